@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+
+namespace Quib {
+
+// Time source standing in for timeGetTime, the performance counter and Sleep.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Milliseconds since an arbitrary start; wraps at 2^32 like timeGetTime.
+    virtual uint32_t Milliseconds() = 0;
+    virtual uint64_t PerformanceCounter() = 0;
+    virtual uint64_t PerformanceFrequency() = 0;
+    virtual void Sleep(uint32_t ms) = 0;
+};
+
+// The steady system clock.
+class SystemClock : public Clock {
+public:
+    uint32_t Milliseconds() override;
+    uint64_t PerformanceCounter() override;
+    uint64_t PerformanceFrequency() override;
+    void Sleep(uint32_t ms) override;
+};
+
+// The process-wide clock; the system clock unless a test installed another.
+Clock& GetClock();
+// Installs a clock (not owned); null goes back to the system clock.
+void SetClock(Clock* clock);
+
+inline uint32_t TimeGetTime() { return GetClock().Milliseconds(); }
+
+} // namespace Quib
