@@ -1,34 +1,39 @@
-// Parses arbitrary bytes as an XML file until the end or the first error.
+// Parses any bytes as an XML file from a pak archive until the end or the
+// first error, once as the defaults have it and once with comments handed
+// out and the encoding forced to UTF-8 (no byte-order-mark probe).
+#include "FuzzSupport.h"
 #include "framework/files/XMLParser.h"
 
-#include <cstdint>
-#include <cstdio>
-#include <string>
-#include <unistd.h>
+namespace {
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+void ParseAll(size_t size, bool allowComments, bool forcedEncoding)
 {
-    // Memory-backed when possible: rewriting a disk file each run is slow.
-    static const std::string path = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
-                                    "/quib-fuzz-xml-" + std::to_string(getpid()) + ".xml";
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return 0;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
-
     Quib::XMLParser parser;
-    if (!parser.OpenFile(path))
-        return 0;
+    parser.mAllowComments = allowComments;
+    parser.mForcedEncoding = forcedEncoding;
+    if (!parser.OpenFile("data\\fuzz.xml"))
+        Quib::Fuzz::Fail("archive member not opened");
     Quib::XMLElement element;
     size_t count = 0;
     while (parser.NextElement(&element)) {
         // Every element takes at least one character of the input, the
         // end tags of self-closing tags aside.
         if (++count > 2 * size + 2)
-            __builtin_trap();
+            Quib::Fuzz::Fail("more elements than the input can hold");
+        if (element.mType == Quib::XMLElement::TYPE_COMMENT && !allowComments)
+            Quib::Fuzz::Fail("a comment was handed out");
     }
     if (parser.mHasFailed && parser.GetErrorText().empty())
-        __builtin_trap();
+        Quib::Fuzz::Fail("failed without an error text");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace Quib::Fuzz;
+    FuzzPak pak({{"data\\fuzz.xml", std::string(Text(data, size)), {}}});
+    ParseAll(size, false, false);
+    ParseAll(size, true, true);
     return 0;
 }
