@@ -423,7 +423,10 @@ bool QstScene::ReadDocument()
     for (TiXmlElement* fieldXml = rootXml->FirstChildElement("Field"); fieldXml;
          fieldXml = fieldXml->NextSiblingElement("Field")) {
         QstXmlElement cursor(fieldXml, root);
-        QstField* field = CreateMinigameField(this, cursor);
+        bool unknownType = false;
+        QstField* field = CreateMinigameField(this, cursor, nullptr, &unknownType);
+        if (unknownType)
+            continue; // reported; the element makes no field
         if (!field)
             field = new QstField(this);
         // The first error ends the load, in a field as anywhere else.
