@@ -173,27 +173,34 @@ TEST_F(WorkshopPlay, ChainGoesFromTheHookToBothPostsAndOpensTheWinch)
     EXPECT_FALSE(chain->IsFinishing()) << "the drop's win actions did not run";
 }
 
-TEST_F(WorkshopPlay, ChainDroppedOnNothingRunsTheWinActionsOnce)
+TEST_F(WorkshopPlay, ChainDroppedOnNothingRunsTheWinActionsAtEveryDropAndTheSkipStaysLive)
 {
     auto* chain = dynamic_cast<QstFieldChain*>(OpenPuzzle("winch", "chain"));
     ASSERT_NE(chain, nullptr);
-    ClickItem(chain, "hook");
-    ASSERT_TRUE(chain->active);
-    ClickItem(chain, "post1");
-    ASSERT_EQ(StateOf("post1"), "tied");
     const Rect inner = chain->GetInnerArea();
-    ClickField(chain, float(inner.x + 10), float(inner.y + inner.height - 10));
-    EXPECT_FALSE(chain->active);
-    EXPECT_TRUE(chain->IsFinishing()) << "the win is marked, so it runs once";
-    EXPECT_FALSE(chain->IsOpened());
-    Frames(5);
-    EXPECT_EQ(StateOf("post1"), "idle") << "the OnWin actions put the posts back";
-    EXPECT_FALSE(chain->targets[0].layer->IsTargetVisible());
+    for (int drop = 1; drop <= 2; ++drop) {
+        SCOPED_TRACE(drop);
+        ClickItem(chain, "hook");
+        ASSERT_TRUE(chain->active);
+        ClickItem(chain, "post1");
+        ASSERT_EQ(StateOf("post1"), "tied");
+        ClickField(chain, float(inner.x + 10), float(inner.y + inner.height - 10));
+        EXPECT_FALSE(chain->active);
+        EXPECT_EQ(StateOf("post1"), "idle") << "the OnWin actions put the posts back at once";
+        EXPECT_EQ(StateOf("post2"), "idle");
+        EXPECT_FALSE(chain->IsFinishing()) << "a drop is no finished puzzle";
+        EXPECT_TRUE(chain->IsOpened());
+        Frames(5);
+        EXPECT_FALSE(chain->targets[0].layer->IsTargetVisible());
+        EXPECT_TRUE(IsOnScreen("chain"));
+    }
+    // The skip button still wins after the drops.
     ClickItem(chain, "hook");
-    ClickField(chain, float(inner.x + 10), float(inner.y + inner.height - 10));
-    chain->Win();
+    ASSERT_EQ(StateOf("post1"), "ready");
+    WaitAndSkip(chain);
     Frames(5);
-    EXPECT_EQ(StateOf("post1"), "ready") << "no second win";
+    EXPECT_TRUE(chain->IsFinishing());
+    EXPECT_EQ(StateOf("post1"), "idle") << "the skip ran the OnWin actions";
 }
 
 TEST_F(WorkshopPlay, MummyTakesThreeAimedHitsAndWins)
@@ -217,9 +224,44 @@ TEST_F(WorkshopPlay, MummyTakesThreeAimedHitsAndWins)
     }
     EXPECT_FALSE(mummy->fireMode);
     EXPECT_FALSE(mummy->IsPoolFireMode());
-    EXPECT_TRUE(mummy->IsFinishing());
+    EXPECT_FALSE(mummy->IsFinishing()) << "the last hit runs the win actions at once, unmarked";
+    EXPECT_EQ(StateOf("mummy"), "down") << "in the same click";
     EXPECT_EQ(mummy->virtualOffset, Point()) << "the pointer's offset is given back";
-    ExpectWonAndSaved("mummy", "sarcophagus");
+    ExpectWonAndSaved("mummy", "sarcophagus", false);
+    EXPECT_EQ(StateOf("mummy"), "down");
+}
+
+TEST_F(WorkshopPlay, MummyClosedWhileAimingIsWonAfterOpeningItAgain)
+{
+    auto* mummy = OpenMummy();
+    ASSERT_NE(mummy, nullptr);
+    StartFireMode(mummy);
+    AimAndClick(mummy, "mummy");
+    ASSERT_EQ(mummy->hits, 1);
+    Frames(110);
+    ClickControl(mummy, mummy->GetCloseControl(), mummy->virtualOffset.x, mummy->virtualOffset.y);
+    Frames(60);
+    ASSERT_FALSE(IsOnScreen("mummy"));
+    EXPECT_EQ(StateOf("mummy"), "awake");
+    EXPECT_TRUE(mummy->fireMode) << "the aiming waits for the close-up";
+    EXPECT_FALSE(mummy->IsPoolFireMode()) << "meanwhile the inventory is the player's";
+    EXPECT_EQ(mummy->virtualOffset, Point());
+    // Open again: the aiming goes on where it was, and three hits win.
+    mummy = dynamic_cast<QstFieldMummy*>(OpenPuzzle("sarcophagus", "mummy"));
+    ASSERT_NE(mummy, nullptr);
+    EXPECT_TRUE(mummy->IsPoolFireMode());
+    int px = 0, py = 0;
+    ASSERT_TRUE(ItemLayerCentre(mummy, "mummy", px, py));
+    MoveTo(px, py);
+    Frames(2);
+    for (int hit = 2; hit <= 3; ++hit) {
+        AimAndClick(mummy, "mummy");
+        EXPECT_EQ(mummy->hits, hit);
+        Frames(110);
+    }
+    EXPECT_FALSE(mummy->fireMode);
+    EXPECT_FALSE(mummy->IsPoolFireMode());
+    ExpectWonAndSaved("mummy", "sarcophagus", false);
     EXPECT_EQ(StateOf("mummy"), "down");
 }
 
@@ -249,8 +291,7 @@ TEST_F(WorkshopPlay, MummyWithAHitCountOfZeroEndsAtTheFirstHit)
     StartFireMode(mummy);
     AimAndClick(mummy, "mummy");
     EXPECT_FALSE(mummy->fireMode);
-    EXPECT_TRUE(mummy->IsFinishing());
-    ExpectWonAndSaved("mummy", "sarcophagus");
+    ExpectWonAndSaved("mummy", "sarcophagus", false);
 }
 
 TEST_F(WorkshopPlay, MummyWithoutTheTargetStateLetsThePoolDragTheTorch)

@@ -245,7 +245,7 @@ TEST_F(WorkshopState, MummySavedInFireModeGoesOnWithItsHits)
         EXPECT_EQ(mummy->hits, hit);
         Frames(110);
     }
-    ExpectWonAndSaved("mummy", "sarcophagus");
+    ExpectWonAndSaved("mummy", "sarcophagus", false);
 }
 
 TEST_F(WorkshopState, MummySkipEndsFireMode)
@@ -262,17 +262,37 @@ TEST_F(WorkshopState, MummySkipEndsFireMode)
     ExpectWonAndSaved("mummy", "sarcophagus");
 }
 
-TEST_F(WorkshopState, MummyClosedInFireModeEndsIt)
+TEST_F(WorkshopState, MummyClosedInFireModeIsSavedAimingAndGoesOnWhenOpened)
 {
     auto* mummy = OpenMummy();
     ASSERT_NE(mummy, nullptr);
     StartFireMode(mummy);
+    AimAndClick(mummy, "mummy");
+    ASSERT_EQ(mummy->hits, 1);
     mummy->Close(false);
     Frames(60);
     EXPECT_FALSE(IsOnScreen("mummy"));
-    EXPECT_FALSE(mummy->fireMode);
+    EXPECT_TRUE(mummy->fireMode);
     EXPECT_FALSE(mummy->IsPoolFireMode());
     EXPECT_EQ(mummy->virtualOffset, Point());
+    ReloadScene();
+    mummy = dynamic_cast<QstFieldMummy*>(scene->GetField("mummy"));
+    ASSERT_NE(mummy, nullptr);
+    EXPECT_TRUE(mummy->fireMode);
+    EXPECT_EQ(mummy->hits, 1);
+    EXPECT_EQ(StateOf("mummy"), "awake");
+    mummy = dynamic_cast<QstFieldMummy*>(OpenPuzzle("sarcophagus", "mummy"));
+    ASSERT_NE(mummy, nullptr);
+    EXPECT_TRUE(mummy->IsPoolFireMode());
+    for (int hit = 2; hit <= 3; ++hit) {
+        int px = 0, py = 0;
+        ASSERT_TRUE(ItemLayerCentre(mummy, "mummy", px, py));
+        MoveTo(px, py);
+        AimAndClick(mummy, "mummy");
+        EXPECT_EQ(mummy->hits, hit);
+        Frames(110);
+    }
+    ExpectWonAndSaved("mummy", "sarcophagus", false);
 }
 
 } // namespace
