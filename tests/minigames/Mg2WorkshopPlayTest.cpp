@@ -7,6 +7,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/headless/HeadlessWindowSystem.h"
+#include "framework/files/PrintfFormat.h"
 #include "src/game/minigames/ChainLayer.h"
 #include "src/game/minigames/PointerWarp.h"
 #include "src/game/minigames/QstFieldChain.h"
@@ -20,6 +21,7 @@
 #include "src/game/quest/QstItemState.h"
 #include "src/game/quest/QstPoolData.h"
 #include "src/game/quest/QstScene.h"
+#include "src/game/quest/Layer/PsdLayerInfo.h"
 #include "src/game/quest/Layer/QstLayer.h"
 #include "tests/minigames/Mg2WorkshopPlay.h"
 
@@ -105,6 +107,33 @@ TEST_F(WorkshopPlay, BurnerMountsItsPartsInOrderAndWinsASecondAfterTheLast)
     Frames(40);
     EXPECT_FALSE(burner->IsFinishing()) << "the win waits for the cross-fade";
     ExpectWonAndSaved("burner", "burner");
+}
+
+TEST_F(WorkshopPlay, BurnerPlacesItsPicturesAgainstTheCornerOfItsInnerArea)
+{
+    auto* burner = dynamic_cast<QstFieldGorelka*>(OpenPuzzle("burner", "burner"));
+    ASSERT_NE(burner, nullptr);
+    const Rect inner = burner->GetInnerArea();
+    ASSERT_EQ(inner.x, 20);
+    ASSERT_EQ(inner.y, burner->frameTop + 25);
+    // A picture's entry plus the inner area's corner is its place in the
+    // field, wherever the close-up stands on the screen.
+    for (size_t n = 0; n < burner->stages.size(); ++n) {
+        for (const MinigamePicture* p : {burner->stages[n].first, burner->stages[n].second}) {
+            ASSERT_NE(p, nullptr);
+            const PsdLayerInfo* entry = scene->loadContext.Find(p->name);
+            ASSERT_NE(entry, nullptr) << p->name;
+            EXPECT_FLOAT_EQ(p->x, entry->x + float(inner.x)) << p->name;
+            EXPECT_FLOAT_EQ(p->y, entry->y + float(inner.y)) << p->name;
+        }
+    }
+    int number = 1;
+    for (QstFieldGorelka::Part* part : burner->parts) {
+        const PsdLayerInfo* entry = scene->loadContext.Find(StrFormat("burner/parts/part_%02d", number++));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(part->x, int(entry->x) + inner.x);
+        EXPECT_EQ(part->y, int(entry->y) + inner.y);
+    }
 }
 
 TEST_F(WorkshopPlay, SpyGlassWinsWhenItsTimeIsUpAndRunsTheCloseUp)
