@@ -365,6 +365,7 @@ bool QstField::GetUseTarget(int, int, const std::string&, const std::string&, st
     return hoveredLayer && hoveredLayer->GetItemAndState(itemName, stateName);
 }
 
+bool QstField::UseItem(int, int, const std::string&, const std::string&) { return false; }
 bool QstField::IsClickAllowed(int, int) { return true; }
 bool QstField::IsHintStop() { return false; }
 void QstField::OnInnerMouseMove(int, int) {}
