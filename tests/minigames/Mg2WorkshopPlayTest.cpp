@@ -166,6 +166,20 @@ TEST_F(WorkshopPlay, SpyGlassWinsWhenItsTimeIsUpAndRunsTheCloseUp)
     ExpectWonAndSaved("spy", "telescope");
 }
 
+TEST_F(WorkshopPlay, TheWinchsBubbleSaysTheChainIsWorkedByClicks)
+{
+    std::vector<std::u16string> said;
+    scene->messageDelegate = [&](const std::u16string& text, float) { said.push_back(text); };
+    OpenPuzzle("winch", "chain");
+    scene->messageDelegate = nullptr;
+    ASSERT_EQ(said.size(), 1u);
+    const std::u16string& text = said[0];
+    EXPECT_NE(text.find(u"Click the hook"), std::u16string::npos);
+    EXPECT_NE(text.find(u"post"), std::u16string::npos);
+    EXPECT_EQ(text.find(u"Drag"), std::u16string::npos) << "nothing of the chain is dragged";
+    EXPECT_EQ(text.find(u"drag"), std::u16string::npos);
+}
+
 TEST_F(WorkshopPlay, ChainGoesFromTheHookToBothPostsAndOpensTheWinch)
 {
     auto* chain = dynamic_cast<QstFieldChain*>(OpenPuzzle("winch", "chain"));
