@@ -30,6 +30,8 @@
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
 #include "src/game/quest/QstMinigameFactory.h"
+#include "src/game/quest/QstEditorSelection.h"
+#include "src/game/quest/DrawAbres.h"
 #include "src/game/quest/QstPoolData.h"
 #include "src/game/quest/QstTutor.h"
 #include "src/game/quest/QstXmlElement.h"
@@ -178,6 +180,28 @@ void QstScene::ForEachItemPass2()
     for (auto& [itemName, item] : items)
         for (auto& [stateName, state] : item->states)
             state->ComputeHintId();
+}
+
+void QstScene::RebindItemDrawers(QstEditorSelection& selection, QstItem* item, QstFieldLayer* first,
+                                  QstFieldLayer* second)
+{
+    const std::vector<QstItem*>* listed = selection.items;
+    const bool stillListed = selection.item && listed &&
+                             std::find(listed->begin(), listed->end(), selection.item) != listed->end();
+    for (QstFieldLayer* layer : selection.layers) {
+        if (layer)
+            layer->SetExtraDraw(stillListed ? new DrawAbres(Color(255, 255, 255, 255)) : nullptr, true);
+    }
+    const bool hasChosen = listed && selection.chosen >= 0 && size_t(selection.chosen) < listed->size();
+    const bool isChosen = hasChosen && item == (*listed)[size_t(selection.chosen)];
+    const Color outline = isChosen ? Color(242, 34, 34, 255) : Color(250, 85, 85, 255);
+    for (QstFieldLayer* layer : {first, second}) {
+        if (layer)
+            layer->SetExtraDraw(new DrawAbres(outline), true);
+    }
+    selection.item = item;
+    selection.layers[0] = first;
+    selection.layers[1] = second;
 }
 
 void QstScene::ReplaceLayer(QstFieldLayer* oldLayer, QstFieldLayer* newLayer)
