@@ -333,6 +333,20 @@ void QstField::Close(bool forced)
 
 void QstField::CloseCallback() { Close(false); }
 
+void QstField::RefreshTexts()
+{
+    Lang& lang = Lang::Instance();
+    controls[0]->text = lang("Interface", "FieldClose");
+    controls[1]->text = lang("Interface", "FieldSkip");
+    for (QstFieldExitLabel& label : exitLabels)
+        label.text = lang("Scenes", label.destination);
+    for (QstFieldLayer* fieldLayer : layers) {
+        QstLayer* layer = fieldLayer->GetLayer();
+        if (layer && layer->data)
+            layer->data->RefreshTexts();
+    }
+}
+
 void QstField::DisableClose()
 {
     closeHidden = true;

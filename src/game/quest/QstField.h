@@ -98,6 +98,10 @@ public:
     void KeyDown(int key) { OnKeyDown(key); }
     void Resize(int newX, int newY, int newWidth, int newHeight) { SetBounds(newX, newY, newWidth, newHeight); }
 
+    // Reads every text the field shows from the text table again: its
+    // controls, its exit labels and its layers' texts.
+    void RefreshTexts();
+
     // --- Opening and closing ---
     void Close(bool forced);
     // The backdrop's click delegate.

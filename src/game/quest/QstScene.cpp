@@ -34,6 +34,10 @@
 #include "src/game/quest/DrawAbres.h"
 #include "src/game/quest/QstPoolData.h"
 #include "src/game/quest/QstTutor.h"
+#include "src/game/quest/Layer/QstLayerData.h"
+#include "src/game/quest/Layer/QstLayer.h"
+#include "src/game/quest/QstTutorialBox.h"
+#include "src/game/quest/QstTutorDialog.h"
 #include "src/game/quest/QstXmlElement.h"
 #include "src/game/quest/SBackFromHOGData.h"
 #include "src/game/quest/actions/QstAction.h"
@@ -180,6 +184,27 @@ void QstScene::ForEachItemPass2()
     for (auto& [itemName, item] : items)
         for (auto& [stateName, state] : item->states)
             state->ComputeHintId();
+}
+
+void QstScene::RefreshTexts()
+{
+    for (auto& [fieldName, field] : fields)
+        field->RefreshTexts();
+    // Layers no field took, and every state's (its layers may sit in no
+    // field while the state is not current).
+    for (QstFieldLayer* fieldLayer : itemLayers)
+        if (QstLayer* layer = fieldLayer->GetLayer(); layer && layer->data)
+            layer->data->RefreshTexts();
+    for (auto& [itemName, item] : items)
+        for (auto& [stateName, state] : item->states)
+            for (QstFieldItemLayer* fieldLayer : state->layers)
+                if (QstLayer* layer = fieldLayer->GetLayer(); layer && layer->data)
+                    layer->data->RefreshTexts();
+    if (tutorial && tutorial->box)
+        tutorial->box->RefreshTexts();
+    for (Widget* child : children)
+        if (auto* dialog = dynamic_cast<QstTutorDialog*>(child))
+            dialog->RefreshTexts();
 }
 
 void QstScene::RebindItemDrawers(QstEditorSelection& selection, QstItem* item, QstFieldLayer* first,

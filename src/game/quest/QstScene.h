@@ -125,6 +125,10 @@ public:
     const std::string& GetFilePath() const { return filePath; }
     bool LoadFailed() const { return loadFailed; }
 
+    // Reads every text of the scene from the text table again (after a
+    // reload): fields, item layers, the tutorial's box and help dialogs.
+    void RefreshTexts();
+
     // --- Scene editor ---
     // Moves the editor's outlines to a new selection: the last selection's
     // layers keep a white outline while its item is still listed (none
