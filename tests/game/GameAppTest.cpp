@@ -26,6 +26,8 @@
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
 #include "src/game/quest/QstScene.h"
+#include "src/particles/Particles.h"
+#include "src/particles/ParticlesCommon.h"
 #include "src/particles/cGlobalParticles.h"
 #include "src/screens/BoardTransformer.h"
 #include "src/screens/CursorWidget.h"
@@ -418,6 +420,34 @@ TEST_F(GameAppTest, LoadedProgressPreparesTheHintsOfEveryScene)
             EXPECT_LT(computed, states);
             EXPECT_FALSE(hintKeysWritten);
         }
+    }
+}
+
+TEST_F(GameAppTest, OwnKindEffectsDrawTheirCelsFromTheBoundSpriteSheet)
+{
+    TestGameApp app;
+    app.Initialize();
+    ASSERT_TRUE(env.fatalExits.empty());
+    ASSERT_NE(IMAGE_PARTS, nullptr);
+    EXPECT_EQ(Particles::SpriteSheet(), IMAGE_PARTS);
+    for (const char* name : {"burner_flame", "mummy_dust"}) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<ParticlesCommon> effect = CreateParticlesByName(name);
+        ASSERT_NE(effect, nullptr);
+        EXPECT_TRUE(effect->IsOwnFormat()) << "found in data\\particles\\ before the emitter files";
+        effect->StartAt(TPoint<float>(64.0f, 64.0f));
+        for (int i = 0; i < 40; ++i)
+            effect->Update(0.01f);
+        MemoryImage picture;
+        picture.Resize(128, 128);
+        picture.ZeroPixels();
+        Graphics g(&picture);
+        effect->Draw(&g);
+        int painted = 0;
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x)
+                painted += (picture.GetPixel(x, y) >> 24) != 0;
+        EXPECT_GT(painted, 50) << "the cels reach the picture";
     }
 }
 

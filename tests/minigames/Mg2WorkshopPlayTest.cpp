@@ -23,6 +23,10 @@
 #include "src/game/quest/QstScene.h"
 #include "src/game/quest/Layer/PsdLayerInfo.h"
 #include "src/game/quest/Layer/QstLayer.h"
+#include "src/game/quest/Layer/QstParticlesLayer.h"
+#include "src/game/quest/Layer/QstParticlesLayerData.h"
+#include "src/particles/ParticlesCommon.h"
+#include "src/particles/cGlobalParticles.h"
 #include "tests/minigames/Mg2WorkshopPlay.h"
 
 #include <algorithm>
@@ -107,6 +111,16 @@ TEST_F(WorkshopPlay, BurnerMountsItsPartsInOrderAndWinsASecondAfterTheLast)
     Frames(40);
     EXPECT_FALSE(burner->IsFinishing()) << "the win waits for the cross-fade";
     ExpectWonAndSaved("burner", "burner");
+    // The lit burner sends up its own-kind embers in the room.
+    const QstParticlesLayer* embers = nullptr;
+    for (QstFieldItemLayer* layer : scene->GetItem("burner")->GetCurrentState()->layers)
+        if (auto* particles = dynamic_cast<QstParticlesLayer*>(layer->GetLayer()))
+            embers = particles;
+    ASSERT_NE(embers, nullptr);
+    EXPECT_EQ(embers->particlesData->effectName, "burner_flame");
+    ASSERT_NE(embers->effect, nullptr);
+    EXPECT_TRUE(embers->effect->IsOwnFormat());
+    EXPECT_TRUE(embers->IsShowing());
 }
 
 TEST_F(WorkshopPlay, BurnerPlacesItsPicturesAgainstTheCornerOfItsInnerArea)
@@ -272,6 +286,13 @@ TEST_F(WorkshopPlay, MummyTakesThreeAimedHitsAndWins)
     EXPECT_EQ(mummy->virtualOffset, Point()) << "the pointer's offset is given back";
     ExpectWonAndSaved("mummy", "sarcophagus", false);
     EXPECT_EQ(StateOf("mummy"), "down");
+    // The mummy crumbles in a burst of its own-kind dust.
+    cGlobalParticles* global = cGlobalParticles::Instance();
+    ASSERT_NE(global, nullptr);
+    bool dust = false;
+    for (size_t i = 0; i < global->EffectCount(); ++i)
+        dust = dust || (global->EffectAt(i) && global->EffectAt(i)->IsOwnFormat());
+    EXPECT_TRUE(dust);
 }
 
 TEST_F(WorkshopPlay, MummyClosedWhileAimingIsWonAfterOpeningItAgain)
