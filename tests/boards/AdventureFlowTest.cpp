@@ -29,6 +29,8 @@
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
 #include "src/game/quest/QstScene.h"
+#include "src/game/ispy/ISpy.h"
+#include "platform/WindowMessages.h"
 #include "src/screens/GameBoard.h"
 #include "src/screens/HintTimer.h"
 #include "src/screens/HintWidget.h"
@@ -327,6 +329,51 @@ TEST_F(AdventureFlow, F5ShowsTheReloadedTextsEverywhereInTheScene)
     EXPECT_EQ(chest->GetCloseControl()->text, u"Shut");
     EXPECT_EQ(chest->GetSkipControl()->text, u"Pass");
     EXPECT_EQ(box->text, u"New words for the first step.");
+}
+
+TEST_F(AdventureFlow, AHiddenObjectLevelOpensItsMenuByTheButtonAndCtrlShiftWithTheButtonWinsIt)
+{
+    GameBoard* board = PlayIntoFirstScene();
+    ASSERT_NE(board, nullptr);
+    // The harbour's sign leads to the market's hidden objects.
+    board->scene->GetItem("sign")->GetCurrentState()->OnClick();
+    ISpy* level = Settled<ISpy>();
+    ASSERT_NE(level, nullptr);
+    WidgetManager& wm = *app->widgetManager;
+    // Escape does nothing here, with Ctrl and Shift held or not.
+    for (const bool held : {false, true}) {
+        if (held) {
+            wm.HandleKeyDown(VK_CONTROL);
+            wm.HandleKeyDown(VK_SHIFT);
+        }
+        wm.HandleKeyDown(VK_ESCAPE);
+        wm.HandleKeyUp(VK_ESCAPE);
+        Steps(5);
+        if (held) {
+            wm.HandleKeyUp(VK_SHIFT);
+            wm.HandleKeyUp(VK_CONTROL);
+        }
+        EXPECT_EQ(app->CurrentBoard(), level) << held;
+        EXPECT_EQ(FindChild<InGameMenu>(level), nullptr) << held;
+        EXPECT_FALSE(level->won) << held;
+    }
+    // The menu button opens the in-game menu; its Resume closes it.
+    ButtonWidget* menuButton = FindButton(level, 1);
+    ASSERT_NE(menuButton, nullptr);
+    ClickWidget(menuButton);
+    InGameMenu* menu = FindChild<InGameMenu>(level);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(level->won);
+    menu->Close();
+    ASSERT_TRUE(StepUntil([&] { return FindChild<InGameMenu>(level) == nullptr; }, 500));
+    // Ctrl and Shift held with a click on the menu button: the level is won.
+    wm.HandleKeyDown(VK_CONTROL);
+    wm.HandleKeyDown(VK_SHIFT);
+    ClickWidget(menuButton);
+    wm.HandleKeyUp(VK_SHIFT);
+    wm.HandleKeyUp(VK_CONTROL);
+    EXPECT_TRUE(level->won);
+    EXPECT_EQ(FindChild<InGameMenu>(level), nullptr);
 }
 
 } // namespace
