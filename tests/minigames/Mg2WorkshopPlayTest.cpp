@@ -8,6 +8,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "platform/headless/HeadlessWindowSystem.h"
 #include "framework/files/PrintfFormat.h"
+#include "src/Lang.h"
 #include "src/game/minigames/ChainLayer.h"
 #include "src/game/minigames/PointerWarp.h"
 #include "src/game/minigames/QstFieldChain.h"
@@ -182,12 +183,14 @@ TEST_F(WorkshopPlay, SpyGlassWinsWhenItsTimeIsUpAndRunsTheCloseUp)
 
 TEST_F(WorkshopPlay, TheWinchsBubbleSaysTheChainIsWorkedByClicks)
 {
+    Lang::Instance().Reload(); // this data's texts, whatever ran before
     std::vector<std::u16string> said;
     scene->messageDelegate = [&](const std::u16string& text, float) { said.push_back(text); };
     OpenPuzzle("winch", "chain");
     scene->messageDelegate = nullptr;
     ASSERT_EQ(said.size(), 1u);
     const std::u16string& text = said[0];
+    SCOPED_TRACE(std::string(text.begin(), text.end()));
     EXPECT_NE(text.find(u"Click the hook"), std::u16string::npos);
     EXPECT_NE(text.find(u"post"), std::u16string::npos);
     EXPECT_EQ(text.find(u"Drag"), std::u16string::npos) << "nothing of the chain is dragged";
