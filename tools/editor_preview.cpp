@@ -12,25 +12,20 @@
 // software blitters leave that draw mode out, so --3d switches the display
 // to 3-D drawing on the software 3-D device.
 #include "framework/app/DDInterface.h"
-#include "framework/files/Singletone.h"
 #include "framework/graphics/SoftwareDevice3D.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/WidgetManager.h"
-#include "platform/CommandLine.h"
-#include "platform/MessageSink.h"
-#include "platform/sdl/SdlMessageSink.h"
-#include "platform/sdl/SdlWindowSystem.h"
 #include "src/GameApp.h"
 #include "src/game/editor/QstGameControllerSceneEditor.h"
 #include "src/game/editor/QstSceneEditor.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
 #include "src/screens/BaseBoard.h"
+#include "tools/PreviewRun.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -172,26 +167,5 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    auto system = SdlWindowSystem::Create();
-    if (!system) {
-        std::fprintf(stderr, "editor_preview: no window system could be opened\n");
-        return 1;
-    }
-    SetWindowSystem(system.get());
-    // The application reads its own options; this tool's are not among them,
-    // and it stays in the folder it was started in.
-    std::string stay = "-changedir=\"" + std::filesystem::current_path().string() + "\"";
-    char* appArgs[] = {argv[0], stay.data()};
-    SetProcessArguments(2, appArgs);
-    SdlMessageSink sink(system.get());
-    SetMessageSink(&sink);
-    {
-        auto app = std::make_unique<EditorGameApp>(scene, seconds, shots, threeD);
-        app->Initialize();
-        app->Run();
-    }
-    SingletoneBase::DestroyAll();
-    SetMessageSink(nullptr);
-    SetWindowSystem(nullptr);
-    return 0;
+    return RunPreviewApp("editor_preview", argv[0], [&] { return std::make_unique<EditorGameApp>(scene, seconds, shots, threeD); });
 }

@@ -300,11 +300,8 @@ TEST_F(WorkshopPlay, MummyTakesThreeAimedHitsAndWins)
 
 TEST_F(WorkshopPlay, MummyClosedWhileAimingIsWonAfterOpeningItAgain)
 {
-    auto* mummy = OpenMummy();
+    auto* mummy = OpenMummyAndHitOnce();
     ASSERT_NE(mummy, nullptr);
-    StartFireMode(mummy);
-    AimAndClick(mummy, "mummy");
-    ASSERT_EQ(mummy->hits, 1);
     Frames(110);
     ClickControl(mummy, mummy->GetCloseControl(), mummy->virtualOffset.x, mummy->virtualOffset.y);
     Frames(60);
@@ -317,15 +314,7 @@ TEST_F(WorkshopPlay, MummyClosedWhileAimingIsWonAfterOpeningItAgain)
     mummy = dynamic_cast<QstFieldMummy*>(OpenPuzzle("sarcophagus", "mummy"));
     ASSERT_NE(mummy, nullptr);
     EXPECT_TRUE(mummy->IsPoolFireMode());
-    int px = 0, py = 0;
-    ASSERT_TRUE(ItemLayerCentre(mummy, "mummy", px, py));
-    MoveTo(px, py);
-    Frames(2);
-    for (int hit = 2; hit <= 3; ++hit) {
-        AimAndClick(mummy, "mummy");
-        EXPECT_EQ(mummy->hits, hit);
-        Frames(110);
-    }
+    HitUntilWon(mummy);
     EXPECT_FALSE(mummy->fireMode);
     EXPECT_FALSE(mummy->IsPoolFireMode());
     ExpectWonAndSaved("mummy", "sarcophagus", false);
