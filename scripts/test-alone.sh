@@ -61,7 +61,7 @@ run_case() {
 export -f run_case
 
 set +e
-tr '\n' '\0' < "$logs/cases.tsv" | xargs -0 -n1 -P "$jobs" bash -c 'run_case "$1" "$0"' "$logs" \
+tr '\n' '\0' < "$logs/cases.tsv" | xargs -0 -n1 -P "$jobs" bash -c 'run_case "$2" "$1"' _ "$logs" \
     | sort > "$logs/failed.txt"
 set -e
 total=$(wc -l < "$logs/cases.tsv")
