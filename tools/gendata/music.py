@@ -231,7 +231,7 @@ def strings(freq, seconds):
 
 INSTRUMENTS = {"harp": harp, "guitar": guitar, "piano": piano, "music_box": music_box, "celesta": celesta,
                "marimba": marimba, "bell": bell, "bass": bass, "pizzicato": pizzicato, "flute": flute,
-               "whistle": whistle, "clarinet": clarinet, "reed": reed, "pad": pad, "dark_pad": None,
+               "whistle": whistle, "clarinet": clarinet, "reed": reed, "pad": pad, "dark_pad": lambda freq, seconds: pad(freq, seconds, 700.0),
                "strings": strings}
 
 
@@ -339,7 +339,7 @@ class Melody:
                     if ending == "close":
                         want = {self.key_pc} if self.key_pc in tones else {root}
                     else:
-                        want = {(root + i) % 12 for i in intervals[1:3]}
+                        want = {(root + iv) % 12 for iv in intervals[1:3]}
                     m = self._pick(want, towards=(self.low + self.high) // 2)
                 elif answer_of is not None and i < 2 and len(shape) < len(answer_of["steps"]):
                     # The answer follows the question's steps, kept to the harmony.
@@ -396,7 +396,7 @@ def voicing(root, intervals, low, previous=None):
     best = None
     for inv in range(len(intervals)):
         notes = []
-        for k, i in enumerate(intervals[inv:] + tuple(x + 12 for x in intervals[:inv])):
+        for i in intervals[inv:] + tuple(x + 12 for x in intervals[:inv]):
             m = root + i
             while m < low:
                 m += 12
@@ -426,12 +426,7 @@ class Renderer:
         sig = self.cache.get(key)
         if sig is None:
             make = INSTRUMENTS.get(instrument)
-            if instrument == "dark_pad":
-                sig = pad(hz(m), key[2], 700.0)
-            elif make is None:
-                sig = drum(instrument)
-            else:
-                sig = make(hz(m), key[2])
+            sig = make(hz(m), key[2]) if make else drum(instrument)
             sig = sig.astype(np.float32)
             self.cache[key] = sig
         return sig
@@ -532,25 +527,19 @@ def render_track(spec):
         bars = sections[base]
         kind = "intro" if base.startswith("intro") else "outro" if base.startswith("outro") else "body"
         last_section = si == len(form) - 1
-        gain = spec.get("section_gain", {}).get(name, 1.0)
         # Melody of the section, made once and played again where the section comes back.
         if kind == "body":
             if base not in melodies:
                 melodies[base] = written.get(base) or make_melody(bars, key_pc, scale, meter, low, high, rng)
             lead = spec.get("lead2" if varied and "lead2" in spec else "lead", "flute")
             shift = spec.get("lead2_shift", 0) if varied else 0
-            lead_gain = spec.get("lead_gain", 0.5) * gain
+            lead_gain = spec.get("lead_gain", 0.5)
             for at, m, length in melodies[base]:
                 if varied and length <= 0.5 and rng.random() < 0.25:
                     continue
                 t0 = bar0 * bar_len + at * beat
                 r.note(lead, m + shift, t0 + float(rng.normal(0, human)), length * beat * 0.95,
                        lead_gain * (1.0 if at % meter == 0 else 0.85), spec.get("lead_pan", 0.1), 0.3)
-            if varied and spec.get("echo"):
-                # A soft answer of the lead, a beat behind, an octave up.
-                for at, m, length in melodies[base][::2]:
-                    r.note(spec["echo"], m + 12, bar0 * bar_len + (at + 1) * beat, length * beat,
-                           lead_gain * 0.25, -0.4, 0.5)
         for b, parts in enumerate(bars):
             bar_start = (bar0 + b) * bar_len
             final_bar = last_section and b == len(bars) - 1
@@ -562,15 +551,15 @@ def render_track(spec):
                     v = voicing(root, intervals[:4], midi(spec.get("pad_low", "F3")), pad_prev)
                     pad_prev = v
                     for m in v:
-                        r.note(spec["pad"], m, p_start, p_len + 0.1, spec.get("pad_gain", 0.16) * gain, 0.0, 0.5)
+                        r.note(spec["pad"], m, p_start, p_len + 0.1, spec.get("pad_gain", 0.16), 0.0, 0.5)
                 # Bass.
                 pattern = spec.get("bass_pattern", "root")
-                if spec.get("bass") and not (kind == "intro" and spec.get("bass_after_intro")):
+                if spec.get("bass"):
                     rm = 36 + (root - 0) % 12
                     if rm > 45:
                         rm -= 12
                     fifth = rm + 7
-                    bg = spec.get("bass_gain", 0.45) * gain
+                    bg = spec.get("bass_gain", 0.45)
                     steps = []
                     beats_here = meter / len(parts)
                     if pattern == "root" or final_bar:
@@ -598,7 +587,7 @@ def render_track(spec):
                     chord_notes = chord_notes + [x + 12 for x in chord_notes]
                     step = spec.get("arp_step", 0.5)
                     count = int(round(meter / len(parts) / step))
-                    ag = spec.get("arp_gain", 0.22) * gain * (0.7 if kind != "body" else 1.0)
+                    ag = spec.get("arp_gain", 0.22) * (0.7 if kind != "body" else 1.0)
                     for e in range(count):
                         at = h * meter / len(parts) + e * step
                         m = chord_notes[seq[e % len(seq)] % len(chord_notes)]
@@ -612,10 +601,10 @@ def render_track(spec):
                         if h * meter / len(parts) <= at < (h + 1) * meter / len(parts):
                             for k, m in enumerate(chord_notes):
                                 r.note(spec["strum"], m, bar_start + at * beat + k * 0.012, beat,
-                                       spec.get("strum_gain", 0.12) * gain, -0.3, 0.2)
+                                       spec.get("strum_gain", 0.12), -0.3, 0.2)
             # Drums.
             if drums and kind == "body":
-                dg = spec.get("drum_gain", 0.35) * gain
+                dg = spec.get("drum_gain", 0.35)
                 for piece, beats in DRUMS[drums][meter].items():
                     pan = {"shaker": 0.35, "tamb": -0.35, "tick": 0.25, "tock": -0.25}.get(piece, 0.0)
                     for at, vel in beats:
@@ -624,7 +613,7 @@ def render_track(spec):
             if glints and kind == "body" and rng.random() < 0.6:
                 root, intervals = parts[0]
                 m = 84 + (root + intervals[int(rng.integers(len(intervals)))]) % 12
-                r.note(glints, m, bar_start + float(rng.integers(meter * 2)) * beat / 2, beat, 0.09 * gain,
+                r.note(glints, m, bar_start + float(rng.integers(meter * 2)) * beat / 2, beat, 0.09,
                        float(rng.uniform(-0.7, 0.7)), 0.7)
             # A buoy's bell far away, every other bar.
             if spec.get("buoy") and (bar0 + b) % 4 == 1:
@@ -655,7 +644,7 @@ DRUMS = {
 }
 
 
-def master(mix, target_rms=0.1, ceiling=0.89):
+def master(mix, target_rms=0.141, ceiling=0.89):
     """Level the track: a common loudness, peaks kept under the ceiling, a click-free start and end."""
     mix = mix.astype(np.float64)
     mix -= mix.mean(axis=0)
