@@ -19,7 +19,7 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from gendata import audio, board_ui, closeup_trash, fonts, gui, hog, interface, inventory, menus, minigames, scenes, screens  # noqa: E402
-from gendata import minigames2  # noqa: E402
+from gendata import minigames2, music as music_maker  # noqa: E402
 from gendata.paint import save_png  # noqa: E402
 
 
@@ -93,14 +93,20 @@ def make_interface(src, out):
     interface.interface(load_toml(src, "screens/interface.toml"), out)
 
 
-def make_effect(out, name, kind, seed):
+def make_effect(out, name, kind, seed, ogg, tmp):
     rng = np.random.default_rng(seed)
-    audio.write_wav(os.path.join(out, "data", "sound", name + ".wav"), audio.effect(kind, rng), 22050 * 2)
+    samples = audio.effect(kind, rng)
+    if not ogg:
+        audio.write_wav(os.path.join(out, "data", "sound", name + ".wav"), samples)
+        return
+    wav = os.path.join(tmp, name + ".wav")
+    audio.write_wav(wav, samples)
+    audio.encode_ogg(wav, os.path.join(out, "data", "sound", name + ".ogg"), seed, quality=4)
+    os.remove(wav)
 
 
 def make_track(out, track, tmp):
-    rng = np.random.default_rng(track["serial"])
-    samples = audio.render_track(track, rng)
+    samples = music_maker.render_track(track)
     wav = os.path.join(tmp, track["file"] + ".wav")
     audio.write_wav(wav, samples)
     audio.encode_ogg(wav, os.path.join(out, "data", "music", track["file"]), track["serial"])
@@ -169,7 +175,7 @@ def generate(src, out, jobs):
         fonts_job = pool.submit(make_fonts, src, out)
         image_jobs = [pool.submit(make_image, out, e) for e in images]
         for i, (name, kind) in enumerate(sounds["effect"].items()):
-            work.append(pool.submit(make_effect, out, name, kind, 1000 + i))
+            work.append(pool.submit(make_effect, out, name, kind, 1000 + i, name in sounds["ogg"], tmp))
         settings(src, out)
         particles(src, out)
         for w in work:

@@ -328,11 +328,13 @@ TEST_F(GameDataTest, GameShellReadsItsTextsAndTheProfilesSettingsCopy)
     EXPECT_EQ(profiles.GetString("Options", "FullScreen"), "0");
 }
 
-// Decodes the whole file; the number of frames and the loudest sample.
+// Decodes the whole file; the number of frames, the loudest sample and the
+// loudest of the first and of the last millisecond.
 struct Decoded {
     int64_t frames = 0;
     int rate = 0;
     int peak = 0;
+    int start = 0, end = 0;
 };
 
 Decoded Decode(const std::string& path, AudioFileKind kind)
@@ -346,12 +348,22 @@ Decoded Decode(const std::string& path, AudioFileKind kind)
     if (!decoder)
         return out;
     out.rate = decoder->SampleRate();
-    std::vector<int16_t> buffer(4096 * 2);
+    const size_t channels = size_t(decoder->Channels());
+    const size_t edge = size_t(out.rate / 1000) * channels;
+    std::vector<int16_t> buffer(4096 * 2), last;
     while (size_t n = decoder->Read(buffer.data(), 4096)) {
-        out.frames += int64_t(n);
-        for (size_t i = 0; i < n * size_t(decoder->Channels()); ++i)
+        for (size_t i = 0; i < n * channels; ++i) {
             out.peak = std::max(out.peak, std::abs(int(buffer[i])));
+            if (out.frames == 0 && i < edge)
+                out.start = std::max(out.start, std::abs(int(buffer[i])));
+        }
+        out.frames += int64_t(n);
+        last.insert(last.end(), buffer.begin(), buffer.begin() + ptrdiff_t(n * channels));
+        if (last.size() > 2 * edge)
+            last.erase(last.begin(), last.end() - ptrdiff_t(edge));
     }
+    for (size_t i = last.size() > edge ? last.size() - edge : 0; i < last.size(); ++i)
+        out.end = std::max(out.end, std::abs(int(last[i])));
     return out;
 }
 
@@ -370,7 +382,10 @@ TEST_F(GameDataTest, SoundTableNamesSoundsThatDecode)
         ini.GetValues(files, name, "sounds");
         ASSERT_FALSE(files.empty()) << name;
         for (const std::string& file : files) {
-            const Decoded sound = Decode("data\\sound\\" + file + ".wav", AudioFileKind::Wav);
+            // WAV, or Ogg Vorbis where the game ships it so.
+            Decoded sound = Decode("data\\sound\\" + file + ".wav", AudioFileKind::Wav);
+            if (sound.rate == 0)
+                sound = Decode("data\\sound\\" + file + ".ogg", AudioFileKind::Ogg);
             EXPECT_GT(sound.frames, sound.rate / 20) << file;
             EXPECT_GT(sound.peak, 3000) << file << " is nearly silent";
             EXPECT_LT(sound.frames, int64_t(sound.rate) * 10) << file;
@@ -395,13 +410,17 @@ TEST_F(GameDataTest, MusicTracksDecodeAndPlaylistsNameThem)
     std::vector<std::string> tracks;
     ini.GetValues(tracks, "musiclist", "music");
     ASSERT_GE(tracks.size(), 2u);
-    // The two tracks start-up preloads.
-    EXPECT_NE(std::find(tracks.begin(), tracks.end(), "track01boevik.ogg"), tracks.end());
-    EXPECT_NE(std::find(tracks.begin(), tracks.end(), "track02ispy.ogg"), tracks.end());
+    // The two tracks start-up preloads as music ids 0 and 1 (a loaded id
+    // keeps its song), so the list names them there.
+    EXPECT_EQ(tracks[0], "track02ispy.ogg");
+    EXPECT_EQ(tracks[1], "track01boevik.ogg");
     for (const std::string& track : tracks) {
         const Decoded music = Decode("data\\music\\" + track, AudioFileKind::Ogg);
-        EXPECT_GT(music.frames, int64_t(music.rate) * 10) << track;
+        EXPECT_GT(music.frames, int64_t(music.rate) * 60) << track;
         EXPECT_GT(music.peak, 8000) << track;
+        // From silence to silence: a track follows another, or itself, without a click.
+        EXPECT_LT(music.start, 100) << track;
+        EXPECT_LT(music.end, 100) << track;
     }
     std::vector<std::string> playlists;
     ini.GetKeyNames("music", playlists);

@@ -2,11 +2,13 @@
 
 #include "framework/app/DDInterface.h"
 #include "framework/files/Singletone.h"
+#include "framework/sound/SoundOutput.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/ImageLib.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/CommandLine.h"
+#include "platform/headless/HeadlessAudio.h"
 #include "src/GameApp.h"
 #include "src/game/GameControllerCommon.h"
 #include "src/game/PlayerInfo.h"
@@ -43,14 +45,14 @@ namespace {
 namespace fs = std::filesystem;
 
 // The game with the run's hooks: the walkthrough after each update, the
-// checksums in place of the draws, and (recording) a board's loading
-// finished before the loop goes on, so that it lands on the same update
-// when replayed.
+// checksums in place of the draws, one update's worth of sound rendered
+// after each update, and (recording) a board's loading finished before the
+// loop goes on, so that it lands on the same update when replayed.
 class SessionApp : public GameApp {
 public:
-    SessionApp(const SessionOptions& options, SessionResult& result) : options(options), result(result)
+    SessionApp(const SessionOptions& options, SessionResult& result, HeadlessAudioDevice& audio)
+        : options(options), result(result), audio(audio)
     {
-        soundDisabled = true;
         // The software 2-D display: its screen image is the frame drawn,
         // read back whole for the checksums.
         auto3D = false;
@@ -69,8 +71,15 @@ public:
     void UpdateOneFrame() override
     {
         GameApp::UpdateOneFrame();
+        // The sound moves on with the game: as much as one update lasts.
+        const size_t frames = size_t(audio.OutputRate()) * size_t(framePeriodMs) / 1000;
+        mix.resize(2 * frames);
+        music.resize(2 * frames);
+        audio.Render(mix.data(), frames, music.data());
         if (exiting || !inMainLoop)
             return;
+        if (options.listen)
+            options.listen(*this, UpdateSound{mix.data(), music.data(), frames});
         if (BoardSettled(*this))
             result.lastBoard = BoardName(*this);
         HeadlessWindow* window = windows ? windows->MainWindow() : nullptr;
@@ -163,6 +172,8 @@ public:
 
     const SessionOptions& options;
     SessionResult& result;
+    HeadlessAudioDevice& audio;
+    std::vector<int16_t> mix, music;
     HeadlessWindowSystem* windows = nullptr;
     std::unique_ptr<WalkthroughPlayer> player;
     bool closeSent = false;
@@ -214,8 +225,10 @@ SessionResult RunSession(const SessionOptions& options)
     const char* arguments[] = {"pelleranthe", record ? "-record" : "-play", demoArgument.c_str()};
     SetProcessArguments(3, arguments);
 
+    auto audio = std::make_shared<HeadlessAudioDevice>();
+    SoundOutput::SetDevice(audio);
     {
-        auto app = std::make_unique<SessionApp>(options, result);
+        auto app = std::make_unique<SessionApp>(options, result, *audio);
         app->windows = &env.windows;
         if (record)
             app->player = std::make_unique<WalkthroughPlayer>(std::move(steps));
@@ -226,6 +239,8 @@ SessionResult RunSession(const SessionOptions& options)
         QstSeaLayer::SetSeaClock(0.0f); // the sea's swell, kept for the process too
         app->Initialize();
         GetHintTimer() = HintTimer();
+        if (options.started && app->initialized)
+            options.started(*app);
         if (!env.fatalExits.empty() || !app->initialized) {
             result.error = "the game did not start";
             for (const auto& box : env.sink.boxes)
@@ -258,6 +273,7 @@ SessionResult RunSession(const SessionOptions& options)
             QstGameControllerScene::Instance().ClearLevels();
         app.reset();
     }
+    SoundOutput::SetDevice(nullptr);
     const auto& lines = env.sink.debugLines;
     for (size_t i = lines.size() > 30 ? lines.size() - 30 : 0; i < lines.size(); ++i)
         result.logTail.push_back(lines[i]);

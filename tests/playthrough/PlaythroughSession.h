@@ -5,11 +5,25 @@
 // at the same points: every `checksumEvery` updates and at each board
 // change, once the board has settled.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+namespace Quib {
+class GameApp;
+}
+
 namespace Quib::Playthrough {
+
+// What the game sounded like over one update: the mix the player hears and
+// the music's share of it, interleaved 16-bit stereo.
+struct UpdateSound {
+    const int16_t* mix = nullptr;
+    const int16_t* music = nullptr;
+    size_t frames = 0;
+};
 
 struct FrameSum {
     int update = 0;
@@ -26,6 +40,12 @@ struct SessionOptions {
     int updateLimit = 400000;  // a run that goes on longer fails
     std::string shotFolder;    // when set, every checksummed frame as PNG
     bool verbose = false;
+    // The game plays its sound through a headless device that renders one
+    // update's worth after each update; when set, this hears it, with the
+    // game as it is after that update.
+    std::function<void(GameApp& game, const UpdateSound& sound)> listen;
+    // Called once the game has started, before its first update.
+    std::function<void(GameApp& game)> started;
 };
 
 struct SessionResult {
