@@ -208,6 +208,23 @@ TEST_F(QstSceneStateTest, TheReturnRecordHoldsItsItemByNameAndReadsBackExactly)
         EXPECT_FALSE(untouched.Deserialize(bad)) << bad;
         EXPECT_EQ(untouched.Serialize(), text);
     }
+    // Names holding commas and backslashes read back as they were.
+    SBackFromHOGData odd;
+    odd.sceneName = "Hall,east";
+    odd.wonActions = "a,b";
+    odd.itemRef = "Hall,east:box\\";
+    odd.hogItem = ",";
+    odd.foundItems = {"a,b", "\\", ""};
+    const std::string oddText = odd.Serialize();
+    EXPECT_EQ(oddText, "Hall\\,east,a\\,b,Hall\\,east:box\\\\,0,\\,,3,a\\,b,\\\\,");
+    SBackFromHOGData oddBack;
+    ASSERT_TRUE(oddBack.Deserialize(oddText));
+    EXPECT_EQ(oddBack.sceneName, odd.sceneName);
+    EXPECT_EQ(oddBack.wonActions, odd.wonActions);
+    EXPECT_EQ(oddBack.itemRef, odd.itemRef);
+    EXPECT_EQ(oddBack.hogItem, odd.hogItem);
+    EXPECT_EQ(oddBack.foundItems, odd.foundItems);
+
     SBackFromHOGData none;
     EXPECT_TRUE(none.Deserialize("Hall,,,0,,0"));
     EXPECT_TRUE(none.foundItems.empty());
