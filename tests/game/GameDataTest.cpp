@@ -475,7 +475,7 @@ TEST_F(GameDataTest, ManifestDefinesEveryBoundResourceAndEachLoads)
     XMLElement element;
     std::string group;
     std::set<std::string> groups;
-    std::map<std::string, std::map<std::u16string, std::u16string>> fonts, images;
+    std::map<std::string, std::map<std::u16string, std::u16string>> fonts, images, sounds;
     bool root = false;
     while (parser.NextElement(&element)) {
         if (element.mType != XMLElement::TYPE_START)
@@ -486,10 +486,15 @@ TEST_F(GameDataTest, ManifestDefinesEveryBoundResourceAndEachLoads)
         } else if (name == "Resources") {
             group = Narrow(element.mAttributes[u"id"]);
             groups.insert(group);
-        } else if (name == "Font" || name == "Image") {
-            EXPECT_EQ(group, "Common") << Narrow(element.mAttributes[u"id"]);
-            auto& map = name == "Font" ? fonts : images;
-            EXPECT_TRUE(map.emplace(Narrow(element.mAttributes[u"id"]), element.mAttributes).second);
+        } else if (name == "Font" || name == "Image" || name == "Sound") {
+            // The bound ones in "Common", the others in "Game".
+            const std::string id = Narrow(element.mAttributes[u"id"]);
+            EXPECT_EQ(group, id.rfind("FONT_LOG", 0) == 0 || id.rfind("IMAGE_SHIP", 0) == 0 || name == "Sound"
+                                 ? "Game"
+                                 : "Common")
+                << id;
+            auto& map = name == "Font" ? fonts : name == "Image" ? images : sounds;
+            EXPECT_TRUE(map.emplace(id, element.mAttributes).second);
         } else {
             ADD_FAILURE() << "unexpected element " << name;
         }
@@ -513,7 +518,7 @@ TEST_F(GameDataTest, ManifestDefinesEveryBoundResourceAndEachLoads)
         EXPECT_TRUE(font->IsLoaded()) << id << " " << path;
         EXPECT_GT(font->Height(), 8) << id;
     }
-    EXPECT_EQ(fonts.size(), 6u);
+    EXPECT_EQ(fonts.size(), 7u); // and the log's font
 
     for (const char* id : {"IMAGE_BUTTON_CROSS",
                            "IMAGE_BUTTON_SKIP",
@@ -544,7 +549,14 @@ TEST_F(GameDataTest, ManifestDefinesEveryBoundResourceAndEachLoads)
         EXPECT_EQ(picture->width % cols, 0) << id;
         EXPECT_EQ(picture->height % rows, 0) << id;
     }
-    EXPECT_EQ(images.size(), 21u);
+    EXPECT_EQ(images.size(), 22u); // and the ship's lamp
+    // The manifest's sounds name synthesised effects (without the extension).
+    EXPECT_FALSE(sounds.empty());
+    for (auto& [id, attributes] : sounds) {
+        std::string path = Narrow(attributes[u"path"]);
+        std::replace(path.begin(), path.end(), '\\', '/');
+        EXPECT_TRUE(fs::exists(kData + "/" + path + ".wav")) << id;
+    }
     // The backdrop covers the board; drawn at half strength it darkens it.
     std::unique_ptr<ImageLib::Image> dark = ImageLib::LoadImageFile(Narrow(images["IMAGE_DARK_BACK"][u"path"]),
                                                                     true);

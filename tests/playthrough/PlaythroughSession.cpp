@@ -188,12 +188,18 @@ void CollectFacts(SessionResult& result)
 {
     if (GameControllerCommon::Instance().Player().gameComplete)
         result.facts.push_back("game complete");
-    // The hidden-object levels (sign, wreck), the close-up puzzles (the
-    // study's and the workshop's objects) and the story's steps.
-    for (const char* ref : {"harbour:sign", "harbour:lantern", "harbour:crate", "harbour:study_door", "pier:wreck",
-                            "pier:boat", "pier:lamp", "pier:boathouse", "study:musicbox", "study:bureau",
-                            "study:safe", "study:door", "study:tiles", "workshop:jigsaw", "workshop:telescope",
-                            "workshop:burner", "workshop:winch", "workshop:sarcophagus"}) {
+    char progress[32];
+    std::snprintf(progress, sizeof progress, "progress %.3f", double(GameControllerCommon::Instance().Player().progress));
+    result.facts.push_back(progress);
+    // The hidden-object levels (sign, bench, wreck, cabin), the close-up
+    // puzzles (the chest's lock, the study's and the workshop's objects) and
+    // the story's steps, to the boat's mast and wheel.
+    for (const char* ref : {"harbour:sign", "harbour:lantern", "harbour:crate", "harbour:chest", "harbour:study_door",
+                            "pier:wreck", "pier:boat", "pier:lamp", "pier:boathouse", "pier:locker", "study:musicbox",
+                            "study:bureau", "study:safe", "study:door", "study:tiles", "workshop:bench",
+                            "workshop:jigsaw", "workshop:telescope", "workshop:burner", "workshop:winch",
+                            "workshop:sarcophagus", "deck:logbook", "deck:mast", "deck:farlight", "deck:wheel",
+                            "hold:cabin", "hold:oil"}) {
         QstItem* item = QstScene::GetItemByRef(ref);
         if (item && item->GetCurrentState())
             result.facts.push_back(std::string(ref) + " " + item->GetCurrentState()->GetName());

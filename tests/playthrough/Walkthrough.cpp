@@ -186,6 +186,16 @@ std::optional<Point2> PoolPoint(GameApp& app, const std::string& itemName)
     return std::nullopt;
 }
 
+// The item (by name or full name) hangs on the mouse.
+bool IsDragged(GameApp& app, const std::string& itemName)
+{
+    GameBoard* board = SceneBoard(app);
+    QstItem* dragged = board && board->poolWidget && board->poolWidget->pool
+                           ? board->poolWidget->pool->GetDraggedItem()
+                           : nullptr;
+    return dragged && (dragged->GetName() == itemName || dragged->GetFullName() == itemName);
+}
+
 // A point of the strip's visible part (or its arrow), where the mouse
 // makes it come up.
 std::optional<Point2> StripPoint(GameApp& app)
@@ -688,6 +698,14 @@ bool WalkthroughPlayer::RunStep(GameApp& app, const WalkStep& step)
             if (ResolveStable(p.has_value(), p ? p->x : 0, p ? p->y : 0, x, y)) {
                 targetX = x;
                 targetY = y;
+                // Still on the mouse from a use that left its next target in
+                // view: carried straight over.
+                if (IsDragged(app, args[0])) {
+                    const int toX = x, toY = y;
+                    Queue(1, [toX, toY](HeadlessWindow& w) { w.MouseMove(toX, toY); });
+                    phase = 2;
+                    return false;
+                }
                 const auto strip = StripPoint(app);
                 if (!strip) {
                     Fail("no inventory strip");
