@@ -267,6 +267,15 @@ protected:
         Open();
         Updates(40);
     }
+    // [Main] Profile of settings.ini on disk; "(none)" when missing.
+    static std::u16string NamedInSettingsIni()
+    {
+        IniDocumentW settings;
+        if (!LoadIniFileW(settings, FileInFolder(UserDataFolder(), "settings.ini")))
+            return u"(none)";
+        auto current = settings.FindKey(u"Main", u"Profile");
+        return current == IniDocumentW::End() ? u"(none)" : current.Value();
+    }
     // Runs until the screen has gone (or n updates).
     void RunUntilClosed(int n = 200)
     {
@@ -430,11 +439,7 @@ TEST_F(ProfileScreenTest, AfterRenamingAnotherAndChoosingTheFirstAgainBackKeepsT
         auto it = doc->FindKey("Main", "Progress");
         EXPECT_EQ(it == IniDocument::End() ? std::string() : it.Value(), progress) << Utf16ToUtf8(name);
     }
-    IniDocumentW settings;
-    ASSERT_TRUE(LoadIniFileW(settings, FileInFolder(UserDataFolder(), "settings.ini")));
-    auto current = settings.FindKey(u"Main", u"Profile");
-    ASSERT_NE(current, IniDocumentW::End());
-    EXPECT_EQ(current.Value(), u"\"Ann\"");
+    EXPECT_EQ(NamedInSettingsIni(), u"\"Ann\"");
 }
 
 TEST_F(ProfileScreenTest, AChosenPlayerIsOnDiskAndNamedForTheNextStartAtOnce)
@@ -449,11 +454,7 @@ TEST_F(ProfileScreenTest, AChosenPlayerIsOnDiskAndNamedForTheNextStartAtOnce)
     std::unique_ptr<IniDocument> doc;
     EXPECT_EQ(Profiles::ReadProfileFile(FileInFolder(ProfilesFolder(), profiles.Entries().at(u"Bob").fileName), doc),
               Profiles::ReadResult::Ok);
-    IniDocumentW settings;
-    ASSERT_TRUE(LoadIniFileW(settings, FileInFolder(UserDataFolder(), "settings.ini")));
-    auto current = settings.FindKey(u"Main", u"Profile");
-    ASSERT_NE(current, IniDocumentW::End());
-    EXPECT_EQ(current.Value(), u"\"Bob\"");
+    EXPECT_EQ(NamedInSettingsIni(), u"\"Bob\"");
 }
 
 TEST_F(ProfileScreenTest, InCreateModeNothingOfTheScreenIsSeen)
