@@ -69,9 +69,14 @@ const char* KindName(KillKind kind)
     return "?";
 }
 
+// Where a run is killed, counted as it goes: Anywhere at update `at`;
+// AfterSceneChange `delay` updates after the `at`th scene change; the
+// saves at the `at`th save of a player file; InHiddenObjectLevel at the
+// `at`th update spent on a hidden-object level.
 struct Kill {
     KillKind kind = KillKind::None;
-    int at = 0; // the update (kinds by update) or the save's number (saves)
+    int at = 0;
+    int delay = 0;
 };
 
 // The child's report: lines written straight to the file, so that all
@@ -92,11 +97,14 @@ public:
 struct ChildRun {
     Report* report = nullptr;
     Kill kill;
-    GameApp* app = nullptr;
+    int update = 0; // the last update run
     int saves = 0;
+    int sceneChanges = 0;
+    int hogUpdates = 0;
+    int killAtUpdate = -1; // once known
+    BaseBoard* lastNext = nullptr;
     std::string lastVersion;
     std::string lastBoard;
-    GameBoard* lastGameBoard = nullptr;
 };
 ChildRun gChild;
 
@@ -115,14 +123,15 @@ void ReportVersion(bool always)
     if (!always && text == gChild.lastVersion)
         return;
     gChild.lastVersion = text;
-    const int update = gChild.app ? gChild.app->updateCount : 0;
-    gChild.report->Line("version " + std::to_string(update) + "\n" + text + "end");
+    gChild.report->Line("version " + std::to_string(gChild.update) + "\n" + text + "end");
 }
 
 [[noreturn]] void KillNow(const std::string& where)
 {
     ReportVersion(true);
-    gChild.report->Line("kill " + where);
+    gChild.report->Line("kill " + where + " (" + std::to_string(gChild.sceneChanges) + " scene changes, " +
+                        std::to_string(gChild.saves) + " saves, " + std::to_string(gChild.hogUpdates) +
+                        " updates in hidden-object levels)");
     kill(getpid(), SIGKILL);
     _exit(4); // not reached
 }
@@ -148,8 +157,7 @@ void OnSave(SaveStage stage, int fd, const char* target)
         if (gChild.kill.kind == KillKind::SaveWritten && gChild.saves == gChild.kill.at)
             KillNow("save " + std::to_string(gChild.saves) + " written " + path);
     } else {
-        const int update = gChild.app ? gChild.app->updateCount : 0;
-        gChild.report->Line("save " + std::to_string(update) + " " + std::to_string(gChild.saves) + " " +
+        gChild.report->Line("save " + std::to_string(gChild.update) + " " + std::to_string(gChild.saves) + " " +
                             fs::path(path).filename().string());
         if (gChild.kill.kind == KillKind::SaveReplaced && gChild.saves == gChild.kill.at)
             KillNow("save " + std::to_string(gChild.saves) + " replaced " + path);
@@ -158,23 +166,30 @@ void OnSave(SaveStage stage, int fd, const char* target)
 
 void OnUpdate(GameApp& app)
 {
-    gChild.app = &app;
-    const int update = app.updateCount;
-    if (auto* board = dynamic_cast<GameBoard*>(app.NextBoard()); board && board != gChild.lastGameBoard) {
-        gChild.lastGameBoard = board;
-        gChild.report->Line("scene " + std::to_string(update) + " " + (board->scene ? board->scene->GetSceneName() : "?"));
-    }
-    if (BoardSettled(app)) {
-        const std::string name = BoardName(app);
-        if (name != gChild.lastBoard) {
-            gChild.lastBoard = name;
-            gChild.report->Line("board " + std::to_string(update) + " " + name);
+    const int update = gChild.update = app.updateCount;
+    const Kill& kill = gChild.kill;
+    // A new game board has had its start (its Init), which saves.
+    if (app.NextBoard() != gChild.lastNext) {
+        gChild.lastNext = app.NextBoard();
+        if (auto* board = dynamic_cast<GameBoard*>(gChild.lastNext)) {
+            ++gChild.sceneChanges;
+            gChild.report->Line("scene " + std::to_string(update) + " " +
+                                (board->scene ? board->scene->GetSceneName() : "?"));
+            if (kill.kind == KillKind::AfterSceneChange && gChild.sceneChanges == kill.at)
+                gChild.killAtUpdate = update + kill.delay;
         }
     }
+    const std::string name = BoardName(app);
+    if (BoardSettled(app) && name != gChild.lastBoard) {
+        gChild.lastBoard = name;
+        gChild.report->Line("board " + std::to_string(update) + " " + name);
+    }
+    if (name.rfind("ISpy", 0) == 0 && ++gChild.hogUpdates == kill.at && kill.kind == KillKind::InHiddenObjectLevel)
+        gChild.killAtUpdate = update;
+    if (kill.kind == KillKind::Anywhere)
+        gChild.killAtUpdate = kill.at;
     ReportVersion(false);
-    const KillKind kind = gChild.kill.kind;
-    if ((kind == KillKind::Anywhere || kind == KillKind::AfterSceneChange || kind == KillKind::InHiddenObjectLevel) &&
-        update >= gChild.kill.at)
+    if (gChild.killAtUpdate >= 0 && update >= gChild.killAtUpdate)
         KillNow("update " + std::to_string(update));
 }
 
@@ -497,55 +512,59 @@ TEST(KillAnywhere, ProgressSurvivesSigkillAtAnyMomentOfThePlaythrough)
         ASSERT_TRUE(ProfileFilesByPlayer(seed + "/home").count("Ann"));
     }
 
-    // The run uninterrupted: where its scene changes, saves and
-    // hidden-object levels are.
     const std::string walkthrough = Walkthrough();
     auto copySeed = [&](const std::string& folder) {
         fs::create_directories(folder);
         fs::copy(seed + "/home", folder + "/home", fs::copy_options::recursive);
     };
-    copySeed(work / "reference");
-    {
+    // The run uninterrupted: how long it is, how many scene changes, saves
+    // and updates on hidden-object levels it has. The light run spares it
+    // and kills early in the run.
+    int updates = 3000, sceneChanges = 2, runningSaves = 6, hogUpdates = 150;
+    if (!light) {
+        copySeed(work / "reference");
         const std::string folder = work / "reference";
         const pid_t pid = Fork([&] { PlayInChild(walkthrough, folder + "/home", folder + "/report", {}); });
         ASSERT_GT(pid, 0);
         waitFor(pid);
+        const ChildReport reference = ReadReport(folder + "/report");
+        ASSERT_EQ(reference.done.substr(reference.done.find(' ') + 1), "ok")
+            << reference.done << Tail(folder + "/report.log");
+        updates = reference.updates;
+        sceneChanges = int(reference.scenes.size());
+        hogUpdates = 0;
+        for (size_t i = 0; i < reference.boards.size(); ++i)
+            if (reference.boards[i].second.rfind("ISpy", 0) == 0)
+                hogUpdates += (i + 1 < reference.boards.size() ? reference.boards[i + 1].first : reference.updates) -
+                              reference.boards[i].first;
+        // The saves while the game runs (not those of its exit).
+        runningSaves = 0;
+        for (const auto& [update, number] : reference.saves)
+            if (update < reference.updates)
+                runningSaves = number;
+        ASSERT_GT(sceneChanges, 3);
+        ASSERT_GT(runningSaves, 3);
+        ASSERT_GT(hogUpdates, 100);
     }
-    const ChildReport reference = ReadReport(work / "reference/report");
-    ASSERT_EQ(reference.done.substr(reference.done.find(' ') + 1), "ok")
-        << reference.done << Tail(work / "reference/report.log");
-    ASSERT_GT(reference.scenes.size(), 3u);
-    ASSERT_GT(reference.saves.size(), 3u);
-    std::vector<std::pair<int, int>> hogSpans; // [first, last] updates on a hidden-object level
-    for (size_t i = 0; i < reference.boards.size(); ++i)
-        if (reference.boards[i].second.rfind("ISpy", 0) == 0)
-            hogSpans.push_back({reference.boards[i].first,
-                                i + 1 < reference.boards.size() ? reference.boards[i + 1].first - 1 : reference.updates});
-    ASSERT_FALSE(hogSpans.empty());
 
-    // The moments, seeded.
+    // The moments, seeded and spread over the run.
     std::vector<Episode> episodes;
-    auto add = [&](KillKind kind, int at) {
+    auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, std::max(low, high))(random); };
+    auto add = [&](KillKind kind, int at, int delay = 0) {
         Episode e;
         e.number = int(episodes.size());
-        e.kill = {kind, at};
+        e.kill = {kind, at, delay};
         e.folder = work / ("kill" + std::to_string(e.number));
         episodes.push_back(e);
     };
-    auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, std::max(low, high))(random); };
-    const int perKind = light ? 1 : 8;
     for (int i = 0; i < (light ? 1 : 8); ++i)
-        add(KillKind::Anywhere, uniform(50, reference.updates - 1));
-    for (int i = 0; i < perKind; ++i)
-        add(KillKind::AfterSceneChange,
-            reference.scenes[size_t(uniform(0, int(reference.scenes.size()) - 1))].first + uniform(0, 15));
-    for (int i = 0; i < perKind; ++i)
-        add(i % 2 ? KillKind::SaveReplaced : KillKind::SaveWritten,
-            reference.saves[size_t(uniform(0, int(reference.saves.size()) - 1))].second);
-    for (int i = 0; i < (light ? 1 : 6); ++i) {
-        const auto& span = hogSpans[size_t(uniform(0, int(hogSpans.size()) - 1))];
-        add(KillKind::InHiddenObjectLevel, uniform(span.first, span.second));
-    }
+        add(KillKind::Anywhere, uniform(300, updates - 1));
+    for (int i = 0; i < (light ? 1 : 8); ++i)
+        add(KillKind::AfterSceneChange, uniform(1, sceneChanges), uniform(0, 15));
+    for (int i = 0; i < (light ? 1 : 8); ++i)
+        add(i % 2 ? KillKind::SaveReplaced : KillKind::SaveWritten, uniform(1, runningSaves));
+    for (int i = 0; i < (light ? 1 : 6); ++i)
+        add(KillKind::InHiddenObjectLevel, uniform(1, hogUpdates - 1));
 
     // Up to four at a time: a run killed, its folders checked, the game
     // started again on them and what it finds compared.
@@ -635,9 +654,10 @@ TEST(KillAnywhere, ProgressSurvivesSigkillAtAnyMomentOfThePlaythrough)
         kinds << ", " << count << " " << KindName(kind);
     }
     std::cout << "kill anywhere: " << total << " of " << episodes.size() << " kills survived" << kinds.str() << "; "
-              << savesCut << " saves cut short; the uninterrupted run " << reference.updates << " updates, "
-              << reference.scenes.size() << " scene changes, " << reference.saves.size() << " saves; " << seconds
-              << " s (the killed runs " << killedSeconds << " s, the restarts " << restartSeconds << " s)\n";
+              << savesCut << " saves cut short; the run " << updates << " updates, " << sceneChanges
+              << " scene changes, " << runningSaves << " saves, " << hogUpdates << " updates in hidden-object levels; "
+              << seconds
+              << " s" << (light ? " (light run: early moments only)" : "") << " (the killed runs " << killedSeconds << " s, the restarts " << restartSeconds << " s)\n";
     EXPECT_EQ(size_t(total), episodes.size());
     EXPECT_GE(episodes.size(), light ? 4u : 30u);
     EXPECT_GT(savesCut, 0) << "no kill landed inside a save";
