@@ -23,6 +23,7 @@
 #include "src/game/ispy/ISpy.h"
 #include "tests/playthrough/Walkthrough.h"
 #include "tests/support/AppTestSupport.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/ScopedPak.h"
 #include "tests/support/TempDir.h"
 
@@ -35,6 +36,7 @@
 #include <iostream>
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -98,6 +100,8 @@ public:
             Stop("the demo ended without closing the game");
             RequestExit();
         }
+        if (options.onUpdate)
+            options.onUpdate(*this);
     }
 
     bool DrawDirtyStuff() override
@@ -106,7 +110,8 @@ public:
         // recording and in its replay, and a run as fast as updates go.
         updatedSinceDraw = false;
         lastDrawSkipped = true;
-        if (!widgetManager || !widgetManager->screenImage || updateCount == lastSumUpdate || exiting)
+        if (!widgetManager || !widgetManager->screenImage || updateCount == lastSumUpdate || exiting ||
+            options.checksumEvery <= 0)
             return false;
         if (!CurrentBoard() || Transformer() || GetLoadingScreen() || NextBoard() != CurrentBoard())
             return false;
@@ -217,6 +222,11 @@ SessionResult RunSession(const SessionOptions& options)
         return result;
 
     Testing::HeadlessAppEnvironment env;
+    std::optional<Testing::ScopedEnv> dataHome, configHome;
+    if (!options.userHome.empty()) {
+        dataHome.emplace("XDG_DATA_HOME", (options.userHome + "/data").c_str());
+        configHome.emplace("XDG_CONFIG_HOME", (options.userHome + "/config").c_str());
+    }
     Testing::ScopedPak pak;
     Testing::TempDir data;
     std::error_code failure;
@@ -236,8 +246,10 @@ SessionResult RunSession(const SessionOptions& options)
     {
         auto app = std::make_unique<SessionApp>(options, result, *audio);
         app->windows = &env.windows;
-        if (record)
+        if (record) {
             app->player = std::make_unique<WalkthroughPlayer>(std::move(steps));
+            app->player->onMark = options.onMark;
+        }
         // The hint compass's timer lives for the process: made before the
         // run's random numbers are seeded, and made anew once they are, so
         // that every run starts with the same one.
@@ -280,6 +292,8 @@ SessionResult RunSession(const SessionOptions& options)
         app.reset();
     }
     SoundOutput::SetDevice(nullptr);
+    for (const auto& box : env.sink.boxes)
+        result.boxes.push_back(box.caption + ": " + box.text);
     const auto& lines = env.sink.debugLines;
     for (size_t i = lines.size() > 30 ? lines.size() - 30 : 0; i < lines.size(); ++i)
         result.logTail.push_back(lines[i]);

@@ -333,13 +333,13 @@ void QstField::Close(bool forced)
 
 void QstField::CloseCallback() { Close(false); }
 
-void QstField::DisableClose()
+void QstField::DisableClose(bool immediately)
 {
     closeHidden = true;
     closable = false;
     if (darkBack)
         darkBack->closeDelegate = Delegate();
-    controls[0]->SetVisible(false, false);
+    controls[0]->SetVisible(false, immediately);
 }
 
 void QstField::AddEffect(Widget* widget)
