@@ -550,12 +550,13 @@ TEST_F(GameDataTest, ManifestDefinesEveryBoundResourceAndEachLoads)
         EXPECT_EQ(picture->height % rows, 0) << id;
     }
     EXPECT_EQ(images.size(), 22u); // and the ship's lamp
-    // The manifest's sounds name synthesised effects (without the extension).
+    // The manifest's sounds name synthesised effects (without the extension:
+    // the sound manager finds the Ogg or the WAV file).
     EXPECT_FALSE(sounds.empty());
     for (auto& [id, attributes] : sounds) {
         std::string path = Narrow(attributes[u"path"]);
         std::replace(path.begin(), path.end(), '\\', '/');
-        EXPECT_TRUE(fs::exists(kData + "/" + path + ".wav")) << id;
+        EXPECT_TRUE(fs::exists(kData + "/" + path + ".ogg") || fs::exists(kData + "/" + path + ".wav")) << id;
     }
     // The backdrop covers the board; drawn at half strength it darkens it.
     std::unique_ptr<ImageLib::Image> dark = ImageLib::LoadImageFile(Narrow(images["IMAGE_DARK_BACK"][u"path"]),

@@ -345,8 +345,9 @@ wait_board ISpy:market
 solve_hog
 wait_board GameBoard:harbour
 wait 2
-click_item harbour/chest
-click_item harbour/lid
+use_item hairpin harbour/chest
+solve_field harbour/lock
+click_item harbour/key
 wait 1
 click_close harbour/chest
 wait 1

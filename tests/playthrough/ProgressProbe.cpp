@@ -16,6 +16,7 @@
 #include "src/game/quest/QstPoolPlace.h"
 #include "src/game/quest/QstScene.h"
 
+#include <cmath>
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
@@ -25,8 +26,12 @@ namespace Quib::Playthrough {
 
 bool ProgressState::SameProgress(const ProgressState& other) const
 {
+    // The profile keeps the progress value to six digits ("%g"): a value
+    // read back from it may differ from the one summed in play below that.
     ProgressState a = *this;
     a.player = other.player;
+    if (std::fabs(a.progress - other.progress) < 1e-5f)
+        a.progress = other.progress;
     return a == other;
 }
 
