@@ -20,6 +20,7 @@
 #include "src/GameApp.h"
 #include "src/GameSettings.h"
 #include "src/Profiles.h"
+#include "src/UserFolders.h"
 #include "src/game/AmbientSet.h"
 #include "src/game/quest/QstBook.h"
 #include "src/game/quest/QstBookButton.h"
@@ -62,7 +63,38 @@ namespace {
 using namespace Testing;
 namespace fs = std::filesystem;
 
-class AdventureFlow : public GameFlowTest {};
+class AdventureFlow : public GameFlowTest {
+protected:
+    // Clicks an opaque point of the item's picture in the scene's main field.
+    void ClickItem(QstScene* scene, const std::string& name)
+    {
+        QstItem* item = scene->GetItem(name);
+        ASSERT_NE(item, nullptr) << name;
+        QstField* field = scene->GetField("main");
+        ASSERT_NE(field, nullptr);
+        QstFieldItemLayer* layer = nullptr;
+        for (QstFieldLayer* candidate : field->layers)
+            if (auto* itemLayer = dynamic_cast<QstFieldItemLayer*>(candidate))
+                if (itemLayer->GetState() == item->GetCurrentState())
+                    layer = itemLayer;
+        ASSERT_NE(layer, nullptr) << name;
+        const FRect r = layer->GetRect();
+        const Point origin = field->GetScreenPosition();
+        // A point of the picture (its rectangle has clear corners) that
+        // nothing covers.
+        for (int py = int(r.y) + 4; py < int(r.y + r.height); py += 2)
+            for (int px = int(r.x) + 4; px < int(r.x + r.width); px += 2) {
+                if (!layer->HitTest(px, py) || field->FindLayerAt(px, py) != layer)
+                    continue;
+                int lx = 0, ly = 0;
+                if (app->widgetManager->GetWidgetAt(origin.x + px, origin.y + py, &lx, &ly) != field)
+                    continue;
+                Click(origin.x + px, origin.y + py);
+                return;
+            }
+        ADD_FAILURE() << "no opaque point on " << name;
+    }
+};
 
 TEST_F(AdventureFlow, PlayEntersTheStartSceneWithItsInterface)
 {
@@ -99,25 +131,7 @@ TEST_F(AdventureFlow, AClickedItemRunsItsScriptAndTheJournalOpensAndCloses)
     QstItem* crate = scene->GetItem("crate");
     ASSERT_NE(crate, nullptr);
     ASSERT_EQ(crate->GetCurrentState()->GetName(), "closed");
-    QstField* field = scene->GetField("main");
-    ASSERT_NE(field, nullptr);
-    QstFieldItemLayer* crateLayer = nullptr;
-    for (QstFieldLayer* layer : field->layers)
-        if (auto* itemLayer = dynamic_cast<QstFieldItemLayer*>(layer))
-            if (itemLayer->GetState() == crate->GetCurrentState())
-                crateLayer = itemLayer;
-    ASSERT_NE(crateLayer, nullptr);
-    const FRect r = crateLayer->GetRect();
-    // A point of the crate's picture (its rectangle has clear corners).
-    int cx = -1, cy = -1;
-    for (int py = int(r.y); py < int(r.y + r.height) && cx < 0; py += 2)
-        for (int px = int(r.x); px < int(r.x + r.width) && cx < 0; px += 2)
-            if (crateLayer->HitTest(px, py)) {
-                cx = px + 4;
-                cy = py + 4;
-            }
-    ASSERT_GE(cx, 0);
-    Click(cx, cy);
+    ClickItem(scene, "crate");
     StepUntil([&] { return crate->GetCurrentState()->GetName() == "open"; }, 300);
     EXPECT_EQ(crate->GetCurrentState()->GetName(), "open");
     EXPECT_EQ(scene->GetItem("match")->GetCurrentState()->GetName(), "normal");
@@ -133,6 +147,47 @@ TEST_F(AdventureFlow, AClickedItemRunsItsScriptAndTheJournalOpensAndCloses)
     StepUntil([&] { return book->progress >= 1.0f; }, 300);
     Click(4, 4); // the backdrop closes it
     EXPECT_TRUE(StepUntil([&] { return FindChild<QstBook>(board) == nullptr; }, 500));
+}
+
+TEST_F(AdventureFlow, EverySceneChangeWritesTheScenesTheInventoryAndTheJournalToTheProfileFile)
+{
+    GameBoard* board = PlayIntoFirstScene();
+    ASSERT_NE(board, nullptr);
+    QstScene* harbour = board->scene;
+    ClickItem(harbour, "crate");
+    StepUntil([&] { return harbour->GetItem("match")->GetCurrentState()->GetName() == "normal"; }, 300);
+    Steps(100);
+    ClickItem(harbour, "match");
+    ASSERT_TRUE(StepUntil([&] { return harbour->GetItem("match")->GetCurrentState()->GetName() == "pool"; }, 300));
+    Steps(200);
+
+    // To the pier, as a way out does: the file on disk holds what was done,
+    // whatever happens to the process from now on.
+    app->SwitchToBoard(new GameBoard("pier"));
+    ASSERT_TRUE(StepUntil([&] {
+        auto* pier = dynamic_cast<GameBoard*>(app->CurrentBoard());
+        return pier && pier->scene && pier->scene->GetSceneName() == "pier";
+    }));
+    Profiles& profiles = Profiles::Instance();
+    std::unique_ptr<IniDocument> doc;
+    ASSERT_EQ(Profiles::ReadProfileFile(FileInFolder(ProfilesFolder(), profiles.Entries().at(profiles.CurrentName()).fileName),
+                                        doc),
+              Profiles::ReadResult::Ok);
+    auto value = [&](const char* section, const char* key) {
+        auto it = doc->FindKey(section, key);
+        return it == IniDocument::End() ? std::string("<none>") : it.Value();
+    };
+    EXPECT_NE(value("Scenes", "harbour").find("<Item state=\"open\" name=\"crate\" />"), std::string::npos)
+        << value("Scenes", "harbour");
+    EXPECT_NE(value("Scenes", "harbour").find("<Item state=\"pool\" name=\"match\" />"), std::string::npos);
+    EXPECT_NE(value("Pools", "harbour").find("item=\"harbour:match\" item_state=\"pool\""), std::string::npos)
+        << value("Pools", "harbour");
+    EXPECT_EQ(value("Main", "Pools"), "harbour");
+    EXPECT_EQ(value("Main", "LastScene"), "scene:pier");
+    // The crate's journal record.
+    EXPECT_EQ(value("Main", "Notebook"), "harbour");
+    EXPECT_NE(value("Notebook", "harbour"), "<none>");
+    EXPECT_NE(value("Notebook", "harbour").find(":2,"), std::string::npos) << value("Notebook", "harbour");
 }
 
 TEST_F(AdventureFlow, TheCompassGivesAHintOnlyWhenCharged)

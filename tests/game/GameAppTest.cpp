@@ -47,6 +47,7 @@
 #include <regex>
 
 #include <sys/stat.h>
+#include <map>
 #include <set>
 
 namespace Quib {
@@ -449,6 +450,57 @@ TEST_F(GameAppTest, OwnKindEffectsDrawTheirCelsFromTheBoundSpriteSheet)
                 painted += (picture.GetPixel(x, y) >> 24) != 0;
         EXPECT_GT(painted, 50) << "the cels reach the picture";
     }
+}
+
+TEST_F(GameAppTest, APlaybackRunsOnThePlayerFilesItsRecordingBeganWithAndNeverOnThePlayers)
+{
+    const std::string demo = data / "run.dmo";
+    // One run: the progress it found, then the progress it leaves (saved at exit).
+    auto run = [&](const char* mode, float leaves) {
+        SingletoneBase::DestroyAll();
+        const std::string demoArgument = "-demofile=" + demo;
+        const char* arguments[] = {"test", mode, demoArgument.c_str()};
+        SetProcessArguments(mode ? 3 : 1, arguments);
+        float found = -1.0f;
+        {
+            TestGameApp app;
+            app.Initialize();
+            EXPECT_TRUE(env.fatalExits.empty());
+            for (int i = 0; i < 30; ++i)
+                app.Step(env.clock);
+            PlayerInfo& player = GameControllerCommon::Instance().Player();
+            found = player.progress;
+            player.progress = leaves;
+        }
+        SingletoneBase::DestroyAll();
+        return found;
+    };
+    // The player's own files, all but the log.
+    auto playerFiles = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(UserFolder())) {
+            const std::string name = fs::relative(entry.path(), UserFolder()).string();
+            if (entry.is_regular_file() && name != "log.html" && name.rfind("_playback", 0) != 0)
+                files[name] = Slurp(entry.path());
+        }
+        return files;
+    };
+
+    EXPECT_FLOAT_EQ(run(nullptr, 0.5f), 0.0f);
+    EXPECT_FLOAT_EQ(run("-record", 0.75f), 0.5f); // a recording plays on the player's files
+    ASSERT_TRUE(fs::exists(demo));
+    const auto before = playerFiles();
+    ASSERT_TRUE(before.count("settings.ini"));
+    ASSERT_NE(before.begin()->second.find("Progress=0.75"), std::string::npos) << before.begin()->first;
+
+    // Each replay starts where the recording did, whatever the player did
+    // since, and what it saves never reaches the player's files.
+    EXPECT_FLOAT_EQ(run("-play", 0.9f), 0.5f);
+    EXPECT_EQ(playerFiles(), before);
+    EXPECT_FLOAT_EQ(run("-play", 0.9f), 0.5f);
+    EXPECT_EQ(playerFiles(), before);
+    EXPECT_FLOAT_EQ(run(nullptr, 1.0f), 0.75f);
+    ClearProcessArguments();
 }
 
 TEST_F(GameAppTest, ASecondStartHandsOverToTheRunningCopyAndEnds)

@@ -23,6 +23,7 @@
 #include <array>
 #include <map>
 #include <queue>
+#include <tuple>
 #include <vector>
 
 namespace Quib::Mg1Test {
@@ -207,7 +208,7 @@ TEST_F(StudyPlay, BureauWrongFourthPressDoesNotLockIt)
 
 TEST_F(StudyPlay, DoorLockOpensAfterFourTurnsAndWinsOnce)
 {
-    auto* door = dynamic_cast<QstFieldDoorLock*>(OpenPuzzle("door", "door"));
+    auto* door = dynamic_cast<QstFieldDoorLock*>(OpenPuzzle("door", "door", "harbour:hairpin"));
     ASSERT_NE(door, nullptr);
     const Rect inner = door->GetInnerArea();
     const float fx = float(inner.x + 10), fy = float(inner.y + inner.height - 10);
@@ -317,10 +318,14 @@ TEST_F(StudyPlay, MusicBoxPlaysItsThreeMelodies)
 TEST_F(StudyPlay, EveryPuzzleDrawsItsPictures)
 {
     PickUpKey();
-    const std::pair<const char*, const char*> puzzles[] = {
-        {"safe", "safe"}, {"bureau", "buro"}, {"door", "door"}, {"tiles", "lock"}, {"musicbox", "music"}};
-    for (const auto& [object, fieldName] : puzzles) {
-        QstFieldMinigame* field = OpenPuzzle(object, fieldName);
+    // The little door is picked with the market's hairpin.
+    const std::tuple<const char*, const char*, const char*> puzzles[] = {{"safe", "safe", ""},
+                                                                         {"bureau", "buro", ""},
+                                                                         {"door", "door", "harbour:hairpin"},
+                                                                         {"tiles", "lock", ""},
+                                                                         {"musicbox", "music", ""}};
+    for (const auto& [object, fieldName, tool] : puzzles) {
+        QstFieldMinigame* field = OpenPuzzle(object, fieldName, tool);
         ASSERT_NE(field, nullptr) << fieldName;
         if (auto* lock = dynamic_cast<QstFieldLock15*>(field))
             InsertAllKeys(lock);

@@ -4,6 +4,9 @@
 #include "src/game/minigames/PointerWarp.h"
 #include "src/game/minigames/QstMinigameMakers.h"
 #include "src/game/quest/QstFieldControl.h"
+#include "src/game/quest/QstItem.h"
+#include "src/game/quest/QstItemState.h"
+#include "src/game/quest/QstScene.h"
 #include "src/game/quest/QstTutorDialog.h"
 
 namespace Quib::MgTest {
@@ -50,12 +53,25 @@ void MinigameSceneTest::CentreOf(const QstFieldMinigame* field, const MinigamePi
     fy = picture->y - float(field->y) + float(picture->image->height) * 0.5f;
 }
 
-QstFieldMinigame* MinigameSceneTest::OpenPuzzle(const std::string& objectName, const std::string& fieldName)
+QstFieldMinigame* MinigameSceneTest::OpenPuzzle(const std::string& objectName, const std::string& fieldName,
+                                                const std::string& tool)
 {
-    int px = 0;
-    int py = 0;
-    ItemCentre(objectName, px, py);
-    Click(px, py);
+    if (tool.empty()) {
+        int px = 0;
+        int py = 0;
+        ItemCentre(objectName, px, py);
+        Click(px, py);
+    } else {
+        // The tool's use script, as a drop from the inventory runs it.
+        QstItem* item = QstScene::GetItemByRef(tool);
+        QstItem* object = scene->GetItem(objectName);
+        EXPECT_TRUE(item && object) << tool << " on " << objectName;
+        if (item && object) {
+            item->SetState("pool", true);
+            EXPECT_TRUE(item->GetCurrentState()->OnUse(object->GetFullName(), object->GetCurrentState()->name))
+                << tool << " on " << objectName;
+        }
+    }
     Frames(3);
     auto* field = dynamic_cast<QstFieldMinigame*>(scene->GetField(fieldName));
     EXPECT_NE(field, nullptr) << fieldName;

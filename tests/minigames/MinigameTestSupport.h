@@ -25,9 +25,11 @@ protected:
     // A left press at one screen point, moves in steps, the release at the
     // other.
     void Drag(int fromX, int fromY, int toX, int toY, int steps = 6);
-    // Opens the close-up by a click on its object in the main field and
+    // Opens the close-up by a click on its object in the main field (or,
+    // with a tool, by using that inventory item, "scene:item", on it) and
     // closes the help dialog when one comes.
-    QstFieldMinigame* OpenPuzzle(const std::string& objectName, const std::string& fieldName);
+    QstFieldMinigame* OpenPuzzle(const std::string& objectName, const std::string& fieldName,
+                                 const std::string& tool = std::string());
     void DismissTutor();
     // The centre of a picture in the field's coordinates.
     static void CentreOf(const QstFieldMinigame* field, const MinigamePicture* picture, float& fx, float& fy);

@@ -12,6 +12,7 @@ hook's foot and the first post's top.
 """
 import numpy as np
 
+from . import props
 from .minigame_common import (BACK_H, BACK_W, BACK_X, BACK_Y, add_objects, add_sounds, add_texts, add_tiles,
                               add_to_cluster, closeup_back, exit_sign, write_scene)
 from .minigame_common import label as _label, rect as _rect
@@ -220,7 +221,7 @@ def _mummy_layers(pic):
 
 def make_minigames2(src, out):
     write_scene(src, out, SCENE, [_main_layers, _puzzle_layers, _burner_layers, _spy_layers, _chain_layers,
-                                  _mummy_layers])
+                                  _mummy_layers, props.workshop_bench_layers])
 
 
 def finish(out):

@@ -347,13 +347,13 @@ void QstField::RefreshTexts()
     }
 }
 
-void QstField::DisableClose()
+void QstField::DisableClose(bool immediately)
 {
     closeHidden = true;
     closable = false;
     if (darkBack)
         darkBack->closeDelegate = Delegate();
-    controls[0]->SetVisible(false, false);
+    controls[0]->SetVisible(false, immediately);
 }
 
 void QstField::AddEffect(Widget* widget)

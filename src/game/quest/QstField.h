@@ -106,7 +106,7 @@ public:
     void Close(bool forced);
     // The backdrop's click delegate.
     void CloseCallback();
-    void DisableClose();
+    void DisableClose(bool immediately = false);
     bool IsClosed() const { return closed; }
     // A particle or glint widget started for the field; deleted when the
     // field has closed.

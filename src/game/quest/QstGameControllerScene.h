@@ -26,7 +26,10 @@ public:
     virtual void Start(const std::string& name);
     void ForgetActiveLevel() override;
     void ClearLevels() override;
+    // Saves the scenes' states and the pools into the profile; the scenes
+    // stay cached.
     virtual void SaveLevels();
+    void UnloadLevels() override { SaveLevels(); }
 
     // The cached scene, else created, registered and loaded.
     QstScene* GetOrLoadScene(const std::string& name);

@@ -285,6 +285,10 @@ void QstScene::LoadLevel()
 
 void QstScene::SaveState()
 {
+    // A scene that did not load holds none of the player's progress: what
+    // the profile keeps for it stays.
+    if (loadFailed)
+        return;
     QstXmlElement root(GetXmlErrorHandler(), nullptr, "Scene");
     for (auto& [fieldName, field] : fields) {
         QstXmlElement cursor(root.handler, &root, "Field");
@@ -373,7 +377,11 @@ void QstScene::LoadState()
             QUIB_LOG_ERROR("Scene \"%s\": the profile names a field that does not exist: \"%s\"", levelName, name);
             continue;
         }
-        AddPopupField(name, true);
+        // Showing a field makes it closable; one the scene had made
+        // un-closable stays so, as it was saved.
+        QstField* field = AddPopupField(name, true);
+        if (field && field->closeHidden)
+            field->DisableClose(true);
     }
 }
 
