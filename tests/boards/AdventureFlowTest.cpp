@@ -390,7 +390,9 @@ TEST_F(AdventureFlow, AHiddenObjectLevelOpensItsMenuByTheButtonAndCtrlShiftWithT
 {
     GameBoard* board = PlayIntoFirstScene();
     ASSERT_NE(board, nullptr);
-    // The harbour's sign leads to the market's hidden objects.
+    // The harbour's sign, once the lantern lights it, leads to the market's
+    // hidden objects.
+    board->scene->GetItem("lantern")->SetState("lit", true);
     board->scene->GetItem("sign")->GetCurrentState()->OnClick();
     ISpy* level = Settled<ISpy>();
     ASSERT_NE(level, nullptr);
