@@ -686,8 +686,9 @@ void GameApp::RestoreLevelStates()
     for (const auto& [name, scene] : scenes.Scenes())
         scene->LoadState();
     scenes.LoadPools();
-    // Hints are prepared as each scene loads: preparing them here would
-    // load every scene of the game at start-up.
+    // Loads every scene of every cluster (their state comes with them) and
+    // builds the lists of what can be used where.
+    scenes.PrepareHints();
 }
 
 void GameApp::ShowMessageBox(const std::u16string& text, const std::u16string& caption)

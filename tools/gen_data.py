@@ -19,7 +19,7 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from gendata import audio, board_ui, closeup_trash, fonts, gui, hog, interface, inventory, menus, minigames, scenes, screens  # noqa: E402
-from gendata import minigames2, music as music_maker  # noqa: E402
+from gendata import minigames2, music as music_maker, own_particles  # noqa: E402
 from gendata.minigame_common import check_text  # noqa: E402
 from gendata.paint import save_jpg, save_png  # noqa: E402
 
@@ -176,7 +176,11 @@ def particles(src, out):
         source = os.path.join(folder, name)
         if not os.path.isfile(source) or name.startswith("."):
             continue
-        # Library emitter files go to res\, the own effects to data\particles\.
+        if name == "own.toml":
+            # The own-kind effects: one parameter block each, to data\particles\.
+            own_particles.make(load_toml(folder, name), write_bytes, out)
+            continue
+        # Library emitter files go to res\, other files to data\particles\.
         target = os.path.join(out, "res" if name.lower().endswith(".ptc") else "data/particles", name)
         os.makedirs(os.path.dirname(target), exist_ok=True)
         shutil.copyfile(source, target)

@@ -263,8 +263,8 @@ void GameBoard::OnKeyDown(int key)
 
 void GameBoard::ReloadTexts()
 {
-    // Scene texts are read from the table when drawn.
     Lang::Instance().Reload();
+    QstGameControllerScene::Instance().RefreshTexts();
     Invalidate();
 }
 

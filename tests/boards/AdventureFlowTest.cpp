@@ -3,6 +3,16 @@
 // menu's Play into the first scene, an item clicked, the journal, a hint,
 // the in-game menu; a movie played to its end; the movie board's commands.
 #include "framework/files/Singletone.h"
+#include "src/game/quest/Layer/QstTextLayerData.h"
+#include "src/game/quest/Layer/QstLayer.h"
+#include "src/game/quest/QstTutorialBox.h"
+#include "src/game/quest/QstTutor.h"
+#include "src/game/quest/QstPoolEntry.h"
+#include "src/game/quest/QstPoolData.h"
+#include "src/game/quest/QstFieldControl.h"
+#include "framework/files/StringUtils.h"
+#include "framework/files/IniDocument.h"
+#include "framework/files/IniFile.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/FlashWidget.h"
@@ -20,6 +30,8 @@
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
 #include "src/game/quest/QstScene.h"
+#include "src/game/ispy/ISpy.h"
+#include "platform/WindowMessages.h"
 #include "src/screens/GameBoard.h"
 #include "src/screens/HintTimer.h"
 #include "src/screens/HintWidget.h"
@@ -323,6 +335,102 @@ TEST_F(AdventureFlow, TheGameEndsCleanlyWhileAScenePlays)
     ASSERT_GT(QstGameControllerScene::Instance().CachedLevelCount(), 0u);
     app.reset();
     EXPECT_EQ(QstGameControllerScene::Instance().CachedLevelCount(), 0u);
+}
+
+TEST_F(AdventureFlow, F5ShowsTheReloadedTextsEverywhereInTheScene)
+{
+    GameBoard* board = PlayIntoFirstScene();
+    ASSERT_NE(board, nullptr);
+    QstScene* scene = board->scene;
+    // The match in the inventory, the chest's close-up open, a step of the
+    // tutorial shown and the exits' labels made.
+    QstItem* match = scene->GetItem("match");
+    scene->GetPool()->AddItem(match, "pool", "", nullptr, true, nullptr, nullptr);
+    QstField* chest = scene->AddPopupField("chest", true);
+    ASSERT_NE(chest, nullptr);
+    Steps(5);
+    QstField* mainField = scene->GetField("main");
+    ASSERT_FALSE(mainField->exitLabels.empty());
+    ASSERT_NE(scene->GetTutor(), nullptr);
+    QstTutorialBox* box = scene->GetTutor()->box;
+    ASSERT_NE(box, nullptr);
+    QstTextLayerData* sign = nullptr;
+    for (QstFieldItemLayer* layer : scene->GetItem("sign")->GetCurrentState()->layers)
+        if (auto* text = dynamic_cast<QstTextLayerData*>(layer->GetLayer()->data))
+            sign = text;
+    ASSERT_NE(sign, nullptr);
+    QstPoolEntry* entry = scene->GetPool()->FindEntry(match);
+    ASSERT_NE(entry, nullptr);
+
+    // The texts edited on disk, then F5.
+    IniDocumentW lang;
+    ASSERT_TRUE(LoadIniFileW(lang, "res\\lang.ini"));
+    auto set = [&](const char* section, const std::string& key, const std::u16string& value) {
+        lang.GetOrAddKey(lang.AddSection(StringToWString(section)), StringToWString(key)).SetValue(value);
+    };
+    set("TextLayers", sign->textTag, u"Notices, renewed");
+    set("Scenes", mainField->exitLabels.front().destination, u"Far away");
+    set("PoolItems", "harbour:match_pool", u"A new match");
+    set("Interface", "FieldClose", u"Shut");
+    set("Interface", "FieldSkip", u"Pass");
+    set("Tutorial", box->textKey, u"New words for the first step.");
+    ASSERT_TRUE(SaveIniFileW("res\\lang.ini", lang));
+    EXPECT_NE(sign->text, u"Notices, renewed");
+    app->widgetManager->HandleKeyDown(116);
+    Steps(2);
+    EXPECT_EQ(sign->text, u"Notices, renewed");
+    EXPECT_EQ(mainField->exitLabels.front().text, u"Far away");
+    EXPECT_EQ(entry->caption, u"A new match");
+    EXPECT_EQ(chest->GetCloseControl()->text, u"Shut");
+    EXPECT_EQ(chest->GetSkipControl()->text, u"Pass");
+    EXPECT_EQ(box->text, u"New words for the first step.");
+}
+
+TEST_F(AdventureFlow, AHiddenObjectLevelOpensItsMenuByTheButtonAndCtrlShiftWithTheButtonWinsIt)
+{
+    GameBoard* board = PlayIntoFirstScene();
+    ASSERT_NE(board, nullptr);
+    // The harbour's sign, once the lantern lights it, leads to the market's
+    // hidden objects.
+    board->scene->GetItem("lantern")->SetState("lit", true);
+    board->scene->GetItem("sign")->GetCurrentState()->OnClick();
+    ISpy* level = Settled<ISpy>();
+    ASSERT_NE(level, nullptr);
+    WidgetManager& wm = *app->widgetManager;
+    // Escape does nothing here, with Ctrl and Shift held or not.
+    for (const bool held : {false, true}) {
+        if (held) {
+            wm.HandleKeyDown(VK_CONTROL);
+            wm.HandleKeyDown(VK_SHIFT);
+        }
+        wm.HandleKeyDown(VK_ESCAPE);
+        wm.HandleKeyUp(VK_ESCAPE);
+        Steps(5);
+        if (held) {
+            wm.HandleKeyUp(VK_SHIFT);
+            wm.HandleKeyUp(VK_CONTROL);
+        }
+        EXPECT_EQ(app->CurrentBoard(), level) << held;
+        EXPECT_EQ(FindChild<InGameMenu>(level), nullptr) << held;
+        EXPECT_FALSE(level->won) << held;
+    }
+    // The menu button opens the in-game menu; its Resume closes it.
+    ButtonWidget* menuButton = FindButton(level, 1);
+    ASSERT_NE(menuButton, nullptr);
+    ClickWidget(menuButton);
+    InGameMenu* menu = FindChild<InGameMenu>(level);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(level->won);
+    menu->Close();
+    ASSERT_TRUE(StepUntil([&] { return FindChild<InGameMenu>(level) == nullptr; }, 500));
+    // Ctrl and Shift held with a click on the menu button: the level is won.
+    wm.HandleKeyDown(VK_CONTROL);
+    wm.HandleKeyDown(VK_SHIFT);
+    ClickWidget(menuButton);
+    wm.HandleKeyUp(VK_SHIFT);
+    wm.HandleKeyUp(VK_CONTROL);
+    EXPECT_TRUE(level->won);
+    EXPECT_EQ(FindChild<InGameMenu>(level), nullptr);
 }
 
 } // namespace

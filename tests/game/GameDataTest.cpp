@@ -21,6 +21,7 @@
 #include "src/Profiles.h"
 #include "src/game/quest/PsdPicture.h"
 #include "src/particles/EmitterFile.h"
+#include "src/particles/ParticleParams.h"
 #include "tests/support/ScopedPak.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestDisplays.h"
@@ -235,6 +236,36 @@ TEST_F(GameDataTest, PathAliasesNameFilesThatExist)
         if (file)
             PakFClose(file);
     }
+}
+
+TEST_F(GameDataTest, OwnKindEffectsAreWholeParameterBlocksOfTheirSource)
+{
+    struct Case {
+        const char* name;
+        int cel;
+        bool normalBlend;
+        float duration;
+        float lifeMin, lifeMax;
+    };
+    const Case cases[] = {{"burner_flame", 13, false, -1.0f, 0.6f, 1.1f}, {"mummy_dust", 4, true, 0.6f, 1.1f, 2.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = TempDir::ReadFile(kData + "/data/particles/" + c.name);
+        ASSERT_EQ(bytes.size(), ParticleParams::kSize);
+        const ParticleParams p =
+            ParticleParams::Read(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        EXPECT_EQ(p.cel, c.cel);
+        EXPECT_EQ(p.IsNormalBlend(), c.normalBlend);
+        EXPECT_FLOAT_EQ(p.duration, c.duration);
+        EXPECT_FLOAT_EQ(p.lifeMin, c.lifeMin);
+        EXPECT_FLOAT_EQ(p.lifeMax, c.lifeMax);
+        EXPECT_GT(p.rate, 0);
+        EXPECT_FLOAT_EQ(p.direction, 0.0f) << "upward";
+        EXPECT_GT(p.startColor[3], 0.5f);
+        EXPECT_FLOAT_EQ(p.endColor[3], 0.0f) << "fading out";
+    }
+    // The source's own file is not copied among the effects.
+    EXPECT_FALSE(fs::exists(kData + "/data/particles/own.toml"));
 }
 
 TEST_F(GameDataTest, TextsAreSixteenBitWithEveryKeyTheScreensAsk)

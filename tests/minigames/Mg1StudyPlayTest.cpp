@@ -16,6 +16,7 @@
 #include "src/game/quest/QstPoolData.h"
 #include "src/game/quest/QstPoolItemDrag.h"
 #include "src/game/quest/QstScene.h"
+#include "src/screens/Avatar.h"
 #include "src/screens/TGameButton.h"
 #include "tests/minigames/MinigameTestSupport.h"
 
@@ -248,6 +249,40 @@ TEST_F(StudyPlay, TileLockTakesTheKeysAndOpensWhenTheTilesAreHome)
     for (const TileMove& move : moves)
         RotateBy(lock, move);
     ExpectWonAndSaved("lock", "tiles");
+}
+
+TEST_F(StudyPlay, TileLockFrownsOnlyAtAKeyThatFitsNoLock)
+{
+    PickUpKey();
+    auto* lock = dynamic_cast<QstFieldLock15*>(OpenPuzzle("tiles", "lock"));
+    ASSERT_NE(lock, nullptr);
+    Avatar avatar;
+    scene->avatar = &avatar;
+    float fx = 0, fy = 0;
+    for (size_t k = 0; k < lock->locks.size(); ++k) {
+        SCOPED_TRACE(k);
+        avatar.requestedMood = Avatar::MOOD_NEUTRAL;
+        HoldKey();
+        CentreOf(lock, lock->locks[k].lockPicture, fx, fy);
+        ClickField(lock, fx, fy);
+        Frames(2);
+        EXPECT_TRUE(lock->locks[k].inserted);
+        EXPECT_EQ(avatar.requestedMood, Avatar::MOOD_SURPRISE) << "a key in its lock pleases";
+        EXPECT_EQ(scene->GetPool()->GetDraggedItem(), nullptr);
+    }
+    // Into a lock that holds its key already, and beside the locks: frowns.
+    for (const bool beside : {false, true}) {
+        avatar.requestedMood = Avatar::MOOD_NEUTRAL;
+        HoldKey();
+        const Rect inner = lock->GetInnerArea();
+        if (beside)
+            ClickField(lock, float(inner.x + 5), float(inner.y + 5));
+        else
+            ClickField(lock, fx, fy);
+        Frames(2);
+        EXPECT_EQ(avatar.requestedMood, Avatar::MOOD_MAD) << beside;
+    }
+    scene->avatar = nullptr;
 }
 
 TEST_F(StudyPlay, MusicBoxPlaysItsThreeMelodies)

@@ -8,6 +8,7 @@
 
 namespace Quib {
 class ImgPart;
+class QstFieldControl;
 }
 
 namespace Quib::MgTest {
@@ -38,8 +39,13 @@ protected:
     // Waits on the skip control, then presses it with the mouse.
     void WaitAndSkip(QstFieldMinigame* field);
     // After a win: the win actions ran once, the close-up went and the
-    // profile keeps the object open and no puzzle state.
-    void ExpectWonAndSaved(const std::string& fieldName, const std::string& object);
+    // profile keeps the object open and no puzzle state. A puzzle that runs
+    // its win actions at once (not through the deferred win) is not marked
+    // finishing and keeps only the base's attributes.
+    void ExpectWonAndSaved(const std::string& fieldName, const std::string& object, bool deferredWin = true);
+    // Presses one of the field's controls (close or skip) with the mouse,
+    // the mouse put off by a shift the field adds to it.
+    void ClickControl(QstField* field, QstFieldControl* control, int shiftX = 0, int shiftY = 0);
 
 private:
     bool dismissTutorOnRestart;

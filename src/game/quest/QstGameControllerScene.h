@@ -39,6 +39,9 @@ public:
     QstScene* GetActiveScene();
     QstPoolData* GetPoolData(const std::string& clusterName);
     void SavePools();
+    // Every loaded scene and pool reads its texts again (after a reload);
+    // a scene loaded later reads the new table anyway.
+    void RefreshTexts();
     void LoadPools();
     void CollectAllScenes(std::vector<QstScene*>& out);
     void CollectAllSceneNames(std::vector<std::string>& out) const;
