@@ -3,6 +3,7 @@
 #include "framework/app/DDInterface.h"
 #include "framework/app/QuibAppBase.h"
 #include "framework/files/PerfScope.h"
+#include "framework/files/UpdateClock.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/widgets/Widget.h"
@@ -102,11 +103,13 @@ bool QuibAppBase::RunTimedUpdate(bool allowSleep)
 {
     if (exitRequestedByThread.exchange(false))
         RequestExit();
+    if (playing && pendingDemoDialog != 0 && OpenPendingDemoDialog())
+        return true;
 
     const bool refreshPaced = !playing && smoothUpdates && !lastDrawSkipped && !vsyncBroken && !windowed;
     const int rate = std::max(refreshRate, 1);
     const int period = std::max(framePeriodMs, 1);
-    const bool timed = updateSpeed > 0 && !(playing && playbackPaused);
+    const bool timed = updateSpeed > 0 && !(playing && (playbackPaused || demoDialogOpen));
     double P = 0;
     double F = 1.0;
     if (timed) {
@@ -119,13 +122,15 @@ bool QuibAppBase::RunTimedUpdate(bool allowSleep)
     }
 
     // Also once the target is reached: that ends the fast-forward's mute.
-    if (playing && DemoFastForward(F, P))
+    if (playing && !demoDialogOpen && DemoFastForward(F, P))
         return true;
 
     if (!timed) {
         // Nothing is timed: the next step pumps messages again, after a
-        // frame's sleep rather than a busy loop.
+        // frame's sleep rather than a busy loop. A demo dialog is drawn.
         frameState = FRAME_DONE;
+        if (demoDialogOpen)
+            DrawDirtyStuff();
         if (allowSleep)
             Sleep(uint32_t(period));
         ProcessDeferredDeletes();
@@ -237,6 +242,14 @@ bool QuibAppBase::DoUpdateFrames()
         loadingThrottle = false;
         OnLoadingComplete();
     };
+    // What input queued for deletion goes before the next update, however
+    // the steps between them fell: a deletion may act (a puzzle's win runs
+    // as its actor goes), and a replay at another pace must see it at the
+    // same update.
+    const auto update = [this] {
+        ProcessDeferredDeletes();
+        UpdateOneFrame();
+    };
     const bool finished = loadingFinished.load(std::memory_order_acquire);
     if (!playing) {
         if (finished && !loadingAcknowledged) {
@@ -244,13 +257,13 @@ bool QuibAppBase::DoUpdateFrames()
             if (recording)
                 RecordDemoEvent(9);
         }
-        UpdateOneFrame();
+        update();
         return true;
     }
     if (finished && !loadingAcknowledged && loadingEventReplayed)
         acknowledgeLoading();
     if (loadingAcknowledged == loadingEventReplayed && !DemoEventDueNow()) {
-        UpdateOneFrame();
+        update();
         return true;
     }
     return false;
@@ -259,8 +272,12 @@ bool QuibAppBase::DoUpdateFrames()
 void QuibAppBase::UpdateOneFrame()
 {
     ++updateCount;
-    if (!minimised && widgetManager->UpdateFrame())
-        ++changedUpdateCount;
+    // The game's time moves with the updates it gets.
+    if (!minimised) {
+        UpdateClock::Advance(uint32_t(std::max(framePeriodMs, 1)));
+        if (widgetManager->UpdateFrame())
+            ++changedUpdateCount;
+    }
     if (musicInterface)
         musicInterface->Update();
     PurgeReleasedSharedImages();

@@ -119,7 +119,7 @@ LPARAM QuibAppBase::WindowProc(Window& window, uint32_t message, WPARAM wParam, 
         if (down && OnRawKeyDown(int(wParam), ctrlDown, altDown))
             return 0;
     }
-    if (playing) {
+    if (playing && !demoDialogOpen) {
         if (message == WM_CHAR)
             HandlePlaybackKey(int(wParam));
         else if (message == WM_KEYDOWN)
@@ -165,7 +165,11 @@ bool QuibAppBase::ProcessDeferredMessage()
         RecordDemoMessage(m);
     const bool ofMain = m.window != nullptr && m.window == mainWindow.get();
 
-    if (!playing) {
+    // While a demo dialog is open during playback, live input goes to it.
+    const bool dialogInput = playing && demoDialogOpen &&
+                             (IsKeyMessage(m.message) || m.message == WM_CHAR || m.message == WM_MOUSEWHEEL ||
+                              (m.message >= WM_MOUSEMOVE && m.message <= WM_MBUTTONUP));
+    if (!playing || dialogInput) {
         switch (m.message) {
         case WM_MOVE:
             if (ofMain && windowedWanted && mainWindow->State() == ShowState::Normal) {

@@ -242,6 +242,45 @@ TEST_F(MainLoop, WidgetsQueuedByAnOuterStepOutliveNestedSteps)
     EXPECT_TRUE(app.deferredDeletes.Empty());
 }
 
+// A widget that queues a deletion when clicked; the deletion notes the
+// update count it happened at.
+struct QueueOnClick : Widget {
+    explicit QueueOnClick(TestApp& owner) : app(owner) {}
+    struct Noting : Widget {
+        Noting(TestApp& owner, int* at) : app(owner), deletedAt(at) {}
+        ~Noting() override { *deletedAt = app.updateCount; }
+        TestApp& app;
+        int* deletedAt;
+    };
+    void OnMouseDown(int, int, ClickCode) override
+    {
+        clickedAt = app.updateCount;
+        app.QueueDeferredDelete(new Noting(app, &deletedAt));
+    }
+    TestApp& app;
+    int clickedAt = -1;
+    int deletedAt = -1;
+};
+
+TEST_F(MainLoop, WhatInputQueuedForDeletionGoesBeforeTheNextUpdateAtAnyPace)
+{
+    // However much time the clock owes when the input comes, the deletion
+    // (which may act) lands before the next update, as in a replay.
+    auto* widget = app.Adopt(new QueueOnClick(app));
+    widget->SetBounds(0, 0, 200, 200);
+    for (uint32_t owedMs : {0u, 5u, 25u}) {
+        SCOPED_TRACE(owedMs);
+        widget->clickedAt = widget->deletedAt = -1;
+        RunFor(30);
+        env.windows.MainWindow()->MouseDown(InputEvent::Left, 50, 50);
+        env.windows.MainWindow()->MouseUp(InputEvent::Left, 50, 50);
+        env.clock.Advance(owedMs);
+        RunFor(50);
+        ASSERT_GE(widget->clickedAt, 0);
+        EXPECT_EQ(widget->deletedAt, widget->clickedAt);
+    }
+}
+
 TEST_F(MainLoop, ExitRunsOnceAndAbortsTheSteps)
 {
     RunFor(100);

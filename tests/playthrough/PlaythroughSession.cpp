@@ -33,6 +33,7 @@
 #include <iostream>
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -43,9 +44,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // The game with the run's hooks: the walkthrough after each update, the
-// checksums in place of the draws, and (recording) a board's loading
-// finished before the loop goes on, so that it lands on the same update
-// when replayed.
+// checksums between updates (the draws themselves do nothing, so that the
+// pace of drawing cannot change what is summed), the pace's extra time, and
+// (recording) a board's loading finished before the loop goes on, so that
+// it lands on the same update when replayed.
 class SessionApp : public GameApp {
 public:
     SessionApp(const SessionOptions& options, SessionResult& result) : options(options), result(result)
@@ -68,7 +70,14 @@ public:
 
     void UpdateOneFrame() override
     {
+        // The frame as the last update and what came in at it left it.
+        if (inMainLoop && !exiting)
+            TakeChecksum();
         GameApp::UpdateOneFrame();
+        if (clock && options.extraMaxUs > 0) {
+            const uint32_t span = options.extraMaxUs - std::min(options.extraMinUs, options.extraMaxUs);
+            clock->AdvanceMicroseconds(options.extraMinUs + (span ? extraRandom() % (span + 1) : 0));
+        }
         if (exiting || !inMainLoop)
             return;
         if (BoardSettled(*this))
@@ -93,23 +102,27 @@ public:
 
     bool DrawDirtyStuff() override
     {
-        // Drawing happens only for the checksums: the same frames in a
-        // recording and in its replay, and a run as fast as updates go.
+        // Drawing happens only for the checksums: a run as fast as updates go.
         updatedSinceDraw = false;
         lastDrawSkipped = true;
-        if (!widgetManager || !widgetManager->screenImage || updateCount == lastSumUpdate || exiting)
-            return false;
+        return false;
+    }
+
+    void TakeChecksum()
+    {
+        if (!widgetManager || !widgetManager->screenImage || updateCount == lastSumUpdate)
+            return;
         if (!CurrentBoard() || Transformer() || GetLoadingScreen() || NextBoard() != CurrentBoard())
-            return false;
+            return;
         const std::string board = BoardName(*this);
         if (board == lastSumBoard && updateCount - lastSumUpdate < options.checksumEvery)
-            return false;
+            return;
         widgetManager->InvalidateAll();
         widgetManager->DrawScreen();
         // The frame as drawn, read back from the screen image.
         DDImage* drawn = display ? display->screenImage : nullptr;
         if (!drawn)
-            return false;
+            return;
         frame.width = drawn->width;
         frame.height = drawn->height;
         const size_t count = size_t(std::max(drawn->width, 1)) * size_t(std::max(drawn->height, 1));
@@ -118,7 +131,7 @@ public:
         frame.pixels = frameWords.data();
         if (!drawn->ReadPictureInto(frame.pixels)) {
             frame.pixels = nullptr;
-            return false;
+            return;
         }
         // Only the colour: the alpha byte of an opaque screen is not part of the picture.
         uint32_t crc = uint32_t(crc32(0L, Z_NULL, 0));
@@ -141,7 +154,6 @@ public:
         frame.pixels = nullptr; // the words are the vector's
         lastSumUpdate = updateCount;
         lastSumBoard = board;
-        return false;
     }
 
     void Close()
@@ -164,6 +176,8 @@ public:
     const SessionOptions& options;
     SessionResult& result;
     HeadlessWindowSystem* windows = nullptr;
+    FakeClock* clock = nullptr;
+    std::minstd_rand extraRandom{options.extraSeed};
     std::unique_ptr<WalkthroughPlayer> player;
     bool closeSent = false;
     int lastSumUpdate = -1;
@@ -217,6 +231,7 @@ SessionResult RunSession(const SessionOptions& options)
     {
         auto app = std::make_unique<SessionApp>(options, result);
         app->windows = &env.windows;
+        app->clock = &env.clock;
         if (record)
             app->player = std::make_unique<WalkthroughPlayer>(std::move(steps));
         // The hint compass's timer lives for the process: made before the
@@ -226,6 +241,9 @@ SessionResult RunSession(const SessionOptions& options)
         QstSeaLayer::SetSeaClock(0.0f); // the sea's swell, kept for the process too
         app->Initialize();
         GetHintTimer() = HintTimer();
+        app->updateSpeed = options.updateSpeed;
+        if (HeadlessWindow* window = env.windows.MainWindow(); window && !options.playbackKeys.empty())
+            window->Type(options.playbackKeys);
         if (!env.fatalExits.empty() || !app->initialized) {
             result.error = "the game did not start";
             for (const auto& box : env.sink.boxes)
