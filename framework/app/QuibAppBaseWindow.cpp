@@ -467,11 +467,18 @@ bool QuibAppBase::CreateMainWindow()
             display = std::make_unique<DDInterface>(this);
         if (!display->testerFactory) {
             // The capability test caches its outcome in the application's
-            // settings and tests nothing while a demo plays.
+            // settings and tests nothing while a demo plays: the outcome is
+            // recorded into a demo and taken from it in playback, so that
+            // the replay draws in the mode the recording did.
             display->testerFactory = [this]() -> std::unique_ptr<DisplayTester> {
                 auto tester = std::make_unique<AdapterTester>();
                 tester->test.settings = Settings();
                 tester->test.demoPlaying = [this] { return playing; };
+                tester->test.demoSync = [this](std::string& failure, std::string& warning, bool& fresh) {
+                    failure = RecordOrReplayString(failure);
+                    warning = RecordOrReplayString(warning);
+                    fresh = RecordOrReplayBool(fresh);
+                };
                 return tester;
             };
         }

@@ -8,6 +8,7 @@
 // of what the test program does), run this test program with
 // QUIB_WRITE_DEMO_DATA=1 set.
 #include "framework/app/DemoDialog.h"
+#include "framework/app/DisplayTester.h"
 #include "framework/app/MarkerListBox.h"
 #include "framework/files/Random.h"
 #include "framework/graphics/Graphics.h"
@@ -470,6 +471,47 @@ TEST(DemoReplay, TheMarkerListJumpsToTheMarkerDoubleClicked)
     EXPECT_EQ(clockAt[60], clockAt[7]);
     EXPECT_GT(clockAt[70], clockAt[60]);
     ExpectSameRun(replayed, expected);
+}
+
+TEST(DemoReplay, TheThreeDOutcomeIsRecordedAndReplayed)
+{
+    // Recorded where the capability test fails (too little video memory
+    // for the limits asked), the run draws without 3-D; its replay, which
+    // tests nothing, draws without 3-D too and knows why.
+    TempDir dir;
+    const std::string file = dir / "threed.dmo";
+    struct Outcome {
+        bool is3D = true;
+        std::string failure;
+        std::string warning;
+    };
+    const auto run = [&](bool record, int minMB) {
+        HeadlessAppEnvironment env;
+        Outcome outcome;
+        TestApp app("QuibDemo3D");
+        app.registryKey = "Quib Demo 3D Test";
+        app.auto3D = true;
+        app.minVideoMemoryMB = app.recVideoMemoryMB = minMB;
+        (record ? app.recording : app.playing) = true;
+        app.demoFileName = file;
+        app.Initialize();
+        EXPECT_TRUE(env.fatalExits.empty());
+        if (app.display) {
+            outcome.is3D = app.display->is3D;
+            if (app.display->tester) {
+                outcome.failure = app.display->tester->failureReason;
+                outcome.warning = app.display->tester->warning;
+            }
+        }
+        return outcome; // the demo is written as the program ends
+    };
+    const Outcome recorded = run(true, 1 << 30);
+    EXPECT_FALSE(recorded.is3D);
+    EXPECT_EQ(recorded.failure, "Not enough video memory.");
+    const Outcome replayed = run(false, 6);
+    EXPECT_FALSE(replayed.is3D);
+    EXPECT_EQ(replayed.failure, recorded.failure);
+    EXPECT_EQ(replayed.warning, recorded.warning);
 }
 
 TEST(DemoReplay, ADamagedRecordingEndsTheStartWithAMessage)
