@@ -148,6 +148,8 @@ SurfacePixelFormat MakeTexturePixelFormat(TextureFormat format)
 DDInterface::DDInterface(QuibAppBase* owner) : app(owner), d3dImpl(std::make_unique<D3DInterfaceImpl>(this))
 {
     d3d = d3dImpl.get();
+    // Nothing reaches the device while the window is minimised.
+    d3dImpl->drawingSuspended = [this] { return app && app->minimisedNow; };
 }
 
 DDInterface::~DDInterface()

@@ -4,6 +4,7 @@
 #include "framework/app/QuibAppBase.h"
 #include "framework/files/PerfScope.h"
 #include "framework/files/UpdateClock.h"
+#include "framework/graphics/D3DResult.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/widgets/Widget.h"
@@ -122,7 +123,7 @@ bool QuibAppBase::RunTimedUpdate(bool allowSleep)
     }
 
     // Also once the target is reached: that ends the fast-forward's mute.
-    if (playing && !demoDialogOpen && DemoFastForward(F, P))
+    if (playing && !demoDialogOpen && !idlePaused && DemoFastForward(F, P))
         return true;
 
     if (!timed) {
@@ -149,7 +150,7 @@ bool QuibAppBase::RunTimedUpdate(bool allowSleep)
         // however slow the speed.
         const int runLimit = std::max(2, int(std::ceil(updateSpeed * 10)));
         bool due;
-        if (updatesSinceWait >= runLimit && loadingAcknowledged)
+        if (idlePaused || (updatesSinceWait >= runLimit && loadingAcknowledged))
             due = false;
         else if (refreshPaced)
             due = !updatedSinceDraw || updateAccumulatorMs >= std::trunc(0.75 * P);
@@ -201,7 +202,17 @@ bool QuibAppBase::RunTimedUpdate(bool allowSleep)
     if (!ranUpdate) {
         frameState = FRAME_DONE;
         updatesSinceWait = 0;
-        if (updatedSinceDraw) {
+        if (idlePaused) {
+            // Nothing runs while the window cannot be seen; the draw's idle
+            // check tells when it can again. Meanwhile a frame's sleep.
+            DrawDirtyStuff();
+            updateAccumulatorMs = 0;
+            if (!allowSleep)
+                return false;
+            ++sleepCount;
+            Sleep(uint32_t(period));
+            slept = uint32_t(period);
+        } else if (updatedSinceDraw) {
             DrawDirtyStuff();
         } else {
             // Whole milliseconds, rounded up: a wait of less than one
@@ -369,6 +380,9 @@ void QuibAppBase::Redraw(const Rect* clip)
         lastRecoveryAttempt = 0;
         framePresented = true;
     } else {
+        // The frame was not shown: whether its render target was refused
+        // no longer tells.
+        gD3DRenderTargetFailed = false;
         displayLost = true;
         const uint32_t now = TimeGetTime();
         const bool shownMinimised = mainWindow && mainWindow->IsMinimised();
@@ -413,8 +427,17 @@ void QuibAppBase::RecoverDisplay()
 void QuibAppBase::IdleCheck(uint32_t now)
 {
     // The platform tells neither the screen saver's timeout nor the time of
-    // the last input, so updates never pause for it.
+    // the last input; it tells whether the window can be seen. Updates and
+    // draws pause while it is minimised or hidden.
     lastIdleCheck = now;
+    const ShowState state = mainWindow ? mainWindow->State() : ShowState::Normal;
+    const bool unseen = !screenSaverMode && (state == ShowState::Minimised || state == ShowState::Hidden);
+    if (idlePaused && !unseen) {
+        idlePaused = false;
+        widgetManager->InvalidateAll();
+    } else if (unseen) {
+        idlePaused = true;
+    }
 }
 
 void QuibAppBase::QueueDeferredDelete(Widget* widget)

@@ -127,8 +127,10 @@ LPARAM QuibAppBase::WindowProc(Window& window, uint32_t message, WPARAM wParam, 
     }
     QueueMessage(window, message, wParam, lParam);
 
-    if (message == WM_SIZE)
+    if (message == WM_SIZE) {
         minimisedNow = wParam == SIZE_MINIMIZED;
+        lastIdleCheck = 0; // the next draw looks at the window again
+    }
     else if (message == WM_SYSKEYDOWN && wParam != VK_F4)
         return 0; // only Alt+F4 reaches the default handling
     else if (message == WM_CLOSE) {

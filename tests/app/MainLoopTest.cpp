@@ -20,6 +20,8 @@ protected:
         ASSERT_TRUE(env.fatalExits.empty());
         ASSERT_TRUE(app.mainWindow);
         app.inMainLoop = true;
+        // Shown, as the main loop shows it: a window that cannot be seen pauses the game.
+        app.mainWindow->Show(ShowCommand::ShowNoActivate);
     }
 
     // Runs application steps until the clock has moved on by ms.
@@ -185,6 +187,7 @@ TEST(MainLoopSmooth, RefreshPacedUpdatesRunFiveForThreePresentsAt60Hz)
     app.Initialize();
     ASSERT_FALSE(app.windowed);
     ASSERT_EQ(app.refreshRate, 60);
+    app.mainWindow->Show(ShowCommand::ShowNoActivate); // as the main loop shows it
     auto* widget = app.Adopt(new RecordingWidget);
     widget->animate = true;
     widget->SetBounds(0, 0, 50, 50);

@@ -177,6 +177,8 @@ public:
         mApp->mainWindow->Show(ShowCommand::Show);
         mApp->mainWindow->SetForeground();
         mApp->inMainLoop = true;
+        // Shown, as the main loop shows it: a window that cannot be seen pauses the game.
+        mApp->mainWindow->Show(ShowCommand::ShowNoActivate);
         mApp->lastInputTime = mApp->windowTimerTick = GetTickCount();
         ++starts;
     }
