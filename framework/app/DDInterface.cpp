@@ -252,6 +252,12 @@ bool DDInterface::RunCapabilityTest(Window* target)
         is3D = false;
     else if (tester->freshResult && !tester->IsClean())
         is3D = false;
+    // Why the drawing takes the path it takes.
+    const std::string reason = tester->HasFailure()   ? "failed: " + tester->failureReason
+                               : tester->HasWarning() ? "not recommended: " + tester->warning
+                                                      : std::string("passed");
+    OutputDebugString(StrFormat("3-D capability test %s (%s); 3-D %s\n", reason.c_str(),
+                                tester->freshResult ? "tested now" : "from the cache", is3D ? "on" : "off"));
     return true;
 }
 
