@@ -393,6 +393,14 @@ int DDInterface::Init(Window* target, bool inWindow)
         app->vsyncBroken = true;
     refreshRate = rate;
     msPerRefresh = 1000 / rate;
+    // Refresh pacing (full screen with smooth updates) counts on presents
+    // that wait for the display's refresh; where they cannot, the clock
+    // paces the updates.
+    const bool wantVSync = !windowed && app && app->smoothUpdates;
+    if (!presenter->SetVSync(wantVSync) && wantVSync) {
+        OutputDebugString("Presents do not wait for the display's refresh; updates follow the clock\n");
+        app->vsyncBroken = true;
+    }
 
     if (!MakeCursorAreas())
         return RESULT_SURFACE_FAIL;

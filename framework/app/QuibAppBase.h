@@ -83,6 +83,10 @@ public:
     virtual bool DoUpdateFrames();
     // Fractional update of the widget tree (smooth mode).
     virtual void UpdateFrameFraction(float frames);
+    // The too-fast check of refresh pacing, at the start of an update at
+    // `now`: sets vsyncBroken after three game seconds in a row that ran
+    // more than 10 % fast.
+    void CheckGameSpeed(uint32_t now);
     // Makes (or re-makes) the main window for the wanted mode and sets up
     // the display for it; false when no window could be made.
     virtual bool CreateMainWindow();
@@ -498,7 +502,7 @@ public:
     int lastPresentTime = 0;
     int redrawCount = 0;
     int changedUpdateCount = 0;
-    int refreshCheckUpdates = 0;
+    int refreshCheckUpdates = 0; // the update count at the last speed check
     uint32_t refreshCheckTime = 0;
     int fastSeconds = 0;
     bool idlePaused = false;

@@ -3,6 +3,7 @@
 #include "framework/app/DDInterface.h"
 #include "framework/app/QuibAppBase.h"
 #include "framework/files/PerfScope.h"
+#include "framework/files/PrintfFormat.h"
 #include "framework/files/UpdateClock.h"
 #include "framework/graphics/D3DResult.h"
 #include "framework/graphics/DDImage.h"
@@ -10,6 +11,7 @@
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Clock.h"
+#include "platform/MessageSink.h"
 #include "platform/SingleInstance.h"
 #include "platform/WindowSystem.h"
 
@@ -157,20 +159,8 @@ bool QuibAppBase::RunTimedUpdate(bool allowSleep)
         else
             due = updateAccumulatorMs >= P;
         if (due) {
-            if (!playing && updateSpeed == 1.0) {
-                // Three game seconds in a row that took 800 ms or less: the
-                // refresh pacing runs too fast.
-                if (++refreshCheckUpdates >= (period + 999) / period) {
-                    if (t0 - refreshCheckTime <= 800) {
-                        if (++fastSeconds >= 3)
-                            vsyncBroken = true;
-                    } else {
-                        fastSeconds = 0;
-                    }
-                    refreshCheckTime = t0;
-                    refreshCheckUpdates = 0;
-                }
-            }
+            if (!playing && updateSpeed == 1.0)
+                CheckGameSpeed(t0);
             ranUpdate = DoUpdateFrames();
             if (ranUpdate)
                 frameState = FRAME_FRACTION;
@@ -239,6 +229,28 @@ bool QuibAppBase::RunTimedUpdate(bool allowSleep)
     }
     ProcessDeferredDeletes();
     return true;
+}
+
+void QuibAppBase::CheckGameSpeed(uint32_t now)
+{
+    // Every game second, counted in all the updates that ran (the extra
+    // ones of smooth mode too), is held against the real time it took:
+    // three in a row more than 10 % fast mean the presents do not wait for
+    // the display's refresh, and the clock paces the rest of the run.
+    const int gameMs = (updateCount - refreshCheckUpdates) * std::max(framePeriodMs, 1);
+    if (gameMs < 1000)
+        return;
+    if (refreshCheckTime != 0 && double(now - refreshCheckTime) * 1.1 < double(gameMs)) {
+        if (++fastSeconds >= 3 && !vsyncBroken) {
+            vsyncBroken = true;
+            OutputDebugString(StrFormat("Updates run %d%% fast on the display's refresh; pacing on the clock\n",
+                                        int(100.0 * gameMs / std::max(1u, now - refreshCheckTime) - 100.0)));
+        }
+    } else {
+        fastSeconds = 0;
+    }
+    refreshCheckTime = now;
+    refreshCheckUpdates = updateCount;
 }
 
 bool QuibAppBase::DoUpdateFrames()

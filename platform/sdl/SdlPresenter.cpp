@@ -172,6 +172,17 @@ std::string SdlPresenter::Name() const
     return info.name;
 }
 
+bool SdlPresenter::SetVSync(bool on)
+{
+    if (!mRenderer || SDL_RenderSetVSync(mRenderer, on ? 1 : 0) != 0) {
+        if (mRenderer)
+            LogSdlFailure(on ? "no vsync" : "vsync stays on");
+        return false;
+    }
+    mVSync = on;
+    return true;
+}
+
 bool SdlPresenter::IsSoftware() const
 {
     SDL_RendererInfo info{};
@@ -268,6 +279,8 @@ bool SdlPresenter::FallBackToSoftware()
         return false;
     }
     mAdapter = std::make_unique<SdlGraphicsAdapter>(mRenderer);
+    if (mVSync && SDL_RenderSetVSync(mRenderer, 1) != 0)
+        LogSdlFailure("no vsync on the software renderer");
     return true;
 }
 
