@@ -25,7 +25,9 @@ Uint32 SurfaceToSdlFormat(const SurfacePixelFormat& format);
 
 // Shows frames in an SDL window through an SDL_Renderer: the frame's part
 // is uploaded into streaming textures (tiles of at most the renderer's
-// largest texture size) and drawn scaled into the fitted display, nearest
+// largest texture size), or, for a frame a device of this renderer drew,
+// taken from the device's render target texture without a read-back, and
+// drawn scaled into the fitted display, nearest
 // pixel at 1:1 and linear otherwise. The display is also the renderer's
 // logical size, so SDL reports mouse positions of the window in display
 // pixels. Presents wait for the vertical blank only when asked to
