@@ -5,9 +5,11 @@
 // Each frame's time is printed as a ratio to five full-frame memcpys of the
 // back buffer (the cost of touching every pixel a few times).
 //
-// Showing the frame: the software set-ups copy the draw surface into a
-// streaming texture and draw that to the window; the GPU set-up draws its
-// render-target texture to the window. Both then present. This is a plain
+// Showing the frame as the game's presenter does: the software set-ups copy
+// the draw surface into a streaming texture and draw that to the window;
+// the GPU set-up draws its render-target texture, taken through the
+// surface's mirror as the presenter takes it, without a read-back (the
+// read_back counter shows it). Both then present. This is a plain
 // full-window copy, not the display's presentation with its cursor and
 // aspect rules. The renderer is the first of opengl, opengles2 and software
 // that SDL can make (QUIB_BENCH_RENDERER picks one); without a display SDL's
@@ -206,8 +208,13 @@ struct Frame {
         Sdl& sdl = TheSdl();
         if (setup == Setup::GpuDevice) {
             d3d.EndDraw();
-            auto* device = static_cast<SdlDevice3D*>(d3d.Device());
-            SDL_RenderCopy(sdl.renderer, device->TargetTexture(), nullptr, nullptr);
+            // As the game's presenter takes it: the device's render target
+            // as it stands, through the surface's mirror, no read-back.
+            SurfaceMirror* mirror = screen.surface->Mirror();
+            auto* drawn = mirror ? static_cast<SDL_Texture*>(mirror->PresentableTexture(*screen.surface, sdl.renderer))
+                                 : nullptr;
+            SDL_SetTextureBlendMode(drawn, SDL_BLENDMODE_NONE);
+            SDL_RenderCopy(sdl.renderer, drawn, nullptr, nullptr);
         } else {
             if (setup == Setup::SoftwareDevice)
                 d3d.EndDraw();

@@ -120,6 +120,16 @@ public:
     // The memory pixels inside `rect` (the whole surface when null) may
     // have changed.
     virtual void MemoryChanged(const DisplaySurface& surface, const SurfaceRect* rect) = 0;
+    // A texture of `renderer` (a presenter's own renderer) that holds the
+    // surface's newest picture, memory pixels taken in first, so that a
+    // presenter can show it without reading it back; null when the mirror
+    // keeps none there.
+    virtual void* PresentableTexture(const DisplaySurface& surface, const void* renderer)
+    {
+        (void)surface;
+        (void)renderer;
+        return nullptr;
+    }
 };
 
 // A display surface kept in memory: whole-

@@ -37,6 +37,10 @@ public:
     // A new device for render targets of up to width x height pixels. On
     // failure *out is empty.
     virtual HRESULT CreateDevice(uint32_t width, uint32_t height, std::unique_ptr<Device3D>* out) = 0;
+    // Whether it draws with the machine's processor (a software
+    // rasterizer) instead of graphics hardware; its 3-D drawing is then
+    // slower than the program's own 2-D drawing.
+    virtual bool DrawsOnProcessor() { return false; }
 };
 
 // Sixteen bytes that stand for a text: two 64-bit FNV-1a hashes of it with

@@ -75,6 +75,10 @@ public:
     // it can go first. Returns an id for RemoveReleaseListener.
     virtual int AddReleaseListener(std::function<void()> listener);
     virtual void RemoveReleaseListener(int id);
+    // Whether a present waits for the display's vertical blank. True when
+    // presents now do as asked; a presenter that cannot wait says false to
+    // `on` (the default).
+    virtual bool SetVSync(bool on) { return !on; }
     // For the log: what shows the frames ("headless", SDL's renderer name).
     virtual std::string Name() const = 0;
 };

@@ -177,7 +177,10 @@ void D3DTester::RunWithCache(GraphicsAdapter* adapter)
     if (!(demoPlaying && demoPlaying())) {
         writeCache = false;
         if (RunTest(adapter)) {
-            RunBlendTests();
+            // A software rasterizer that draws correctly still draws 3-D
+            // slower than the 2-D blitters: that is the warning to give.
+            if (RunBlendTests() && adapter->DrawsOnProcessor())
+                warning = "Draws on the processor: " + identity.description;
         } else if (useRegistry && settings && !writeCache) {
             // Stopped before the cache lookup, or a valid entry stands.
             freshResult = !settings->HasValue(kFailureReason);

@@ -4,7 +4,8 @@
 // card lists "vhwb.dat" (cards not to use) and "vhw.dat" (cards to use) in
 // the working directory, and a small device of it draws known patterns with
 // four blend set-ups and one clipping case, read back and compared with the
-// colours the software device draws. The outcome, a failure reason (no 3-D)
+// colours the software device draws. An adapter that draws on the processor
+// is not recommended: the 2-D drawing is faster there. The outcome, a failure reason (no 3-D)
 // and a warning (3-D works but is not recommended), is cached in the
 // settings under "Test3D".
 
@@ -63,7 +64,8 @@ public:
     };
 
     // Version of the cache's layout.
-    static constexpr uint32_t kCacheVersion = 2;
+    // (3: renderers that draw on the processor give a warning.)
+    static constexpr uint32_t kCacheVersion = 3;
     // Longest text read back from the cache, in bytes.
     static constexpr uint32_t kMaxCachedText = 4096;
 

@@ -148,6 +148,8 @@ SurfacePixelFormat MakeTexturePixelFormat(TextureFormat format)
 DDInterface::DDInterface(QuibAppBase* owner) : app(owner), d3dImpl(std::make_unique<D3DInterfaceImpl>(this))
 {
     d3d = d3dImpl.get();
+    // Nothing reaches the device while the window is minimised.
+    d3dImpl->drawingSuspended = [this] { return app && app->minimisedNow; };
 }
 
 DDInterface::~DDInterface()
@@ -250,6 +252,12 @@ bool DDInterface::RunCapabilityTest(Window* target)
         is3D = false;
     else if (tester->freshResult && !tester->IsClean())
         is3D = false;
+    // Why the drawing takes the path it takes.
+    const std::string reason = tester->HasFailure()   ? "failed: " + tester->failureReason
+                               : tester->HasWarning() ? "not recommended: " + tester->warning
+                                                      : std::string("passed");
+    OutputDebugString(StrFormat("3-D capability test %s (%s); 3-D %s\n", reason.c_str(),
+                                tester->freshResult ? "tested now" : "from the cache", is3D ? "on" : "off"));
     return true;
 }
 
@@ -385,6 +393,14 @@ int DDInterface::Init(Window* target, bool inWindow)
         app->vsyncBroken = true;
     refreshRate = rate;
     msPerRefresh = 1000 / rate;
+    // Refresh pacing (full screen with smooth updates) counts on presents
+    // that wait for the display's refresh; where they cannot, the clock
+    // paces the updates.
+    const bool wantVSync = !windowed && app && app->smoothUpdates;
+    if (!presenter->SetVSync(wantVSync) && wantVSync) {
+        OutputDebugString("Presents do not wait for the display's refresh; updates follow the clock\n");
+        app->vsyncBroken = true;
+    }
 
     if (!MakeCursorAreas())
         return RESULT_SURFACE_FAIL;

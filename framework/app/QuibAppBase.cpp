@@ -4,6 +4,7 @@
 
 #include "framework/app/AppDeveloperHost.h"
 #include "framework/app/DDInterface.h"
+#include "framework/app/DisplayTester.h"
 #include "framework/files/PakInterface.h"
 #include "framework/files/PathUtils.h"
 #include "framework/files/PrintfFormat.h"
@@ -302,13 +303,17 @@ QuibAppBase::~QuibAppBase()
 {
     RequestExit();
 
+    // The hardware-acceleration questions: 3-D switched on during the run
+    // without the capability test recommending it, then 3-D drawing that
+    // lost its render target.
+    const std::u16string caption = Utf8ToUtf16(captionPrefix) + u" " +
+                                   GetStringEntry("HARDWARE_ACCEL_CONFIRMATION", u"Hardware Acceleration Confirmation");
+    bool asked = false;
     if (switched3D && display) {
         bool stored = false;
-        if (!RegistryReadBool("Is3D", stored)) {
+        const bool recommended = display->tester && display->tester->IsClean();
+        if (!RegistryReadBool("Is3D", stored) && !recommended) {
             if (display->is3D) {
-                const std::u16string caption = Utf8ToUtf16(captionPrefix) + u" " +
-                                               GetStringEntry("HARDWARE_ACCEL_CONFIRMATION",
-                                                              u"Hardware Acceleration Confirmation");
                 const std::u16string text = GetStringEntry(
                     "HARDWARE_ACCEL_SWITCHED_ON",
                     u"Hardware Acceleration was switched on during this session.\r\nIf this resulted in slower "
@@ -318,10 +323,20 @@ QuibAppBase::~QuibAppBase()
                 display->is3D = keep;
                 if (keep)
                     RegistryWriteBool("Is3D", true);
+                asked = true;
             }
         } else {
             RegistryWriteBool("Is3D", display->is3D);
         }
+    }
+    if (!asked && gD3DRenderTargetFailed && !screenSaverMode) {
+        const std::u16string text = GetStringEntry(
+            "HARDWARE_ACCEL_NOT_WORKING",
+            u"Hardware Acceleration may not have been working correctly during this session.\r\nIf you noticed "
+            u"graphics problems, you may want to turn off Hardware Acceleration.\r\nWould you like to keep "
+            u"Hardware Acceleration switched on?");
+        if (ShowMessageBoxW(text, caption, MB_YESNO | MB_ICONQUESTION) == IDNO)
+            RegistryWriteBool("Is3D", false);
     }
 
     while (!dialogMap.empty())

@@ -76,12 +76,17 @@ public:
     // smooth mode), or a draw, or a sleep. False only when it would have to
     // sleep and may not.
     virtual bool RunTimedUpdate(bool allowSleep);
-    // One update frame of the application.
+    // One update frame of the application: the widget tree (unless
+    // minimised) and the game's update clock move one update step on.
     virtual void UpdateOneFrame();
     // Runs one update frame when one may run now; true when it ran.
     virtual bool DoUpdateFrames();
     // Fractional update of the widget tree (smooth mode).
     virtual void UpdateFrameFraction(float frames);
+    // The too-fast check of refresh pacing, at the start of an update at
+    // `now`: sets vsyncBroken after three game seconds in a row that ran
+    // more than 10 % fast.
+    void CheckGameSpeed(uint32_t now);
     // Makes (or re-makes) the main window for the wanted mode and sets up
     // the display for it; false when no window could be made.
     virtual bool CreateMainWindow();
@@ -360,9 +365,15 @@ public:
     // update number; choosing one fast-forwards to it.
     std::vector<std::pair<std::string, int32_t>> GetDemoMarkerLines() const;
     void JumpToDemoMarker(int32_t updateNumber);
-    // The developer dialogs over the two above (none yet).
-    virtual void ShowJumpToTimeDialog() {}
-    virtual void ShowMarkerListDialog() {}
+    // The two dialogs over the above, modal. While one is open the replay
+    // stands still (no update, no recorded event) and live input goes to
+    // the dialog; what the replay's widgets knew of the keys and the mouse
+    // comes back when it closes. The playback keys J and L ask for them;
+    // they open at the next timed step, outside the window procedure.
+    virtual void ShowJumpToTimeDialog();
+    virtual void ShowMarkerListDialog();
+    // Opens the dialog a playback key asked for; true when one was open.
+    bool OpenPendingDemoDialog();
 
     // ---- Settings, registry and command line (QuibAppBaseSettings.cpp) ----
 
@@ -491,7 +502,7 @@ public:
     int lastPresentTime = 0;
     int redrawCount = 0;
     int changedUpdateCount = 0;
-    int refreshCheckUpdates = 0;
+    int refreshCheckUpdates = 0; // the update count at the last speed check
     uint32_t refreshCheckTime = 0;
     int fastSeconds = 0;
     bool idlePaused = false;
@@ -592,6 +603,8 @@ public:
     DemoEventStream demo;                 // the event stream and its cursors
     std::vector<DemoMarker> demoMarkers;
     uint32_t lastFastForwardDraw = 0;
+    int pendingDemoDialog = 0; // 'J' or 'L' asked for, 0 for none
+    bool demoDialogOpen = false;
 
     // Settings.
     std::unique_ptr<SettingsFile> settingsFile; // of settingsFileKey

@@ -2,11 +2,13 @@
 #include "framework/app/QuibAppBase.h"
 
 #include "framework/app/DDInterface.h"
+#include "framework/app/DemoDialog.h"
 #include "framework/files/PakInterface.h"
 #include "framework/files/PathUtils.h"
 #include "framework/files/PrintfFormat.h"
 #include "framework/files/ProcessLog.h"
 #include "framework/files/Random.h"
+#include "framework/files/StringUtils.h"
 #include "framework/sound/SoundManager.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Clock.h"
@@ -19,6 +21,8 @@
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <iterator>
+#include <utility>
 
 namespace Quib {
 
@@ -189,7 +193,7 @@ void QuibAppBase::RecordDemoMessage(const WindowMessage& message)
 
 void QuibAppBase::PlaybackDemoEvents()
 {
-    if (!playing)
+    if (!playing || demoDialogOpen)
         return;
     // An event whose header was the last bits of the stream is applied too.
     while (!exiting && PrepareDemoEvent()) {
@@ -518,9 +522,9 @@ void QuibAppBase::HandlePlaybackKey(int key)
         }
         break;
     case 'J':
-    case 'j': ShowJumpToTimeDialog(); break;
+    case 'j': pendingDemoDialog = 'J'; break;
     case 'L':
-    case 'l': ShowMarkerListDialog(); break;
+    case 'l': pendingDemoDialog = 'L'; break;
     default: break;
     }
 }
@@ -573,6 +577,116 @@ void QuibAppBase::JumpToDemoMarker(int32_t updateNumber)
 {
     if (updateNumber > updateCount)
         fastForwardTarget = updateNumber;
+}
+
+namespace {
+
+// While a demo dialog is open: the replay stands still, and what its
+// widgets knew of the keys and the mouse, and the picture under the
+// dialog, are put back afterwards.
+class DemoDialogScope {
+public:
+    explicit DemoDialogScope(QuibAppBase& owner) : app(owner), manager(*owner.widgetManager)
+    {
+        std::copy(std::begin(manager.keyTable), std::end(manager.keyTable), std::begin(keys));
+        mouseX = manager.mouseX;
+        mouseY = manager.mouseY;
+        screen = app.display ? app.display->ScreenSurface() : nullptr;
+        if (screen) {
+            SurfaceDesc desc;
+            desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+            desc.width = screen->Width();
+            desc.height = screen->Height();
+            desc.caps = DDSCAPS_SYSTEMMEMORY;
+            if (Failed(DisplaySurface::Create(desc, screen->Format(), &saved)) ||
+                Failed(saved->Blt(nullptr, screen, nullptr, DDBLT_WAIT)))
+                Drop();
+        }
+        app.demoDialogOpen = true;
+    }
+    ~DemoDialogScope()
+    {
+        app.demoDialogOpen = false;
+        std::copy(std::begin(keys), std::end(keys), std::begin(manager.keyTable));
+        manager.SetMousePosition(mouseX, mouseY);
+        // A screen made anew meanwhile (a mode switch) is drawn whole anyway.
+        if (saved && app.display && app.display->ScreenSurface() == screen)
+            screen->Blt(nullptr, saved, nullptr, DDBLT_WAIT);
+        Drop();
+        manager.InvalidateAll();
+        // The time the dialog was open is not caught up.
+        app.ResetUpdateTimer();
+    }
+    DemoDialogScope(const DemoDialogScope&) = delete;
+    DemoDialogScope& operator=(const DemoDialogScope&) = delete;
+
+private:
+    void Drop()
+    {
+        if (saved)
+            saved->Release();
+        saved = nullptr;
+    }
+
+    QuibAppBase& app;
+    WidgetManager& manager;
+    uint8_t keys[sizeof(WidgetManager::keyTable)] = {};
+    int mouseX = 0;
+    int mouseY = 0;
+    DisplaySurface* screen = nullptr; // not owned
+    DisplaySurface* saved = nullptr;  // the picture under the dialog
+};
+
+} // namespace
+
+void QuibAppBase::ShowJumpToTimeDialog()
+{
+    if (!playing || demoDialogOpen)
+        return;
+    DemoDialogScope scope(*this);
+    Quib::ShowJumpToTimeDialog(*this, [this](DemoDialog& dialog, int message, int control, int) {
+        if (message == DEMO_DIALOG_INIT) {
+            dialog.SetItemText(DEMO_ID_ITEM, AnsiToWString(GetDemoJumpTimeText()));
+            dialog.SelectItemText(DEMO_ID_ITEM);
+        } else if (control == DEMO_ID_OK) {
+            SetDemoJumpTime(WStringToString(dialog.GetItemText(DEMO_ID_ITEM, 500)));
+            dialog.EndDialog(DEMO_ID_OK);
+        } else if (control == DEMO_ID_CANCEL) {
+            dialog.EndDialog(DEMO_ID_CANCEL);
+        }
+    });
+}
+
+void QuibAppBase::ShowMarkerListDialog()
+{
+    if (!playing || demoDialogOpen)
+        return;
+    DemoDialogScope scope(*this);
+    Quib::ShowMarkerListDialog(*this, [this](DemoDialog& dialog, int message, int control, int code) {
+        if (message == DEMO_DIALOG_INIT) {
+            for (const auto& [text, update] : GetDemoMarkerLines())
+                dialog.AddListLine(DEMO_ID_ITEM, AnsiToWString(text), update);
+        } else if (control == DEMO_ID_ITEM && code == DEMO_NOTIFY_DOUBLE_CLICK) {
+            const int line = dialog.GetListSelection(DEMO_ID_ITEM);
+            if (line >= 0)
+                JumpToDemoMarker(int32_t(dialog.GetListData(DEMO_ID_ITEM, line)));
+            dialog.EndDialog(DEMO_ID_OK);
+        } else if (control == DEMO_ID_CANCEL) {
+            dialog.EndDialog(DEMO_ID_CANCEL);
+        }
+    });
+}
+
+bool QuibAppBase::OpenPendingDemoDialog()
+{
+    const int which = std::exchange(pendingDemoDialog, 0);
+    if (!playing || demoDialogOpen || which == 0)
+        return false;
+    if (which == 'J')
+        ShowJumpToTimeDialog();
+    else
+        ShowMarkerListDialog();
+    return true;
 }
 
 } // namespace Quib

@@ -3,11 +3,15 @@
 #include "framework/app/DDInterface.h"
 #include "framework/app/QuibAppBase.h"
 #include "framework/files/PerfScope.h"
+#include "framework/files/PrintfFormat.h"
+#include "framework/files/UpdateClock.h"
+#include "framework/graphics/D3DResult.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Clock.h"
+#include "platform/MessageSink.h"
 #include "platform/SingleInstance.h"
 #include "platform/WindowSystem.h"
 
@@ -102,11 +106,13 @@ bool QuibAppBase::RunTimedUpdate(bool allowSleep)
 {
     if (exitRequestedByThread.exchange(false))
         RequestExit();
+    if (playing && pendingDemoDialog != 0 && OpenPendingDemoDialog())
+        return true;
 
     const bool refreshPaced = !playing && smoothUpdates && !lastDrawSkipped && !vsyncBroken && !windowed;
     const int rate = std::max(refreshRate, 1);
     const int period = std::max(framePeriodMs, 1);
-    const bool timed = updateSpeed > 0 && !(playing && playbackPaused);
+    const bool timed = updateSpeed > 0 && !(playing && (playbackPaused || demoDialogOpen));
     double P = 0;
     double F = 1.0;
     if (timed) {
@@ -119,13 +125,15 @@ bool QuibAppBase::RunTimedUpdate(bool allowSleep)
     }
 
     // Also once the target is reached: that ends the fast-forward's mute.
-    if (playing && DemoFastForward(F, P))
+    if (playing && !demoDialogOpen && !idlePaused && DemoFastForward(F, P))
         return true;
 
     if (!timed) {
         // Nothing is timed: the next step pumps messages again, after a
-        // frame's sleep rather than a busy loop.
+        // frame's sleep rather than a busy loop. A demo dialog is drawn.
         frameState = FRAME_DONE;
+        if (demoDialogOpen)
+            DrawDirtyStuff();
         if (allowSleep)
             Sleep(uint32_t(period));
         ProcessDeferredDeletes();
@@ -144,27 +152,15 @@ bool QuibAppBase::RunTimedUpdate(bool allowSleep)
         // however slow the speed.
         const int runLimit = std::max(2, int(std::ceil(updateSpeed * 10)));
         bool due;
-        if (updatesSinceWait >= runLimit && loadingAcknowledged)
+        if (idlePaused || (updatesSinceWait >= runLimit && loadingAcknowledged))
             due = false;
         else if (refreshPaced)
             due = !updatedSinceDraw || updateAccumulatorMs >= std::trunc(0.75 * P);
         else
             due = updateAccumulatorMs >= P;
         if (due) {
-            if (!playing && updateSpeed == 1.0) {
-                // Three game seconds in a row that took 800 ms or less: the
-                // refresh pacing runs too fast.
-                if (++refreshCheckUpdates >= (period + 999) / period) {
-                    if (t0 - refreshCheckTime <= 800) {
-                        if (++fastSeconds >= 3)
-                            vsyncBroken = true;
-                    } else {
-                        fastSeconds = 0;
-                    }
-                    refreshCheckTime = t0;
-                    refreshCheckUpdates = 0;
-                }
-            }
+            if (!playing && updateSpeed == 1.0)
+                CheckGameSpeed(t0);
             ranUpdate = DoUpdateFrames();
             if (ranUpdate)
                 frameState = FRAME_FRACTION;
@@ -196,7 +192,17 @@ bool QuibAppBase::RunTimedUpdate(bool allowSleep)
     if (!ranUpdate) {
         frameState = FRAME_DONE;
         updatesSinceWait = 0;
-        if (updatedSinceDraw) {
+        if (idlePaused) {
+            // Nothing runs while the window cannot be seen; the draw's idle
+            // check tells when it can again. Meanwhile a frame's sleep.
+            DrawDirtyStuff();
+            updateAccumulatorMs = 0;
+            if (!allowSleep)
+                return false;
+            ++sleepCount;
+            Sleep(uint32_t(period));
+            slept = uint32_t(period);
+        } else if (updatedSinceDraw) {
             DrawDirtyStuff();
         } else {
             // Whole milliseconds, rounded up: a wait of less than one
@@ -225,6 +231,28 @@ bool QuibAppBase::RunTimedUpdate(bool allowSleep)
     return true;
 }
 
+void QuibAppBase::CheckGameSpeed(uint32_t now)
+{
+    // Every game second, counted in all the updates that ran (the extra
+    // ones of smooth mode too), is held against the real time it took:
+    // three in a row more than 10 % fast mean the presents do not wait for
+    // the display's refresh, and the clock paces the rest of the run.
+    const int gameMs = (updateCount - refreshCheckUpdates) * std::max(framePeriodMs, 1);
+    if (gameMs < 1000)
+        return;
+    if (refreshCheckTime != 0 && double(now - refreshCheckTime) * 1.1 < double(gameMs)) {
+        if (++fastSeconds >= 3 && !vsyncBroken) {
+            vsyncBroken = true;
+            OutputDebugString(StrFormat("Updates run %d%% fast on the display's refresh; pacing on the clock\n",
+                                        int(100.0 * gameMs / std::max(1u, now - refreshCheckTime) - 100.0)));
+        }
+    } else {
+        fastSeconds = 0;
+    }
+    refreshCheckTime = now;
+    refreshCheckUpdates = updateCount;
+}
+
 bool QuibAppBase::DoUpdateFrames()
 {
     PerfScope perf("QuibAppBase::DoUpdateFrames");
@@ -237,6 +265,14 @@ bool QuibAppBase::DoUpdateFrames()
         loadingThrottle = false;
         OnLoadingComplete();
     };
+    // What input queued for deletion goes before the next update, however
+    // the steps between them fell: a deletion may act (a puzzle's win runs
+    // as its actor goes), and a replay at another pace must see it at the
+    // same update.
+    const auto update = [this] {
+        ProcessDeferredDeletes();
+        UpdateOneFrame();
+    };
     const bool finished = loadingFinished.load(std::memory_order_acquire);
     if (!playing) {
         if (finished && !loadingAcknowledged) {
@@ -244,13 +280,13 @@ bool QuibAppBase::DoUpdateFrames()
             if (recording)
                 RecordDemoEvent(9);
         }
-        UpdateOneFrame();
+        update();
         return true;
     }
     if (finished && !loadingAcknowledged && loadingEventReplayed)
         acknowledgeLoading();
     if (loadingAcknowledged == loadingEventReplayed && !DemoEventDueNow()) {
-        UpdateOneFrame();
+        update();
         return true;
     }
     return false;
@@ -259,8 +295,12 @@ bool QuibAppBase::DoUpdateFrames()
 void QuibAppBase::UpdateOneFrame()
 {
     ++updateCount;
-    if (!minimised && widgetManager->UpdateFrame())
-        ++changedUpdateCount;
+    // The game's time moves with the updates it gets.
+    if (!minimised) {
+        UpdateClock::Advance(uint32_t(std::max(framePeriodMs, 1)));
+        if (widgetManager->UpdateFrame())
+            ++changedUpdateCount;
+    }
     if (musicInterface)
         musicInterface->Update();
     PurgeReleasedSharedImages();
@@ -352,6 +392,9 @@ void QuibAppBase::Redraw(const Rect* clip)
         lastRecoveryAttempt = 0;
         framePresented = true;
     } else {
+        // The frame was not shown: whether its render target was refused
+        // no longer tells.
+        gD3DRenderTargetFailed = false;
         displayLost = true;
         const uint32_t now = TimeGetTime();
         const bool shownMinimised = mainWindow && mainWindow->IsMinimised();
@@ -396,8 +439,17 @@ void QuibAppBase::RecoverDisplay()
 void QuibAppBase::IdleCheck(uint32_t now)
 {
     // The platform tells neither the screen saver's timeout nor the time of
-    // the last input, so updates never pause for it.
+    // the last input; it tells whether the window can be seen. Updates and
+    // draws pause while it is minimised or hidden.
     lastIdleCheck = now;
+    const ShowState state = mainWindow ? mainWindow->State() : ShowState::Normal;
+    const bool unseen = !screenSaverMode && (state == ShowState::Minimised || state == ShowState::Hidden);
+    if (idlePaused && !unseen) {
+        idlePaused = false;
+        widgetManager->InvalidateAll();
+    } else if (unseen) {
+        idlePaused = true;
+    }
 }
 
 void QuibAppBase::QueueDeferredDelete(Widget* widget)

@@ -119,7 +119,7 @@ LPARAM QuibAppBase::WindowProc(Window& window, uint32_t message, WPARAM wParam, 
         if (down && OnRawKeyDown(int(wParam), ctrlDown, altDown))
             return 0;
     }
-    if (playing) {
+    if (playing && !demoDialogOpen) {
         if (message == WM_CHAR)
             HandlePlaybackKey(int(wParam));
         else if (message == WM_KEYDOWN)
@@ -127,8 +127,10 @@ LPARAM QuibAppBase::WindowProc(Window& window, uint32_t message, WPARAM wParam, 
     }
     QueueMessage(window, message, wParam, lParam);
 
-    if (message == WM_SIZE)
+    if (message == WM_SIZE) {
         minimisedNow = wParam == SIZE_MINIMIZED;
+        lastIdleCheck = 0; // the next draw looks at the window again
+    }
     else if (message == WM_SYSKEYDOWN && wParam != VK_F4)
         return 0; // only Alt+F4 reaches the default handling
     else if (message == WM_CLOSE) {
@@ -165,7 +167,11 @@ bool QuibAppBase::ProcessDeferredMessage()
         RecordDemoMessage(m);
     const bool ofMain = m.window != nullptr && m.window == mainWindow.get();
 
-    if (!playing) {
+    // While a demo dialog is open during playback, live input goes to it.
+    const bool dialogInput = playing && demoDialogOpen &&
+                             (IsKeyMessage(m.message) || m.message == WM_CHAR || m.message == WM_MOUSEWHEEL ||
+                              (m.message >= WM_MOUSEMOVE && m.message <= WM_MBUTTONUP));
+    if (!playing || dialogInput) {
         switch (m.message) {
         case WM_MOVE:
             if (ofMain && windowedWanted && mainWindow->State() == ShowState::Normal) {
@@ -463,11 +469,18 @@ bool QuibAppBase::CreateMainWindow()
             display = std::make_unique<DDInterface>(this);
         if (!display->testerFactory) {
             // The capability test caches its outcome in the application's
-            // settings and tests nothing while a demo plays.
+            // settings and tests nothing while a demo plays: the outcome is
+            // recorded into a demo and taken from it in playback, so that
+            // the replay draws in the mode the recording did.
             display->testerFactory = [this]() -> std::unique_ptr<DisplayTester> {
                 auto tester = std::make_unique<AdapterTester>();
                 tester->test.settings = Settings();
                 tester->test.demoPlaying = [this] { return playing; };
+                tester->test.demoSync = [this](std::string& failure, std::string& warning, bool& fresh) {
+                    failure = RecordOrReplayString(failure);
+                    warning = RecordOrReplayString(warning);
+                    fresh = RecordOrReplayBool(fresh);
+                };
                 return tester;
             };
         }

@@ -1,6 +1,6 @@
 #include "framework/files/FrameTimer.h"
 
-#include "platform/Clock.h"
+#include "framework/files/UpdateClock.h"
 
 #include <cstddef>
 
@@ -14,9 +14,7 @@ FrameTimer& FrameTimer::GetInstance()
 
 void FrameTimer::Reset()
 {
-    Clock& clock = GetClock();
-    frequency = clock.PerformanceFrequency();
-    lastCounter = clock.PerformanceCounter();
+    lastMs = UpdateClock::Milliseconds();
     defaultFrameTime = 0.03f;
     limit = 20;
     samples.assign(size_t(limit), defaultFrameTime);
@@ -25,13 +23,9 @@ void FrameTimer::Reset()
 
 float FrameTimer::Step()
 {
-    const uint64_t now = GetClock().PerformanceCounter();
-    float sample = defaultFrameTime; // without a counter nothing can be measured
-    if (frequency > 0) {
-        const uint64_t ticks = now > lastCounter ? now - lastCounter : 0;
-        const double seconds = double(ticks) / double(frequency) * double(scale);
-        sample = seconds > kMaxSample ? kMaxSample : float(seconds);
-    }
+    const uint64_t now = UpdateClock::Milliseconds();
+    const double seconds = double(now > lastMs ? now - lastMs : 0) / 1000.0 * double(scale);
+    const float sample = seconds > kMaxSample ? kMaxSample : float(seconds);
     samples.push_back(sample);
     while (samples.size() > size_t(limit > 0 ? limit : 1))
         samples.pop_front();
@@ -39,7 +33,7 @@ float FrameTimer::Step()
     for (float s : samples)
         sum += s;
     average = float(sum / double(samples.size()));
-    lastCounter = now;
+    lastMs = now;
     return average;
 }
 

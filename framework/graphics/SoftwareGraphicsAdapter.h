@@ -15,6 +15,7 @@ public:
     HRESULT GetAvailableVideoMemory(uint64_t* total, uint64_t* free) override;
     // A SoftwareDevice3D with its default capabilities.
     HRESULT CreateDevice(uint32_t width, uint32_t height, std::unique_ptr<Device3D>* out) override;
+    bool DrawsOnProcessor() override { return true; }
 };
 
 } // namespace Quib

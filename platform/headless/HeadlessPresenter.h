@@ -25,6 +25,15 @@ public:
     // deviceFactory's device; none without one.
     std::unique_ptr<Device3D> CreateDevice3D(uint32_t width, uint32_t height) override;
     std::string Name() const override { return "headless"; }
+    // Presents return at once: they wait for no refresh unless a test says
+    // they do (vsyncAvailable).
+    bool SetVSync(bool on) override
+    {
+        if (on && !vsyncAvailable)
+            return false;
+        vsync = on;
+        return true;
+    }
 
     // The pixel the screen shows, 0xFFRRGGBB.
     uint32_t ScreenPixel(int x, int y) const { return screen[size_t(y) * size_t(screenWidth) + size_t(x)]; }
@@ -39,6 +48,8 @@ public:
     PresentRequest last;
     int presentCount = 0;
     int failPresents = 0; // the next N presents fail with DDERR_SURFACELOST
+    bool vsyncAvailable = false;
+    bool vsync = false; // asked for and granted
     // The device CreateDevice3D makes; none without one.
     std::function<std::unique_ptr<Device3D>()> deviceFactory;
 

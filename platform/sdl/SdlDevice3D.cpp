@@ -677,6 +677,13 @@ void SdlDevice3D::MemoryChanged(const DisplaySurface& surface, const SurfaceRect
     memoryNewer_.Add(box);
 }
 
+void* SdlDevice3D::PresentableTexture(const DisplaySurface& surface, const void* renderer)
+{
+    if (&surface != target_ || renderer != renderer_ || inScene_ || deviceLost_)
+        return nullptr;
+    return TargetTexture();
+}
+
 SDL_Texture* SdlDevice3D::TargetTexture()
 {
     if (!target_)

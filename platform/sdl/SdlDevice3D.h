@@ -86,6 +86,7 @@ private:
 
     void BringToMemory(const DisplaySurface& surface, uint8_t* bits, const SurfaceRect* rect) override;
     void MemoryChanged(const DisplaySurface& surface, const SurfaceRect* rect) override;
+    void* PresentableTexture(const DisplaySurface& surface, const void* renderer) override;
     static int EventWatch(void* self, SDL_Event* event);
 
     bool MakeTargetTexture(uint32_t width, uint32_t height);

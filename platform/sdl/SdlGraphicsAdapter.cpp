@@ -121,11 +121,8 @@ HRESULT SdlGraphicsAdapter::GetAvailableVideoMemory(uint64_t* total, uint64_t* f
     *total = *free = 0;
     if (!renderer_)
         return DDERR_INVALIDOBJECT;
-    // SDL's own software renderer and Mesa's software rasterizers draw in
-    // the machine's memory.
-    const std::string chip = IsGlRenderer(rendererName_) ? GlString(kGlRenderer) : std::string();
-    if (IsSoftwareRenderer() || chip.find("llvmpipe") != std::string::npos ||
-        chip.find("softpipe") != std::string::npos || chip.find("swrast") != std::string::npos) {
+    // Software rasterizers draw in the machine's memory.
+    if (DrawsOnProcessor()) {
         const long pages = sysconf(_SC_PHYS_PAGES), available = sysconf(_SC_AVPHYS_PAGES);
         const long pageSize = sysconf(_SC_PAGESIZE);
         if (pages <= 0 || pageSize <= 0)
@@ -164,6 +161,15 @@ HRESULT SdlGraphicsAdapter::GetAvailableVideoMemory(uint64_t* total, uint64_t* f
         }
     }
     return DDERR_UNSUPPORTED;
+}
+
+bool SdlGraphicsAdapter::DrawsOnProcessor()
+{
+    if (IsSoftwareRenderer())
+        return true;
+    const std::string chip = IsGlRenderer(rendererName_) ? GlString(kGlRenderer) : std::string();
+    return chip.find("llvmpipe") != std::string::npos || chip.find("softpipe") != std::string::npos ||
+           chip.find("swrast") != std::string::npos;
 }
 
 HRESULT SdlGraphicsAdapter::CreateDevice(uint32_t width, uint32_t height, std::unique_ptr<Device3D>* out)

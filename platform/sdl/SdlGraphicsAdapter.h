@@ -24,6 +24,9 @@ public:
     // DDERR_UNSUPPORTED.
     HRESULT GetAvailableVideoMemory(uint64_t* total, uint64_t* free) override;
     HRESULT CreateDevice(uint32_t width, uint32_t height, std::unique_ptr<Device3D>* out) override;
+    // SDL's own software renderer, and Mesa's software rasterizers
+    // (llvmpipe, softpipe, swrast) behind the GL renderers.
+    bool DrawsOnProcessor() override;
 
     SDL_Renderer* Renderer() const { return renderer_; }
     const std::string& RendererName() const { return rendererName_; }

@@ -172,6 +172,17 @@ std::string SdlPresenter::Name() const
     return info.name;
 }
 
+bool SdlPresenter::SetVSync(bool on)
+{
+    if (!mRenderer || SDL_RenderSetVSync(mRenderer, on ? 1 : 0) != 0) {
+        if (mRenderer)
+            LogSdlFailure(on ? "no vsync" : "vsync stays on");
+        return false;
+    }
+    mVSync = on;
+    return true;
+}
+
 bool SdlPresenter::IsSoftware() const
 {
     SDL_RendererInfo info{};
@@ -268,6 +279,8 @@ bool SdlPresenter::FallBackToSoftware()
         return false;
     }
     mAdapter = std::make_unique<SdlGraphicsAdapter>(mRenderer);
+    if (mVSync && SDL_RenderSetVSync(mRenderer, 1) != 0)
+        LogSdlFailure("no vsync on the software renderer");
     return true;
 }
 
@@ -291,20 +304,32 @@ HRESULT SdlPresenter::PresentOnce(const PresentRequest& request)
     const int srcW = src.right - src.left, srcH = src.bottom - src.top;
     if (srcW > kMaxFrameSide || srcH > kMaxFrameSide)
         return DDERR_INVALIDRECT;
-    if (CopyIntoWindowSurface(request, format))
+    // A frame a device of this renderer drew is shown from its render
+    // target texture as it stands: nothing is read back or uploaded.
+    SDL_Texture* drawn = nullptr;
+    if (SurfaceMirror* mirror = frame->Mirror())
+        drawn = static_cast<SDL_Texture*>(mirror->PresentableTexture(*frame, mRenderer));
+    if (!drawn && CopyIntoWindowSurface(request, format))
         return FinishPresent(DD_OK);
-    if (!EnsureTiles(srcW, srcH, format))
-        return DDERR_OUTOFVIDEOMEMORY;
-    const int bytes = int(frame->Format().bitCount / 8);
-    const uint8_t* bits = frame->Bits();
-    for (const Tile& tile : mTiles) {
-        const uint8_t* first = bits + size_t(src.top + tile.part.y) * size_t(frame->Pitch()) +
-                               size_t(src.left + tile.part.x) * size_t(bytes);
-        if (SDL_UpdateTexture(tile.texture, nullptr, first, frame->Pitch()) != 0) {
-            LogSdlFailure("frame upload");
-            return DDERR_GENERIC;
+    std::vector<Tile> direct;
+    if (drawn) {
+        SDL_SetTextureBlendMode(drawn, SDL_BLENDMODE_NONE);
+        direct.push_back(Tile{drawn, SDL_Rect{0, 0, srcW, srcH}});
+    } else {
+        if (!EnsureTiles(srcW, srcH, format))
+            return DDERR_OUTOFVIDEOMEMORY;
+        const int bytes = int(frame->Format().bitCount / 8);
+        const uint8_t* bits = frame->Bits();
+        for (const Tile& tile : mTiles) {
+            const uint8_t* first = bits + size_t(src.top + tile.part.y) * size_t(frame->Pitch()) +
+                                   size_t(src.left + tile.part.x) * size_t(bytes);
+            if (SDL_UpdateTexture(tile.texture, nullptr, first, frame->Pitch()) != 0) {
+                LogSdlFailure("frame upload");
+                return DDERR_GENERIC;
+            }
         }
     }
+    const std::vector<Tile>& shown = drawn ? direct : mTiles;
 
     // The window is the target while the frame is shown; a device's target
     // comes back afterwards.
@@ -348,12 +373,15 @@ HRESULT SdlPresenter::PresentOnce(const PresentRequest& request)
                                                                                       : SDL_ScaleModeLinear;
         const float unitX = float(request.dest.right - request.dest.left) / float(srcW);
         const float unitY = float(request.dest.bottom - request.dest.top) / float(srcH);
-        for (const Tile& tile : mTiles) {
+        for (const Tile& tile : shown) {
             SDL_SetTextureScaleMode(tile.texture, scaleMode);
             const SDL_FRect to{float(request.dest.left) + float(tile.part.x) * unitX,
                                float(request.dest.top) + float(tile.part.y) * unitY, float(tile.part.w) * unitX,
                                float(tile.part.h) * unitY};
-            if (SDL_RenderCopyF(mRenderer, tile.texture, nullptr, &to) != 0) {
+            // The device's texture holds the whole frame: the source's part
+            // of it.
+            const SDL_Rect part{src.left, src.top, srcW, srcH};
+            if (SDL_RenderCopyF(mRenderer, tile.texture, drawn ? &part : nullptr, &to) != 0) {
                 LogSdlFailure("frame copy");
                 return done(DDERR_GENERIC);
             }

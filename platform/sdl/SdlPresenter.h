@@ -25,10 +25,14 @@ Uint32 SurfaceToSdlFormat(const SurfacePixelFormat& format);
 
 // Shows frames in an SDL window through an SDL_Renderer: the frame's part
 // is uploaded into streaming textures (tiles of at most the renderer's
-// largest texture size) and drawn scaled into the fitted display, nearest
+// largest texture size), or, for a frame a device of this renderer drew,
+// taken from the device's render target texture without a read-back, and
+// drawn scaled into the fitted display, nearest
 // pixel at 1:1 and linear otherwise. The display is also the renderer's
 // logical size, so SDL reports mouse positions of the window in display
-// pixels. Presents never wait for the vertical blank.
+// pixels. Presents wait for the vertical blank only when asked to
+// (SetVSync); where the renderer cannot, SDL waits out a refresh interval
+// on the clock instead.
 //
 // The renderer is there for a 3-D device to draw with (Renderer()). Such a
 // device registers a release listener: the renderer goes when the window
@@ -58,6 +62,7 @@ public:
     // The factory's device, else the adapter's (an SdlDevice3D).
     std::unique_ptr<Device3D> CreateDevice3D(uint32_t width, uint32_t height) override;
     std::string Name() const override;
+    bool SetVSync(bool on) override;
 
     // Null once the window has gone.
     SDL_Renderer* Renderer() const { return mRenderer; }
@@ -109,6 +114,7 @@ private:
     Uint32 mTileFormat = SDL_PIXELFORMAT_UNKNOWN;
     int mLogicalWidth = 0;
     int mLogicalHeight = 0;
+    bool mVSync = false;
     std::map<int, std::function<void()>> mListeners;
     int mNextListener = 1;
     std::atomic<int> mDeviceResets{0};

@@ -1,9 +1,9 @@
 #include "src/screens/BoardTransformer.h"
 
+#include "framework/files/UpdateClock.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/WidgetApp.h"
 #include "framework/widgets/WidgetManager.h"
-#include "platform/Clock.h"
 #include "src/screens/BaseBoard.h"
 #include "src/screens/BoardTransformerListener.h"
 
@@ -14,12 +14,12 @@ namespace Quib {
 void BoardTransformer::Update()
 {
     Widget::Update();
-    const uint32_t now = TimeGetTime();
+    const uint64_t now = UpdateClock::Milliseconds();
     if (!started) {
         started = true;
         lastTime = now;
     }
-    const float seconds = float(uint32_t(now - lastTime)) / 1000.0f;
+    const float seconds = float(now - lastTime) / 1000.0f;
     lastTime = now;
     Invalidate();
     // Last: finishing may delete the transformer.

@@ -10,13 +10,13 @@ class BaseBoard;
 class BoardTransformerListener;
 
 // A full-screen widget that animates the change from one board to the next
-// on the wall clock, then tells its listener. The boards stay hidden while
+// on the game's update clock, then tells its listener. The boards stay hidden while
 // it runs; it draws them itself.
 class BoardTransformer : public Widget {
 public:
     BoardTransformer() = default;
 
-    // Seconds of wall-clock time since the last update.
+    // Seconds of game time since the last update.
     virtual void Advance(float seconds) { (void)seconds; }
     virtual void Start() {}
 
@@ -25,8 +25,8 @@ public:
     // delete the transformer).
     void Finish();
 
-    uint32_t lastTime = 0;
-    bool started = false; // lastTime has been read
+    uint64_t lastTime = 0; // the update clock's milliseconds
+    bool started = false;  // lastTime has been read
     bool notFinished = true;
     BaseBoard* oldBoard = nullptr;
     BaseBoard* newBoard = nullptr; // null: the new board loads first

@@ -1,8 +1,8 @@
 #include "src/screens/LoadingScreen.h"
 
+#include "framework/files/UpdateClock.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
-#include "platform/Clock.h"
 #include "src/GameApp.h"
 #include "src/game/quest/PsdPicture.h"
 #include "src/game/quest/PsdPictureLayer.h"
@@ -12,8 +12,7 @@ namespace Quib {
 LoadingScreen::LoadingScreen(Image* picture)
 {
     (void)picture;
-    frequency = GetClock().PerformanceFrequency();
-    startCounter = GetClock().PerformanceCounter();
+    startMs = UpdateClock::Milliseconds();
     layout = std::make_unique<PsdPicture>("data/gui/loading/", true);
     lamp = layout->FindLayer("lamp");
     if (lamp)
@@ -44,8 +43,7 @@ void LoadingScreen::Update()
     Invalidate();
     if (done || !finished)
         return;
-    const uint64_t now = GetClock().PerformanceCounter();
-    const double elapsed = frequency ? double(now - startCounter) / double(frequency) : minimumSeconds + 1;
+    const double elapsed = double(UpdateClock::Milliseconds() - startMs) / 1000.0;
     if (elapsed > minimumSeconds) {
         done = true;
         Finish();

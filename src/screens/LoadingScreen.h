@@ -11,8 +11,8 @@ class PsdPicture;
 class PsdPictureLayer;
 
 // Shown while a board loads on the loading thread: a row of lamps grows with
-// the finished tasks; the screen stays at least two seconds and then puts
-// the loaded board in its place.
+// the finished tasks; the screen stays at least two seconds of game time and
+// then puts the loaded board in its place.
 class LoadingScreen : public Widget {
 public:
     static constexpr int kLampCount = 37;
@@ -33,8 +33,7 @@ public:
     bool finished = false; // the loading thread has ended
     bool done = false;     // Finish has run
     double minimumSeconds = kMinimumSeconds;
-    uint64_t frequency = 0;
-    uint64_t startCounter = 0;
+    uint64_t startMs = 0; // the update clock when the screen was made
     std::unique_ptr<PsdPicture> layout;
     PsdPictureLayer* lamp = nullptr;
     int32_t lineX = 0;

@@ -235,6 +235,7 @@ TEST_F(ScriptedRun, LoadingProgressAndItsResultsReachTheMainThread)
         app.loadingTasksDone = 2;
     };
     EXPECT_EQ(app.GetLoadingProgress(), 0.0);
+    Window().Show(ShowCommand::ShowNoActivate); // as the main loop shows it
     app.StartLoadingThread();
     EXPECT_TRUE(app.loadingThrottle);
     while (app.loadingTasksDone.load() < 1)
@@ -285,6 +286,8 @@ TEST(AppScreenSaver, InputEndsTheProgramAndTheCursorIsHidden)
         EXPECT_EQ(app.cursorNum, 11);
         EXPECT_FALSE(app.singleInstance);
         app.inMainLoop = true;
+        // Shown, as the main loop shows it: a window that cannot be seen pauses the game.
+        app.mainWindow->Show(ShowCommand::ShowNoActivate);
         c.input(*env.windows.MainWindow());
         for (int i = 0; i < 50 && !app.exiting; ++i)
             app.AppStep(nullptr);

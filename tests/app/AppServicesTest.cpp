@@ -1,9 +1,13 @@
 // Volumes and muting, shared images, cursors and the cursor thread, screen
 // modes and display fall-backs, screenshots and the stepping debug keys.
+#include "framework/app/D3DInterfaceImpl.h"
+#include "framework/app/DisplayTester.h"
+#include "framework/graphics/D3DResult.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/ImageLib.h"
 #include "framework/sound/DSoundManager.h"
 #include "platform/Clock.h"
+#include "platform/headless/HeadlessPresenter.h"
 #include "tests/support/AppTestSupport.h"
 #include "tests/support/WindowTestSupport.h"
 
@@ -417,6 +421,116 @@ TEST(AppDisplayFallbacks, AFailedPresentRebuildsTheDisplay)
     own.forceDraw = true;
     own.DrawDirtyStuff();
     EXPECT_FALSE(own.displayLost);
+}
+
+// A capability test whose outcome is given.
+class GivenTester : public DisplayTester {
+public:
+    explicit GivenTester(std::string givenWarning) { warning = std::move(givenWarning); }
+    void RunWithCache(DDInterface&, Window*) override {}
+};
+
+TEST(AppExit, TheHardwareAccelerationQuestions)
+{
+    struct Case {
+        const char* what;
+        bool switched, recommended, targetFailed, screenSaver;
+        int answer;
+        const char* question; // the start of the text asked; "" for none
+        int stored;           // "Is3D" afterwards: -1 none, 0, 1
+    };
+    const Case cases[] = {
+        {"switched on, not recommended, kept", true, false, false, false, IDYES, "Hardware Acceleration was", 1},
+        {"switched on, not recommended, dropped", true, false, true, false, IDNO, "Hardware Acceleration was", -1},
+        {"switched on and recommended", true, true, false, false, IDYES, "", 1},
+        {"render target refused, dropped", false, false, true, false, IDNO, "Hardware Acceleration may", 0},
+        {"render target refused, kept", false, false, true, false, IDYES, "Hardware Acceleration may", -1},
+        {"render target refused, screen saver", false, false, true, true, IDNO, "", -1},
+        {"recommended, then refused", true, true, true, false, IDNO, "Hardware Acceleration may", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeadlessAppEnvironment env;
+        {
+            auto app = std::make_unique<TestApp>("QuibExitTest");
+            app->registryKey = "Quib Exit Test";
+            app->Initialize();
+            ASSERT_TRUE(app->display);
+            app->display->is3D = true;
+            app->display->tester = std::make_unique<GivenTester>(c.recommended ? "" : "Low video memory.");
+            app->switched3D = c.switched;
+            app->screenSaverMode = c.screenSaver;
+            gD3DRenderTargetFailed = c.targetFailed;
+            env.sink.boxes.clear();
+            env.sink.answers = {c.answer};
+            app.reset();
+        }
+        gD3DRenderTargetFailed = false;
+        if (*c.question) {
+            ASSERT_EQ(env.sink.boxes.size(), 1u);
+            EXPECT_EQ(env.sink.boxes[0].text.rfind(c.question, 0), 0u) << env.sink.boxes[0].text;
+            EXPECT_NE(env.sink.boxes[0].caption.find("Hardware Acceleration Confirmation"), std::string::npos);
+        } else {
+            EXPECT_TRUE(env.sink.boxes.empty());
+        }
+        TestApp reader("QuibExitTest");
+        reader.registryKey = "Quib Exit Test";
+        bool is3D = false;
+        const bool found = reader.RegistryReadBool("Is3D", is3D);
+        EXPECT_EQ(found ? int(is3D) : -1, c.stored);
+    }
+}
+
+TEST_F(AppServices, AFailedPresentClearsTheRenderTargetFailure)
+{
+    auto* presenter = dynamic_cast<HeadlessPresenter*>(app.display->GetPresenter());
+    ASSERT_NE(presenter, nullptr);
+    presenter->failPresents = 1;
+    gD3DRenderTargetFailed = true;
+    app.Redraw(nullptr);
+    EXPECT_TRUE(app.displayLost);
+    EXPECT_FALSE(gD3DRenderTargetFailed);
+}
+
+TEST_F(AppServices, UpdatesAndDrawsPauseWhileTheWindowCannotBeSeen)
+{
+    auto* widget = app.Adopt(new RecordingWidget);
+    widget->SetBounds(0, 0, 50, 50);
+    widget->animate = true;
+    Pump(500);
+    const int updates = app.updateCount, draws = app.drawCount;
+    EXPECT_GT(updates, 0);
+    Window().Show(ShowCommand::Minimise);
+    Pump(1500);
+    EXPECT_TRUE(app.idlePaused);
+    const int pausedAt = app.updateCount;
+    EXPECT_LT(pausedAt - updates, 10); // stopped within the step of the minimise
+    const int drawsPaused = app.drawCount;
+    Pump(3000); // the loop sleeps meanwhile: the clock moves
+    EXPECT_EQ(app.updateCount, pausedAt);
+    EXPECT_EQ(app.drawCount, drawsPaused);
+    EXPECT_GT(drawsPaused, draws - 1);
+
+    Window().Show(ShowCommand::Restore);
+    Pump(300);
+    EXPECT_FALSE(app.idlePaused);
+    EXPECT_GT(app.updateCount, pausedAt + 10);
+    EXPECT_GT(app.drawCount, drawsPaused);
+}
+
+TEST_F(AppServices, NoThreeDDrawingReachesTheDeviceWhileMinimised)
+{
+    ASSERT_NE(app.ChangeDisplay(true, true), nullptr);
+    ASSERT_TRUE(app.display->is3D);
+    D3DInterfaceImpl& d3d = *app.display->D3D();
+    d3d.EndDraw();
+    Window().Show(ShowCommand::Minimise);
+    Pump(30);
+    EXPECT_FALSE(d3d.BeginDraw());
+    Window().Show(ShowCommand::Restore);
+    Pump(30);
+    EXPECT_TRUE(d3d.BeginDraw());
+    d3d.EndDraw();
 }
 
 } // namespace

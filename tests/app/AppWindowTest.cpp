@@ -20,6 +20,8 @@ protected:
         ASSERT_TRUE(env.fatalExits.empty());
         ASSERT_TRUE(app.mainWindow);
         app.inMainLoop = true;
+        // Shown, as the main loop shows it: a window that cannot be seen pauses the game.
+        app.mainWindow->Show(ShowCommand::ShowNoActivate);
         app.mainWindow->Show(ShowCommand::Show);
         Pump();
     }

@@ -128,7 +128,10 @@ TEST_F(D3DTesterTest, TheSoftwareDevicePassesCleanAndTheCacheIsReadBack)
     SoftwareGraphicsAdapter software;
     auto tester = Tester();
     tester->RunWithCache(&software);
-    EXPECT_TRUE(tester->IsClean()) << tester->failureReason << " / " << tester->warning;
+    // Correct, but drawn on the processor: not recommended over the 2-D
+    // drawing.
+    EXPECT_TRUE(tester->Passed()) << tester->failureReason;
+    EXPECT_EQ(tester->warning, "Draws on the processor: Software 3-D device");
     EXPECT_TRUE(tester->freshResult);
     EXPECT_GE(tester->driverYear, 2002); // the program is its driver
     // The picture the last pattern left: one-pixel columns, from the
@@ -139,7 +142,7 @@ TEST_F(D3DTesterTest, TheSoftwareDevicePassesCleanAndTheCacheIsReadBack)
 
     int32_t value = 0;
     EXPECT_TRUE(settings.ReadDWord("Test3D\\Version", value));
-    EXPECT_EQ(value, 2);
+    EXPECT_EQ(value, 3);
     EXPECT_TRUE(settings.ReadDWord("Test3D\\MinVidMemory", value));
     EXPECT_EQ(value, 6);
     EXPECT_TRUE(settings.ReadDWord("Test3D\\RecVidMemory", value));
@@ -162,7 +165,8 @@ TEST_F(D3DTesterTest, TheSoftwareDevicePassesCleanAndTheCacheIsReadBack)
     second.RunWithCache(&adapter);
     EXPECT_EQ(adapter.devicesMade, 0);
     EXPECT_FALSE(second.freshResult);
-    EXPECT_TRUE(second.IsClean());
+    EXPECT_TRUE(second.Passed());
+    EXPECT_EQ(second.warning, tester->warning); // the recommendation is cached too
 }
 
 TEST_F(D3DTesterTest, TheCacheStandsOnlyForTheSameAdapterLimitsAndVersionWithoutFailure)

@@ -7,6 +7,9 @@
 // To remake the kept recording (after a deliberate change of the format or
 // of what the test program does), run this test program with
 // QUIB_WRITE_DEMO_DATA=1 set.
+#include "framework/app/DemoDialog.h"
+#include "framework/app/DisplayTester.h"
+#include "framework/app/MarkerListBox.h"
 #include "framework/files/Random.h"
 #include "framework/graphics/Graphics.h"
 #include "platform/Clipboard.h"
@@ -18,6 +21,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <utility>
 #include <sstream>
 
 namespace Quib {
@@ -141,6 +146,14 @@ public:
         widgetManager->DrawScreen();
         frames.push_back({updateCount, ScreenChecksum(*display->ScreenSurface()), painter->crt, painter->mt});
     }
+    // Runs once while a demo dialog is open (its draws go on meanwhile).
+    bool DrawDirtyStuff() override
+    {
+        if (demoDialogOpen && whileDialogOpen)
+            std::exchange(whileDialogOpen, nullptr)();
+        return TestApp::DrawDirtyStuff();
+    }
+    std::function<void()> whileDialogOpen;
 
     Painter* painter = nullptr;
     RecordingWidget* button = nullptr;
@@ -351,6 +364,154 @@ TEST(DemoReplay, FastForwardChangesOnlyThePace)
         EXPECT_EQ(error, "");
         ExpectSameRun(replayed, expected);
     }
+}
+
+HeadlessWindow& Headless()
+{
+    return *static_cast<HeadlessWindowSystem&>(GetWindowSystem()).MainWindow();
+}
+
+// The kept recording with markers, and a length of 1000 updates (the
+// recorded close still ends it at update 70).
+std::string KeptWithMarkers(TempDir& dir)
+{
+    DemoFileData data;
+    std::string error;
+    EXPECT_TRUE(ParseDemoFile(TempDir::ReadFile(std::string(QUIB_TEST_DATA) + "/demo/scripted.dmo"), data, error))
+        << error;
+    data.markers = {{"early", 20}, {"late", 60}};
+    data.updateCount = 1000;
+    const std::string file = dir / "marked.dmo";
+    std::ofstream(file, std::ios::binary) << FormatDemoFile(data);
+    return file;
+}
+
+TEST(DemoReplay, TheJumpDialogTakesATimeFromTheEndAndFastForwards)
+{
+    TempDir dir;
+    const std::string file = KeptWithMarkers(dir);
+    const RunResult expected = ReadExpected(std::string(QUIB_TEST_DATA) + "/demo/scripted.expected");
+    std::u16string shownText;
+    int dialogsSeen = 0;
+    uint32_t clockAtJump = 0, clockAtEnd = 0;
+    int targetAfter = -1;
+    std::string stored;
+    const RunResult replayed = Replay(file, nullptr, [&](DemoProgram& app) {
+        app.Settings()->WriteString("DemoJumpTime", "0:09");
+        app.onUpdate = [&](int update) {
+            if (update == 5)
+                Headless().Type("j");
+            if (update == 6) {
+                clockAtJump = GetClock().Milliseconds();
+                targetAfter = app.fastForwardTarget;
+                app.Settings()->ReadString("DemoJumpTime", stored);
+            }
+            clockAtEnd = GetClock().Milliseconds();
+        };
+        app.whileDialogOpen = [&] {
+            auto* dialog = dynamic_cast<DemoDialog*>(app.FindDialog(DemoDialog::kJumpToTimeDialogId));
+            ASSERT_NE(dialog, nullptr);
+            ++dialogsSeen;
+            shownText = dialog->GetItemText(DEMO_ID_ITEM, 500);
+            // Typed over the selected text, then Enter; the playback keys
+            // among them ("0") do not act while the dialog is open.
+            HeadlessWindow& window = Headless();
+            window.Type("0:0");
+            window.KeyDown(VK_RETURN);
+            window.KeyUp(VK_RETURN);
+        };
+    });
+    EXPECT_EQ(dialogsSeen, 1);
+    EXPECT_EQ(shownText, u"0:09");
+    EXPECT_EQ(stored, "0:0");
+    EXPECT_EQ(targetAfter, 1000 - 100); // a second before the end
+    // Fast to the recorded end: the clock stood still.
+    EXPECT_EQ(clockAtEnd, clockAtJump);
+    ExpectSameRun(replayed, expected);
+}
+
+TEST(DemoReplay, TheMarkerListJumpsToTheMarkerDoubleClicked)
+{
+    TempDir dir;
+    const std::string file = KeptWithMarkers(dir);
+    const RunResult expected = ReadExpected(std::string(QUIB_TEST_DATA) + "/demo/scripted.expected");
+    std::vector<std::u16string> lines;
+    std::map<int, uint32_t> clockAt;
+    const RunResult replayed = Replay(file, nullptr, [&](DemoProgram& app) {
+        app.onUpdate = [&](int update) {
+            if (update == 5)
+                Headless().Type("L");
+            clockAt[update] = GetClock().Milliseconds();
+        };
+        app.whileDialogOpen = [&] {
+            auto* dialog = dynamic_cast<DemoDialog*>(app.FindDialog(DemoDialog::kMarkerListDialogId));
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_TRUE(dialog->list);
+            MarkerListBox& list = *dialog->list;
+            for (const MarkerListBox::Line& line : list.lines)
+                lines.push_back(line.text);
+            // A double click on the second line, through the window.
+            int y = 0;
+            while (y < list.height && list.LineAt(4, y) != 1)
+                ++y;
+            ASSERT_LT(y, list.height);
+            const Point at = list.GetScreenPosition();
+            HeadlessWindow& window = Headless();
+            window.MouseMove(at.x + 4, at.y + y + 1);
+            window.MouseDown(InputEvent::Left, at.x + 4, at.y + y + 1);
+            window.MouseUp(InputEvent::Left, at.x + 4, at.y + y + 1);
+            window.MouseDown(InputEvent::Left, at.x + 4, at.y + y + 1, 2);
+            window.MouseUp(InputEvent::Left, at.x + 4, at.y + y + 1);
+        };
+    });
+    // Both markers lie ahead: (1000 - 20) x 10 ms and (1000 - 60) x 10 ms
+    // before the end.
+    EXPECT_EQ(lines, (std::vector<std::u16string>{u"early (00:00:09)", u"late (00:00:09)"}));
+    // Fast to update 60, at pace after it.
+    EXPECT_EQ(clockAt[60], clockAt[7]);
+    EXPECT_GT(clockAt[70], clockAt[60]);
+    ExpectSameRun(replayed, expected);
+}
+
+TEST(DemoReplay, TheThreeDOutcomeIsRecordedAndReplayed)
+{
+    // Recorded where the capability test fails (too little video memory
+    // for the limits asked), the run draws without 3-D; its replay, which
+    // tests nothing, draws without 3-D too and knows why.
+    TempDir dir;
+    const std::string file = dir / "threed.dmo";
+    struct Outcome {
+        bool is3D = true;
+        std::string failure;
+        std::string warning;
+    };
+    const auto run = [&](bool record, int minMB) {
+        HeadlessAppEnvironment env;
+        Outcome outcome;
+        TestApp app("QuibDemo3D");
+        app.registryKey = "Quib Demo 3D Test";
+        app.auto3D = true;
+        app.minVideoMemoryMB = app.recVideoMemoryMB = minMB;
+        (record ? app.recording : app.playing) = true;
+        app.demoFileName = file;
+        app.Initialize();
+        EXPECT_TRUE(env.fatalExits.empty());
+        if (app.display) {
+            outcome.is3D = app.display->is3D;
+            if (app.display->tester) {
+                outcome.failure = app.display->tester->failureReason;
+                outcome.warning = app.display->tester->warning;
+            }
+        }
+        return outcome; // the demo is written as the program ends
+    };
+    const Outcome recorded = run(true, 1 << 30);
+    EXPECT_FALSE(recorded.is3D);
+    EXPECT_EQ(recorded.failure, "Not enough video memory.");
+    const Outcome replayed = run(false, 6);
+    EXPECT_FALSE(replayed.is3D);
+    EXPECT_EQ(replayed.failure, recorded.failure);
+    EXPECT_EQ(replayed.warning, recorded.warning);
 }
 
 TEST(DemoReplay, ADamagedRecordingEndsTheStartWithAMessage)

@@ -24,6 +24,8 @@ protected:
         app.Initialize();
         ASSERT_TRUE(env.fatalExits.empty());
         app.inMainLoop = true;
+        // Shown, as the main loop shows it: a window that cannot be seen pauses the game.
+        app.mainWindow->Show(ShowCommand::ShowNoActivate);
         app.mainWindow->Show(ShowCommand::Show);
         Pump();
         // Ctrl+Alt+D turns the debug keys on.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 namespace Quib {
@@ -20,6 +21,8 @@ protected:
         ASSERT_TRUE(env.fatalExits.empty());
         ASSERT_TRUE(app.mainWindow);
         app.inMainLoop = true;
+        // Shown, as the main loop shows it: a window that cannot be seen pauses the game.
+        app.mainWindow->Show(ShowCommand::ShowNoActivate);
     }
 
     // Runs application steps until the clock has moved on by ms.
@@ -154,25 +157,33 @@ TEST_F(MainLoop, AfterLoadingAtMostNineUpdatesRunBackToBack)
     }
 }
 
-// A display whose presents take one refresh of a 60 Hz screen.
+// A display of a 60 Hz screen whose presents wait for the refresh: each
+// takes presentUs (one refresh when they truly wait).
 class PacedDisplay : public DDInterface {
 public:
-    PacedDisplay(QuibAppBase* owner, FakeClock& clock) : DDInterface(owner), mClock(clock) {}
+    PacedDisplay(QuibAppBase* owner, FakeClock& clock, uint32_t presentUs = 16667)
+        : DDInterface(owner), mClock(clock), mPresentUs(presentUs)
+    {
+    }
     int Init(Window* target, bool inWindow) override
     {
         const int result = DDInterface::Init(target, inWindow);
         refreshRate = 60;
         msPerRefresh = 16;
+        // Its presents say they wait for the refresh: pacing may count on
+        // them.
+        app->vsyncBroken = false;
         return result;
     }
     bool Redraw(const Rect* clip) override
     {
-        mClock.AdvanceMicroseconds(16667);
+        mClock.AdvanceMicroseconds(mPresentUs);
         return DDInterface::Redraw(clip);
     }
 
 private:
     FakeClock& mClock;
+    uint32_t mPresentUs;
 };
 
 TEST(MainLoopSmooth, RefreshPacedUpdatesRunFiveForThreePresentsAt60Hz)
@@ -185,6 +196,7 @@ TEST(MainLoopSmooth, RefreshPacedUpdatesRunFiveForThreePresentsAt60Hz)
     app.Initialize();
     ASSERT_FALSE(app.windowed);
     ASSERT_EQ(app.refreshRate, 60);
+    app.mainWindow->Show(ShowCommand::ShowNoActivate); // as the main loop shows it
     auto* widget = app.Adopt(new RecordingWidget);
     widget->animate = true;
     widget->SetBounds(0, 0, 50, 50);
@@ -202,6 +214,106 @@ TEST(MainLoopSmooth, RefreshPacedUpdatesRunFiveForThreePresentsAt60Hz)
     for (float f : app.fractions)
         EXPECT_FLOAT_EQ(f, float(1000.0 / 600.0));
     EXPECT_FALSE(app.vsyncBroken);
+}
+
+// Presents that claim to wait for the refresh but return early make the
+// refresh pacing run the game fast: more than 10 % fast for three game
+// seconds in a row, and the clock paces from then on.
+TEST(MainLoopSmooth, RefreshPacingThatRunsMoreThanTenPercentFastFallsBackToTheClock)
+{
+    struct Case {
+        uint32_t presentUs;
+        bool broken;
+    };
+    // 16667: the refresh itself; 15500: 7.5 % fast; 14500: 15 % fast; 0: a
+    // present that returns at once.
+    for (const Case c : {Case{16667, false}, Case{15500, false}, Case{14500, true}, Case{0, true}}) {
+        SCOPED_TRACE(c.presentUs);
+        HeadlessAppEnvironment env;
+        TestApp app;
+        app.smoothUpdates = true;
+        app.windowedWanted = false;
+        app.appWidth = 160; // a small screen: quick presents
+        app.appHeight = 120;
+        env.windows.screen = ScreenMetrics{160, 120, {0, 0, 160, 100}, 60, 32};
+        app.displayFactory = [&](QuibAppBase& owner) {
+            return std::make_unique<PacedDisplay>(&owner, env.clock, c.presentUs);
+        };
+        app.Initialize();
+        ASSERT_FALSE(app.windowed);
+        ASSERT_FALSE(app.vsyncBroken);
+        app.loadingAcknowledged = true;
+        app.mainWindow->Show(ShowCommand::ShowNoActivate);
+        auto* widget = app.Adopt(new RecordingWidget);
+        widget->animate = true;
+        widget->SetBounds(0, 0, 50, 50);
+
+        // Six game seconds.
+        for (int i = 0; i < 200000 && app.updateCount < 600; ++i)
+            app.AppStep(nullptr);
+        EXPECT_EQ(app.vsyncBroken, c.broken);
+        if (!c.broken)
+            continue;
+        // Then the clock: 100 updates a real second.
+        const uint32_t start = env.clock.Milliseconds();
+        const int before = app.updateCount;
+        for (int i = 0; i < 200000 && env.clock.Milliseconds() - start < 3000; ++i)
+            app.AppStep(nullptr);
+        EXPECT_NEAR(app.updateCount - before, 300, 4);
+    }
+}
+
+// On the real clock, with a presenter that returns at once (it cannot wait
+// for a refresh), the game runs at its own speed in a window and in full
+// screen with smooth updates alike: 100 updates a second, within 2 % over
+// five seconds. Time the process did not get (a stall longer than the
+// catch-up allows) is measured and allowed for.
+TEST(MainLoopRealClock, GameTimeFollowsRealTimeInWindowAndFullScreen)
+{
+    for (const bool fullScreen : {false, true}) {
+        SCOPED_TRACE(fullScreen ? "full screen" : "window");
+        HeadlessAppEnvironment env;
+        SystemClock system;
+        SetClock(&system);
+        TestApp app;
+        app.smoothUpdates = true;
+        app.windowedWanted = !fullScreen;
+        app.appWidth = 160; // a small screen: the steps cost little
+        app.appHeight = 120;
+        env.windows.screen = ScreenMetrics{200, 150, {0, 0, 200, 130}, 60, 32};
+        app.Initialize();
+        ASSERT_EQ(app.windowed, !fullScreen);
+        app.inMainLoop = true;
+        app.loadingAcknowledged = true;
+        app.mainWindow->Show(ShowCommand::ShowNoActivate);
+        auto* widget = app.Adopt(new RecordingWidget);
+        widget->animate = true; // a present after every update
+        widget->SetBounds(0, 0, 50, 50);
+        if (fullScreen) {
+            EXPECT_TRUE(app.vsyncBroken) << "the presents cannot wait for the refresh: the clock paces";
+        }
+
+        using Steady = std::chrono::steady_clock;
+        const auto ms = [](Steady::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+        for (int i = 0; i < 20; ++i)
+            app.AppStep(nullptr); // the first accumulation
+        const int before = app.updateCount;
+        const auto start = Steady::now();
+        auto last = start;
+        double lost = 0;
+        while (ms(Steady::now() - start) < 5000) {
+            app.AppStep(nullptr);
+            const auto now = Steady::now();
+            // What a gap beyond the catch-up's 200 ms cannot give back.
+            lost += std::max(0.0, ms(now - last) - 180.0);
+            last = now;
+        }
+        const double real = ms(last - start);
+        const double game = double(app.updateCount - before) * app.framePeriodMs;
+        EXPECT_LE(game, real * 1.02) << "updates run fast";
+        EXPECT_GE(game, real * 0.98 - lost) << "updates run slow; " << lost << " ms not given to the process";
+        SetClock(&env.clock);
+    }
 }
 
 // Counts its own destruction.
@@ -240,6 +352,45 @@ TEST_F(MainLoop, WidgetsQueuedByAnOuterStepOutliveNestedSteps)
     EXPECT_EQ(innerAfterNested, 1); // deleted by the nested steps themselves
     EXPECT_EQ(outerDeleted, 1);     // deleted once the outer step went on
     EXPECT_TRUE(app.deferredDeletes.Empty());
+}
+
+// A widget that queues a deletion when clicked; the deletion notes the
+// update count it happened at.
+struct QueueOnClick : Widget {
+    explicit QueueOnClick(TestApp& owner) : app(owner) {}
+    struct Noting : Widget {
+        Noting(TestApp& owner, int* at) : app(owner), deletedAt(at) {}
+        ~Noting() override { *deletedAt = app.updateCount; }
+        TestApp& app;
+        int* deletedAt;
+    };
+    void OnMouseDown(int, int, ClickCode) override
+    {
+        clickedAt = app.updateCount;
+        app.QueueDeferredDelete(new Noting(app, &deletedAt));
+    }
+    TestApp& app;
+    int clickedAt = -1;
+    int deletedAt = -1;
+};
+
+TEST_F(MainLoop, WhatInputQueuedForDeletionGoesBeforeTheNextUpdateAtAnyPace)
+{
+    // However much time the clock owes when the input comes, the deletion
+    // (which may act) lands before the next update, as in a replay.
+    auto* widget = app.Adopt(new QueueOnClick(app));
+    widget->SetBounds(0, 0, 200, 200);
+    for (uint32_t owedMs : {0u, 5u, 25u}) {
+        SCOPED_TRACE(owedMs);
+        widget->clickedAt = widget->deletedAt = -1;
+        RunFor(30);
+        env.windows.MainWindow()->MouseDown(InputEvent::Left, 50, 50);
+        env.windows.MainWindow()->MouseUp(InputEvent::Left, 50, 50);
+        env.clock.Advance(owedMs);
+        RunFor(50);
+        ASSERT_GE(widget->clickedAt, 0);
+        EXPECT_EQ(widget->deletedAt, widget->clickedAt);
+    }
 }
 
 TEST_F(MainLoop, ExitRunsOnceAndAbortsTheSteps)

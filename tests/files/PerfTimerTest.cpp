@@ -1,4 +1,5 @@
 #include "framework/files/FrameTimer.h"
+#include "framework/files/UpdateClock.h"
 #include "framework/files/PerfScope.h"
 #include "framework/files/PerfTimer.h"
 #include "framework/files/Stopwatch.h"
@@ -168,8 +169,9 @@ TEST(Stopwatch, MeasuresUntilStopped)
     EXPECT_DOUBLE_EQ(GetStopwatchMs(), 0.0);
 }
 
-TEST(FrameTimer, AveragesTheLastTwentyFrames)
+TEST(FrameTimer, AveragesTheLastTwentyFramesOfGameTime)
 {
+    // The wall clock races on; only the update clock counts.
     ScopedFakeClock clock(100);
     FrameTimer& timer = FrameTimer::GetInstance();
     EXPECT_EQ(&timer, &FrameTimer::GetInstance());
@@ -177,25 +179,31 @@ TEST(FrameTimer, AveragesTheLastTwentyFrames)
     EXPECT_EQ(timer.samples.size(), 20u);
     EXPECT_EQ(timer.limit, 20);
 
-    clock.Advance(50);
+    clock.Advance(5000);
+    UpdateClock::Advance(50);
     EXPECT_NEAR(timer.Step(), (19 * 0.03 + 0.05) / 20, 1e-6);
     EXPECT_EQ(timer.samples.size(), 20u);
     for (int i = 0; i < 19; ++i) {
-        clock.Advance(10);
+        clock.Advance(3);
+        UpdateClock::Advance(10);
         timer.Step();
     }
     // Only the 20 latest samples count: 0.05 and nineteen of 0.01.
     EXPECT_NEAR(timer.average, (0.05 + 19 * 0.01) / 20, 1e-6);
 
     // A stall counts as 30 s at most; the scale applies.
-    clock.Advance(100000);
+    UpdateClock::Advance(100000);
     timer.Step();
     EXPECT_FLOAT_EQ(timer.samples.back(), 30.0f);
     timer.scale = 0.5f;
-    clock.Advance(20);
+    UpdateClock::Advance(20);
     timer.Step();
     EXPECT_NEAR(timer.samples.back(), 0.01, 1e-6);
     timer.scale = 1.0f;
+    // No update, no time, however long the wall clock ran.
+    clock.Advance(1000);
+    timer.Step();
+    EXPECT_FLOAT_EQ(timer.samples.back(), 0.0f);
 }
 
 } // namespace

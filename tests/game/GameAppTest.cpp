@@ -94,6 +94,7 @@ public:
         if (loadingStarted && !loadingFinished)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         clock.Advance(ms);
+        framePeriodMs = int(ms); // one update of ms
         DoUpdateFrames();
         ProcessDeferredDeletes();
     }
@@ -700,18 +701,28 @@ TEST_F(BoardSwitchTest, ABoardWithoutLoadingComesThroughATransition)
     EXPECT_EQ(app->widgetManager->focusWidget, board);
 }
 
-TEST_F(BoardSwitchTest, ABoardThatLoadsShowsTheLoadingScreenForTwoSeconds)
+TEST_F(BoardSwitchTest, ABoardThatLoadsShowsTheLoadingScreenForTwoSecondsOfGameTime)
 {
     auto* board = new RecordingBoard("Game", true, &log);
     app->SwitchToBoard(board);
     EXPECT_EQ(log, "Game:init ");
     ASSERT_TRUE(StepUntil([&] { return app->GetLoadingScreen() != nullptr; }));
-    const uint32_t shown = env.clock.Milliseconds();
+    const int shown = app->updateCount;
     EXPECT_EQ(board->manager, nullptr);
     EXPECT_EQ(app->LoadingTasksTotal(), 3);
 
-    ASSERT_TRUE(StepUntil([&] { return app->GetLoadingScreen() == nullptr; }));
-    EXPECT_GE(env.clock.Milliseconds() - shown, 2000u);
+    // Updates of 10 ms while the wall clock races a second ahead each time:
+    // the screen stays two seconds of updates.
+    for (int i = 0; i < 6000 && app->GetLoadingScreen(); ++i) {
+        if (app->loadingStarted && !app->loadingFinished)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        env.clock.Advance(1000);
+        app->DoUpdateFrames();
+        app->ProcessDeferredDeletes();
+    }
+    ASSERT_EQ(app->GetLoadingScreen(), nullptr);
+    EXPECT_GE(app->updateCount - shown, 200);
+    EXPECT_LE(app->updateCount - shown, 210);
     EXPECT_EQ(app->LoadingTasksDone(), 3);
     EXPECT_EQ(log, "Game:init Game:load Game:start Game:current ");
     EXPECT_EQ(board->manager, app->widgetManager.get());

@@ -159,6 +159,8 @@ protected:
         app->Initialize();
         ASSERT_TRUE(env.fatalExits.empty()) << sink.Recent();
         ASSERT_NE(app->display, nullptr);
+        // Shown, as the main loop shows it: a window that cannot be seen pauses the game.
+        app->mainWindow->Show(ShowCommand::ShowNoActivate);
         app->active = true;
         app->OnGotFocus();
         app->widgetManager->OnAppFocusGained();

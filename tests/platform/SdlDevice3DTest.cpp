@@ -606,8 +606,10 @@ TEST_P(SdlDevice3DTest, TheCapabilityTestRunsOnTheRenderersDevice)
     tester.settings = &settings;
     tester.RunWithCache(&adapter);
     EXPECT_TRUE(tester.Passed()) << tester.failureReason;
-    if (std::string(GetParam()) == "software")
-        EXPECT_EQ(tester.warning, "Clip problem detected.");
+    // SDL's software renderer and Mesa's software rasterizers draw
+    // correctly but on the processor, where the 2-D drawing is faster.
+    if (adapter.DrawsOnProcessor())
+        EXPECT_EQ(tester.warning, "Draws on the processor: " + identity.description);
     else
         EXPECT_TRUE(tester.IsClean()) << tester.warning;
     EXPECT_TRUE(tester.freshResult);

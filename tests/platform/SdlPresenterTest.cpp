@@ -1,6 +1,7 @@
 // The SDL presenter on SDL's offscreen driver: formats, presented frames
-// read back from the renderer, bars, the window going first, and mouse
+// read back from the renderer, a device's frame shown without read-back, bars, the window going first, and mouse
 // positions in display pixels.
+#include "platform/sdl/SdlDevice3D.h"
 #include "platform/sdl/SdlPresenter.h"
 #include "platform/sdl/SdlWindowSystem.h"
 #include "tests/support/ScopedEnv.h"
@@ -247,6 +248,46 @@ TEST_F(SdlPresenterTest, ADevicesRenderTargetComesBackAfterThePresent)
     EXPECT_EQ(SDL_GetRenderTarget(presenter.Renderer()), target);
     SDL_SetRenderTarget(presenter.Renderer(), nullptr);
     SDL_DestroyTexture(target);
+    frame->Release();
+}
+
+// A frame a device of the presenter's renderer drew is shown straight from
+// the device's render target: no pixel comes back from the renderer, and
+// what the program wrote into the frame's memory is shown as well.
+TEST_F(SdlPresenterTest, AFrameADeviceDrewIsShownWithoutReadingItBack)
+{
+    auto window = MakeWindow(64, 48);
+    ASSERT_NE(window, nullptr);
+    auto made = system->CreatePresenter(*window);
+    ASSERT_NE(made, nullptr);
+    SdlPresenter& presenter = Sdl(made);
+    std::unique_ptr<Device3D> device = presenter.CreateDevice3D(64, 48);
+    auto* gpu = dynamic_cast<SdlDevice3D*>(device.get());
+    ASSERT_NE(gpu, nullptr) << presenter.Name();
+    DisplaySurface* frame = MakeSurface(64, 48, SurfacePixelFormat::X8R8G8B8());
+    ASSERT_EQ(device->SetRenderTarget(frame), DD_OK);
+    presenter.SetCapture(true);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        frame->SetPixelAt(1, 1, 0x0000FFu + uint32_t(i)); // written in memory
+        ASSERT_EQ(device->BeginScene(), DD_OK);
+        ASSERT_EQ(device->SetViewport({8, 8, 16, 16}), DD_OK);
+        ASSERT_EQ(device->Clear(0xFFFF0000u + uint32_t(i) * 0x100u), DD_OK); // drawn by the device
+        ASSERT_EQ(device->EndScene(), DD_OK);
+        const uint64_t readBefore = gpu->PixelsReadBack();
+        ASSERT_EQ(presenter.Present({frame, {0, 0, 64, 48}, {0, 0, 64, 48}, 64, 48}), DD_OK);
+        EXPECT_EQ(gpu->PixelsReadBack(), readBefore) << "the present read pixels back";
+        ASSERT_EQ(presenter.Captured().size(), size_t(64 * 48));
+        EXPECT_EQ(presenter.Captured()[10 * 64 + 10], 0xFFFF0000u + uint32_t(i) * 0x100u);
+        EXPECT_EQ(presenter.Captured()[1 * 64 + 1], 0xFF0000FFu + uint32_t(i));
+        EXPECT_EQ(presenter.Captured()[40 * 64 + 40], 0xFF000000u);
+    }
+    // The memory still has the drawn picture when it is read.
+    const uint64_t readBefore = gpu->PixelsReadBack();
+    EXPECT_EQ(frame->PixelAt(10, 10) & 0xFFFFFFu, 0xFF0200u);
+    EXPECT_GT(gpu->PixelsReadBack(), readBefore);
+    device->SetRenderTarget(nullptr);
+    device.reset();
     frame->Release();
 }
 

@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -47,9 +48,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // The game with the run's hooks: the walkthrough after each update, the
-// checksums in place of the draws, one update's worth of sound rendered
-// after each update, and (recording) a board's loading finished before the
-// loop goes on, so that it lands on the same update when replayed.
+// checksums between updates (the draws themselves do nothing, so that the
+// pace of drawing cannot change what is summed), one update's worth of sound
+// rendered after each update, the pace's extra time, and (recording) a
+// board's loading finished before the loop goes on, so that it lands on the
+// same update when replayed.
 class SessionApp : public GameApp {
 public:
     SessionApp(const SessionOptions& options, SessionResult& result, HeadlessAudioDevice& audio)
@@ -72,7 +75,14 @@ public:
 
     void UpdateOneFrame() override
     {
+        // The frame as the last update and what came in at it left it.
+        if (inMainLoop && !exiting)
+            TakeChecksum();
         GameApp::UpdateOneFrame();
+        if (clock && options.extraMaxUs > 0) {
+            const uint32_t span = options.extraMaxUs - std::min(options.extraMinUs, options.extraMaxUs);
+            clock->AdvanceMicroseconds(options.extraMinUs + (span ? extraRandom() % (span + 1) : 0));
+        }
         // The sound moves on with the game: as much as one update lasts.
         const size_t frames = size_t(audio.OutputRate()) * size_t(framePeriodMs) / 1000;
         mix.resize(2 * frames);
@@ -106,24 +116,28 @@ public:
 
     bool DrawDirtyStuff() override
     {
-        // Drawing happens only for the checksums: the same frames in a
-        // recording and in its replay, and a run as fast as updates go.
+        // Drawing happens only for the checksums: a run as fast as updates go.
         updatedSinceDraw = false;
         lastDrawSkipped = true;
-        if (!widgetManager || !widgetManager->screenImage || updateCount == lastSumUpdate || exiting ||
+        return false;
+    }
+
+    void TakeChecksum()
+    {
+        if (!widgetManager || !widgetManager->screenImage || updateCount == lastSumUpdate ||
             options.checksumEvery <= 0)
-            return false;
+            return;
         if (!CurrentBoard() || Transformer() || GetLoadingScreen() || NextBoard() != CurrentBoard())
-            return false;
+            return;
         const std::string board = BoardName(*this);
         if (board == lastSumBoard && updateCount - lastSumUpdate < options.checksumEvery)
-            return false;
+            return;
         widgetManager->InvalidateAll();
         widgetManager->DrawScreen();
         // The frame as drawn, read back from the screen image.
         DDImage* drawn = display ? display->screenImage : nullptr;
         if (!drawn)
-            return false;
+            return;
         frame.width = drawn->width;
         frame.height = drawn->height;
         const size_t count = size_t(std::max(drawn->width, 1)) * size_t(std::max(drawn->height, 1));
@@ -132,7 +146,7 @@ public:
         frame.pixels = frameWords.data();
         if (!drawn->ReadPictureInto(frame.pixels)) {
             frame.pixels = nullptr;
-            return false;
+            return;
         }
         // Only the colour: the alpha byte of an opaque screen is not part of the picture.
         uint32_t crc = uint32_t(crc32(0L, Z_NULL, 0));
@@ -155,7 +169,6 @@ public:
         frame.pixels = nullptr; // the words are the vector's
         lastSumUpdate = updateCount;
         lastSumBoard = board;
-        return false;
     }
 
     void Close()
@@ -180,6 +193,8 @@ public:
     HeadlessAudioDevice& audio;
     std::vector<int16_t> mix, music;
     HeadlessWindowSystem* windows = nullptr;
+    FakeClock* clock = nullptr;
+    std::minstd_rand extraRandom{options.extraSeed};
     std::unique_ptr<WalkthroughPlayer> player;
     bool closeSent = false;
     int lastSumUpdate = -1;
@@ -246,6 +261,7 @@ SessionResult RunSession(const SessionOptions& options)
     {
         auto app = std::make_unique<SessionApp>(options, result, *audio);
         app->windows = &env.windows;
+        app->clock = &env.clock;
         if (record) {
             app->player = std::make_unique<WalkthroughPlayer>(std::move(steps));
             app->player->onMark = options.onMark;
@@ -257,6 +273,9 @@ SessionResult RunSession(const SessionOptions& options)
         QstSeaLayer::SetSeaClock(0.0f); // the sea's swell, kept for the process too
         app->Initialize();
         GetHintTimer() = HintTimer();
+        app->updateSpeed = options.updateSpeed;
+        if (HeadlessWindow* window = env.windows.MainWindow(); window && !options.playbackKeys.empty())
+            window->Type(options.playbackKeys);
         if (options.started && app->initialized)
             options.started(*app);
         if (!env.fatalExits.empty() || !app->initialized) {

@@ -1,9 +1,11 @@
 #pragma once
 // One headless run of the game on the generated data on a fake clock that
-// moves only when the main loop waits: recording a walkthrough into a demo
-// file, or replaying a demo file. Both take a checksum of the drawn frame
-// at the same points: every `checksumEvery` updates and at each board
-// change, once the board has settled.
+// moves when the main loop waits (and, when asked, by more with every
+// update): recording a walkthrough into a demo file, or replaying a demo
+// file at a chosen pace. Both take a checksum of the drawn frame at the
+// same points, between two updates whatever the pace: every
+// `checksumEvery` updates and at each board change, once the board has
+// settled.
 
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +42,15 @@ struct SessionOptions {
     int updateLimit = 400000;  // a run that goes on longer fails
     std::string shotFolder;    // when set, every checksummed frame as PNG
     bool verbose = false;
+    // The pace of a replay: the fake clock moves this many microseconds
+    // more with every update, drawn evenly from [min, max] with the seed;
+    // the playback keys typed once the game has started ("M": to the end
+    // at full speed); the game speed (0.25: quarter speed).
+    uint32_t extraMinUs = 0;
+    uint32_t extraMaxUs = 0;
+    uint32_t extraSeed = 1;
+    std::string playbackKeys;
+    double updateSpeed = 1.0;
     // The game plays its sound through a headless device that renders one
     // update's worth after each update; when set, this hears it, with the
     // game as it is after that update.

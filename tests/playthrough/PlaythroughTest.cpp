@@ -1,12 +1,15 @@
-// The committed playthrough replayed headless on freshly generated data:
-// every recorded frame checksum, and the run ends where the recording did.
+// The committed playthrough replayed headless on freshly generated data,
+// at the recorded pace and at others: every recorded frame checksum, and
+// the run ends where the recording did.
 // The script's reader and the checksum lists are checked on their own.
 #include "tests/playthrough/PlaythroughSession.h"
 #include "tests/playthrough/Walkthrough.h"
+#include "tests/support/LightRun.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -22,42 +25,102 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-TEST(Playthrough, TheRecordedDemoReplaysToTheSameFramesAndEnding)
+// What the committed recording gave: its checksums and its ending.
+struct Recorded {
+    std::vector<FrameSum> sums;
+    std::string board;
+    std::vector<std::string> facts;
+};
+
+::testing::AssertionResult ReadRecorded(Recorded& recorded)
 {
     const std::string folder = QUIB_PLAYTHROUGH_DIR;
-    ASSERT_TRUE(std::filesystem::exists(folder + "/playthrough.dmo")) << "run scripts/record-playthrough.sh";
-    std::vector<FrameSum> expected;
+    if (!std::filesystem::exists(folder + "/playthrough.dmo"))
+        return ::testing::AssertionFailure() << "no recording: run scripts/record-playthrough.sh";
     std::string error;
-    ASSERT_TRUE(ParseSums(ReadFile(folder + "/checksums.txt"), expected, error)) << error;
-    ASSERT_FALSE(expected.empty());
+    if (!ParseSums(ReadFile(folder + "/checksums.txt"), recorded.sums, error))
+        return ::testing::AssertionFailure() << error;
+    if (recorded.sums.empty())
+        return ::testing::AssertionFailure() << "no checksums recorded";
+    std::istringstream end(ReadFile(folder + "/end.txt"));
+    for (std::string line; std::getline(end, line);) {
+        if (line.rfind("board ", 0) == 0)
+            recorded.board = line.substr(6);
+        else if (line.rfind("fact ", 0) == 0)
+            recorded.facts.push_back(line.substr(5));
+    }
+    return ::testing::AssertionSuccess();
+}
 
-    // The demo is replayed from a copy: a run never touches the committed file.
+// The committed demo replayed from a copy (a run never touches the
+// committed file) with the options' pace.
+SessionResult ReplayCommitted(SessionOptions options)
+{
     Testing::TempDir work;
-    std::filesystem::copy_file(folder + "/playthrough.dmo", work / "playthrough.dmo");
-    SessionOptions options;
+    std::filesystem::copy_file(std::string(QUIB_PLAYTHROUGH_DIR) + "/playthrough.dmo", work / "playthrough.dmo");
     options.dataFolder = QUIB_GAME_DATA;
     options.demoFile = work / "playthrough.dmo";
-    const SessionResult result = RunSession(options);
+    return RunSession(options);
+}
+
+// Every recorded checksum, and the run ends where the recording did.
+void ExpectTheRecordedRun(const Recorded& recorded, const SessionResult& result)
+{
     std::string log;
     for (const std::string& line : result.logTail)
         log += "\n  " + line;
     ASSERT_TRUE(result.ok) << result.error << log;
-    EXPECT_EQ(FirstDifference(expected, result.sums), "");
-
-    // The ending: the last board and what the profile says.
-    std::istringstream end(ReadFile(folder + "/end.txt"));
-    std::string board;
-    std::vector<std::string> facts;
-    for (std::string line; std::getline(end, line);) {
-        if (line.rfind("board ", 0) == 0)
-            board = line.substr(6);
-        else if (line.rfind("fact ", 0) == 0)
-            facts.push_back(line.substr(5));
-    }
-    EXPECT_EQ(result.lastBoard, board);
-    EXPECT_EQ(result.facts, facts);
-    if (BoardMatches(board, "AboutScreen")) {
+    EXPECT_EQ(FirstDifference(recorded.sums, result.sums), "");
+    EXPECT_EQ(result.lastBoard, recorded.board);
+    EXPECT_EQ(result.facts, recorded.facts);
+    if (BoardMatches(recorded.board, "AboutScreen")) {
         EXPECT_NE(std::find(result.facts.begin(), result.facts.end(), "game complete"), result.facts.end());
+    }
+}
+
+TEST(Playthrough, TheRecordedDemoReplaysToTheSameFramesAndEnding)
+{
+    Recorded recorded;
+    ASSERT_TRUE(ReadRecorded(recorded));
+    ExpectTheRecordedRun(recorded, ReplayCommitted(SessionOptions{}));
+}
+
+// The game takes its time from the updates, never from the clock: the same
+// recording replayed with uneven time between updates, fast-forwarded with
+// no time at all, or at quarter speed gives the same frames and ending.
+TEST(Playthrough, ReplayAnyPace)
+{
+    Recorded recorded;
+    ASSERT_TRUE(ReadRecorded(recorded));
+    ASSERT_TRUE(BoardMatches(recorded.board, "AboutScreen")) << "the recording does not reach the credits";
+    struct Pace {
+        const char* name;
+        uint32_t extraMinUs, extraMaxUs;
+        const char* keys;
+        double speed;
+        bool light; // also in the sanitizer build's lighter run
+    };
+    const Pace paces[] = {
+        {"0-2 ms more per update", 0, 2000, "", 1.0, true},
+        {"M, no time per update", 0, 0, "M", 1.0, true},
+        {"M, 1 ms per update", 1000, 1000, "M", 1.0, false},
+        {"M, 3 ms per update", 3000, 3000, "M", 1.0, false},
+        {"0, no time per update", 0, 0, "0", 1.0, false},
+        {"0, 1 ms per update", 1000, 1000, "0", 1.0, true},
+        {"0, 3 ms per update", 3000, 3000, "0", 1.0, false},
+        {"quarter speed", 0, 0, "", 0.25, true},
+    };
+    for (const Pace& pace : paces) {
+        if (Testing::LightTestRun() && !pace.light)
+            continue;
+        SCOPED_TRACE(pace.name);
+        SessionOptions options;
+        options.extraMinUs = pace.extraMinUs;
+        options.extraMaxUs = pace.extraMaxUs;
+        options.extraSeed = 20240611;
+        options.playbackKeys = pace.keys;
+        options.updateSpeed = pace.speed;
+        ExpectTheRecordedRun(recorded, ReplayCommitted(options));
     }
 }
 

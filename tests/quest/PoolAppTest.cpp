@@ -31,6 +31,8 @@ protected:
         app.Initialize();
         ASSERT_TRUE(env.fatalExits.empty());
         app.inMainLoop = true;
+        // Shown, as the main loop shows it: a window that cannot be seen pauses the game.
+        app.mainWindow->Show(ShowCommand::ShowNoActivate);
         GameControllerCommon::Instance().Player().notebook.clear();
     }
     void TearDown() override { GameControllerCommon::Instance().Player().notebook.clear(); }

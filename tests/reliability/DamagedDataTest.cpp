@@ -153,6 +153,9 @@ void DamageFile(const std::string& path, Damage damage)
     auto app = std::make_unique<ReliabilityGameApp>();
     app->soundDisabled = false;
     app->Initialize();
+    // Shown, as the main loop shows it: a window that cannot be seen pauses the game.
+    if (app->mainWindow)
+        app->mainWindow->Show(ShowCommand::ShowNoActivate);
     app->active = true;
     app->OnGotFocus();
     std::vector<int16_t> mix(2 * 441);

@@ -177,6 +177,8 @@ public:
         mApp->mainWindow->Show(ShowCommand::Show);
         mApp->mainWindow->SetForeground();
         mApp->inMainLoop = true;
+        // Shown, as the main loop shows it: a window that cannot be seen pauses the game.
+        mApp->mainWindow->Show(ShowCommand::ShowNoActivate);
         mApp->lastInputTime = mApp->windowTimerTick = GetTickCount();
         ++starts;
     }
@@ -439,7 +441,14 @@ private:
                 std::this_thread::sleep_for(std::chrono::microseconds(300));
             mApp->stepAbort = false;
             const uint32_t before = mEnv.clock.Milliseconds();
-            mApp->AppStepUntilUpdate();
+            // Steps until one updates; while the window cannot be seen the
+            // game pauses, and the steps only pump and wait.
+            bool updated = false;
+            for (int steps = 0; !updated && !mApp->stepAbort && steps < 1000; ++steps) {
+                mApp->AppStep(&updated);
+                if (mApp->idlePaused)
+                    break;
+            }
             // Paced by the screen's refresh (full screen), the loop waits in
             // the presenter, which here returns at once: the refresh passes.
             if (mEnv.clock.Milliseconds() == before)

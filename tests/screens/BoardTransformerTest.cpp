@@ -1,5 +1,6 @@
 // Board transitions: the kind chosen by the settings, their timing on the
-// wall clock, and what each draws.
+// game's update clock, and what each draws.
+#include "framework/files/UpdateClock.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImageLib.h"
 #include "framework/graphics/MemoryImage.h"
@@ -53,18 +54,18 @@ struct Transition {
     SolidBoard newBoard;
     std::unique_ptr<BoardTransformer> transformer;
 
-    Transition(const std::string& settings, bool withNew, int w = 64, int h = 48, uint32_t startMs = 1000,
-               int stripes = 0)
-        : clock(startMs), ini(settings), oldBoard("Game", kRed, w, h), newBoard("Menu", kBlue, w, h)
+    Transition(const std::string& settings, bool withNew, int w = 64, int h = 48, int stripes = 0)
+        : clock(1000), ini(settings), oldBoard("Game", kRed, w, h), newBoard("Menu", kBlue, w, h)
     {
         oldBoard.stripes = newBoard.stripes = stripes;
         ResetDefaultScreenEffect();
         transformer.reset(CreateBoardTransformer(&oldBoard, withNew ? &newBoard : nullptr, &listener));
         transformer->Update(); // the clock's first reading
     }
+    // Updates worth ms of game time.
     void Run(uint32_t ms)
     {
-        clock.Advance(ms);
+        UpdateClock::Advance(ms);
         transformer->Update();
     }
     // The whole drawing of the transformer.
@@ -191,12 +192,18 @@ TEST(BoardTransformer, EachKindEndsOnTime)
     }
 }
 
-TEST(BoardTransformer, TheClockMayWrapDuringATransition)
+TEST(BoardTransformer, OnlyGameTimeMovesATransition)
 {
-    Transition t(Settings("fade", kDurations), true, 64, 48, 0xFFFFFFFFu - 300);
-    t.Run(980);
+    // A second of fade, updates of 10 ms: the wall clock racing ahead or
+    // standing still changes nothing.
+    Transition t(Settings("fade", kDurations), true);
+    for (int i = 0; i < 99; ++i) {
+        t.clock.Advance(i % 2 ? 0 : 5000);
+        t.Run(10);
+    }
     EXPECT_EQ(t.listener.done, 0);
-    t.Run(40);
+    t.Run(10);
+    t.Run(10); // ten hundredths of a second add up to a hair less than one
     EXPECT_EQ(t.listener.done, 1);
 }
 
@@ -363,7 +370,7 @@ void CompareTransitionWithGolden(const char* kind, const std::string& file)
     constexpr int kStep = 4, kW = 1024 / kStep, kH = 768 / kStep;
     const int times[] = {250, 500, 750};
     std::vector<uint32_t> strip(size_t(3 * kW * kH));
-    Transition t(Settings(kind, kDurations), true, 1024, 768, 1000, 64);
+    Transition t(Settings(kind, kDurations), true, 1024, 768, 64);
     uint32_t at = 0;
     for (int frame = 0; frame < 3; ++frame) {
         t.Run(uint32_t(times[frame]) - at);

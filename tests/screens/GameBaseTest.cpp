@@ -1,4 +1,5 @@
 // The board base: frame time, the pause rules and overlay, the fader.
+#include "framework/files/UpdateClock.h"
 #include "framework/files/Process.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
@@ -44,11 +45,13 @@ TEST(BaseBoard, FrameTimeAveragesTheLastTwentySamplesAndCapsOneAtThirtySeconds)
         {{0}, (19 * 0.03f) / 20},
     };
     for (const Case& c : cases) {
+        // The frame times are game time: the wall clock does not count.
         ScopedFakeClock clock(1000);
         SecondsBoard board;
         board.Start();
         for (uint32_t ms : c.frameMs) {
-            clock.Advance(ms);
+            clock.Advance(777);
+            UpdateClock::Advance(ms);
             board.Update();
         }
         ASSERT_EQ(board.seconds.size(), c.frameMs.size());
@@ -119,7 +122,7 @@ struct GameFixture {
     void Frames(int n)
     {
         for (int i = 0; i < n; ++i) {
-            clock.Advance(16);
+            UpdateClock::Advance(16);
             wm.UpdateFrame();
         }
     }

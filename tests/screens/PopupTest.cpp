@@ -372,6 +372,8 @@ protected:
         app.Initialize();
         ASSERT_TRUE(env.fatalExits.empty());
         app.inMainLoop = true;
+        // Shown, as the main loop shows it: a window that cannot be seen pauses the game.
+        app.mainWindow->Show(ShowCommand::ShowNoActivate);
         back = new DarkBack(Delegate(), 0);
         popup = new TestPopup(&deletions);
         popup->appear.darkBack = back;

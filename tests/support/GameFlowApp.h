@@ -19,10 +19,11 @@ class GameFlowApp : public GameApp {
 public:
     GameFlowApp() { soundDisabled = true; }
     bool KeepWorkingDirectory(const std::string&) override { return true; }
-    // One update of the main loop after the clock moved on.
+    // One update of ms: the game's time and the clock both move by it.
     void Step(FakeClock& clock, uint32_t ms)
     {
         clock.Advance(ms);
+        framePeriodMs = int(ms);
         DoUpdateFrames();
         ProcessDeferredDeletes();
     }

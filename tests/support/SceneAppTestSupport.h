@@ -39,6 +39,8 @@ protected:
         app.Initialize();
         ASSERT_TRUE(env.fatalExits.empty());
         app.inMainLoop = true;
+        // Shown, as the main loop shows it: a window that cannot be seen pauses the game.
+        app.mainWindow->Show(ShowCommand::ShowNoActivate);
         SetUserDataFolder(Utf8ToUtf16(env.temp / "user"));
         ClearDirectoryCache();
         LoadGameSettings();

@@ -5,7 +5,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/WidgetFlags.h"
 #include "framework/widgets/WidgetManager.h"
-#include "platform/Clock.h"
+#include "framework/files/UpdateClock.h"
 #include "platform/Cursors.h"
 #include "platform/WindowSystem.h"
 #include "src/GameApp.h"
@@ -363,7 +363,7 @@ void ISpy::OnMessage(int32_t id, TMessenger*, TMessageData* data)
         break;
     case MSG_NOTEPAD_HINT_START:
         notepadHintFlag = data && data->flag;
-        notepadHintTime = TimeGetTime();
+        notepadHintTime = uint32_t(UpdateClock::Milliseconds());
         break;
     default:
         break;

@@ -101,7 +101,7 @@ public:
     std::unique_ptr<QstTutor> tutor;
     SBackFromHOGData returnData;
     bool notepadHintFlag = false;
-    uint32_t notepadHintTime = 0;
+    uint32_t notepadHintTime = 0; // the update clock's milliseconds
 
 private:
     void RemoveMarkersOf(const TPaintElement* element);
