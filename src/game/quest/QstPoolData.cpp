@@ -1,4 +1,5 @@
 #include "src/game/quest/QstPoolData.h"
+#include "src/DesignSize.h"
 
 #include "framework/app/QuibAppBase.h"
 #include "framework/files/FloatTransformer.h"
@@ -68,7 +69,7 @@ int QstPoolData::DesignHeight()
 {
     if (GameApp* app = GetGameApp())
         return app->designHeight;
-    return 768;
+    return kDesignHeight;
 }
 
 // ---- Places and entries ----
