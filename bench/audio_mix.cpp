@@ -2,7 +2,7 @@
 // and stereo, 8- and 16-bit, at rates from 11025 to 48000 Hz, each with
 // its own volume and pan) against SDL_MixAudioFormat adding 32 buffers of
 // 16-bit stereo at the output rate, with a volume each and no resampling.
-#include "platform/AudioDevice.h"
+#include "platform/audio/AudioDevice.h"
 
 #include "bench/RecordingReporter.h"
 

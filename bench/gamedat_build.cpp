@@ -25,9 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The data tree is written by the generator into a scratch folder (the
-// benchmark build makes no data of its own); QUIB_GAME_DATA names an
-// existing one instead.
+// The data tree is written by the generator into a scratch folder, which
+// the benchmark may change; QUIB_GAME_DATA names an existing tree to copy
+// instead.
 struct Tree {
     fs::path dir;     // holds "data"
     fs::path scratch; // removed at the end

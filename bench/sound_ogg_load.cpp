@@ -5,7 +5,7 @@
 #include "framework/files/PakInterface.h"
 #include "framework/sound/DSoundManager.h"
 #include "framework/sound/SoundFileReaders.h"
-#include "platform/AudioDevice.h"
+#include "platform/audio/AudioDevice.h"
 
 #include "bench/RecordingReporter.h"
 

@@ -42,7 +42,7 @@ esac
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 
 build="$root/build/$kind"
-args=(-G Ninja -S "$root" -B "$build")
+args=(-G Ninja -S "$root" -B "$build" -DQUIB_WERROR=ON)
 case "$kind" in
   test)    args+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
   debug)   args+=(-DCMAKE_BUILD_TYPE=Debug) ;;

@@ -1,4 +1,5 @@
 #include "src/GameApp.h"
+#include "src/DesignSize.h"
 
 #include "framework/app/ResourceManager.h"
 #include "framework/files/IniData.h"
@@ -63,8 +64,8 @@ GameApp::GameApp()
     registryKey = std::string("Oaken Hill\\") + kProductName;
     musicVolume = 0.5;
     sfxVolume = 0.5;
-    appWidth = 1024;
-    appHeight = 768;
+    appWidth = kDesignWidth;
+    appHeight = kDesignHeight;
     auto3D = true;
     smoothUpdates = true;
     startLoadingOnRun = false;

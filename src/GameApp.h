@@ -1,4 +1,5 @@
 #pragma once
+#include "src/DesignSize.h"
 #include "framework/app/QuibAppBase.h"
 #include "src/game/GameShellHost.h"
 #include "src/screens/BoardTransformerListener.h"
@@ -104,8 +105,8 @@ public:
     DDImage* blankCursorImage = nullptr;
     std::unique_ptr<Musics> musics;
     bool splitImages = false;
-    int32_t designWidth = 1024;
-    int32_t designHeight = 768;
+    int32_t designWidth = kDesignWidth;
+    int32_t designHeight = kDesignHeight;
     CursorWidget* cursorWidget = nullptr;
     int32_t cursorKind = -1;
     int32_t deferredCursorKind = CURSOR_ARROW;

@@ -7,7 +7,7 @@
 #include "platform/CommandLine.h"
 #include "platform/MessageSink.h"
 #include "platform/SettingsFile.h"
-#include "platform/SettingsRanges.h"
+#include "framework/app/SettingsRanges.h"
 #include "platform/TextCodecs.h"
 
 #include <cstdlib>

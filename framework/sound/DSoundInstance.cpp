@@ -2,7 +2,7 @@
 
 #include "framework/files/ProcessLog.h"
 #include "framework/sound/DSoundManager.h"
-#include "platform/AudioDevice.h"
+#include "platform/audio/AudioDevice.h"
 
 #include <algorithm>
 #include <cmath>

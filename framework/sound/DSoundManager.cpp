@@ -3,7 +3,7 @@
 #include "framework/sound/DSoundInstance.h"
 #include "framework/sound/FmodInstance.h"
 #include "framework/sound/SoundFileReaders.h"
-#include "platform/AudioDevice.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/Clock.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "framework/sound/DSoundManager.h"
 #include "framework/sound/SoundFileReaders.h"
 #include "framework/sound/SoundFileSupport.h"
-#include "platform/AudioDevice.h"
+#include "platform/audio/AudioDevice.h"
 
 #include <algorithm>
 #include <cstring>

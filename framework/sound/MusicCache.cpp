@@ -2,7 +2,7 @@
 
 #include "framework/files/PakInterface.h"
 #include "framework/files/PathUtils.h"
-#include "platform/AudioDevice.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/FileNames.h"
 #include "platform/Folders.h"
 #include "platform/MessageSink.h"

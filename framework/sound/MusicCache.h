@@ -2,7 +2,7 @@
 // Decoded music kept as WAV files under the user's data folder, in
 // "cached\" + the track's normalised path + ".wav", so that each track is
 // decoded once per installation.
-#include "platform/AudioDecoder.h"
+#include "platform/audio/AudioDecoder.h"
 
 #include <array>
 #include <cstdint>

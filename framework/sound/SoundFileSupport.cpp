@@ -2,7 +2,7 @@
 
 #include "framework/sound/DSoundManager.h"
 #include "framework/sound/SoundFileReaders.h"
-#include "platform/AudioDevice.h"
+#include "platform/audio/AudioDevice.h"
 
 #include <cstdio>
 #include <cstring>

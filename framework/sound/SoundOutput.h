@@ -1,8 +1,8 @@
 #pragma once
 // Where the sound libraries play: the audio device the application (or a
 // test) installs, and the decoders they open for the files they load.
-#include "platform/AudioDecoder.h"
-#include "platform/AudioDevice.h"
+#include "platform/audio/AudioDecoder.h"
+#include "platform/audio/AudioDevice.h"
 
 #include <functional>
 #include <memory>

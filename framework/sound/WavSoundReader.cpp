@@ -1,7 +1,7 @@
 #include "framework/files/ScopedPakFile.h"
 #include "framework/sound/SoundFileReaders.h"
 #include "framework/sound/SoundFileSupport.h"
-#include "platform/AudioDevice.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/FileNames.h"
 
 #include <cstring>

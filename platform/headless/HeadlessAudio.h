@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/AudioDevice.h"
+#include "platform/audio/AudioDevice.h"
 
 #include <vector>
 

@@ -1,4 +1,5 @@
 #include "src/screens/AboutScreen.h"
+#include "src/DesignSize.h"
 
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
@@ -28,7 +29,7 @@ int AppHeightOr768()
 int AppWidthOr1024()
 {
     GameApp* app = GetGameApp();
-    return app ? app->AppWidth() : 1024;
+    return app ? app->AppWidth() : kDesignWidth;
 }
 
 bool GameComplete()

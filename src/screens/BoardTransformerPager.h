@@ -1,4 +1,5 @@
 #pragma once
+#include "src/DesignSize.h"
 #include "src/screens/BoardTransformer.h"
 #include "src/screens/PageMesh.h"
 
@@ -12,8 +13,8 @@ class Image;
 // turned page over the new board (or black).
 class BoardTransformerPager : public BoardTransformer {
 public:
-    static constexpr int kImageWidth = 1024;
-    static constexpr int kImageHeight = 768;
+    static constexpr int kImageWidth = kDesignWidth;
+    static constexpr int kImageHeight = kDesignHeight;
 
     // The duration is [Game] ScreenFade.
     BoardTransformerPager();

@@ -1,5 +1,6 @@
 #include "src/screens/HintTimer.h"
 
+#include "framework/files/FloatTransformer.h"
 #include "src/GameSettings.h"
 #include "src/game/minigames/QstFieldMinigame.h"
 
@@ -7,19 +8,6 @@
 #include <numbers>
 
 namespace Quib {
-
-namespace {
-
-// Moves value toward goal by step; lands on it when the step covers the rest.
-void StepToward(float& value, float goal, float step)
-{
-    if (std::fabs(goal - value) <= step)
-        value = goal;
-    else
-        value += value < goal ? step : -step;
-}
-
-} // namespace
 
 HintTimer::HintTimer() : wobbles{SpinWobble(0.5f), SpinWobble(0.7f), SpinWobble(0.8f)}
 {
@@ -42,7 +30,7 @@ void HintTimer::Update(float dt, bool showPulse)
     if (!(dt >= 0.0f))
         dt = 0.0f;
     const bool wasCharged = IsCharged();
-    StepToward(rechargeValue, rechargeTime, dt);
+    ApproachFloat(rechargeValue, dt, rechargeTime);
     const bool charged = IsCharged();
     if (charged && !wasCharged) {
         wobbles[2].angle = 0.0f;
@@ -52,10 +40,10 @@ void HintTimer::Update(float dt, bool showPulse)
             OnReady();
     }
 
-    StepToward(usedFlash, 0.0f, dt);
+    ApproachFloat(usedFlash, dt, 0.0f);
 
     const float glowGoal = charged && showPulse ? kReadyGlow : 0.0f;
-    StepToward(readyGlow, glowGoal, dt);
+    ApproachFloat(readyGlow, dt, glowGoal);
     if (glowGoal == 0.0f && readyGlow == 0.0f)
         pulseClock = 0.0f;
 

@@ -268,14 +268,7 @@ void Options::Draw(Graphics& g)
 {
     ApplyPopupTransform(g, progress, width, height);
     layout->DrawAll(g);
-    const Color text = MultiplyColors(g.color, Color(kDarkText));
-
-    g.SaveState();
-    g.color = text;
-    g.font = FONT_HEAD;
-    if (g.font)
-        g.DrawText(headText, headRect.x + headRect.width - g.TextWidth(headText), CentredBaseline(headRect, g.font));
-    g.RestoreState();
+    const Color text = DrawPopupHeading(g, headText, headRect, Color(kDarkText));
 
     g.SaveState();
     g.color = text;

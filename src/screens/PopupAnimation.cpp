@@ -2,10 +2,12 @@
 
 #include "framework/files/FloatTransformer.h"
 #include "framework/files/ProcessLog.h"
+#include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetApp.h"
+#include "src/GameResources.h"
 #include "src/screens/ScaleButton.h"
 
 #include <algorithm>
@@ -67,6 +69,18 @@ void ApplyPopupTransform(Graphics& g, float p, int width, int height)
     // The widened clip may reach past the picture drawn into.
     const Image* dest = g.destImage;
     clip = clip.Intersection(Rect(0, 0, dest ? dest->width : 0, dest ? dest->height : 0));
+}
+
+Color DrawPopupHeading(Graphics& g, const std::u16string& text, const Rect& rect, Color colour)
+{
+    const Color tinted = MultiplyColors(g.color, colour);
+    g.SaveState();
+    g.color = tinted;
+    g.font = FONT_HEAD;
+    if (g.font)
+        g.DrawText(text, rect.x + rect.width - g.TextWidth(text), CentredBaseline(rect, g.font));
+    g.RestoreState();
+    return tinted;
 }
 
 bool StepPopupProgress(float& progress, float target)

@@ -1,5 +1,8 @@
 #pragma once
 #include "framework/core/Color.h"
+#include "framework/core/Rect.h"
+
+#include <string>
 
 namespace Quib {
 
@@ -18,6 +21,10 @@ Color PopupAppearColor(float p);
 // (g is translated to the popup's position) and widens the clip about its
 // centre for the larger drawing, never beyond the destination picture.
 void ApplyPopupTransform(Graphics& g, float p, int width, int height);
+// Draws a popup's heading in the head font, right-aligned in its rectangle
+// and centred on its height, in `colour` tinted by g's colour; returns the
+// tinted colour for the popup's other texts.
+Color DrawPopupHeading(Graphics& g, const std::u16string& text, const Rect& rect, Color colour);
 // Moves the progress toward the target by one appear step; true on arrival.
 bool StepPopupProgress(float& progress, float target);
 // One appear step of a popup; once it has closed (progress and target 0)

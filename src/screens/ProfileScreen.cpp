@@ -359,12 +359,9 @@ void ProfileScreen::Draw(Graphics& g)
         return;
     ApplyPopupTransform(g, progress, width, height);
     layout->DrawAll(g);
-    const Color text = MultiplyColors(g.color, Color(kDarkText));
+    const Color text = DrawPopupHeading(g, headText, headRect, Color(kDarkText));
     g.SaveState();
     g.color = text;
-    g.font = FONT_HEAD;
-    if (g.font)
-        g.DrawText(headText, headRect.x + headRect.width - g.TextWidth(headText), CentredBaseline(headRect, g.font));
     g.font = FONT_TEXT_BOLD;
     if (g.font)
         g.DrawText(hintText, hintRect.x + (hintRect.width - g.TextWidth(hintText)) / 2,

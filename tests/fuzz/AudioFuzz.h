@@ -3,7 +3,7 @@
 // describe a playable stream, stop within a bounded number of frames, and
 // give the same first samples again after seeking back to the start.
 #include "FuzzSupport.h"
-#include "platform/AudioDecoder.h"
+#include "platform/audio/AudioDecoder.h"
 #include "platform/MessageSink.h"
 
 #include <cstring>

@@ -347,6 +347,12 @@ TEST_F(GameAppTest, AmbientVolumeIsStoredInHundredths)
     app.ambientVolume = 0.9;
     app.LoadRegistrySettings();
     EXPECT_DOUBLE_EQ(app.ambientVolume, 0.45);
+    // A hand-edited value out of range reads as the nearest volume.
+    for (const auto& [written, read] : {std::pair{250, 1.0}, {-3, 0.0}}) {
+        app.RegistryWriteDWord("AmbientVolume", written);
+        app.LoadRegistrySettings();
+        EXPECT_DOUBLE_EQ(app.ambientVolume, read) << written;
+    }
 }
 
 TEST_F(GameAppTest, ProgressOfTheCurrentProfileIsLoadedAtStartAndSavedAtExit)

@@ -14,7 +14,7 @@
 #include "framework/graphics/SysFont.h"
 #include "framework/sound/SoundFileSupport.h"
 #include "platform/headless/CapturingSink.h"
-#include "platform/AudioDecoder.h"
+#include "platform/audio/AudioDecoder.h"
 #include "platform/TextCodecs.h"
 #include "src/GameSettings.h"
 #include "src/Lang.h"

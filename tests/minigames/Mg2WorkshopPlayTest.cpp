@@ -95,14 +95,15 @@ TEST_F(WorkshopPlay, BurnerMountsItsPartsInOrderAndWinsASecondAfterTheLast)
     EXPECT_TRUE(second->returning);
     Frames(100);
     int index = 0;
-    for (QstFieldGorelka::Part* part : burner->parts) {
+    for (auto it = burner->parts.begin(); it != burner->parts.end(); ++it) {
+        QstFieldGorelka::Part* part = *it;
         DropOnStage(burner, part);
         EXPECT_EQ(burner->currentStage, index + 1);
         EXPECT_TRUE(part->placed);
         ++index;
         if (index < 3) {
             // During the cross-fade every drop is refused.
-            QstFieldGorelka::Part* next = *std::next(burner->parts.begin(), index);
+            QstFieldGorelka::Part* next = *std::next(it);
             DropOnStage(burner, next);
             EXPECT_EQ(burner->currentStage, index);
             Frames(100);

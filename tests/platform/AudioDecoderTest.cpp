@@ -1,4 +1,4 @@
-#include "platform/AudioDecoder.h"
+#include "platform/audio/AudioDecoder.h"
 #include "platform/headless/CapturingSink.h"
 #include "tests/support/AudioTestSupport.h"
 

@@ -1,5 +1,4 @@
 #include "platform/SettingsFile.h"
-#include "platform/SettingsRanges.h"
 #include "platform/headless/CapturingSink.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
@@ -338,24 +337,6 @@ TEST(SettingsText, ParseErrorsNameTheLine)
     std::string error;
     EXPECT_FALSE(SettingsFile::Parse("# fine\n\"A\" = dword:1\n\"B\" = dword:x\n", contents, error));
     EXPECT_EQ(error.rfind("line 3", 0), 0u) << error;
-}
-
-TEST(SettingRanges, ReadValuesAreBroughtIntoRange)
-{
-    const struct {
-        const char* name;
-        int32_t read;
-        int32_t used;
-    } cases[] = {
-        {"MusicVolume", 85, 85},       {"MusicVolume", 1000, 100},     {"SfxVolume", -5, 0},
-        {"AmbientVolume", 101, 100},   {"ScreenMode", 7, 1},           {"Muted", 1000, 1},
-        {"CustomCursors", -1, 1},      {"WaitForVSync", 0, 0},         {"PreferredX", -1, -1},
-        {"PreferredY", 100000, 32767}, {"preferredx", -99999, -32768}, {"Unknown", 123456, 123456},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ClampSetting(c.name, c.read), c.used) << c.name << " " << c.read;
-    EXPECT_NE(FindSettingRange("Is3D"), nullptr);
-    EXPECT_EQ(FindSettingRange("DemoJumpTime"), nullptr);
 }
 
 } // namespace

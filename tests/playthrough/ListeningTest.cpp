@@ -6,7 +6,7 @@
 // through the same boards is silent.
 #include "framework/files/IniData.h"
 #include "framework/sound/BassMusicInterface.h"
-#include "platform/AudioDecoder.h"
+#include "platform/audio/AudioDecoder.h"
 #include "src/GameApp.h"
 #include "src/game/Musics.h"
 #include "src/game/ispy/ISpy.h"

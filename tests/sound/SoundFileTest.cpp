@@ -1,5 +1,5 @@
 #include "framework/sound/SoundFileReaders.h"
-#include "platform/AudioDevice.h"
+#include "platform/audio/AudioDevice.h"
 #include "tests/sound/SoundFixtures.h"
 
 #include <cstring>

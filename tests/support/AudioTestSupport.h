@@ -1,6 +1,6 @@
 #pragma once
 // Sources of known samples for the audio tests.
-#include "platform/AudioDevice.h"
+#include "platform/audio/AudioDevice.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,5 +1,6 @@
 // The hidden-object board.
 #include "src/game/ispy/ISpy.h"
+#include "src/DesignSize.h"
 
 #include "framework/files/ProcessLog.h"
 #include "framework/graphics/Graphics.h"
@@ -143,7 +144,7 @@ ISpy* EnterHogLevel(const std::string& levelName, const SBackFromHOGData& data)
 {
     GameApp* app = GetGameApp();
     auto* board = new ISpy();
-    board->SetBounds(0, 0, app ? app->AppWidth() : 1024, app ? app->AppHeight() : 768);
+    board->SetBounds(0, 0, app ? app->AppWidth() : kDesignWidth, app ? app->AppHeight() : kDesignHeight);
     GameControllerISpy& controller = GameControllerISpy::Instance();
     controller.SetLevelName(levelName);
     board->picture = FindLevelEntryByName(controller.GetCurrentLevel(), levelName);

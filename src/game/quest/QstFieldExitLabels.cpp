@@ -1,5 +1,6 @@
 #include "src/game/quest/QstField.h"
 
+#include "framework/files/FloatTransformer.h"
 #include "framework/graphics/DrawTransform.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
@@ -17,20 +18,6 @@
 #include <numbers>
 
 namespace Quib {
-
-namespace {
-
-void ApproachLevel(float& value, float target, float step)
-{
-    if (value == target)
-        return;
-    if (std::fabs(value - target) < step)
-        value = target;
-    else
-        value += value < target ? step : -step;
-}
-
-} // namespace
 
 QstField::ExitTargets QstField::CollectExitTargets()
 {
@@ -72,8 +59,8 @@ void QstField::UpdateExitLabels(float seconds)
     for (auto it = exitLabels.begin(); it != exitLabels.end();) {
         QstFieldExitLabel& label = *it;
         const bool shown = label.present && (label.hovered || showAllExitLabels);
-        ApproachLevel(label.hoverLevel, label.hovered ? 1.0f : 0.0f, 3.0f * seconds);
-        ApproachLevel(label.alpha, shown ? 1.0f : 0.0f, 3.0f * seconds);
+        ApproachFloat(label.hoverLevel, 3.0f * seconds, label.hovered ? 1.0f : 0.0f);
+        ApproachFloat(label.alpha, 3.0f * seconds, shown ? 1.0f : 0.0f);
         if (!shown && label.alpha == 0.0f)
             it = exitLabels.erase(it);
         else

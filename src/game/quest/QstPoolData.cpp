@@ -1,4 +1,5 @@
 #include "src/game/quest/QstPoolData.h"
+#include "src/DesignSize.h"
 
 #include "framework/app/QuibAppBase.h"
 #include "framework/files/FloatTransformer.h"
@@ -36,15 +37,6 @@ namespace Quib {
 
 namespace {
 
-// Moves value toward target by step, snapping when closer than one step.
-void StepToward(float& value, float target, float step)
-{
-    if (std::fabs(target - value) <= step)
-        value = target;
-    else
-        value += value < target ? step : -step;
-}
-
 // Shared by every pool: the developer keys are read every 50 updates.
 int gDeveloperKeyCounter = 0;
 
@@ -77,7 +69,7 @@ int QstPoolData::DesignHeight()
 {
     if (GameApp* app = GetGameApp())
         return app->designHeight;
-    return 768;
+    return kDesignHeight;
 }
 
 // ---- Places and entries ----
@@ -523,12 +515,12 @@ void QstPoolData::Update(float dt)
     else
         idleTime = std::min(kIdleLimit, idleTime + dt);
 
-    StepToward(showDrive, (hovered || idleTime < kIdleLimit) ? 1.0f : -1.0f, 0.3f);
+    ApproachFloat(showDrive, 0.3f, (hovered || idleTime < kIdleLimit) ? 1.0f : -1.0f);
 
     const bool shown = (showDrive > 0.0f || hintTime > 0.0f) && !lockedHidden;
     const float slideTarget = shown ? 0.0f : 1.0f;
     if (slide != slideTarget) {
-        StepToward(slide, slideTarget, 2.0f * std::fabs(showDrive) * dt);
+        ApproachFloat(slide, 2.0f * std::fabs(showDrive) * dt, slideTarget);
         MouseMove(int(mx), int(my));
     } else if (!shown && changed) {
         changed = false;
@@ -579,7 +571,7 @@ void QstPoolData::Update(float dt)
         }
     }
 
-    StepToward(scroll, scrollTarget, std::max(10.0f * std::fabs(scroll - scrollTarget) * dt, 150.0f * dt));
+    ApproachFloat(scroll, std::max(10.0f * std::fabs(scroll - scrollTarget) * dt, 150.0f * dt), scrollTarget);
 
     const float offset = SlideOffset();
     const float normal = EffectiveNormalScale();
@@ -591,7 +583,7 @@ void QstPoolData::Update(float dt)
     ptrdiff_t hoveredIndex = -1;
     for (size_t i = 0; i < places.size(); ++i) {
         QstPoolPlace& place = places[i];
-        StepToward(place.scale, place.targetScale, 2.0f * dt);
+        ApproachFloat(place.scale, 2.0f * dt, place.targetScale);
         const float w = float(cellWidth) * place.scale, h = float(cellHeight) * place.scale;
         place.x = x;
         place.y = cy - h / 2.0f;

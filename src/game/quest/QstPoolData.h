@@ -119,7 +119,7 @@ public:
     // A flight of this pool arrived: the item's unplaced entry is placed.
     void OnFlightArrived(QstItem* item);
     // Height of the game screen the strip sinks into (the game's design
-    // height; 768 without an application).
+    // height; kDesignHeight without an application).
     static int DesignHeight();
     // The fire-mode flag: while it is set (an aiming mini-game is running)
     // the strip stays hidden and shows no tooltips.

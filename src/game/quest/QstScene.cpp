@@ -1,4 +1,5 @@
 #include "src/game/quest/QstScene.h"
+#include "src/DesignSize.h"
 
 #include "framework/files/IniData.h"
 #include "framework/files/PakInterface.h"
@@ -471,7 +472,7 @@ bool QstScene::ReadDocument()
 
     if (root.GetAttrBool("distortion", false) && !distortion) {
         GameApp* app = GetGameApp();
-        distortion = new QstSceneDistortion(app ? app->appWidth : 1024, app ? app->appHeight : 768);
+        distortion = new QstSceneDistortion(app ? app->appWidth : kDesignWidth, app ? app->appHeight : kDesignHeight);
     }
 
     if (!LoadItems(root, loadContext, ""))

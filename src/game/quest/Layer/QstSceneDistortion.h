@@ -1,4 +1,5 @@
 #pragma once
+#include "src/DesignSize.h"
 #include "framework/core/Point.h"
 #include "framework/core/Rect.h"
 
@@ -28,8 +29,8 @@ public:
     static constexpr int kCells = 5;
 
     float time = 0.0f;
-    int32_t width = 1024;
-    int32_t height = 768;
+    int32_t width = kDesignWidth;
+    int32_t height = kDesignHeight;
     int32_t columns = 10;
     int32_t rows = 10;
     float speed = 1.0f;

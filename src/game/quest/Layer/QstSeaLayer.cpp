@@ -1,4 +1,5 @@
 #include "src/game/quest/Layer/QstSeaLayer.h"
+#include "src/DesignSize.h"
 
 #include "framework/app/QuibAppBase.h"
 #include "framework/graphics/DrawTransform.h"
@@ -50,8 +51,8 @@ void QstSeaLayer::Draw(Graphics& g, DrawTransform& transform, QstSceneDistortion
 {
     int w = gSeaWidth, h = gSeaHeight;
     if (w <= 0 || h <= 0) {
-        w = gQuibAppBase ? gQuibAppBase->appWidth : 1024;
-        h = gQuibAppBase ? gQuibAppBase->appHeight : 768;
+        w = gQuibAppBase ? gQuibAppBase->appWidth : kDesignWidth;
+        h = gQuibAppBase ? gQuibAppBase->appHeight : kDesignHeight;
     }
     constexpr float pi = std::numbers::pi_v<float>;
     const float t = gSeaClock;

@@ -2,7 +2,7 @@
 // stereo. Chunks other than "fmt " and "data" are skipped, each followed by
 // its pad byte when its size is odd. A "data" chunk that runs past the end
 // of the file is cut at the end, to whole frames.
-#include "platform/AudioDecoderFormats.h"
+#include "platform/audio/AudioDecoderFormats.h"
 
 #include <algorithm>
 #include <cstring>

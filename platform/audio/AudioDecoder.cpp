@@ -1,6 +1,6 @@
-#include "platform/AudioDecoder.h"
+#include "platform/audio/AudioDecoder.h"
 
-#include "platform/AudioDecoderFormats.h"
+#include "platform/audio/AudioDecoderFormats.h"
 #include "platform/MessageSink.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // in memory through its handle reader, always to signed 16-bit samples.
 // Gapless (LAME/Xing info frame) trimming is on; ID3v2 tags are skipped
 // unread. A stream that changes its rate or channels part way ends there.
-#include "platform/AudioDecoderFormats.h"
+#include "platform/audio/AudioDecoderFormats.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // The mixer's view of buffers and streams, shared by the device, the fast
 // mixer and the reference mixer. Everything the mixer reads is guarded by
 // MixerCore::mutex unless marked otherwise.
-#include "platform/AudioDevice.h"
+#include "platform/audio/AudioDevice.h"
 
 #include <atomic>
 #include <mutex>

@@ -1,7 +1,7 @@
 // The plain mixer the fast one is checked against: one output frame at a
 // time, every voice read a frame at a time through its own layout, in
 // double precision, with the gains worked out afresh from the settings.
-#include "platform/AudioMixer.h"
+#include "platform/audio/AudioMixer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // Tracker modules (MOD, S3M, XM, IT and the other formats libopenmpt reads),
 // rendered at 44100 Hz stereo and played once (no repeat).
-#include "platform/AudioDecoderFormats.h"
+#include "platform/audio/AudioDecoderFormats.h"
 
 #include <algorithm>
 #include <cmath>

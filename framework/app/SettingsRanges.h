@@ -4,8 +4,9 @@
 
 namespace Quib {
 
-// The 32-bit settings the application reads, with what a hand-edited
-// settings file may hold for them.
+// The 32-bit settings the application object reads, with what a
+// hand-edited settings file may hold for them. A game's own settings are
+// brought into range where the game reads them.
 struct SettingRange {
     std::string_view name;
     bool flag;   // a yes/no value: anything but 0 reads as 1
@@ -16,7 +17,6 @@ struct SettingRange {
 inline constexpr SettingRange kSettingRanges[] = {
     {"MusicVolume", false, 0, 100},       // percent
     {"SfxVolume", false, 0, 100},         // percent
-    {"AmbientVolume", false, 0, 100},     // percent
     {"ScreenMode", true, 0, 1},           // 1 full screen
     {"Muted", true, 0, 1},                // the user's mute
     {"PreferredX", false, -32768, 32767}, // window position, -1 none

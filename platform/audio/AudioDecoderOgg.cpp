@@ -1,7 +1,7 @@
 // Ogg Vorbis through Tremor, reading the bytes in memory through callbacks.
 // Mono and stereo streams; a chained stream plays while its links keep the
 // first link's rate and channels and ends where one changes them.
-#include "platform/AudioDecoderFormats.h"
+#include "platform/audio/AudioDecoderFormats.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // Sound output: static PCM buffers, decoded streams and the mixer that puts
 // them together into 16-bit stereo at the device's rate. A backend (SDL, or
 // the headless one for tests) pulls the mix from the device.
-#include "platform/AudioDecoder.h"
+#include "platform/audio/AudioDecoder.h"
 
 #include <cstddef>
 #include <cstdint>

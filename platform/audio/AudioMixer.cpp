@@ -5,7 +5,7 @@
 // lie in one piece of memory; the frames at a loop's seam or a ring's wrap
 // go through a plain per-frame path. The accumulator is scaled by the master
 // volume and clipped once into 16 bits.
-#include "platform/AudioMixer.h"
+#include "platform/audio/AudioMixer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/SettingsRanges.h"
+#include "framework/app/SettingsRanges.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The decoders behind OpenAudioDecoder, one source file each, and what they
 // share. Not for use outside the audio decoders.
-#include "platform/AudioDecoder.h"
+#include "platform/audio/AudioDecoder.h"
 
 #include <algorithm>
 #include <string>
