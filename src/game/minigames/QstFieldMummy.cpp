@@ -2,7 +2,7 @@
 
 #include "framework/files/FloatTransformer.h"
 #include "framework/files/Random.h"
-#include "src/GameApp.h"
+#include "src/ui/GameAppHost.h"
 #include "src/Lang.h"
 #include "src/game/minigames/PointerWarp.h"
 #include "src/game/quest/QstFieldControl.h"
@@ -54,13 +54,13 @@ void QstFieldMummy::SetSpeedTarget()
 void QstFieldMummy::SetCursorKind(int32_t kind)
 {
     shownCursor = kind;
-    if (GameApp* app = GetGameApp())
+    if (GameAppHost* app = GetGameAppHost())
         app->SetCursorType(kind);
 }
 
 int32_t QstFieldMummy::CurrentCursorKind() const
 {
-    if (GameApp* app = GetGameApp())
+    if (GameAppHost* app = GetGameAppHost())
         return app->CursorKindShown();
     return shownCursor;
 }

@@ -3,7 +3,7 @@
 #include "framework/files/ProcessLog.h"
 #include "src/Lang.h"
 #include "src/game/GameControllerCommon.h"
-#include "src/game/quest/PsdPicture.h"
+#include "src/game/PsdPicture.h"
 #include "src/game/quest/QstFieldControl.h"
 #include "src/game/quest/QstFieldLayer.h"
 #include "src/game/quest/QstScene.h"
@@ -13,7 +13,7 @@
 #include "src/game/quest/Layer/QstImageLayerData.h"
 #include "src/game/quest/Layer/QstLayer.h"
 #include "src/game/quest/Layer/SLoadLayerDataCont.h"
-#include "src/screens/DarkBack.h"
+#include "src/ui/DarkBack.h"
 #include "framework/graphics/Image.h"
 #include "framework/widgets/WidgetApp.h"
 

@@ -10,7 +10,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "platform/MessageSink.h"
 #include "platform/WindowMessages.h"
-#include "src/GameApp.h"
+#include "src/ui/GameAppHost.h"
 #include "src/GameSettings.h"
 #include "src/Lang.h"
 #include "src/Profiles.h"
@@ -21,7 +21,7 @@
 #include "src/particles/ParticlesWidgetOwner.h"
 #include "src/game/quest/Layer/QstSceneDistortion.h"
 #include "src/game/quest/Layer/QstSeaLayer.h"
-#include "src/game/quest/PsdPicture.h"
+#include "src/game/PsdPicture.h"
 #include "src/game/quest/QstActor.h"
 #include "src/game/quest/QstField.h"
 #include "src/game/quest/QstFieldItemLayer.h"
@@ -43,7 +43,7 @@
 #include "src/game/quest/actions/QstAction.h"
 #include "src/game/quest/actions/QstActionCycles.h"
 #include "src/game/quest/actions/QstActionData.h"
-#include "src/screens/DarkBack.h"
+#include "src/ui/DarkBack.h"
 
 #include <tinyxml.h>
 
@@ -470,8 +470,8 @@ bool QstScene::ReadDocument()
     ambientSounds = LoadAmbientSet(ambientName);
 
     if (root.GetAttrBool("distortion", false) && !distortion) {
-        GameApp* app = GetGameApp();
-        distortion = new QstSceneDistortion(app ? app->appWidth : 1024, app ? app->appHeight : 768);
+        GameAppHost* app = GetGameAppHost();
+        distortion = new QstSceneDistortion(app ? app->AppWidth() : 1024, app ? app->AppHeight() : 768);
     }
 
     if (!LoadItems(root, loadContext, ""))

@@ -9,7 +9,7 @@ class QstChainLayerData : public QstLayerData {
 public:
     explicit QstChainLayerData(int32_t z) : QstLayerData(z) {}
 
-    void DoAddProperties(QstPropertyPage*, std::string&) override {}
+    void DoAddProperties(QstPropertySink*, std::string&) override {}
     bool DoIsInVisibleGroup(const std::string&, const std::string&) override { return false; }
     std::string GetResName() const override { return std::string(); }
 
