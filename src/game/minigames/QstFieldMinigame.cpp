@@ -35,8 +35,8 @@ void AddActionDataToScene(void* context, QstActionData* data)
 
 } // namespace
 
-QstFieldMinigame::QstFieldMinigame(QstScene* owner, void* loading, const std::string& type)
-    : QstField(owner, loading), typeName(type), mSelf(std::make_shared<QstFieldMinigame*>(this))
+QstFieldMinigame::QstFieldMinigame(QstScene* owner, const std::string& type)
+    : QstField(owner), typeName(type), mSelf(std::make_shared<QstFieldMinigame*>(this))
 {
     skipShown = true;
 }

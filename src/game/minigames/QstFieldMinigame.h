@@ -17,7 +17,7 @@ class Graphics;
 // state and the pictures a kind draws itself.
 class QstFieldMinigame : public QstField {
 public:
-    QstFieldMinigame(QstScene* scene, void* loadingData, const std::string& typeName);
+    QstFieldMinigame(QstScene* scene, const std::string& typeName);
     ~QstFieldMinigame() override;
 
     // --- Field slots ---

@@ -26,8 +26,8 @@ constexpr float kTwoPi = 6.2831855f;
 
 } // namespace
 
-QstFieldMummy::QstFieldMummy(QstScene* owner, void* loading, const std::string& type)
-    : QstFieldMinigame(owner, loading, type),
+QstFieldMummy::QstFieldMummy(QstScene* owner, const std::string& type)
+    : QstFieldMinigame(owner, type),
       jitter(std::make_unique<ShakeJitter>(ShakeJitter{2, 2, 0.02f, 0.05f, 1000.0f, 0, 0, 0.0f, 0.0f, 0.0f}))
 {
     showTutorial = false;

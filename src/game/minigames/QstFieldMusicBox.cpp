@@ -44,8 +44,8 @@ void SetButtonPictures(TGameButton* button, const MinigamePicture* normal, const
 
 } // namespace
 
-QstFieldMusicBox::QstFieldMusicBox(QstScene* owner, void* loading, const std::string& type)
-    : QstFieldMinigame(owner, loading, type)
+QstFieldMusicBox::QstFieldMusicBox(QstScene* owner, const std::string& type)
+    : QstFieldMinigame(owner, type)
 {
 }
 

@@ -50,7 +50,7 @@ PsdPictureLayer* FindFrameLayer(PsdPicture* layout, const char* name)
 
 } // namespace
 
-QstField::QstField(QstScene* owner, void* loading) : loadingData(loading), scene(owner)
+QstField::QstField(QstScene* owner) : scene(owner)
 {
     PsdPicture* layout = SharedFrameLayout();
     static bool layoutMissingReported = false;

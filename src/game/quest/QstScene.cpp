@@ -481,7 +481,7 @@ bool QstScene::ReadDocument()
          fieldXml = fieldXml->NextSiblingElement("Field")) {
         QstXmlElement cursor(fieldXml, root);
         bool unknownType = false;
-        QstField* field = CreateMinigameField(this, cursor, nullptr, &unknownType);
+        QstField* field = CreateMinigameField(this, cursor, &unknownType);
         if (unknownType)
             continue; // reported; the element makes no field
         if (!field)
