@@ -21,7 +21,7 @@
 #include "platform/CommandLine.h"
 #include "platform/MessageSink.h"
 #include "platform/sdl/SdlWindowSystem.h"
-#include "src/GameApp.h"
+#include "src/screens/GameApp.h"
 #include "src/Profiles.h"
 #include "src/game/ispy/ISpy.h"
 #include "src/game/quest/QstGameControllerScene.h"

@@ -2,10 +2,15 @@
 # Fails when a library includes a header of a library above it, or when code
 # outside platform/sdl/ includes SDL. The order, lowest first:
 #   platform, core, files, raster, graphics, (sound, widgets), app, src (game)
+# and inside src/, the game's folders:
+#   particles, shell (src/*), game, ui, quest, (minigames, ispy), screens,
+#   editor, program entry (src/Main.cpp)
 # A library includes its own headers and those of the libraries below it;
-# sound and widgets stand side by side and do not include each other.
+# sound and widgets, minigames and ispy stand side by side and do not include
+# each other. A lower folder reaches a higher one only through an interface
+# it owns, which the higher one installs.
 # platform/sdl/ is a backend of the platform layer: it sees only platform/
-# and SDL, and only the game includes it.
+# and SDL, and only the program entry includes it.
 #   scripts/check-layers.sh [source root]
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
@@ -24,7 +29,17 @@ layer_of() {
     framework/sound/*) name=sound rank=5 ;;
     framework/widgets/*) name=widgets rank=5 ;;
     framework/app/*) name=app rank=6 ;;
-    src/*) name=game rank=7 ;;
+    src/particles/*) name=src/particles rank=7 ;;
+    src/game/quest/*) name=src/game/quest rank=11 ;;
+    src/game/minigames/*) name=src/game/minigames rank=12 ;;
+    src/game/ispy/*) name=src/game/ispy rank=12 ;;
+    src/game/editor/*) name=src/game/editor rank=14 ;;
+    src/game/*) name=src/game rank=9 ;;
+    src/ui/*) name=src/ui rank=10 ;;
+    src/screens/*) name=src/screens rank=13 ;;
+    src/Main.cpp) name=src/Main.cpp rank=15 ;;
+    src/*/*) name=- rank=- ;;
+    src/*) name=src rank=8 ;;
     *) name=- rank=- ;;
   esac
 }
@@ -35,7 +50,7 @@ allowed() {
   [ "$to" = "-" ] && return 0 # not a library header
   [ "$from" = "$to" ] && return 0
   if [ "$to" = "platform/sdl" ]; then
-    [ "$from" = "game" ]
+    [ "$from" = "src/Main.cpp" ]
     return
   fi
   if [ "$from" = "platform/sdl" ]; then
@@ -73,7 +88,8 @@ done < <(grep -rnE --include='*.h' --include='*.hpp' --include='*.cpp' --include
 
 if [ ${#failures[@]} -gt 0 ]; then
   echo "Includes that go against the library order" \
-    "(platform <- core <- files <- raster <- graphics <- sound, widgets <- app <- game):" >&2
+    "(platform <- core <- files <- raster <- graphics <- sound, widgets <- app <- game;" \
+    "in the game: particles <- shell <- game <- ui <- quest <- minigames, ispy <- screens <- editor <- Main.cpp):" >&2
   printf '  %s\n' "${failures[@]}" >&2
   exit 1
 fi

@@ -6,7 +6,7 @@
 #include "platform/sdl/SdlWindowSystem.h"
 #include "framework/files/Singletone.h"
 #include "framework/sound/SoundOutput.h"
-#include "src/GameApp.h"
+#include "src/screens/GameApp.h"
 
 #include <cstdio>
 #include <memory>

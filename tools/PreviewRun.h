@@ -6,7 +6,7 @@
 #include "platform/MessageSink.h"
 #include "platform/sdl/SdlMessageSink.h"
 #include "platform/sdl/SdlWindowSystem.h"
-#include "src/GameApp.h"
+#include "src/screens/GameApp.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -15,12 +15,12 @@
 #include "framework/graphics/SoftwareDevice3D.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/WidgetManager.h"
-#include "src/GameApp.h"
+#include "src/screens/GameApp.h"
 #include "src/game/editor/QstGameControllerSceneEditor.h"
 #include "src/game/editor/QstSceneEditor.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
-#include "src/screens/BaseBoard.h"
+#include "src/ui/BaseBoard.h"
 #include "tools/PreviewRun.h"
 
 #include <cstdio>

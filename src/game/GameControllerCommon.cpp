@@ -2,7 +2,7 @@
 
 #include "src/Profiles.h"
 #include "src/game/Scenario.h"
-#include "src/game/quest/PsdPicture.h"
+#include "src/game/PsdPicture.h"
 
 namespace Quib {
 

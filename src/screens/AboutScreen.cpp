@@ -4,12 +4,12 @@
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "src/GameApp.h"
+#include "src/screens/GameApp.h"
 #include "src/GameResources.h"
 #include "src/Lang.h"
 #include "src/game/GameControllerCommon.h"
 #include "src/game/PlayerInfo.h"
-#include "src/game/quest/PsdPicture.h"
+#include "src/game/PsdPicture.h"
 #include "src/screens/MainMenu.h"
 
 #include <algorithm>

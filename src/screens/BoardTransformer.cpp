@@ -4,7 +4,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/WidgetApp.h"
 #include "framework/widgets/WidgetManager.h"
-#include "src/screens/BaseBoard.h"
+#include "src/ui/BaseBoard.h"
 #include "src/screens/BoardTransformerListener.h"
 
 #include <algorithm>

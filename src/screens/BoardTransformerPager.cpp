@@ -3,7 +3,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "src/GameSettings.h"
-#include "src/screens/BaseBoard.h"
+#include "src/ui/BaseBoard.h"
 
 namespace Quib {
 

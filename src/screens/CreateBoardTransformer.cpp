@@ -1,7 +1,7 @@
 #include "src/screens/BoardTransformer.h"
 
 #include "src/GameSettings.h"
-#include "src/screens/BaseBoard.h"
+#include "src/ui/BaseBoard.h"
 #include "src/screens/BoardTransformerEmpty.h"
 #include "src/screens/BoardTransformerFade.h"
 #include "src/screens/BoardTransformerFadeIn.h"

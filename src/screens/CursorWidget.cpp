@@ -5,7 +5,7 @@
 #include "framework/graphics/Image.h"
 #include "framework/widgets/WidgetApp.h"
 #include "framework/widgets/WidgetManager.h"
-#include "src/GameApp.h"
+#include "src/screens/GameApp.h"
 
 #include <cmath>
 #include <numbers>

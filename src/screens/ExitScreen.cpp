@@ -5,10 +5,10 @@
 #include "framework/widgets/WidgetManager.h"
 #include "src/GameResources.h"
 #include "src/Lang.h"
-#include "src/game/quest/PsdPicture.h"
-#include "src/screens/DarkBack.h"
-#include "src/screens/PopupAnimation.h"
-#include "src/screens/ScaleButton.h"
+#include "src/game/PsdPicture.h"
+#include "src/ui/DarkBack.h"
+#include "src/ui/PopupAnimation.h"
+#include "src/ui/ScaleButton.h"
 
 namespace Quib {
 

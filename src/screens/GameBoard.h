@@ -1,6 +1,6 @@
 #pragma once
-#include "src/game/OptionsFunc.h"
-#include "src/screens/GameBase.h"
+#include "src/screens/OptionsFunc.h"
+#include "src/ui/GameBase.h"
 
 #include <memory>
 #include <string>

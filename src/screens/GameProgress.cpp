@@ -4,7 +4,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "src/game/GameControllerCommon.h"
-#include "src/game/quest/PsdPictureLayer.h"
+#include "src/game/PsdPictureLayer.h"
 
 #include <algorithm>
 

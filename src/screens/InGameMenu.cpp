@@ -5,11 +5,11 @@
 #include "framework/widgets/ButtonWidget.h"
 #include "src/GameResources.h"
 #include "src/Lang.h"
-#include "src/game/quest/PsdPicture.h"
-#include "src/game/quest/PsdPictureLayer.h"
-#include "src/screens/DarkBack.h"
-#include "src/screens/PopupAnimation.h"
-#include "src/screens/ScaleButton.h"
+#include "src/game/PsdPicture.h"
+#include "src/game/PsdPictureLayer.h"
+#include "src/ui/DarkBack.h"
+#include "src/ui/PopupAnimation.h"
+#include "src/ui/ScaleButton.h"
 
 namespace Quib {
 

@@ -3,9 +3,9 @@
 #include "framework/files/UpdateClock.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
-#include "src/GameApp.h"
-#include "src/game/quest/PsdPicture.h"
-#include "src/game/quest/PsdPictureLayer.h"
+#include "src/screens/GameApp.h"
+#include "src/game/PsdPicture.h"
+#include "src/game/PsdPictureLayer.h"
 
 namespace Quib {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "framework/core/Rect.h"
 #include "framework/widgets/ButtonListener.h"
-#include "src/screens/BaseBoard.h"
+#include "src/ui/BaseBoard.h"
 #include "src/screens/FlashingLayer.h"
 
 #include <list>

@@ -1,6 +1,6 @@
 // The main menu's continue decision.
 #include "framework/files/ProcessLog.h"
-#include "src/GameApp.h"
+#include "src/screens/GameApp.h"
 #include "src/GameSettings.h"
 #include "src/Profiles.h"
 #include "src/game/GameControllerCommon.h"

@@ -4,7 +4,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "src/GameSettings.h"
-#include "src/game/quest/PsdPicture.h"
+#include "src/game/PsdPicture.h"
 
 namespace Quib {
 

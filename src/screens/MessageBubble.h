@@ -1,5 +1,5 @@
 #pragma once
-#include "src/screens/FadingCaption.h"
+#include "src/ui/FadingCaption.h"
 
 #include <cstdint>
 #include <string>

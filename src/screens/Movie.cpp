@@ -6,7 +6,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "framework/widgets/FlashWidget.h"
-#include "src/GameApp.h"
+#include "src/screens/GameApp.h"
 #include "src/GameResources.h"
 #include "src/GameSettings.h"
 #include "src/Lang.h"
@@ -15,14 +15,14 @@
 #include "src/game/GameControllerCommon.h"
 #include "src/game/Scenario.h"
 #include "src/game/Sounds.h"
-#include "src/game/quest/PsdPicture.h"
+#include "src/game/PsdPicture.h"
 #include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstScene.h"
 #include "src/screens/MessageBubble.h"
 #include "src/screens/AboutScreen.h"
 #include "src/screens/MainMenu.h"
-#include "src/screens/TGameButton.h"
+#include "src/ui/TGameButton.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 #include "framework/core/Rect.h"
 #include "framework/widgets/FlashListener.h"
-#include "src/screens/GameBase.h"
+#include "src/ui/GameBase.h"
 #include "src/screens/MovieStartData.h"
 
 #include <memory>

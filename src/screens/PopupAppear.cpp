@@ -1,7 +1,7 @@
 #include "src/screens/PopupAppear.h"
 
-#include "src/screens/DarkBack.h"
-#include "src/screens/PopupAnimation.h"
+#include "src/ui/DarkBack.h"
+#include "src/ui/PopupAnimation.h"
 
 namespace Quib {
 

@@ -1,7 +1,7 @@
 #include "src/screens/ScaleSlider.h"
 
 #include "framework/graphics/Graphics.h"
-#include "src/screens/ScaleButton.h"
+#include "src/ui/ScaleButton.h"
 
 namespace Quib {
 

@@ -6,11 +6,11 @@
 #include "src/GameResources.h"
 #include "src/Lang.h"
 #include "src/game/Sounds.h"
-#include "src/game/quest/PsdPicture.h"
-#include "src/screens/PopupAnimation.h"
+#include "src/game/PsdPicture.h"
+#include "src/ui/PopupAnimation.h"
 #include "src/screens/ProfileScreen.h"
-#include "src/screens/ScaleButton.h"
-#include "src/screens/TGameButton.h"
+#include "src/ui/ScaleButton.h"
+#include "src/ui/TGameButton.h"
 
 #include <algorithm>
 #include <cstdio>

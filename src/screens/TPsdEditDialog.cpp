@@ -6,8 +6,8 @@
 #include "framework/widgets/WidgetManager.h"
 #include "src/GameResources.h"
 #include "src/Lang.h"
-#include "src/game/quest/PsdPicture.h"
-#include "src/screens/TGameButton.h"
+#include "src/game/PsdPicture.h"
+#include "src/ui/TGameButton.h"
 
 #include <algorithm>
 

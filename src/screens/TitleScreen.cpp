@@ -4,7 +4,7 @@
 #include "framework/files/IniData.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/Graphics.h"
-#include "src/GameApp.h"
+#include "src/screens/GameApp.h"
 #include "src/GameResources.h"
 #include "src/Lang.h"
 #include "src/Profiles.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "src/screens/BaseBoard.h"
+#include "src/ui/BaseBoard.h"
 
 #include <vector>
 

@@ -12,8 +12,8 @@
 #include "src/game/ispy/TLevel.h"
 #include "src/game/ispy/TPaintElement.h"
 #include "src/game/ispy/TPicture.h"
-#include "src/screens/HintTimer.h"
-#include "src/screens/HintWidget.h"
+#include "src/ui/HintTimer.h"
+#include "src/ui/HintWidget.h"
 #include "tests/ispy/IspyTestSupport.h"
 
 #include <gtest/gtest.h>

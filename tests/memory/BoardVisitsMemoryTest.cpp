@@ -16,7 +16,7 @@
 #include "framework/files/Singletone.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/MessageSink.h"
-#include "src/GameApp.h"
+#include "src/screens/GameApp.h"
 #include "src/GameSettings.h"
 #include "src/game/ispy/ISpy.h"
 #include "src/game/quest/QstField.h"

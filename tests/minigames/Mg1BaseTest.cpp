@@ -110,7 +110,7 @@ protected:
                                                       static_cast<std::vector<std::string>*>(self)->push_back(text);
                                                       return false;
                                                   }});
-        auto field = std::make_unique<QstFieldBuro>(nullptr, nullptr, "buro");
+        auto field = std::make_unique<QstFieldBuro>(nullptr, "buro");
         field->DoInitFromXML(element, context);
         return field;
     }
@@ -122,7 +122,7 @@ protected:
 
 TEST_F(MinigameBase, LoadFieldPictureTakesTheExactLayerOnce)
 {
-    QstFieldSeif field(nullptr, nullptr, "safe");
+    QstFieldSeif field(nullptr, "safe");
     field.mask = "m/";
     MinigamePicture* dial = LoadFieldPicture(context, "r", &field, true);
     ASSERT_NE(dial, nullptr);

@@ -65,7 +65,7 @@ protected:
         document = std::make_unique<TiXmlDocument>();
         document->Parse(xml.c_str());
         QstXmlElement element(document->RootElement(), errors.Handler());
-        auto field = std::make_unique<Kind>(nullptr, nullptr, type);
+        auto field = std::make_unique<Kind>(nullptr, type);
         const bool ok = field->DoInitFromXML(element, context);
         if (loaded)
             *loaded = ok;

@@ -16,8 +16,8 @@
 #include "src/game/quest/QstPoolData.h"
 #include "src/game/quest/QstPoolItemDrag.h"
 #include "src/game/quest/QstScene.h"
-#include "src/screens/Avatar.h"
-#include "src/screens/TGameButton.h"
+#include "src/ui/Avatar.h"
+#include "src/ui/TGameButton.h"
 #include "tests/minigames/MinigameTestSupport.h"
 
 #include <array>

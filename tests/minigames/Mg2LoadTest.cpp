@@ -79,32 +79,32 @@ TEST_F(KindLoading, MissingOrBadAttributesAreReportedAndRefused)
         const char* message; // null: loads
     };
     const Case cases[] = {
-        {"puzzle without range", [] { return new QstFieldPuzzle(nullptr, nullptr, "puzzle"); },
+        {"puzzle without range", [] { return new QstFieldPuzzle(nullptr, "puzzle"); },
          "<Field name=\"p\" mask=\"p/\">" + win + "</Field>", "Attribute \"range\" not found"},
-        {"puzzle with a negative range", [] { return new QstFieldPuzzle(nullptr, nullptr, "puzzle"); },
+        {"puzzle with a negative range", [] { return new QstFieldPuzzle(nullptr, "puzzle"); },
          "<Field name=\"p\" mask=\"p/\" range=\"-4\">" + win + "</Field>", "range"},
-        {"puzzle", [] { return new QstFieldPuzzle(nullptr, nullptr, "puzzle"); },
+        {"puzzle", [] { return new QstFieldPuzzle(nullptr, "puzzle"); },
          "<Field name=\"p\" mask=\"p/\" range=\"30\">" + win + "</Field>", nullptr},
-        {"spy glass without time", [] { return new QstFieldSpyGlass(nullptr, nullptr, "spy_glass"); },
+        {"spy glass without time", [] { return new QstFieldSpyGlass(nullptr, "spy_glass"); },
          "<Field name=\"s\" mask=\"s/\">" + win + "</Field>", "Attribute \"time_out\" not found"},
-        {"spy glass", [] { return new QstFieldSpyGlass(nullptr, nullptr, "spy_glass"); },
+        {"spy glass", [] { return new QstFieldSpyGlass(nullptr, "spy_glass"); },
          "<Field name=\"s\" mask=\"s/\" time_out=\"3\">" + win + "</Field>", nullptr},
-        {"chain without its item", [] { return new QstFieldChain(nullptr, nullptr, "chain"); },
+        {"chain without its item", [] { return new QstFieldChain(nullptr, "chain"); },
          "<Field name=\"c\" mask=\"c/\" chain_item_state=\"x\" target_item1=\"t\" chain_pos1=\"1,2\">" + win + "</Field>",
          "Attribute \"chain_item_name\" not found"},
-        {"chain without targets", [] { return new QstFieldChain(nullptr, nullptr, "chain"); },
+        {"chain without targets", [] { return new QstFieldChain(nullptr, "chain"); },
          "<Field name=\"c\" mask=\"c/\" chain_item_name=\"h\" chain_item_state=\"x\">" + win + "</Field>",
          "No one target item declared"},
-        {"chain with an empty anchor", [] { return new QstFieldChain(nullptr, nullptr, "chain"); },
+        {"chain with an empty anchor", [] { return new QstFieldChain(nullptr, "chain"); },
          "<Field name=\"c\" mask=\"c/\" chain_item_name=\"h\" chain_item_state=\"x\" target_item1=\"t\" chain_pos1=\"\">" + win +
              "</Field>",
          "Attribute \"chain_pos\" can't be empty"},
-        {"chain after a layer the scene lacks", [] { return new QstFieldChain(nullptr, nullptr, "chain"); },
+        {"chain after a layer the scene lacks", [] { return new QstFieldChain(nullptr, "chain"); },
          "<Field name=\"c\" mask=\"c/\" chain_item_name=\"h\" chain_item_state=\"x\" insert_chain_after=\"nope\" "
          "target_item1=\"t\" chain_pos1=\"1,2\">" +
              win + "</Field>",
          "Layer \"nope\" not found (attribute \"insert_chain_after\""},
-        {"mummy without hit count", [] { return new QstFieldMummy(nullptr, nullptr, "mummy"); },
+        {"mummy without hit count", [] { return new QstFieldMummy(nullptr, "mummy"); },
          "<Field name=\"m\" mask=\"m/\" pool_item_name=\"a:b\" mummy_item_name=\"m\" mummy_item_state=\"s\" "
          "mummy_item_new_state=\"n\" mummy_item2_name=\"b\">" +
              win + "</Field>",
@@ -123,7 +123,7 @@ TEST_F(KindLoading, MissingOrBadAttributesAreReportedAndRefused)
 
 TEST_F(KindLoading, ChainAnchorsKeepTheirDefaultsForMissingNumbers)
 {
-    auto* chain = new QstFieldChain(nullptr, nullptr, "chain");
+    auto* chain = new QstFieldChain(nullptr, "chain");
     ASSERT_TRUE(Read(chain, "<Field name=\"c\" mask=\"c/\" chain_item_name=\"h\" chain_item_state=\"x\" target_item1=\"t\" "
                             "chain_pos1=\"12\" target_item2=\"u\" chain_pos2=\",7\"><OnWin/></Field>"));
     ASSERT_EQ(chain->targets.size(), 2u);

@@ -18,7 +18,7 @@
 #include "framework/files/IniFile.h"
 #include "platform/SettingsFile.h"
 #include "platform/TextCodecs.h"
-#include "src/GameApp.h"
+#include "src/screens/GameApp.h"
 #include "src/Profiles.h"
 #include "src/screens/GameBoard.h"
 #include "src/game/quest/QstScene.h"

@@ -1,7 +1,7 @@
 #include "tests/playthrough/ProgressProbe.h"
 
 #include "platform/TextCodecs.h"
-#include "src/GameApp.h"
+#include "src/screens/GameApp.h"
 #include "src/Profiles.h"
 #include "src/game/GameControllerCommon.h"
 #include "src/game/PlayerInfo.h"

@@ -6,7 +6,7 @@
 #include "platform/TextCodecs.h"
 #include "platform/WindowMessages.h"
 #include "platform/headless/HeadlessWindowSystem.h"
-#include "src/GameApp.h"
+#include "src/screens/GameApp.h"
 #include "src/game/ispy/ISpy.h"
 #include "src/game/ispy/TPaintElement.h"
 #include "src/game/ispy/TPicture.h"
@@ -38,14 +38,14 @@
 #include "src/screens/Movie.h"
 #include "src/screens/ProfileScreen.h"
 #include "src/game/quest/QstBookButton.h"
-#include "src/screens/HintWidget.h"
+#include "src/ui/HintWidget.h"
 #include "src/screens/InGameMenu.h"
 #include "src/screens/TProfileItem.h"
 #include "src/screens/TPsdEditDialog.h"
-#include "src/screens/TGameButton.h"
+#include "src/ui/TGameButton.h"
 #include "tests/support/TileLockSolution.h"
 #include "tests/support/WidgetSearch.h"
-#include "src/screens/ScaleButton.h"
+#include "src/ui/ScaleButton.h"
 
 #include <cxxabi.h>
 

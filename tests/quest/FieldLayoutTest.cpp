@@ -283,9 +283,9 @@ TEST(MinigameFactory, TypeNamesAreExactAndUnknownOnesAreReported)
 TEST(MinigameFactory, ARegisteredMakerBuildsItsKindWithTheTypeName)
 {
     static std::string madeType;
-    QstMinigameMaker maker = [](QstScene* owner, void* loading, const std::string& type) -> QstField* {
+    QstMinigameMaker maker = [](QstScene* owner, const std::string& type) -> QstField* {
         madeType = type;
-        return new QstField(owner, loading);
+        return new QstField(owner);
     };
     ASSERT_TRUE(RegisterMinigameMaker("chain", maker));
     EXPECT_FALSE(RegisterMinigameMaker("Chain", maker));
@@ -293,11 +293,9 @@ TEST(MinigameFactory, ARegisteredMakerBuildsItsKindWithTheTypeName)
     doc.Parse("<Field name='a' mask='a' type='chain'/>");
     ErrorLog log;
     QstXmlElement element(doc.RootElement(), log.Handler());
-    int loading = 0;
-    QstField* field = CreateMinigameField(nullptr, element, &loading);
+    QstField* field = CreateMinigameField(nullptr, element);
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(madeType, "chain");
-    EXPECT_EQ(field->loadingData, &loading);
     delete field;
     RegisterMinigameMaker("chain", nullptr);
     EXPECT_EQ(CreateMinigameField(nullptr, element), nullptr);

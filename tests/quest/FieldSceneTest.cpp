@@ -10,7 +10,7 @@
 #include "src/game/quest/QstItemState.h"
 #include "src/game/GameControllerCommon.h"
 #include "src/game/PlayerInfo.h"
-#include "src/game/quest/PsdPicture.h"
+#include "src/game/PsdPicture.h"
 #include "src/game/quest/QstTutor.h"
 #include "src/game/quest/QstTutorStep.h"
 #include "tests/quest/PoolTestSupport.h"

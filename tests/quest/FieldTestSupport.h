@@ -7,7 +7,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "src/game/GameControllerCommon.h"
-#include "src/game/quest/PsdPicture.h"
+#include "src/game/PsdPicture.h"
 #include "src/game/quest/QstField.h"
 #include "src/game/quest/QstFieldControl.h"
 #include "src/game/quest/QstFieldItemLayer.h"

@@ -10,7 +10,7 @@
 #include "src/game/quest/QstPoolExtBoard.h"
 #include "src/game/quest/QstPoolWidget.h"
 #include "src/game/quest/QstTrashDialog.h"
-#include "src/screens/DarkBack.h"
+#include "src/ui/DarkBack.h"
 #include "tests/quest/PoolTestSupport.h"
 #include "tests/support/AppTestSupport.h"
 

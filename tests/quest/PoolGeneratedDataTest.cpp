@@ -9,7 +9,7 @@
 #include "src/Lang.h"
 #include "src/game/GameControllerCommon.h"
 #include "src/game/PlayerInfo.h"
-#include "src/game/quest/PsdPicture.h"
+#include "src/game/PsdPicture.h"
 #include "src/game/quest/QstBook.h"
 #include "src/game/quest/QstPoolData.h"
 #include "src/game/quest/QstPoolPlace.h"

@@ -3,7 +3,7 @@
 // close-up's opaque picture covers, and the screen comes out the same as
 // with everything drawn.
 #include "framework/graphics/MemoryImage.h"
-#include "src/screens/DarkBack.h"
+#include "src/ui/DarkBack.h"
 #include "tests/support/SceneAppTestSupport.h"
 
 #include <vector>

@@ -30,7 +30,7 @@
 #include "src/screens/Movie.h"
 #include "src/screens/Options.h"
 #include "src/screens/ProfileScreen.h"
-#include "src/screens/TGameButton.h"
+#include "src/ui/TGameButton.h"
 #include "src/screens/TitleScreen.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "framework/files/Singletone.h"
 #include "framework/sound/MusicInterface.h"
 #include "platform/headless/CapturingSink.h"
-#include "src/GameApp.h"
+#include "src/screens/GameApp.h"
 #include "tests/support/AppTestSupport.h"
 #include "tests/support/GameFlowApp.h"
 #include "tests/support/ScopedPak.h"

@@ -1,12 +1,12 @@
 // The avatar: faces from the layout, the mood machine and its cross-fade.
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "src/game/quest/PsdPicture.h"
+#include "src/game/PsdPicture.h"
 #include "src/game/GameControllerCommon.h"
 #include "src/game/PlayerInfo.h"
-#include "src/screens/Avatar.h"
+#include "src/ui/Avatar.h"
 #include "src/screens/GameProgress.h"
-#include "src/screens/TImageWidget.h"
+#include "src/ui/TImageWidget.h"
 #include "tests/screens/ScreensTestSupport.h"
 
 #include <gtest/gtest.h>

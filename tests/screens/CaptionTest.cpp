@@ -6,9 +6,9 @@
 #include "framework/graphics/SysFont.h"
 #include "framework/widgets/WidgetManager.h"
 #include "src/GameResources.h"
-#include "src/game/quest/PsdPicture.h"
+#include "src/game/PsdPicture.h"
 #include "src/screens/MessageBubble.h"
-#include "src/screens/ToolTip.h"
+#include "src/ui/ToolTip.h"
 #include "tests/screens/ScreensTestSupport.h"
 #include "tests/support/TestWidgetApp.h"
 

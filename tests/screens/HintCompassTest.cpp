@@ -2,10 +2,10 @@
 // and the clock wipe.
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "src/game/quest/PsdPicture.h"
-#include "src/game/quest/PsdPictureLayer.h"
-#include "src/screens/HintTimer.h"
-#include "src/screens/HintWidget.h"
+#include "src/game/PsdPicture.h"
+#include "src/game/PsdPictureLayer.h"
+#include "src/ui/HintTimer.h"
+#include "src/ui/HintWidget.h"
 #include "tests/screens/ScreensTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "platform/FileNames.h"
 #include "src/GameSettings.h"
-#include "src/screens/BaseBoard.h"
+#include "src/ui/BaseBoard.h"
 #include "src/screens/BoardTransformerListener.h"
 #include "tests/support/TempDir.h"
 

@@ -2,7 +2,7 @@
 // The game application as the tests run it headless on the generated data.
 #include "framework/files/Singletone.h"
 #include "platform/headless/FakeClock.h"
-#include "src/GameApp.h"
+#include "src/screens/GameApp.h"
 #include "src/GameSettings.h"
 #include "src/game/quest/QstGameControllerScene.h"
 #include "src/screens/MainMenu.h"

@@ -9,7 +9,8 @@
 #include "framework/files/UpdateClock.h"
 #include "platform/Cursors.h"
 #include "platform/WindowSystem.h"
-#include "src/GameApp.h"
+#include "framework/app/QuibAppBase.h"
+#include "src/ui/GameAppHost.h"
 #include "src/GameResources.h"
 #include "src/GameSettings.h"
 #include "src/Lang.h"
@@ -23,15 +24,15 @@
 #include "src/game/ispy/TLevel.h"
 #include "src/game/ispy/TPaintElement.h"
 #include "src/game/ispy/TPicture.h"
-#include "src/game/quest/PsdPicture.h"
-#include "src/game/quest/PsdPictureLayer.h"
+#include "src/game/PsdPicture.h"
+#include "src/game/PsdPictureLayer.h"
 #include "src/game/quest/QstTutor.h"
 #include "src/particles/ParticlesRef.h"
 #include "src/particles/cGlobalParticles.h"
-#include "src/screens/HintWidget.h"
-#include "src/screens/TGameButton.h"
-#include "src/screens/TImageWidget.h"
-#include "src/screens/ToolTip.h"
+#include "src/ui/HintWidget.h"
+#include "src/ui/TGameButton.h"
+#include "src/ui/TImageWidget.h"
+#include "src/ui/ToolTip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,7 +46,7 @@ constexpr int kEscapeKey = 27;
 
 void WantCursor(int32_t kind)
 {
-    GameApp* app = GetGameApp();
+    GameAppHost* app = GetGameAppHost();
     if (app && app->CursorKindShown() != kind)
         app->SetCursorType(kind);
 }
@@ -142,7 +143,7 @@ void StoreLastSceneForHog(ISpy* board, const SBackFromHOGData& data)
 
 ISpy* EnterHogLevel(const std::string& levelName, const SBackFromHOGData& data)
 {
-    GameApp* app = GetGameApp();
+    GameAppHost* app = GetGameAppHost();
     auto* board = new ISpy();
     board->SetBounds(0, 0, app ? app->AppWidth() : kDesignWidth, app ? app->AppHeight() : kDesignHeight);
     GameControllerISpy& controller = GameControllerISpy::Instance();
@@ -194,7 +195,7 @@ int ISpy::GetImagesToLoad() { return int(ElementImageQueue::Count()); }
 
 void ISpy::LoadImages()
 {
-    GameApp* app = GetGameApp();
+    GameAppHost* app = GetGameAppHost();
     while (GetImagesToLoad() != 0) {
         ElementImageQueue::LoadFirst();
         if (app)
@@ -351,7 +352,7 @@ void ISpy::OnMessage(int32_t id, TMessenger*, TMessageData* data)
         break;
     case MSG_MISS: {
         DropMissTween();
-        if (GameApp* app = GetGameApp())
+        if (GameAppHost* app = GetGameAppHost())
             app->SetCursorType(CURSOR_ARROW_RED);
         missFlag = true;
         missTween = new FloatTrLine(0.0f, 1.0f, 1.0f, 0);
@@ -376,7 +377,7 @@ void ISpy::OnFinished(FloatTransformer*, int id)
     if (id != 0)
         return;
     missFlag = false;
-    if (GameApp* app = GetGameApp())
+    if (GameAppHost* app = GetGameAppHost())
         app->SetCursorType(CURSOR_ARROW);
     missTween = nullptr;
 }
@@ -394,8 +395,8 @@ void ISpy::ButtonPress(int id)
 {
     if (id != kMenuButton)
         return;
-    GameApp* app = GetGameApp();
-    WidgetManager* wm = app ? app->widgetManager.get() : nullptr;
+    GameAppHost* app = GetGameAppHost();
+    WidgetManager* wm = app ? app->Base().widgetManager.get() : nullptr;
     if (wm && wm->IsKeyDown(KEYCODE_CONTROL) && wm->IsKeyDown(KEYCODE_SHIFT)) {
         if (!won)
             HandOverWin();
@@ -408,8 +409,8 @@ void ISpy::ShoveCursor()
 {
     if (shoveActive)
         return;
-    GameApp* app = GetGameApp();
-    WidgetManager* wm = app ? app->widgetManager.get() : nullptr;
+    GameAppHost* app = GetGameAppHost();
+    WidgetManager* wm = app ? app->Base().widgetManager.get() : nullptr;
     const Point at = wm ? Point(wm->mouseX, wm->mouseY) : Point(0, 0);
     shoveActive = true;
     shoveProgress = 0.0f;
@@ -469,11 +470,11 @@ void ISpy::UpdateBoard(float seconds)
         const Point point(int(shoveProgress * dx + float(shoveStart.x) + e * ux - gg * uy),
                           int(shoveProgress * dy + float(shoveStart.y) + gg * ux + e * uy));
         if (point != lastCursorPoint) {
-            GameApp* app = GetGameApp();
-            if (app && app->mainWindow && app->widgetManager)
-                GetWindowSystem().Cursors().WarpCursor(*app->mainWindow,
-                                                       app->widgetManager->mouseX + point.x - lastCursorPoint.x,
-                                                       app->widgetManager->mouseY + point.y - lastCursorPoint.y);
+            GameAppHost* app = GetGameAppHost();
+            if (app && app->Base().mainWindow && app->Base().widgetManager)
+                GetWindowSystem().Cursors().WarpCursor(*app->Base().mainWindow,
+                                                       app->Base().widgetManager->mouseX + point.x - lastCursorPoint.x,
+                                                       app->Base().widgetManager->mouseY + point.y - lastCursorPoint.y);
             lastCursorPoint = point;
         }
         if (arrived)
@@ -532,7 +533,7 @@ void ISpy::OnLeft()
     missTween = nullptr;
     if (picture)
         picture->hintsEnabled = false;
-    if (GameApp* app = GetGameApp())
+    if (GameAppHost* app = GetGameAppHost())
         app->SetCursorType(CURSOR_ARROW);
     missFlag = false;
 }

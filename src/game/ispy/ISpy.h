@@ -4,7 +4,7 @@
 #include "src/game/quest/SBackFromHOGData.h"
 #include "src/game/ispy/TMessenger.h"
 #include "src/game/ispy/TStatistic.h"
-#include "src/screens/GameBase.h"
+#include "src/ui/GameBase.h"
 
 #include <memory>
 #include <string>

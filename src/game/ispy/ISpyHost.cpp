@@ -7,9 +7,9 @@
 #include "src/game/quest/QstScene.h"
 #include "src/game/quest/QstTrashDialog.h"
 #include "src/game/quest/SBackFromHOGData.h"
-#include "src/screens/DarkBack.h"
-#include "src/screens/HintTimer.h"
-#include "src/screens/HintWidget.h"
+#include "src/ui/DarkBack.h"
+#include "src/ui/HintTimer.h"
+#include "src/ui/HintWidget.h"
 
 namespace Quib {
 

@@ -48,7 +48,7 @@ ChainLayer::~ChainLayer() = default;
 
 QstLayer* ChainLayer::Clone() const { return new ChainLayer(*this); }
 
-void ChainLayer::DoAddProperties(QstPropertyPage*, std::string&) {}
+void ChainLayer::DoAddProperties(QstPropertySink*, std::string&) {}
 
 void ChainLayer::Start() {}
 

@@ -32,7 +32,7 @@ public:
     ~ChainLayer() override;
 
     QstLayer* Clone() const override;
-    void DoAddProperties(QstPropertyPage* page, std::string& title) override;
+    void DoAddProperties(QstPropertySink* page, std::string& title) override;
     void Start() override;
     // Draws at the layer's place (the anchor in field coordinates).
     void Draw(Graphics& g, DrawTransform& transform, QstSceneDistortion* distortion) override;

@@ -6,7 +6,7 @@ QstChainLayerData::QstChainLayerData(int32_t zOrder) : QstLayerData(zOrder) {}
 
 QstChainLayerData::~QstChainLayerData() = default;
 
-void QstChainLayerData::DoAddProperties(QstPropertyPage*, std::string&) {}
+void QstChainLayerData::DoAddProperties(QstPropertySink*, std::string&) {}
 
 // The link image belongs to the field's pictures.
 void QstChainLayerData::DoLoad() {}

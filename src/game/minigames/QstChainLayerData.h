@@ -15,7 +15,7 @@ public:
     explicit QstChainLayerData(int32_t z);
     ~QstChainLayerData() override;
 
-    void DoAddProperties(QstPropertyPage* page, std::string& title) override;
+    void DoAddProperties(QstPropertySink* page, std::string& title) override;
     void DoLoad() override;
     void DoUnload() override;
     bool DoIsInVisibleGroup(const std::string& groupName, const std::string& mask) override;

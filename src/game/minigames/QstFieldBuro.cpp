@@ -12,8 +12,8 @@ namespace {
 constexpr float kBuroFullTurn = 6.2831855f;
 }
 
-QstFieldBuro::QstFieldBuro(QstScene* owner, void* loading, const std::string& type)
-    : QstFieldMinigame(owner, loading, type)
+QstFieldBuro::QstFieldBuro(QstScene* owner, const std::string& type)
+    : QstFieldMinigame(owner, type)
 {
 }
 

@@ -23,7 +23,7 @@ public:
         float pressDepth = 0.0f;
     };
 
-    QstFieldBuro(QstScene* scene, void* loadingData, const std::string& typeName);
+    QstFieldBuro(QstScene* scene, const std::string& typeName);
 
     bool DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& context) override;
     void Update(float seconds) override;

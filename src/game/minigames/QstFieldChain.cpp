@@ -21,8 +21,8 @@
 
 namespace Quib {
 
-QstFieldChain::QstFieldChain(QstScene* owner, void* loading, const std::string& type)
-    : QstFieldMinigame(owner, loading, type)
+QstFieldChain::QstFieldChain(QstScene* owner, const std::string& type)
+    : QstFieldMinigame(owner, type)
 {
     showTutorial = false;
 }

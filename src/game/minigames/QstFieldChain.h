@@ -22,7 +22,7 @@ public:
         ChainLayer* layer = nullptr; // owned by the field's layers
     };
 
-    QstFieldChain(QstScene* scene, void* loadingData, const std::string& typeName);
+    QstFieldChain(QstScene* scene, const std::string& typeName);
 
     bool DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& context) override;
     void Update(float seconds) override;

@@ -17,8 +17,8 @@ constexpr float kLockHalfTurn = 3.1415927f;
 constexpr float kAimLimit = 1.5707964f;
 } // namespace
 
-QstFieldDoorLock::QstFieldDoorLock(QstScene* owner, void* loading, const std::string& type)
-    : QstFieldMinigame(owner, loading, type)
+QstFieldDoorLock::QstFieldDoorLock(QstScene* owner, const std::string& type)
+    : QstFieldMinigame(owner, type)
 {
 }
 

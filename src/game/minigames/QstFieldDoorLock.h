@@ -20,7 +20,7 @@ public:
         float level = 0.0f;
     };
 
-    QstFieldDoorLock(QstScene* scene, void* loadingData, const std::string& typeName);
+    QstFieldDoorLock(QstScene* scene, const std::string& typeName);
 
     bool DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& context) override;
     void Update(float seconds) override;

@@ -29,8 +29,8 @@ bool RectsOverlap(const Rect& a, const Rect& b)
 
 } // namespace
 
-QstFieldGorelka::QstFieldGorelka(QstScene* owner, void* loading, const std::string& type)
-    : QstFieldMinigame(owner, loading, type)
+QstFieldGorelka::QstFieldGorelka(QstScene* owner, const std::string& type)
+    : QstFieldMinigame(owner, type)
 {
     skipShown = false;
 }

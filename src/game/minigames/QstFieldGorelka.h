@@ -19,7 +19,7 @@ class QstFieldGorelka : public QstFieldMinigame, public TDragListener<SPart> {
 public:
     using Part = TDrag<SPart>;
 
-    QstFieldGorelka(QstScene* scene, void* loadingData, const std::string& typeName);
+    QstFieldGorelka(QstScene* scene, const std::string& typeName);
     ~QstFieldGorelka() override;
 
     void Draw(Graphics& g) override;

@@ -24,8 +24,8 @@ namespace {
 constexpr double kLockPi = 3.141592653589793;
 } // namespace
 
-QstFieldLock15::QstFieldLock15(QstScene* owner, void* loading, const std::string& type)
-    : QstFieldMinigame(owner, loading, type)
+QstFieldLock15::QstFieldLock15(QstScene* owner, const std::string& type)
+    : QstFieldMinigame(owner, type)
 {
 }
 

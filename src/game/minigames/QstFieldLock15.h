@@ -29,7 +29,7 @@ public:
         float angle = 0.0f, angleStart = 0.0f, angleTarget = 0.0f;
     };
 
-    QstFieldLock15(QstScene* scene, void* loadingData, const std::string& typeName);
+    QstFieldLock15(QstScene* scene, const std::string& typeName);
 
     bool DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& context) override;
     void Update(float seconds) override;

@@ -17,7 +17,7 @@
 #include "src/game/quest/Layer/QstLayerImages.h"
 #include "src/game/quest/Layer/SLoadLayerDataCont.h"
 #include "src/game/quest/actions/QstActionsGroupData.h"
-#include "src/screens/PopupAnimation.h"
+#include "src/ui/PopupAnimation.h"
 
 #include <cmath>
 #include <tinyxml.h>
@@ -26,8 +26,6 @@ namespace Quib {
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kPi = 3.1415927f;
 constexpr float kDefaultSkipTime = 120.0f;
 
 void AddActionDataToScene(void* context, QstActionData* data)
@@ -37,8 +35,8 @@ void AddActionDataToScene(void* context, QstActionData* data)
 
 } // namespace
 
-QstFieldMinigame::QstFieldMinigame(QstScene* owner, void* loading, const std::string& type)
-    : QstField(owner, loading), typeName(type), mSelf(std::make_shared<QstFieldMinigame*>(this))
+QstFieldMinigame::QstFieldMinigame(QstScene* owner, const std::string& type)
+    : QstField(owner), typeName(type), mSelf(std::make_shared<QstFieldMinigame*>(this))
 {
     skipShown = true;
 }
@@ -257,33 +255,6 @@ MinigamePicture* LoadFieldPicture(SLoadLayerDataCont& context, const std::string
         return &field->pictures.back();
     }
     return nullptr;
-}
-
-void NormalizeAngle(float& angle)
-{
-    if (!std::isfinite(angle)) {
-        angle = 0.0f;
-        return;
-    }
-    while (angle >= kTwoPi)
-        angle -= kTwoPi;
-    while (angle < 0.0f)
-        angle += kTwoPi;
-}
-
-bool RotateAngleTowards(float& angle, float step, float target)
-{
-    if (angle == target)
-        return true;
-    if (std::fabs(angle - target) > kPi) {
-        if (target < angle)
-            target += kTwoPi;
-        else
-            target -= kTwoPi;
-    }
-    const bool arrived = ApproachFloat(angle, step, target);
-    NormalizeAngle(angle);
-    return arrived;
 }
 
 void SetAttrFloat(QstXmlElement& element, const char* attrName, float value)

@@ -1,4 +1,5 @@
 #pragma once
+#include "src/ui/AngleSteps.h"
 #include "src/game/minigames/MinigamePicture.h"
 #include "src/game/quest/QstField.h"
 
@@ -16,7 +17,7 @@ class Graphics;
 // state and the pictures a kind draws itself.
 class QstFieldMinigame : public QstField {
 public:
-    QstFieldMinigame(QstScene* scene, void* loadingData, const std::string& typeName);
+    QstFieldMinigame(QstScene* scene, const std::string& typeName);
     ~QstFieldMinigame() override;
 
     // --- Field slots ---
@@ -80,11 +81,6 @@ private:
 // field's layers; null when the scene picture has no such layer.
 MinigamePicture* LoadFieldPicture(SLoadLayerDataCont& context, const std::string& name, QstFieldMinigame* field,
                                   bool withMask);
-// Turns the angle toward the target the short way round by at most step;
-// true once there. The angle stays in [0, 2 pi).
-bool RotateAngleTowards(float& angle, float step, float target);
-// Into [0, 2 pi).
-void NormalizeAngle(float& angle);
 // The attribute as "%g".
 void SetAttrFloat(QstXmlElement& element, const char* name, float value);
 

@@ -2,7 +2,7 @@
 
 #include "framework/files/FloatTransformer.h"
 #include "framework/files/Random.h"
-#include "src/GameApp.h"
+#include "src/ui/GameAppHost.h"
 #include "src/Lang.h"
 #include "src/game/minigames/PointerWarp.h"
 #include "src/game/quest/QstFieldControl.h"
@@ -26,8 +26,8 @@ constexpr float kTwoPi = 6.2831855f;
 
 } // namespace
 
-QstFieldMummy::QstFieldMummy(QstScene* owner, void* loading, const std::string& type)
-    : QstFieldMinigame(owner, loading, type),
+QstFieldMummy::QstFieldMummy(QstScene* owner, const std::string& type)
+    : QstFieldMinigame(owner, type),
       jitter(std::make_unique<ShakeJitter>(ShakeJitter{2, 2, 0.02f, 0.05f, 1000.0f, 0, 0, 0.0f, 0.0f, 0.0f}))
 {
     showTutorial = false;
@@ -54,13 +54,13 @@ void QstFieldMummy::SetSpeedTarget()
 void QstFieldMummy::SetCursorKind(int32_t kind)
 {
     shownCursor = kind;
-    if (GameApp* app = GetGameApp())
+    if (GameAppHost* app = GetGameAppHost())
         app->SetCursorType(kind);
 }
 
 int32_t QstFieldMummy::CurrentCursorKind() const
 {
-    if (GameApp* app = GetGameApp())
+    if (GameAppHost* app = GetGameAppHost())
         return app->CursorKindShown();
     return shownCursor;
 }

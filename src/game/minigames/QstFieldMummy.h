@@ -18,7 +18,7 @@ class QstPoolData;
 // message, and every hit or miss blocks clicks for two seconds.
 class QstFieldMummy : public QstFieldMinigame {
 public:
-    QstFieldMummy(QstScene* scene, void* loadingData, const std::string& typeName);
+    QstFieldMummy(QstScene* scene, const std::string& typeName);
     ~QstFieldMummy() override;
 
     // Mouse input is taken at the pointer plus the virtual offset.

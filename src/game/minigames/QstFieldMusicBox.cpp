@@ -7,9 +7,9 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "src/game/Sounds.h"
-#include "src/game/quest/PsdPictureLayer.h"
+#include "src/game/PsdPictureLayer.h"
 #include "src/game/quest/QstPixelAlpha.h"
-#include "src/screens/TGameButton.h"
+#include "src/ui/TGameButton.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,8 +44,8 @@ void SetButtonPictures(TGameButton* button, const MinigamePicture* normal, const
 
 } // namespace
 
-QstFieldMusicBox::QstFieldMusicBox(QstScene* owner, void* loading, const std::string& type)
-    : QstFieldMinigame(owner, loading, type)
+QstFieldMusicBox::QstFieldMusicBox(QstScene* owner, const std::string& type)
+    : QstFieldMinigame(owner, type)
 {
 }
 

@@ -36,7 +36,7 @@ public:
     };
     using PinGrid = std::array<std::array<Pin, kColumns>, kRows>;
 
-    QstFieldMusicBox(QstScene* scene, void* loadingData, const std::string& typeName);
+    QstFieldMusicBox(QstScene* scene, const std::string& typeName);
     ~QstFieldMusicBox() override;
 
     bool DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& context) override;

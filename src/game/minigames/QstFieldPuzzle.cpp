@@ -16,8 +16,8 @@
 
 namespace Quib {
 
-QstFieldPuzzle::QstFieldPuzzle(QstScene* owner, void* loading, const std::string& type)
-    : QstFieldMinigame(owner, loading, type)
+QstFieldPuzzle::QstFieldPuzzle(QstScene* owner, const std::string& type)
+    : QstFieldMinigame(owner, type)
 {
 }
 

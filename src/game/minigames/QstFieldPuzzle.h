@@ -19,7 +19,7 @@ class QstFieldPuzzle : public QstFieldMinigame, public TDragListener<ImgPart> {
 public:
     using Part = TDrag<ImgPart>;
 
-    QstFieldPuzzle(QstScene* scene, void* loadingData, const std::string& typeName);
+    QstFieldPuzzle(QstScene* scene, const std::string& typeName);
     ~QstFieldPuzzle() override;
 
     bool DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& context) override;

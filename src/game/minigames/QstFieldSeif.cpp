@@ -13,8 +13,8 @@
 
 namespace Quib {
 
-QstFieldSeif::QstFieldSeif(QstScene* owner, void* loading, const std::string& type)
-    : QstFieldMinigame(owner, loading, type)
+QstFieldSeif::QstFieldSeif(QstScene* owner, const std::string& type)
+    : QstFieldMinigame(owner, type)
 {
     skipShown = false;
 }

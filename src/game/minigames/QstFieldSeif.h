@@ -18,7 +18,7 @@ public:
         float fade = 0.0f;
     };
 
-    QstFieldSeif(QstScene* scene, void* loadingData, const std::string& typeName);
+    QstFieldSeif(QstScene* scene, const std::string& typeName);
 
     bool DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& context) override;
     void Update(float seconds) override;

@@ -17,8 +17,8 @@ constexpr float kTwoPi = 6.2831855f;
 
 } // namespace
 
-QstFieldSpyGlass::QstFieldSpyGlass(QstScene* owner, void* loading, const std::string& type)
-    : QstFieldMinigame(owner, loading, type)
+QstFieldSpyGlass::QstFieldSpyGlass(QstScene* owner, const std::string& type)
+    : QstFieldMinigame(owner, type)
 {
     skipShown = false;
     showTutorial = false;

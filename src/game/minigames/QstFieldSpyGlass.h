@@ -11,7 +11,7 @@ namespace Quib {
 // counts as won.
 class QstFieldSpyGlass : public QstFieldMinigame {
 public:
-    QstFieldSpyGlass(QstScene* scene, void* loadingData, const std::string& typeName);
+    QstFieldSpyGlass(QstScene* scene, const std::string& typeName);
 
     void Draw(Graphics& g) override;
     bool DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& context) override;

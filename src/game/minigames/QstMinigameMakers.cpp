@@ -16,9 +16,9 @@ namespace Quib {
 namespace {
 
 template <class Field>
-QstField* Make(QstScene* scene, void* loading, const std::string& type)
+QstField* Make(QstScene* scene, const std::string& type)
 {
-    return new Field(scene, loading, type);
+    return new Field(scene, type);
 }
 
 } // namespace

@@ -10,12 +10,12 @@
 #include "src/Lang.h"
 #include "src/game/GameControllerCommon.h"
 #include "src/game/PlayerInfo.h"
-#include "src/game/quest/PsdPicture.h"
+#include "src/game/PsdPicture.h"
 #include "src/game/quest/QstBookRecord.h"
 #include "src/game/quest/QstScene.h"
-#include "src/screens/DarkBack.h"
-#include "src/screens/PopupAnimation.h"
-#include "src/screens/ScaleButton.h"
+#include "src/ui/DarkBack.h"
+#include "src/ui/PopupAnimation.h"
+#include "src/ui/ScaleButton.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 #pragma once
-#include "src/screens/ScaleButton.h"
+#include "src/ui/ScaleButton.h"
 
 #include <memory>
 

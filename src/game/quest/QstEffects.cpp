@@ -1,7 +1,8 @@
 #include "src/game/quest/QstEffects.h"
 
 #include "framework/widgets/WidgetManager.h"
-#include "src/GameApp.h"
+#include "framework/app/QuibAppBase.h"
+#include "src/ui/GameAppHost.h"
 #include "src/game/GameControllerCommon.h"
 #include "src/particles/ParticlesRef.h"
 #include "src/particles/cGlobalParticles.h"
@@ -16,8 +17,8 @@ bool StartQuestParticles(const std::string& name, const Point* pos)
     Point at;
     if (pos) {
         at = *pos;
-    } else if (GameApp* app = GetGameApp(); app && app->GetWidgetManager()) {
-        at = Point(app->GetWidgetManager()->mouseX, app->GetWidgetManager()->mouseY);
+    } else if (GameAppHost* app = GetGameAppHost(); app && app->Base().GetWidgetManager()) {
+        at = Point(app->Base().GetWidgetManager()->mouseX, app->Base().GetWidgetManager()->mouseY);
     }
     std::unique_ptr<ParticlesRef> ref = particles->NewEffect(name, true);
     if (!ref)

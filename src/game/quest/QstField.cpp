@@ -4,7 +4,7 @@
 #include "framework/files/ProcessLog.h"
 #include "src/Lang.h"
 #include "src/game/GameControllerCommon.h"
-#include "src/game/quest/PsdPicture.h"
+#include "src/game/PsdPicture.h"
 #include "src/game/quest/QstFieldControl.h"
 #include "src/game/quest/QstFieldLayer.h"
 #include "src/game/quest/QstScene.h"
@@ -14,7 +14,7 @@
 #include "src/game/quest/Layer/QstImageLayerData.h"
 #include "src/game/quest/Layer/QstLayer.h"
 #include "src/game/quest/Layer/SLoadLayerDataCont.h"
-#include "src/screens/DarkBack.h"
+#include "src/ui/DarkBack.h"
 #include "framework/graphics/Image.h"
 #include "framework/widgets/WidgetApp.h"
 
@@ -51,7 +51,7 @@ PsdPictureLayer* FindFrameLayer(PsdPicture* layout, const char* name)
 
 } // namespace
 
-QstField::QstField(QstScene* owner, void* loading) : loadingData(loading), scene(owner)
+QstField::QstField(QstScene* owner) : scene(owner)
 {
     PsdPicture* layout = SharedFrameLayout();
     static bool layoutMissingReported = false;

@@ -40,7 +40,7 @@ public:
     static constexpr int32_t kMarginX = 20;
     static constexpr int32_t kMarginY = 25;
 
-    QstField(QstScene* scene, void* loadingData = nullptr);
+    explicit QstField(QstScene* scene);
     ~QstField() override;
 
     // --- Widget ---
@@ -169,7 +169,6 @@ public:
     EQstCursorType cursorType = QST_CURSOR_NONE;
     std::string name;
     std::string mask;
-    void* loadingData = nullptr;
     std::multimap<std::string, QstFieldVisibleGroup> visibleGroups;
     bool laidOut = false;
     float alpha = 0.0f;

@@ -12,7 +12,7 @@
 #include "src/game/quest/Layer/QstImageLayer.h"
 #include "src/game/quest/Layer/QstImageLayerData.h"
 #include "src/game/quest/Layer/QstSceneDistortion.h"
-#include "src/screens/PopupAnimation.h"
+#include "src/ui/PopupAnimation.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,7 +11,7 @@
 #include "src/game/quest/QstFieldItemLayer.h"
 #include "src/game/quest/QstItemState.h"
 #include "src/game/quest/Layer/QstLayer.h"
-#include "src/screens/KeepOnScreen.h"
+#include "src/ui/KeepOnScreen.h"
 
 #include <algorithm>
 #include <cmath>

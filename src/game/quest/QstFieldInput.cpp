@@ -1,6 +1,6 @@
 #include "src/game/quest/QstField.h"
 
-#include "src/GameApp.h"
+#include "src/ui/GameAppHost.h"
 #include "src/game/quest/QstFieldControl.h"
 #include "src/game/quest/QstFieldItemLayer.h"
 #include "src/game/quest/QstFieldLayer.h"
@@ -11,7 +11,7 @@
 #include "src/game/quest/QstTutor.h"
 #include "src/game/quest/Layer/QstLayer.h"
 #include "src/game/quest/Layer/QstLayerData.h"
-#include "src/screens/Avatar.h"
+#include "src/ui/Avatar.h"
 
 namespace Quib {
 
@@ -37,7 +37,7 @@ namespace {
 
 void SetAppCursor(int32_t kind)
 {
-    if (GameApp* app = GetGameApp())
+    if (GameAppHost* app = GetGameAppHost())
         app->SetCursorType(kind);
 }
 
@@ -160,7 +160,7 @@ void SetMood(QstScene* scene, int mood)
 
 void QstField::OnMouseDownButton(int px, int py, int button, int clicks)
 {
-    GameApp* app = GetGameApp();
+    GameAppHost* app = GetGameAppHost();
     if (app)
         app->LockCursor();
     if (hoveredControl >= 0) {
@@ -259,7 +259,7 @@ void QstField::OnMouseDownButton(int px, int py, int button, int clicks)
 
 void QstField::OnMouseUpButton(int px, int py, int, int clicks)
 {
-    if (GameApp* app = GetGameApp())
+    if (GameAppHost* app = GetGameAppHost())
         app->UnlockCursor();
     if (pressedControl >= 0) {
         const int control = pressedControl;

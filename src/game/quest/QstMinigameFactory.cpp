@@ -33,7 +33,7 @@ bool RegisterMinigameMaker(const std::string& type, QstMinigameMaker make)
     return false;
 }
 
-QstField* CreateMinigameField(QstScene* scene, QstXmlElement& fieldElement, void* loadingData, bool* unknownType)
+QstField* CreateMinigameField(QstScene* scene, QstXmlElement& fieldElement, bool* unknownType)
 {
     if (unknownType)
         *unknownType = false;
@@ -44,7 +44,7 @@ QstField* CreateMinigameField(QstScene* scene, QstXmlElement& fieldElement, void
         if (type != kind.type)
             continue;
         if (kind.make)
-            return kind.make(scene, loadingData, type);
+            return kind.make(scene, type);
         // A known kind that this build does not have yet: a plain field.
         ProcessLog::GetInstance()->LogInfo("Minigame of type \"%s\" is not available; a plain field is used", type);
         return nullptr;

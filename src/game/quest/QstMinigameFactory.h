@@ -9,7 +9,7 @@ class QstScene;
 class QstXmlElement;
 
 // Builds a mini-game field of one kind.
-using QstMinigameMaker = QstField* (*)(QstScene* scene, void* loadingData, const std::string& type);
+using QstMinigameMaker = QstField* (*)(QstScene* scene, const std::string& type);
 
 struct QstMinigameKind {
     const char* type;      // the Field element's type attribute
@@ -28,7 +28,6 @@ bool RegisterMinigameMaker(const std::string& type, QstMinigameMaker make);
 // handler ("Can't create minigame of type \"...\"") and sets unknownType:
 // such an element makes no field at all. An empty or missing type gives
 // null quietly.
-QstField* CreateMinigameField(QstScene* scene, QstXmlElement& fieldElement, void* loadingData = nullptr,
-                              bool* unknownType = nullptr);
+QstField* CreateMinigameField(QstScene* scene, QstXmlElement& fieldElement, bool* unknownType = nullptr);
 
 } // namespace Quib

@@ -9,9 +9,9 @@
 #include "framework/widgets/WidgetApp.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/WindowMessages.h"
-#include "src/GameApp.h"
+#include "src/ui/GameAppHost.h"
 #include "src/Profiles.h"
-#include "src/game/quest/PsdPicture.h"
+#include "src/game/PsdPicture.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemPictureDraw.h"
 #include "src/game/quest/QstItemState.h"
@@ -67,8 +67,8 @@ QstPoolData::~QstPoolData()
 
 int QstPoolData::DesignHeight()
 {
-    if (GameApp* app = GetGameApp())
-        return app->designHeight;
+    if (GameAppHost* app = GetGameAppHost())
+        return app->DesignHeight();
     return kDesignHeight;
 }
 

@@ -1,7 +1,7 @@
 #include "src/game/quest/QstPoolExtBoard.h"
 
 #include "framework/graphics/Graphics.h"
-#include "src/GameApp.h"
+#include "src/ui/GameAppHost.h"
 #include "src/game/quest/QstPoolData.h"
 #include "src/game/quest/QstPoolItemExtBase.h"
 
@@ -11,7 +11,7 @@ QstPoolExtBoard::QstPoolExtBoard(QstPoolData* owner) : pool(owner)
 {
     mouseVisible = false;
     zOrder = kZOrder;
-    if (GameApp* app = GetGameApp())
+    if (GameAppHost* app = GetGameAppHost())
         SetBounds(0, 0, app->AppWidth(), app->AppHeight());
 }
 

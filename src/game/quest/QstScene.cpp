@@ -11,7 +11,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "platform/MessageSink.h"
 #include "platform/WindowMessages.h"
-#include "src/GameApp.h"
+#include "src/ui/GameAppHost.h"
 #include "src/GameSettings.h"
 #include "src/Lang.h"
 #include "src/Profiles.h"
@@ -22,7 +22,7 @@
 #include "src/particles/ParticlesWidgetOwner.h"
 #include "src/game/quest/Layer/QstSceneDistortion.h"
 #include "src/game/quest/Layer/QstSeaLayer.h"
-#include "src/game/quest/PsdPicture.h"
+#include "src/game/PsdPicture.h"
 #include "src/game/quest/QstActor.h"
 #include "src/game/quest/QstField.h"
 #include "src/game/quest/QstFieldItemLayer.h"
@@ -44,7 +44,7 @@
 #include "src/game/quest/actions/QstAction.h"
 #include "src/game/quest/actions/QstActionCycles.h"
 #include "src/game/quest/actions/QstActionData.h"
-#include "src/screens/DarkBack.h"
+#include "src/ui/DarkBack.h"
 
 #include <tinyxml.h>
 
@@ -471,8 +471,8 @@ bool QstScene::ReadDocument()
     ambientSounds = LoadAmbientSet(ambientName);
 
     if (root.GetAttrBool("distortion", false) && !distortion) {
-        GameApp* app = GetGameApp();
-        distortion = new QstSceneDistortion(app ? app->appWidth : kDesignWidth, app ? app->appHeight : kDesignHeight);
+        GameAppHost* app = GetGameAppHost();
+        distortion = new QstSceneDistortion(app ? app->AppWidth() : kDesignWidth, app ? app->AppHeight() : kDesignHeight);
     }
 
     if (!LoadItems(root, loadContext, ""))
@@ -482,7 +482,7 @@ bool QstScene::ReadDocument()
          fieldXml = fieldXml->NextSiblingElement("Field")) {
         QstXmlElement cursor(fieldXml, root);
         bool unknownType = false;
-        QstField* field = CreateMinigameField(this, cursor, nullptr, &unknownType);
+        QstField* field = CreateMinigameField(this, cursor, &unknownType);
         if (unknownType)
             continue; // reported; the element makes no field
         if (!field)

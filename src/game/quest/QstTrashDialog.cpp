@@ -3,16 +3,16 @@
 #include "framework/files/ProcessLog.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
-#include "src/GameApp.h"
+#include "src/ui/GameAppHost.h"
 #include "src/GameResources.h"
 #include "src/Lang.h"
-#include "src/game/quest/PsdPicture.h"
+#include "src/game/PsdPicture.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstPoolItemFly.h"
 #include "src/game/quest/QstScene.h"
-#include "src/screens/DarkBack.h"
-#include "src/screens/PopupAnimation.h"
-#include "src/screens/ScaleButton.h"
+#include "src/ui/DarkBack.h"
+#include "src/ui/PopupAnimation.h"
+#include "src/ui/ScaleButton.h"
 
 #include <algorithm>
 
@@ -85,7 +85,7 @@ QstTrashDialog::QstTrashDialog(DarkBack* back, const std::string& reference, Del
     if (item) {
         const TPoint<float> from(float(x + itemRect.x) + float(itemRect.width) / 2.0f,
                                  float(y + itemRect.y) + float(itemRect.height) / 2.0f);
-        GameApp* app = GetGameApp();
+        GameAppHost* app = GetGameAppHost();
         const TPoint<float> to(app ? float(app->AppWidth()) / 2.0f : 512.0f,
                                app ? float(app->AppHeight()) - 50.0f : 718.0f);
         fly = std::make_unique<QstPoolItemFly>(item, kPoolState, from, to, std::string());

@@ -7,7 +7,7 @@
 #include "framework/widgets/Widget.h"
 #include "src/game/GameControllerCommon.h"
 #include "src/game/quest/Layer/SLoadLayerDataCont.h"
-#include "src/game/quest/PsdPicture.h"
+#include "src/game/PsdPicture.h"
 #include "src/game/quest/QstTutorialBox.h"
 #include "src/game/quest/QstXmlElement.h"
 

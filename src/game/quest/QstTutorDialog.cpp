@@ -4,13 +4,13 @@
 #include "framework/graphics/Graphics.h"
 #include "src/GameResources.h"
 #include "src/Lang.h"
-#include "src/game/quest/PsdPicture.h"
+#include "src/game/PsdPicture.h"
 #include "src/game/quest/QstField.h"
 #include "src/game/quest/QstScene.h"
 #include "src/game/quest/QstTrashDialog.h"
-#include "src/screens/DarkBack.h"
-#include "src/screens/PopupAnimation.h"
-#include "src/screens/ScaleButton.h"
+#include "src/ui/DarkBack.h"
+#include "src/ui/PopupAnimation.h"
+#include "src/ui/ScaleButton.h"
 
 #include <cstdint>
 

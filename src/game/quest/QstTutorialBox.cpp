@@ -6,13 +6,13 @@
 #include "framework/graphics/Image.h"
 #include "src/GameResources.h"
 #include "src/Lang.h"
-#include "src/game/quest/PsdPicture.h"
+#include "src/game/PsdPicture.h"
 #include "src/game/quest/QstPixelAlpha.h"
 #include "src/game/quest/QstTutor.h"
 #include "src/game/quest/QstTutorStep.h"
-#include "src/screens/KeepOnScreen.h"
-#include "src/screens/PopupAnimation.h"
-#include "src/screens/ScaleButton.h"
+#include "src/ui/KeepOnScreen.h"
+#include "src/ui/PopupAnimation.h"
+#include "src/ui/ScaleButton.h"
 
 #include <algorithm>
 

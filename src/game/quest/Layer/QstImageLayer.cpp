@@ -47,7 +47,7 @@ QstLayer* QstImageLayer::Clone() const
     return new QstImageLayer(*this);
 }
 
-void QstImageLayer::DoAddProperties(QstPropertyPage* page, std::string& title)
+void QstImageLayer::DoAddProperties(QstPropertySink* page, std::string& title)
 {
     QstLayer::DoAddProperties(page, title);
     title = "Image layer";

@@ -16,7 +16,7 @@ public:
     QstImageLayer(const QstImageLayer& other) = default;
 
     QstLayer* Clone() const override;
-    void DoAddProperties(QstPropertyPage* page, std::string& title) override;
+    void DoAddProperties(QstPropertySink* page, std::string& title) override;
     void Draw(Graphics& g, DrawTransform& transform, QstSceneDistortion* distortion) override;
     // The image pixel's ARGB word is above 0x00FFFFFF (alpha at least 1).
     bool HitTest(int x, int y) const override;

@@ -7,7 +7,7 @@ namespace Quib {
 class DrawTransform;
 class Graphics;
 class QstLayerData;
-class QstPropertyPage;
+class QstPropertySink;
 class QstSceneDistortion;
 
 // A drawable instance of a layer data inside a close-up field: position,
@@ -26,7 +26,7 @@ public:
     // (0, 0), visible, alpha synced.
     virtual QstLayer* Clone() const;
     virtual void Update(float seconds);
-    virtual void DoAddProperties(QstPropertyPage* page, std::string& title);
+    virtual void DoAddProperties(QstPropertySink* page, std::string& title);
     // Called once after the layer is placed (the particles kind starts its
     // effect).
     virtual void Start();

@@ -1,11 +1,7 @@
 #include "src/game/quest/Layer/QstLayerData.h"
+#include "src/game/quest/Layer/QstPropertySink.h"
 
 #include "framework/files/PrintfFormat.h"
-#include "src/game/editor/ColorProp.h"
-#include "src/game/editor/LabeledBoolProp.h"
-#include "src/game/editor/LabeledProp.h"
-#include "src/game/editor/QstPropertyPage.h"
-#include "src/game/editor/TextProp.h"
 #include "src/game/quest/QstXmlElement.h"
 
 #include <cstdlib>
@@ -22,7 +18,7 @@ bool QstLayerData::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont&, co
     return ReadCommonAttributes(element);
 }
 
-void QstLayerData::DoAddProperties(QstPropertyPage* page, std::string&)
+void QstLayerData::DoAddProperties(QstPropertySink* page, std::string&)
 {
     if (!page)
         return;
@@ -30,11 +26,11 @@ void QstLayerData::DoAddProperties(QstPropertyPage* page, std::string&)
         const std::string text = StrFormat("%g", double(value));
         return std::u16string(text.begin(), text.end());
     };
-    page->AddProperty(new LabeledProp(u"Width", new TextProp(number(width)), true));
-    page->AddProperty(new LabeledProp(u"Height", new TextProp(number(height)), true));
-    page->AddProperty(new LabeledBoolProp(u"Disabled", &disabled));
-    page->AddProperty(new LabeledBoolProp(u"Mouse visible", &mouseVisible));
-    page->AddProperty(new ColorProp(u"Color", &color));
+    page->AddLabeledText(u"Width", number(width));
+    page->AddLabeledText(u"Height", number(height));
+    page->AddBool(u"Disabled", &disabled);
+    page->AddBool(u"Mouse visible", &mouseVisible);
+    page->AddColor(u"Color", &color);
 }
 
 void QstLayerData::DoLoad() {}

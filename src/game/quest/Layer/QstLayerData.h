@@ -8,7 +8,7 @@
 namespace Quib {
 
 class QstFieldLayer;
-class QstPropertyPage;
+class QstPropertySink;
 class QstXmlElement;
 struct SLoadLayerDataCont;
 
@@ -26,7 +26,7 @@ public:
     virtual bool DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& context, const std::string& mask,
                                TPoint<float>& position, QstFieldLayer* fieldLayer);
     // Editor properties (the scene editor fills the page).
-    virtual void DoAddProperties(QstPropertyPage* page, std::string& title);
+    virtual void DoAddProperties(QstPropertySink* page, std::string& title);
     virtual void DoLoad();
     virtual void DoUnload();
     // Three queries every kind answers with false; nothing relies on them.

@@ -53,7 +53,7 @@ void QstParticlesLayer::Update(float seconds)
     UpdateFade(seconds);
 }
 
-void QstParticlesLayer::DoAddProperties(QstPropertyPage*, std::string&)
+void QstParticlesLayer::DoAddProperties(QstPropertySink*, std::string&)
 {
     // The particles kind adds no properties.
 }

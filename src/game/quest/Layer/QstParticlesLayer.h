@@ -19,7 +19,7 @@ public:
     // The clone starts its own effect at once.
     QstLayer* Clone() const override;
     void Update(float seconds) override;
-    void DoAddProperties(QstPropertyPage* page, std::string& title) override;
+    void DoAddProperties(QstPropertySink* page, std::string& title) override;
     // Creates the effect by name, starts it at (x, y), looping, run ahead
     // by the data's start time.
     void Start() override;

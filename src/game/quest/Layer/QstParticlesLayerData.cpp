@@ -44,7 +44,7 @@ bool QstParticlesLayerData::DoInitFromXML(QstXmlElement& element, SLoadLayerData
     return true;
 }
 
-void QstParticlesLayerData::DoAddProperties(QstPropertyPage*, std::string&)
+void QstParticlesLayerData::DoAddProperties(QstPropertySink*, std::string&)
 {
     // The particles kind lists no data properties.
 }

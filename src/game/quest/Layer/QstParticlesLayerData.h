@@ -12,7 +12,7 @@ public:
 
     bool DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& context, const std::string& mask,
                        TPoint<float>& position, QstFieldLayer* fieldLayer) override;
-    void DoAddProperties(QstPropertyPage* page, std::string& title) override;
+    void DoAddProperties(QstPropertySink* page, std::string& title) override;
     bool DoIsInVisibleGroup(const std::string& groupName, const std::string& mask) override;
     std::string GetResName() const override;
 

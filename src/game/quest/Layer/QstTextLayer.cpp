@@ -19,7 +19,7 @@ QstLayer* QstTextLayer::Clone() const
     return new QstTextLayer(*this);
 }
 
-void QstTextLayer::DoAddProperties(QstPropertyPage* page, std::string& title)
+void QstTextLayer::DoAddProperties(QstPropertySink* page, std::string& title)
 {
     QstLayer::DoAddProperties(page, title);
     title = "Text layer";

@@ -12,7 +12,7 @@ public:
     QstTextLayer(const QstTextLayer& other) = default;
 
     QstLayer* Clone() const override;
-    void DoAddProperties(QstPropertyPage* page, std::string& title) override;
+    void DoAddProperties(QstPropertySink* page, std::string& title) override;
     void Draw(Graphics& g, DrawTransform& transform, QstSceneDistortion* distortion) override;
     // The picture's pixel (0 outside it) has a non-zero alpha byte.
     bool HitTest(int x, int y) const override;

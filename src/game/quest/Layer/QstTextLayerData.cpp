@@ -64,7 +64,7 @@ bool QstTextLayerData::ReadText(QstXmlElement& element, SLoadLayerDataCont& cont
     return true;
 }
 
-void QstTextLayerData::DoAddProperties(QstPropertyPage*, std::string&)
+void QstTextLayerData::DoAddProperties(QstPropertySink*, std::string&)
 {
     // The text kind lists no data properties.
 }

@@ -15,7 +15,7 @@ public:
 
     bool DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& context, const std::string& mask,
                        TPoint<float>& position, QstFieldLayer* fieldLayer) override;
-    void DoAddProperties(QstPropertyPage* page, std::string& title) override;
+    void DoAddProperties(QstPropertySink* page, std::string& title) override;
     std::string ExportPoolImage(int& width, int& height) override;
     void RefreshTexts() override;
 

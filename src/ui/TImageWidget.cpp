@@ -1,8 +1,8 @@
-#include "src/screens/TImageWidget.h"
+#include "src/ui/TImageWidget.h"
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
-#include "src/screens/TGameButton.h"
+#include "src/ui/TGameButton.h"
 
 namespace Quib {
 

@@ -1,4 +1,4 @@
-#include "src/GameApp.h"
+#include "src/screens/GameApp.h"
 #include "src/DesignSize.h"
 
 #include "framework/app/ResourceManager.h"
@@ -33,7 +33,7 @@
 #include "src/game/quest/QstScene.h"
 #include "src/particles/EmitterFile.h"
 #include "src/particles/cGlobalParticles.h"
-#include "src/screens/BaseBoard.h"
+#include "src/ui/BaseBoard.h"
 #include "src/screens/BoardTransformer.h"
 #include "src/screens/CursorWidget.h"
 #include "src/screens/LoadingScreen.h"
@@ -73,6 +73,7 @@ GameApp::GameApp()
     customCursors = true;
     gGameApp = this;
     SetGameShellHost(this);
+    SetGameAppHost(this);
     Quib::srand(GetTickCount());
 }
 
@@ -153,6 +154,8 @@ GameApp::~GameApp()
         ScreenBoardHooks::Uninstall();
     if (&GetGameShellHost() == static_cast<GameShellHost*>(this))
         SetGameShellHost(nullptr);
+    if (GetGameAppHost() == static_cast<GameAppHost*>(this))
+        SetGameAppHost(nullptr);
     if (gGameApp == this)
         gGameApp = nullptr;
 }

@@ -1,8 +1,8 @@
-#include "src/screens/HintTimer.h"
+#include "src/ui/HintTimer.h"
 
 #include "framework/files/FloatTransformer.h"
 #include "src/GameSettings.h"
-#include "src/game/minigames/QstFieldMinigame.h"
+#include "src/ui/AngleSteps.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,12 +1,12 @@
-#include "src/screens/GameBase.h"
+#include "src/ui/GameBase.h"
 
 #include "framework/widgets/WidgetManager.h"
-#include "src/GameApp.h"
+#include "src/ui/GameAppHost.h"
 #include "src/game/GameControllerCommon.h"
 #include "src/game/Scenario.h"
-#include "src/game/quest/PsdPicture.h"
-#include "src/screens/FaderBoard.h"
-#include "src/screens/PauseWidget.h"
+#include "src/game/PsdPicture.h"
+#include "src/ui/FaderBoard.h"
+#include "src/ui/PauseWidget.h"
 
 #include <utility>
 
@@ -33,7 +33,7 @@ void GameBase::Init()
     pauseWidget->SetVisible(false);
     AttachChild(pauseWidget);
 
-    GameApp* app = GetGameApp();
+    GameAppHost* app = GetGameAppHost();
     focusLostPause = app && !app->IsActive();
     SetPaused(userPause);
 
@@ -77,7 +77,7 @@ void GameBase::LoadImages()
 {
     if (!interfaceLayout)
         return;
-    GameApp* app = GetGameApp();
+    GameAppHost* app = GetGameAppHost();
     while (interfaceLayout->LoadNextFlaggedImage())
         if (app)
             app->LoadingTaskDone();

@@ -1,10 +1,10 @@
-#include "src/screens/TGameButton.h"
+#include "src/ui/TGameButton.h"
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "src/GameResources.h"
 #include "src/game/Sounds.h"
-#include "src/game/quest/PsdPicture.h"
+#include "src/game/PsdPicture.h"
 
 namespace Quib {
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "framework/files/Delegate.h"
-#include "src/screens/SpinWobble.h"
+#include "src/ui/SpinWobble.h"
 
 namespace Quib {
 

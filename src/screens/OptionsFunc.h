@@ -1,5 +1,5 @@
 #pragma once
-#include "src/GameApp.h"
+#include "src/screens/GameApp.h"
 
 #include <string>
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "src/DesignSize.h"
 #include "framework/app/QuibAppBase.h"
+#include "src/ui/GameAppHost.h"
 #include "src/game/GameShellHost.h"
 #include "src/screens/BoardTransformerListener.h"
 
@@ -16,22 +17,9 @@ class LoadingScreen;
 class Musics;
 class DDImage;
 
-// Cursor kinds shown by GameApp::SetCursorType.
-enum CursorKind : int32_t {
-    CURSOR_NONE = 0,
-    CURSOR_ARROW = 1,
-    CURSOR_ARROW_RED = 2,
-    CURSOR_DOOR = 3,
-    CURSOR_HAND = 4,
-    CURSOR_MAGNIFIER = 5,
-    CURSOR_AIM = 6,
-    CURSOR_AIM_HIT = 7,
-    CURSOR_AIM_MISS = 8,
-};
-
 // The game's application object: start-up, the boards, cursors, music and
 // ambient sounds on top of the framework's application.
-class GameApp : public QuibAppBase, public BoardTransformerListener, public GameShellHost {
+class GameApp : public QuibAppBase, public BoardTransformerListener, public GameShellHost, public GameAppHost {
 public:
     GameApp();
     ~GameApp() override;
@@ -54,9 +42,9 @@ public:
 
     // ---- Boards (any thread for LoadingTaskDone, else the main thread) ----
     // One finished loading task of the board being loaded.
-    void LoadingTaskDone();
+    void LoadingTaskDone() override;
     // Makes the board current; the application owns it from the call on.
-    void SwitchToBoard(BaseBoard* board);
+    void SwitchToBoard(BaseBoard* board) override;
     void OnTransitionDone() override;
     // The loading screen has finished: puts the loaded board in its place.
     void FinishLoadingScreen();
@@ -64,9 +52,9 @@ public:
     void PlayMusic(const std::string& name);
 
     // ---- Cursors ----
-    void SetCursorType(int32_t kind);
-    void LockCursor();
-    void UnlockCursor();
+    void SetCursorType(int32_t kind) override;
+    void LockCursor() override;
+    void UnlockCursor() override;
 
     // ---- GameShellHost ----
     SoundManager* GetSoundManager() override;
@@ -91,10 +79,13 @@ public:
     BoardTransformer* Transformer() const { return boardTransformer; }
     CursorWidget* GetCursorWidget() const { return cursorWidget; }
     Musics* GetMusics() const { return musics.get(); }
-    int32_t CursorKindShown() const { return cursorKind; }
-    bool IsActive() const { return active; }
-    int32_t AppWidth() const { return appWidth; }
-    int32_t AppHeight() const { return appHeight; }
+    // ---- GameAppHost ----
+    QuibAppBase& Base() override { return *this; }
+    int32_t CursorKindShown() const override { return cursorKind; }
+    bool IsActive() const override { return active; }
+    int32_t AppWidth() const override { return appWidth; }
+    int32_t AppHeight() const override { return appHeight; }
+    int32_t DesignHeight() const override { return designHeight; }
     int LoadingTasksTotal() const { return loadingTasksTotal.load(); }
     int LoadingTasksDone() const { return loadingTasksDone.load(); }
 

@@ -1,4 +1,4 @@
-#include "src/screens/DarkBack.h"
+#include "src/ui/DarkBack.h"
 
 #include "framework/app/QuibAppBase.h"
 #include "framework/files/FloatTransformer.h"
@@ -7,7 +7,7 @@
 #include "framework/widgets/WidgetApp.h"
 #include "framework/widgets/WidgetManager.h"
 #include "src/GameResources.h"
-#include "src/screens/PopupAnimation.h"
+#include "src/ui/PopupAnimation.h"
 
 namespace Quib {
 

@@ -1,10 +1,10 @@
-#include "src/screens/ToolTip.h"
+#include "src/ui/ToolTip.h"
 
 #include "framework/files/FloatTransformer.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/WidgetApp.h"
 #include "framework/widgets/WidgetManager.h"
-#include "src/screens/KeepOnScreen.h"
+#include "src/ui/KeepOnScreen.h"
 
 namespace Quib {
 

@@ -1,4 +1,4 @@
-#include "src/screens/HintWidget.h"
+#include "src/ui/HintWidget.h"
 
 #include "framework/core/TriangleVertex.h"
 #include "framework/files/ProcessLog.h"
@@ -6,10 +6,10 @@
 #include "framework/graphics/Image.h"
 #include "framework/graphics/MemoryImage.h"
 #include "src/Lang.h"
-#include "src/game/quest/PsdPicture.h"
-#include "src/game/quest/PsdPictureLayer.h"
+#include "src/game/PsdPicture.h"
+#include "src/game/PsdPictureLayer.h"
 #include "src/particles/ParticlesCommon.h"
-#include "src/screens/HintTimer.h"
+#include "src/ui/HintTimer.h"
 
 #include <cmath>
 #include <numbers>

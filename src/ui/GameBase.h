@@ -1,6 +1,6 @@
 #pragma once
 #include "framework/widgets/ButtonListener.h"
-#include "src/screens/BaseBoard.h"
+#include "src/ui/BaseBoard.h"
 
 #include <string>
 #include <vector>

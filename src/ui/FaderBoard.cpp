@@ -1,4 +1,4 @@
-#include "src/screens/FaderBoard.h"
+#include "src/ui/FaderBoard.h"
 
 #include "framework/graphics/Graphics.h"
 

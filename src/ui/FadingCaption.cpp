@@ -1,4 +1,4 @@
-#include "src/screens/FadingCaption.h"
+#include "src/ui/FadingCaption.h"
 
 #include "framework/app/QuibAppBase.h"
 #include "framework/files/FloatTransformer.h"

@@ -1,11 +1,11 @@
-#include "src/screens/Avatar.h"
+#include "src/ui/Avatar.h"
 
 #include "framework/core/Color.h"
 #include "framework/files/FloatTransformer.h"
 #include "framework/files/ProcessLog.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
-#include "src/game/quest/PsdPicture.h"
+#include "src/game/PsdPicture.h"
 
 namespace Quib {
 

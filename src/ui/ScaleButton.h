@@ -1,5 +1,5 @@
 #pragma once
-#include "src/screens/TGameButton.h"
+#include "src/ui/TGameButton.h"
 
 namespace Quib {
 

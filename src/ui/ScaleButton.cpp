@@ -1,10 +1,10 @@
-#include "src/screens/ScaleButton.h"
+#include "src/ui/ScaleButton.h"
 
 #include "framework/graphics/DrawTransform.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "src/GameResources.h"
-#include "src/game/quest/PsdPicture.h"
+#include "src/game/PsdPicture.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "src/screens/SpinWobble.h"
+#include "src/ui/SpinWobble.h"
 
 #include "framework/files/Random.h"
 

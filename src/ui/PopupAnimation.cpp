@@ -1,4 +1,4 @@
-#include "src/screens/PopupAnimation.h"
+#include "src/ui/PopupAnimation.h"
 
 #include "framework/files/FloatTransformer.h"
 #include "framework/files/ProcessLog.h"
@@ -8,7 +8,7 @@
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetApp.h"
 #include "src/GameResources.h"
-#include "src/screens/ScaleButton.h"
+#include "src/ui/ScaleButton.h"
 
 #include <algorithm>
 #include <cmath>

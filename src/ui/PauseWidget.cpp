@@ -1,4 +1,4 @@
-#include "src/screens/PauseWidget.h"
+#include "src/ui/PauseWidget.h"
 
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"

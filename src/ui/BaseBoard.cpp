@@ -1,4 +1,4 @@
-#include "src/screens/BaseBoard.h"
+#include "src/ui/BaseBoard.h"
 
 #include "framework/files/FrameTimer.h"
 #include "framework/files/Process.h"

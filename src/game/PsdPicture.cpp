@@ -1,4 +1,4 @@
-#include "src/game/quest/PsdPicture.h"
+#include "src/game/PsdPicture.h"
 
 #include "framework/files/IniData.h"
 #include "framework/files/PakInterface.h"
