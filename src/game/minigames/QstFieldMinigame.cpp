@@ -20,14 +20,13 @@
 #include "src/screens/PopupAnimation.h"
 
 #include <cmath>
+#include <numbers>
 #include <tinyxml.h>
 
 namespace Quib {
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kPi = 3.1415927f;
 constexpr float kDefaultSkipTime = 120.0f;
 
 void AddActionDataToScene(void* context, QstActionData* data)
@@ -265,21 +264,21 @@ void NormalizeAngle(float& angle)
         angle = 0.0f;
         return;
     }
-    while (angle >= kTwoPi)
-        angle -= kTwoPi;
+    while (angle >= (2 * std::numbers::pi_v<float>))
+        angle -= (2 * std::numbers::pi_v<float>);
     while (angle < 0.0f)
-        angle += kTwoPi;
+        angle += (2 * std::numbers::pi_v<float>);
 }
 
 bool RotateAngleTowards(float& angle, float step, float target)
 {
     if (angle == target)
         return true;
-    if (std::fabs(angle - target) > kPi) {
+    if (std::fabs(angle - target) > std::numbers::pi_v<float>) {
         if (target < angle)
-            target += kTwoPi;
+            target += (2 * std::numbers::pi_v<float>);
         else
-            target -= kTwoPi;
+            target -= (2 * std::numbers::pi_v<float>);
     }
     const bool arrived = ApproachFloat(angle, step, target);
     NormalizeAngle(angle);
