@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ogg/ogg.h>
 #include <string>
 #include <tremor/ivorbisfile.h>
+#include <vector>
 
 namespace Quib::AudioDecoding {
 
@@ -32,6 +34,55 @@ int SeekMemory(void* source, ogg_int64_t offset, int whence)
 
 long TellMemory(void* source) { return long(static_cast<MemoryReader*>(source)->pos); }
 
+// Whether a valid page (its checksum right) begins at `at`; its header
+// type flags then go to `flags`.
+bool PageAt(const std::vector<uint8_t>& bytes, size_t at, int& flags)
+{
+    constexpr size_t kFixed = 27;
+    if (bytes.size() - at < kFixed || std::memcmp(bytes.data() + at, "OggS", 4) != 0)
+        return false;
+    const size_t segments = bytes[at + 26];
+    if (bytes.size() - at < kFixed + segments)
+        return false;
+    size_t bodySize = 0;
+    for (size_t i = 0; i < segments; ++i)
+        bodySize += bytes[at + kFixed + i];
+    const size_t headerSize = kFixed + segments;
+    if (bytes.size() - at - headerSize < bodySize)
+        return false;
+    unsigned char header[kFixed + 255];
+    std::memcpy(header, bytes.data() + at, headerSize);
+    ogg_page page{header, long(headerSize), const_cast<unsigned char*>(bytes.data() + at + headerSize),
+                  long(bodySize)};
+    ogg_page_checksum_set(&page);
+    if (std::memcmp(header + 22, bytes.data() + at + 22, 4) != 0)
+        return false;
+    flags = bytes[at + 5];
+    return true;
+}
+
+// Whether a page that starts a stream comes after one that does not,
+// looking at every byte (a page may hide inside another's data): a chained
+// stream, or damage that reads as one.
+bool StartsALaterStream(const std::vector<uint8_t>& bytes)
+{
+    bool pastStarts = false;
+    for (size_t at = 0; at + 4 <= bytes.size(); ++at) {
+        const void* found = std::memchr(bytes.data() + at, 'O', bytes.size() - at);
+        if (!found)
+            break;
+        at = size_t(static_cast<const uint8_t*>(found) - bytes.data());
+        int flags = 0;
+        if (!PageAt(bytes, at, flags))
+            continue;
+        if (!(flags & 2))
+            pastStarts = true;
+        else if (pastStarts)
+            return true;
+    }
+    return false;
+}
+
 std::string OvError(long code)
 {
     switch (code) {
@@ -50,26 +101,23 @@ std::string OvError(long code)
     }
 }
 
-class OggDecoder final : public AudioDecoder {
+// Tremor's own seeks can decode a stale page into its stream state on
+// damaged input, so a seek decodes forward from a fresh open instead. Its
+// seekable open (which measures the length) loses memory when a later link
+// of a chained stream is damaged; a stream with a later link is therefore
+// opened as a plain stream, of unknown length.
+class OggDecoder final : public ForwardDecoder {
 public:
     explicit OggDecoder(AudioBytes bytes) { mSource.bytes = std::move(bytes); }
-    ~OggDecoder() override
-    {
-        if (mOpen)
-            ov_clear(&mFile);
-    }
+    ~OggDecoder() override { Close(); }
     OggDecoder(const OggDecoder&) = delete;
     OggDecoder& operator=(const OggDecoder&) = delete;
 
     bool Open()
     {
-        const ov_callbacks callbacks{ReadMemory, SeekMemory, nullptr, TellMemory};
-        const int result = ov_open_callbacks(&mSource, &mFile, nullptr, 0, callbacks);
-        if (result < 0) {
-            Log(kKind, "cannot open the stream: " + OvError(result));
+        mChained = StartsALaterStream(*mSource.bytes);
+        if (!OpenStream())
             return false;
-        }
-        mOpen = true;
         const vorbis_info* info = ov_info(&mFile, -1);
         if (!info || info->channels < 1 || info->channels > 2 || info->rate < 1 || info->rate > kMaxSampleRate) {
             Log(kKind, info ? std::to_string(info->channels) + " channels at " + std::to_string(info->rate) +
@@ -79,8 +127,7 @@ public:
         }
         mChannels = info->channels;
         mRate = int(info->rate);
-        mLink = mFile.current_link;
-        mLength = CappedLength(kKind, ov_pcm_total(&mFile, -1), mChannels);
+        mLength = mChained ? -1 : CappedLength(kKind, ov_pcm_total(&mFile, -1), mChannels);
         return true;
     }
 
@@ -122,31 +169,52 @@ public:
         return done;
     }
 
-    bool Seek(uint64_t frame) override
+private:
+    bool OpenStream()
     {
-        if (frame > uint64_t(INT64_MAX))
-            return false;
-        const int result = ov_pcm_seek(&mFile, ogg_int64_t(frame));
-        if (result != 0) {
-            Log(kKind, "cannot seek to frame " + std::to_string(frame) + ": " + OvError(result));
+        mSource.pos = 0;
+        const ov_callbacks callbacks{ReadMemory, mChained ? nullptr : SeekMemory, nullptr, TellMemory};
+        const int result = ov_open_callbacks(&mSource, &mFile, nullptr, 0, callbacks);
+        if (result < 0) {
+            Log(kKind, "cannot open the stream: " + OvError(result));
             return false;
         }
+        mOpen = true;
         mEnded = false;
-        mPos = frame;
+        mPos = 0;
         mLink = mFile.current_link;
         return true;
     }
 
-private:
+    void Close()
+    {
+        if (mOpen)
+            ov_clear(&mFile);
+        mOpen = false;
+    }
+
+    bool Restart() override
+    {
+        Close();
+        const vorbis_info* info = OpenStream() ? ov_info(&mFile, -1) : nullptr;
+        if (!info || info->channels != mChannels || info->rate != mRate) {
+            Log(kKind, "cannot start again");
+            mEnded = true;
+            return false;
+        }
+        return true;
+    }
+
+    std::string_view Kind() const override { return kKind; }
+
     MemoryReader mSource;
     OggVorbis_File mFile{};
     bool mOpen = false;
+    bool mChained = false;
     bool mEnded = false;
-    uint64_t mPos = 0;
     int mChannels = 0;
     int mRate = 0;
     int mLink = 0;
-    int64_t mLength = -1;
 };
 
 } // namespace

@@ -477,8 +477,11 @@ double AudioDevice::MasterVolume() const
     return mCore->master;
 }
 
-void AudioDevice::Mix(int16_t* out, size_t frames) { mCore->Mix(out, frames, false); }
-void AudioDevice::MixReference(int16_t* out, size_t frames) { mCore->Mix(out, frames, true); }
+void AudioDevice::Mix(int16_t* out, size_t frames, int16_t* streamsOut) { mCore->Mix(out, frames, false, streamsOut); }
+void AudioDevice::MixReference(int16_t* out, size_t frames, int16_t* streamsOut)
+{
+    mCore->Mix(out, frames, true, streamsOut);
+}
 
 void AudioDevice::DecodeAhead()
 {

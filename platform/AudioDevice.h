@@ -172,9 +172,10 @@ public:
     double MasterVolume() const;
 
     // Mixes `frames` frames of 16-bit stereo into out (the fast mixer, or
-    // the plain reference one beside it).
-    void Mix(int16_t* out, size_t frames);
-    void MixReference(int16_t* out, size_t frames);
+    // the plain reference one beside it). With streamsOut, the share of the
+    // streams (the music) in that mix is written there as well.
+    void Mix(int16_t* out, size_t frames, int16_t* streamsOut = nullptr);
+    void MixReference(int16_t* out, size_t frames, int16_t* streamsOut = nullptr);
     // Decodes ahead for every stream until its queue is full.
     void DecodeAhead();
 

@@ -213,7 +213,7 @@ void MixerCore::SetAttribute(StreamVoice& s, StreamAttribute attribute, double v
     UpdateGains(s);
 }
 
-void MixerCore::Mix(int16_t* out, size_t frames, bool reference)
+void MixerCore::Mix(int16_t* out, size_t frames, bool reference, int16_t* streamsOut)
 {
     std::lock_guard lock(mutex);
     while (frames > 0) {
@@ -223,31 +223,46 @@ void MixerCore::Mix(int16_t* out, size_t frames, bool reference)
                 if (slide.active)
                     n = size_t(std::min<uint64_t>(n, slide.total - slide.elapsed));
         if (reference)
-            MixChunkReference(out, n);
+            MixChunkReference(out, n, streamsOut);
         else
-            MixChunkFast(out, n);
+            MixChunkFast(out, n, streamsOut);
         AdvanceSlides(n);
         DropStopped();
         out += 2 * n;
+        if (streamsOut)
+            streamsOut += 2 * n;
         frames -= n;
     }
 }
 
-void MixerCore::MixChunkFast(int16_t* out, size_t n)
+void MixerCore::MixChunkFast(int16_t* out, size_t n, int16_t* streamsOut)
 {
+    const float m = float(master);
+    const auto store = [m, n](const float* acc, int16_t* to) {
+        for (size_t i = 0; i < 2 * n; ++i) {
+            const float x = std::clamp(acc[i] * m, -32768.0f, 32767.0f);
+            to[i] = int16_t(int(x + (x < 0 ? -0.5f : 0.5f)));
+        }
+    };
     float acc[2 * kChunk];
+    float streamAcc[2 * kChunk];
     std::fill_n(acc, 2 * n, 0.0f);
     for (BufferVoice* v : playing)
         if (v->playing)
             MixBuffer(*v, acc, n);
+    // The streams go into an accumulator of their own when their share is asked for.
+    float* into = streamsOut ? streamAcc : acc;
+    if (streamsOut)
+        std::fill_n(streamAcc, 2 * n, 0.0f);
     for (const auto& s : streams)
         if (s->state == StreamActivity::Playing)
-            MixStream(*s, acc, n);
-    const float m = float(master);
-    for (size_t i = 0; i < 2 * n; ++i) {
-        const float x = std::clamp(acc[i] * m, -32768.0f, 32767.0f);
-        out[i] = int16_t(int(x + (x < 0 ? -0.5f : 0.5f)));
+            MixStream(*s, into, n);
+    if (streamsOut) {
+        store(streamAcc, streamsOut);
+        for (size_t i = 0; i < 2 * n; ++i)
+            acc[i] += streamAcc[i];
     }
+    store(acc, out);
 }
 
 void MixerCore::AdvanceSlides(size_t frames)

@@ -132,8 +132,9 @@ class MixerCore {
 public:
     explicit MixerCore(uint32_t rate);
 
-    // Mixes under the lock; the chunks end where slides end.
-    void Mix(int16_t* out, size_t frames, bool reference);
+    // Mixes under the lock; the chunks end where slides end. With
+    // streamsOut, the streams' share of the mix goes there too.
+    void Mix(int16_t* out, size_t frames, bool reference, int16_t* streamsOut = nullptr);
     // Fills a stream's queue; takes the stream's decode lock, not the mixer's.
     static void DecodeAhead(StreamVoice& stream);
 
@@ -148,8 +149,8 @@ public:
     std::vector<std::shared_ptr<StreamVoice>> streams;
 
 private:
-    void MixChunkFast(int16_t* out, size_t frames);
-    void MixChunkReference(int16_t* out, size_t frames);
+    void MixChunkFast(int16_t* out, size_t frames, int16_t* streamsOut);
+    void MixChunkReference(int16_t* out, size_t frames, int16_t* streamsOut);
     void AdvanceSlides(size_t frames);
     void DropStopped();
 };

@@ -29,10 +29,12 @@ double Lerp(double a, double b, uint32_t frac) { return a + (b - a) * (frac / 42
 
 } // namespace
 
-void MixerCore::MixChunkReference(int16_t* out, size_t n)
+void MixerCore::MixChunkReference(int16_t* out, size_t n, int16_t* streamsOut)
 {
+    const auto store = [this](double value) { return int16_t(std::lround(std::clamp(value * master, -32768.0, 32767.0))); };
     for (size_t k = 0; k < n; ++k) {
         double sum[2] = {0, 0};
+        double streamSum[2] = {0, 0};
         for (BufferVoice* v : playing) {
             if (!v->playing)
                 continue;
@@ -62,12 +64,15 @@ void MixerCore::MixChunkReference(int16_t* out, size_t n)
             const uint64_t next = idx + 1 < written ? idx + 1 : idx;
             const double gain[2] = {s.volume * (s.pan > 0 ? 1 - s.pan : 1), s.volume * (s.pan < 0 ? 1 + s.pan : 1)};
             for (int c = 0; c < 2; ++c)
-                sum[c] += gain[c] * Lerp(StreamSample(s, idx, c), StreamSample(s, next, c), s.frac);
+                streamSum[c] += gain[c] * Lerp(StreamSample(s, idx, c), StreamSample(s, next, c), s.frac);
             s.Advance(s.step);
             s.Settle();
         }
-        for (int c = 0; c < 2; ++c)
-            out[2 * k + c] = int16_t(std::lround(std::clamp(sum[c] * master, -32768.0, 32767.0)));
+        for (int c = 0; c < 2; ++c) {
+            out[2 * k + c] = store(sum[c] + streamSum[c]);
+            if (streamsOut)
+                streamsOut[2 * k + c] = store(streamSum[c]);
+        }
     }
 }
 

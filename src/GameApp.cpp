@@ -18,6 +18,7 @@
 #include "src/GameResources.h"
 #include "src/GameSettings.h"
 #include "src/Lang.h"
+#include "src/PlayerFilesCopy.h"
 #include "src/Profiles.h"
 #include "src/UserFolders.h"
 #include "src/game/AmbientSet.h"
@@ -241,6 +242,7 @@ void GameApp::InitHook()
     if (!gameDatRefused.empty())
         QUIB_LOG_ERROR("The data archive game.dat is damaged (%s); the loose files are read instead",
                        gameDatRefused);
+    UsePlayerFilesOfDemo();
 
     // 9-11: the resources; any failure ends the program.
     if (!resourceManager->ParseManifest("data\\properties\\resources.xml")) {
@@ -289,6 +291,23 @@ void GameApp::InitHook()
 
     // 21: the first board.
     SwitchToBoard(new TitleScreen());
+}
+
+void GameApp::UsePlayerFilesOfDemo()
+{
+    if (!recording && !playing)
+        return;
+    // A recording carries the player files it began with; a playback
+    // starts from them in a folder of its own, so that it never changes the
+    // player's files and every replay of a demo starts alike.
+    std::vector<uint8_t> files = recording ? PackPlayerFiles(UserDataFolder()) : std::vector<uint8_t>();
+    RecordOrReplayValue(files);
+    if (!playing)
+        return;
+    const std::u16string folder = PlaybackFolderOf(UserDataFolder());
+    SetUserDataFolder(folder);
+    CreateDirectoryTreeW(ProfilesFolder());
+    UnpackPlayerFiles(files, folder);
 }
 
 void GameApp::HandleCmdLineParam(const std::string& name, const std::string& value)
@@ -622,9 +641,9 @@ float GameApp::GetGameIniFloat(const std::string& key, const std::string& sectio
     return Quib::GetGameIniFloat(key, section, def);
 }
 
-void GameApp::WriteCommonIni()
+bool GameApp::WriteCommonIni()
 {
-    Quib::WriteCommonIni();
+    return Quib::WriteCommonIni();
 }
 
 bool GameApp::LookupProfileValue(const std::string& section, const std::string& key, std::string& value)
@@ -667,8 +686,9 @@ void GameApp::RestoreLevelStates()
     for (const auto& [name, scene] : scenes.Scenes())
         scene->LoadState();
     scenes.LoadPools();
-    // Hints are prepared as each scene loads: preparing them here would
-    // load every scene of the game at start-up.
+    // Loads every scene of every cluster (their state comes with them) and
+    // builds the lists of what can be used where.
+    scenes.PrepareHints();
 }
 
 void GameApp::ShowMessageBox(const std::u16string& text, const std::u16string& caption)

@@ -73,7 +73,7 @@ public:
     double GetAmbientVolume() override;
     int GetGameIniInt(const std::string& key, const std::string& section, int position, int def) override;
     float GetGameIniFloat(const std::string& key, const std::string& section, float def) override;
-    void WriteCommonIni() override;
+    bool WriteCommonIni() override;
     bool LookupProfileValue(const std::string& section, const std::string& key, std::string& value) override;
     void SetProfileValue(const std::string& section, const std::string& key, const std::string& value) override;
     void SaveCurrentProfile() override;
@@ -119,6 +119,9 @@ private:
     void DoSwitchToBoard(BaseBoard* board);
     void DeleteBoard(BaseBoard* board);
     bool LoadGroupOrExit(const std::string& group, bool bind);
+    // Recording: the player files go into the demo; playback: the run's
+    // player files are the demo's, in a folder of their own.
+    void UsePlayerFilesOfDemo();
 
     // A switch asked for while a transition runs waits for its end.
     BaseBoard* queuedBoard = nullptr;

@@ -2,6 +2,7 @@
 
 #include "framework/app/ResourceManager.h"
 #include "framework/app/SharedImageRef.h"
+#include "src/particles/Particles.h"
 
 #include <array>
 
@@ -92,10 +93,13 @@ void BindResources(ResourceManager& manager)
         gImageRefs[i] = manager.GetImageThrow(kImages[i].id);
         *kImages[i].handle = gImageRefs[i].GetImage();
     }
+    // The own-kind particle effects draw their cels from this sheet.
+    Particles::SetSpriteSheet(IMAGE_PARTS);
 }
 
 void UnbindResources()
 {
+    Particles::SetSpriteSheet(nullptr);
     for (const FontBinding& font : kFonts)
         *font.handle = nullptr;
     for (size_t i = 0; i < kImages.size(); ++i) {

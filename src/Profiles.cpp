@@ -75,14 +75,7 @@ Profiles::~Profiles()
     for (auto& [name, entry] : mProfiles)
         if (entry.document)
             WriteEntry(entry);
-    if (HasCurrent()) {
-        const std::string path = FileInFolder(mUserDataFolder, kSettingsFile);
-        IniDocumentW settings;
-        LoadIniFileW(settings, path);
-        settings.GetOrAddKey(settings.AddSection(u"Main"), u"Profile").SetValue(u"\"" + mCurrent->first + u"\"");
-        if (!SaveIniFileW(path, settings))
-            QUIB_LOG_ERROR("Can't save settings: \"%s\"", path);
-    }
+    SaveCurrentName();
     Clear();
 
     std::lock_guard lock(InstanceMutex());
@@ -222,6 +215,21 @@ bool Profiles::SaveCurrent()
 void Profiles::SelectProfile(const std::u16string& name)
 {
     mCurrent = mProfiles.find(name);
+}
+
+bool Profiles::SaveCurrentName()
+{
+    if (!HasCurrent())
+        return true;
+    const std::string path = FileInFolder(mUserDataFolder, kSettingsFile);
+    IniDocumentW settings;
+    LoadIniFileW(settings, path);
+    settings.GetOrAddKey(settings.AddSection(u"Main"), u"Profile").SetValue(u"\"" + mCurrent->first + u"\"");
+    MkdirTree(Narrow(mUserDataFolder));
+    if (SaveIniFileW(path, settings))
+        return true;
+    QUIB_LOG_ERROR("Can't save settings: \"%s\"", path);
+    return false;
 }
 
 bool Profiles::FileNameTaken(const std::string& fileName) const

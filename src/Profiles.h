@@ -58,6 +58,9 @@ public:
     bool SaveCurrent();
     // Makes the profile of that name current (none when there is no such name).
     void SelectProfile(const std::u16string& name);
+    // Writes settings.ini naming the current profile (nothing when none is
+    // current); false when it could not be written.
+    bool SaveCurrentName();
     // Registers a new profile (not current, written at the next save); false
     // when the name is empty or taken.
     bool AddProfile(const std::u16string& name);

@@ -19,8 +19,9 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from gendata import audio, board_ui, closeup_trash, fonts, gui, hog, interface, inventory, menus, minigames, scenes, screens  # noqa: E402
-from gendata import minigames2  # noqa: E402
-from gendata.paint import save_png  # noqa: E402
+from gendata import minigames2, music as music_maker, own_particles  # noqa: E402
+from gendata.minigame_common import check_text  # noqa: E402
+from gendata.paint import save_jpg, save_png  # noqa: E402
 
 
 def load_toml(src, name):
@@ -45,7 +46,11 @@ def settings(src, out):
     with open(os.path.join(src, "settings", "common.ini"), encoding="utf-8") as f:
         write_bytes(out, "data/common.ini", crlf(f.read()).encode("cp1252"))
     with open(os.path.join(src, "texts", "lang.ini"), encoding="utf-8") as f:
-        write_bytes(out, "res/lang.ini", b"\xff\xfe" + crlf(f.read()).encode("utf-16-le"))
+        texts = f.read()
+    for number, line in enumerate(texts.splitlines(), 1):
+        if not line.startswith(";"):
+            check_text(f"texts/lang.ini line {number}", line.partition("=")[2])
+    write_bytes(out, "res/lang.ini", b"\xff\xfe" + crlf(texts).encode("utf-16-le"))
 
 
 def make_fonts(src, out):
@@ -59,17 +64,48 @@ def make_fonts(src, out):
             fonts.make(f["face"], f["size"], os.path.join(out, "data", "fonts", f["file"]),
                        f["face"].rsplit(".", 1)[0].replace("-", " "), "Bold" in f["face"])
             attrs = f'path="data\\fonts\\{f["file"]}.fnt"'
-        entries.append(f'    <Font id="{f["id"]}" {attrs}/>')
+        entries.append((f.get("group", "Common"), f'    <Font id="{f["id"]}" {attrs}/>'))
     return entries
 
 
+def _save_alpha(img, path):
+    img.getchannel("A").save(path, "PNG", optimize=False, compress_level=9)
+
+
 def make_image(out, entry):
+    """One image of the manifest. With "alphaimage" the picture's colour and
+    its alpha are two files (the colour a JPEG when its path says so); with
+    "alphagrid" the alpha of its first cel, which every cel shares."""
     canvas = screens.image(entry["painter"])
     path = os.path.join(out, entry["path"])
     os.makedirs(os.path.dirname(path), exist_ok=True)
-    save_png(canvas.image(), path)
-    extra = "".join(f' {k}="{entry[k]}"' for k in ("rows", "cols") if k in entry)
-    return f'    <Image id="{entry["id"]}" path="{entry["path"].replace("/", chr(92))}"{extra}/>'
+    img = canvas.image()
+    alpha_file = entry.get("alphaimage") or entry.get("alphagrid")
+    if alpha_file:
+        if entry["path"].endswith(".jpg"):
+            save_jpg(img, path, quality=92)
+        else:
+            save_png(img.convert("RGB"), path)
+        if "alphagrid" in entry:
+            img = img.crop((0, 0, img.width // entry.get("cols", 1), img.height // entry.get("rows", 1)))
+        _save_alpha(img, os.path.join(out, alpha_file))
+    else:
+        save_png(img, path)
+    keys = ("rows", "cols", "alphaimage", "alphagrid", "anim", "framedelay")
+    extra = "".join(f' {k}="{str(entry[k]).replace("/", chr(92))}"' for k in keys if k in entry)
+    return (entry.get("group", "Common"),
+            f'    <Image id="{entry["id"]}" path="{entry["path"].replace("/", chr(92))}"{extra}/>')
+
+
+def sound_resources(src):
+    """The manifest's sounds (resources.toml), each a synthesised effect; the
+    path has no extension (the sound manager tries .wav, .ogg, ...)."""
+    entries = []
+    for sound in load_toml(src, "resources.toml").get("sound", []):
+        attrs = "".join(f' {k}="{sound[k]}"' for k in ("volume", "pan") if k in sound)
+        entries.append((sound.get("group", "Game"),
+                        f'    <Sound id="{sound["id"]}" path="data\\sound\\{sound["effect"]}"{attrs}/>'))
+    return entries
 
 
 def make_screens(src, out):
@@ -93,14 +129,20 @@ def make_interface(src, out):
     interface.interface(load_toml(src, "screens/interface.toml"), out)
 
 
-def make_effect(out, name, kind, seed):
+def make_effect(out, name, kind, seed, ogg, tmp):
     rng = np.random.default_rng(seed)
-    audio.write_wav(os.path.join(out, "data", "sound", name + ".wav"), audio.effect(kind, rng), 22050 * 2)
+    samples = audio.effect(kind, rng)
+    if not ogg:
+        audio.write_wav(os.path.join(out, "data", "sound", name + ".wav"), samples)
+        return
+    wav = os.path.join(tmp, name + ".wav")
+    audio.write_wav(wav, samples)
+    audio.encode_ogg(wav, os.path.join(out, "data", "sound", name + ".ogg"), seed, quality=4)
+    os.remove(wav)
 
 
 def make_track(out, track, tmp):
-    rng = np.random.default_rng(track["serial"])
-    samples = audio.render_track(track, rng)
+    samples = music_maker.render_track(track)
     wav = os.path.join(tmp, track["file"] + ".wav")
     audio.write_wav(wav, samples)
     audio.encode_ogg(wav, os.path.join(out, "data", "music", track["file"]), track["serial"])
@@ -134,16 +176,24 @@ def particles(src, out):
         source = os.path.join(folder, name)
         if not os.path.isfile(source) or name.startswith("."):
             continue
-        # Library emitter files go to res\, the own effects to data\particles\.
+        if name == "own.toml":
+            # The own-kind effects: one parameter block each, to data\particles\.
+            own_particles.make(load_toml(folder, name), write_bytes, out)
+            continue
+        # Library emitter files go to res\, other files to data\particles\.
         target = os.path.join(out, "res" if name.lower().endswith(".ptc") else "data/particles", name)
         os.makedirs(os.path.dirname(target), exist_ok=True)
         shutil.copyfile(source, target)
 
 
-def manifest(out, font_entries, image_entries):
-    text = ['<?xml version="1.0" encoding="utf-8"?>', "<ResourceManifest>", '  <Resources id="Common">']
-    text += font_entries + image_entries
-    text += ["  </Resources>", '  <Resources id="Game">', "  </Resources>", "</ResourceManifest>"]
+def manifest(out, entries):
+    """entries: (group, element line) pairs; the groups "Common" and "Game" in that order."""
+    text = ['<?xml version="1.0" encoding="utf-8"?>', "<ResourceManifest>"]
+    for group in ("Common", "Game"):
+        text.append(f'  <Resources id="{group}">')
+        text += [line for g, line in entries if g == group]
+        text.append("  </Resources>")
+    text.append("</ResourceManifest>")
     write_bytes(out, "data/properties/resources.xml", ("\r\n".join(text) + "\r\n").encode("utf-8"))
 
 
@@ -169,7 +219,7 @@ def generate(src, out, jobs):
         fonts_job = pool.submit(make_fonts, src, out)
         image_jobs = [pool.submit(make_image, out, e) for e in images]
         for i, (name, kind) in enumerate(sounds["effect"].items()):
-            work.append(pool.submit(make_effect, out, name, kind, 1000 + i))
+            work.append(pool.submit(make_effect, out, name, kind, 1000 + i, name in sounds["ogg"], tmp))
         settings(src, out)
         particles(src, out)
         for w in work:
@@ -178,7 +228,7 @@ def generate(src, out, jobs):
         minigames.finish(out)
         minigames2.finish(out)
         board_ui.generate(load_toml(src, "movies/board_ui.toml"), src, out)
-        manifest(out, fonts_job.result(), [j.result() for j in image_jobs])
+        manifest(out, fonts_job.result() + [j.result() for j in image_jobs] + sound_resources(src))
     shutil.rmtree(tmp)
 
 

@@ -8,13 +8,8 @@
 // and the progress bar fills. It ends after S seconds (20 by default).
 // With --shots it writes the screen every quarter second of the first six
 // into _screenshots.
-#include "framework/files/Singletone.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/WidgetManager.h"
-#include "platform/CommandLine.h"
-#include "platform/MessageSink.h"
-#include "platform/sdl/SdlMessageSink.h"
-#include "platform/sdl/SdlWindowSystem.h"
 #include "src/GameApp.h"
 #include "src/game/GameControllerCommon.h"
 #include "src/game/PlayerInfo.h"
@@ -28,12 +23,12 @@
 #include "src/screens/PopupAppear.h"
 #include "src/screens/ScaleButton.h"
 #include "src/screens/ToolTip.h"
+#include "tools/PreviewRun.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -233,26 +228,5 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    auto system = SdlWindowSystem::Create();
-    if (!system) {
-        std::fprintf(stderr, "popup_preview: no window system could be opened\n");
-        return 1;
-    }
-    SetWindowSystem(system.get());
-    // The application reads its own options; this tool's are not among them,
-    // and it stays in the folder it was started in.
-    std::string stay = "-changedir=\"" + std::filesystem::current_path().string() + "\"";
-    char* appArgs[] = {argv[0], stay.data()};
-    SetProcessArguments(2, appArgs);
-    SdlMessageSink sink(system.get());
-    SetMessageSink(&sink);
-    {
-        auto app = std::make_unique<PreviewGameApp>(seconds, shots);
-        app->Initialize();
-        app->Run();
-    }
-    SingletoneBase::DestroyAll();
-    SetMessageSink(nullptr);
-    SetWindowSystem(nullptr);
-    return 0;
+    return RunPreviewApp("popup_preview", argv[0], [&] { return std::make_unique<PreviewGameApp>(seconds, shots); });
 }

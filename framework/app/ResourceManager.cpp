@@ -508,8 +508,14 @@ bool ResourceManager::ParseFontResource(const XMLElement& element)
         font->sysFont = true;
         font->path = font->path.substr(5);
         font->pointSize = HasAttribute(element, u"size") ? LeadingInt(AttributeText(element, u"size")) : 0;
-        if (font->pointSize <= 0)
-            return RecordError("SysFont needs point size");
+        // A system font without a face name or a size is not kept.
+        const char* error = font->path.empty() ? "No path specified."
+                            : font->pointSize <= 0 ? "SysFont needs point size"
+                                                   : nullptr;
+        if (error) {
+            Undefine(fontMap, font);
+            return RecordError(error);
+        }
         font->bold = HasAttribute(element, u"bold");
         font->italic = HasAttribute(element, u"italic");
         font->underline = HasAttribute(element, u"underline");

@@ -7,6 +7,10 @@ using namespace Detail;
 
 namespace {
 
+// Chunks of text and colour profiles: libpng would allocate what they state
+// (up to 2 GB) before finding the file shorter. Unused here, so skipped.
+constexpr png_byte kSkippedChunks[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf\0pCAL\0sCAL";
+
 // Errors jump back into the reader or writer; warnings are dropped.
 [[noreturn]] void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
@@ -43,6 +47,7 @@ bool Decode(PngRead& read)
     }
     png_set_read_fn(png, read.file, ReadFromPak);
     png_set_user_limits(png, kMaxDecodedSide, kMaxDecodedSide);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, int(sizeof kSkippedChunks / 5));
     png_read_info(png, info);
     png_uint_32 width = png_get_image_width(png, info);
     png_uint_32 height = png_get_image_height(png, info);

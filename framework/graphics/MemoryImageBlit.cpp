@@ -42,10 +42,13 @@ bool TintedWindow(MemoryImage& src, const DoubleRect& area, const Color& color, 
     PixelSource s;
     if (!SourcePixels(src, s))
         return false;
-    const int x0 = std::clamp(int(std::floor(area.x)), 0, s.width);
-    const int y0 = std::clamp(int(std::floor(area.y)), 0, s.height);
-    const int x1 = std::clamp(int(std::ceil(area.x + area.width)) + 1, x0, s.width);
-    const int y1 = std::clamp(int(std::ceil(area.y + area.height)) + 1, y0, s.height);
+    // Cut in doubles: an area from a far-off source rectangle lies past the
+    // int range.
+    auto cut = [](double v, int low, int high) { return v > low ? v < high ? int(v) : high : low; };
+    const int x0 = cut(std::floor(area.x), 0, s.width);
+    const int y0 = cut(std::floor(area.y), 0, s.height);
+    const int x1 = cut(std::ceil(area.x + area.width) + 1, x0, s.width);
+    const int y1 = cut(std::ceil(area.y + area.height) + 1, y0, s.height);
     const int w = x1 - x0, h = y1 - y0;
     if (w <= 0 || h <= 0)
         return false;

@@ -50,13 +50,12 @@ public:
         return true;
     }
 
+    // The global volumes are 0..100, as the channels' own.
     uint32_t SetConfig(uint32_t option, uint32_t value)
     {
-        const double gain = std::min<uint32_t>(value, 10000) / 10000.0;
-        if (option == kBassConfigStreamVolume)
-            mStreamGain = gain;
-        else if (option == kBassConfigMusicVolume)
-            mMusicGain = gain;
+        if (option != kBassConfigStreamVolume && option != kBassConfigMusicVolume)
+            return value;
+        (option == kBassConfigStreamVolume ? mStreamGain : mMusicGain) = std::min<uint32_t>(value, 100) / 100.0;
         ApplyAll();
         return value;
     }

@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <string>
 
-struct OggVorbis_File;
-
 namespace Quib {
 
 class DSoundManager;
@@ -18,14 +16,11 @@ class DSoundManager;
 constexpr uint64_t kMaxSoundBytes = 256ull << 20;
 
 bool LoadWavSound(const std::string& fileName, DSoundManager& manager, unsigned int id);
+// Ogg Vorbis (mono or stereo), decoded by the platform.
 bool LoadOggSound(const std::string& fileName, DSoundManager& manager, unsigned int id);
 bool LoadAuSound(const std::string& fileName, DSoundManager& manager, unsigned int id);
 // MP3 (FMOD mode only), decoded by the platform.
 bool LoadMp3Sound(const std::string& fileName, DSoundManager& manager, unsigned int id);
-
-// Opens a Tremor stream over an open pak file, reading, seeking and closing
-// through the pak layer; negative on failure (the file then stays open).
-int OpenOggPakStream(PakFile* file, OggVorbis_File* stream);
 
 // Last-write time of a disk file; false (and a zero time) when it cannot be
 // opened.

@@ -105,11 +105,8 @@ void Slider::OnMouseDown(int px, int py, ClickCode /*code*/)
         (horizontal ? grabOffsetX : grabOffsetY) = along - ThumbPosition();
         return;
     }
-    // A press on the track centres the thumb on the mouse.
-    const int range = Length() - ThumbLength();
-    if (range > 0)
-        SetValue(double(along - ThumbLength() / 2) / double(range));
-    else if (Length() > 0)
+    // A press on the track jumps to the point's share of the whole length.
+    if (Length() > 0)
         SetValue(double(along) / double(Length()));
 }
 

@@ -12,8 +12,8 @@ public:
     explicit HeadlessAudioDevice(uint32_t outputRate = 44100) : AudioDevice(outputRate) {}
 
     // Decodes ahead and mixes, a block at a time: `frames` frames of
-    // interleaved 16-bit stereo.
-    void Render(int16_t* out, size_t frames);
+    // interleaved 16-bit stereo; with streamsOut also the streams' share.
+    void Render(int16_t* out, size_t frames, int16_t* streamsOut = nullptr);
     std::vector<int16_t> Render(size_t frames);
     // Renders through the plain reference mixer instead of the fast one.
     void UseReferenceMixer(bool on) { mReference = on; }

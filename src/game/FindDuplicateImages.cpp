@@ -67,8 +67,9 @@ void FindDuplicateImages()
         classes[{image->width, image->height}].push_back(std::move(entry));
     }
 
-    int deletedFiles = 0;
-    uint64_t savedBytes = 0;
+    // The twins found, each an alias of its kept image by now; they are
+    // deleted only once data/common.ini holds the aliases.
+    std::list<ImageFileEntry> twins;
     for (auto& [size, entries] : classes) {
         while (!entries.empty()) {
             ImageFileEntry& reference = entries.front();
@@ -81,25 +82,35 @@ void FindDuplicateImages()
                     ++it;
                     continue;
                 }
-                if (AddPathAlias(reference.path, it->path)) {
-                    if (RemoveFile(it->path)) {
-                        ++deletedFiles;
-                        savedBytes += it->size;
-                    } else {
-                        QUIB_LOG_ERROR("Can't delete the duplicate image \"%s\"", it->path);
-                    }
-                }
-                it = entries.erase(it);
+                const auto twin = it++;
+                if (AddPathAlias(reference.path, twin->path))
+                    twins.splice(twins.end(), entries, twin);
+                else
+                    entries.erase(twin);
             }
             entries.pop_front();
         }
     }
 
     GameShellHost& host = GetGameShellHost();
-    host.WriteCommonIni();
-    host.ShowMessageBox(WStrFormat(u"Можно сэкономить %.1fmb (%d файлов)", double(savedBytes) / 1048576.0,
-                                   deletedFiles),
-                        u"app");
+    int deletedFiles = 0;
+    uint64_t savedBytes = 0;
+    if (host.WriteCommonIni()) {
+        for (const ImageFileEntry& twin : twins) {
+            if (RemoveFile(twin.path)) {
+                ++deletedFiles;
+                savedBytes += twin.size;
+            } else {
+                QUIB_LOG_ERROR("Can't delete the duplicate image \"%s\"", twin.path);
+            }
+        }
+        host.ShowMessageBox(WStrFormat(u"Можно сэкономить %.1fmb (%d файлов)", double(savedBytes) / 1048576.0,
+                                       deletedFiles),
+                            u"app");
+    } else {
+        QUIB_LOG_ERROR("Can't write data/common.ini: no duplicate image was deleted");
+        host.ShowMessageBox(u"Can't write data/common.ini: no duplicate image was deleted", u"app");
+    }
     host.SetExiting();
 }
 

@@ -32,8 +32,9 @@ public:
         (void)key, (void)section;
         return def;
     }
-    // Writes the path aliases of the archive layer to data/common.ini.
-    virtual void WriteCommonIni() {}
+    // Writes the path aliases of the archive layer to data/common.ini;
+    // false when the file could not be written.
+    virtual bool WriteCommonIni() { return false; }
 
     // The current profile, loaded when needed: a value of it (false when
     // missing or when there is no profile); stores a value into it; writes

@@ -41,6 +41,18 @@ void ReadFlag(const char* key, bool& value)
 
 } // namespace
 
+void PlayerInfo::ResetValues()
+{
+    timePlayed = 0.0f;
+    progress = 0.0f;
+    gameComplete = false;
+    showTutorial = true;
+    currentTutorialStep = 0;
+    tutorialHogItems = false;
+    tutorialHogHint = false;
+    notebook.clear();
+}
+
 void PlayerInfo::Save()
 {
     GameShellHost& host = GetGameShellHost();
@@ -66,6 +78,10 @@ void PlayerInfo::Save()
 
 void PlayerInfo::Load()
 {
+    // What the profile does not hold starts over: nothing of the player
+    // loaded before may stay.
+    ResetValues();
+
     GameShellHost& host = GetGameShellHost();
     std::string legacy;
     if (!host.LookupProfileValue(kMain, "TimePlayed", legacy) &&
@@ -79,7 +95,6 @@ void PlayerInfo::Load()
     ReadFlag("TutorialHogItems", tutorialHogItems);
     ReadFlag("TutorialHogHint", tutorialHogHint);
 
-    notebook.clear();
     std::string names;
     host.LookupProfileValue(kMain, "Notebook", names);
     std::vector<std::string> entryNames;

@@ -28,7 +28,7 @@ public:
     // [Game] ProgressParts when the setting is missing or below 1.
     static constexpr int kDefaultProgressParts = 22;
 
-    PlayerInfo() = default;
+    PlayerInfo() { ResetValues(); }
     PlayerInfo(const PlayerInfo&) = delete;
     PlayerInfo& operator=(const PlayerInfo&) = delete;
 
@@ -40,14 +40,17 @@ public:
     // values and the profile.
     void AddProgressPart();
 
-    float timePlayed = 0.0f; // seconds
+    // The values of a new player.
+    void ResetValues();
+
+    float timePlayed; // seconds
     std::map<std::string, std::unique_ptr<NotebookEntry>> notebook;
-    float progress = 0.0f; // 0..1
-    bool gameComplete = false;
-    bool showTutorial = true;
-    int32_t currentTutorialStep = 0;
-    bool tutorialHogItems = false;
-    bool tutorialHogHint = false;
+    float progress; // 0..1
+    bool gameComplete;
+    bool showTutorial;
+    int32_t currentTutorialStep;
+    bool tutorialHogItems;
+    bool tutorialHogHint;
 
 private:
     int mProgressParts = 0; // read once; 0 until then

@@ -6,10 +6,8 @@
 #include "framework/widgets/WidgetManager.h"
 #include "src/GameApp.h"
 #include "src/Lang.h"
-#include "src/Profiles.h"
 #include "src/game/AmbientSet.h"
 #include "src/game/GameControllerCommon.h"
-#include "src/game/Scenario.h"
 #include "src/game/ispy/GameControllerISpy.h"
 #include "src/game/quest/PsdPicture.h"
 #include "src/game/quest/PsdPictureLayer.h"
@@ -141,11 +139,13 @@ void GameBoard::Init()
     GameBase::Init();
     needsLoading = false;
 
-    // Hidden-object levels are left; the scene cache stays (it holds the
-    // scene just taken).
+    // Every scene change saves: the scenes' states and the inventory (the
+    // scene cache stays, it holds the scene just taken), the hidden-object
+    // levels left behind, the level records and the player's values (the
+    // journal among them), then the profile's file.
+    controller.UnloadLevels();
     GameControllerISpy::Instance().UnloadLevels();
-    StoreAllLevelInfos();
-    Profiles::Instance().SaveCurrent();
+    GameControllerCommon::Instance().SaveProgress();
 }
 
 void GameBoard::LoadImages()
@@ -263,8 +263,8 @@ void GameBoard::OnKeyDown(int key)
 
 void GameBoard::ReloadTexts()
 {
-    // Scene texts are read from the table when drawn.
     Lang::Instance().Reload();
+    QstGameControllerScene::Instance().RefreshTexts();
     Invalidate();
 }
 

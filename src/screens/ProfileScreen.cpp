@@ -302,8 +302,15 @@ void ProfileScreen::SwitchProfile()
             return;
         chosenName = names.front();
     }
-    if (chosenName == startingName)
+    if (chosenName == startingName) {
+        // A rename made another profile current meanwhile: the one whose
+        // progress is loaded is current again.
+        if (profiles.CurrentName() != startingName) {
+            profiles.SelectProfile(startingName);
+            profiles.SaveCurrentName();
+        }
         return;
+    }
     // Closed by the backdrop: the menu still shows the old name.
     if (!nameReported && nameDelegate)
         nameDelegate(chosenName);
@@ -312,6 +319,9 @@ void ProfileScreen::SwitchProfile()
     profiles.SelectProfile(chosenName);
     if (GameControllerCommon* common = GameControllerCommon::Existing())
         common->LoadProgress();
+    // The player is on disk at once, and is the one a next start takes.
+    profiles.SaveCurrent();
+    profiles.SaveCurrentName();
 }
 
 void ProfileScreen::Update()

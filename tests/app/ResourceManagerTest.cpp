@@ -343,6 +343,9 @@ TEST_F(ResourceManagerTest, BrokenManifestsAreReportedWithTheirPlace)
         {"<ResourceManifest><Resources id=\"a\"><Font path=\"!sys:Tahoma\" size=\"0\"/></Resources>"
          "</ResourceManifest>",
          "SysFont needs point size on Line 1 in File '%F'"},
+        {"<ResourceManifest><Resources id=\"a\"><Font id=\"F\" path=\"!sys:\" size=\"8\"/></Resources>"
+         "</ResourceManifest>",
+         "No path specified. on Line 1 in File '%F'"},
         {"<ResourceManifest><Resources id=\"a\">\n<Image path=\"x\" rows=\"0\"/></Resources></ResourceManifest>",
          "Invalid cel grid: rows 0 and cols 1 must be from 1 to 4096. on Line 2 in File '%F'"},
         {"<ResourceManifest><Resources id=\"a\"><Image path=\"x\" cols=\"-3\"/></Resources></ResourceManifest>",
@@ -365,6 +368,8 @@ TEST_F(ResourceManagerTest, BrokenManifestsAreReportedWithTheirPlace)
         EXPECT_FALSE(Parse(c.manifest)) << c.manifest;
         EXPECT_EQ(fresh.GetErrorText(), WithFile(c.error, path)) << c.manifest;
         EXPECT_EQ(fresh.parser, nullptr);
+        // The record in error is not kept.
+        EXPECT_TRUE(fresh.fontMap.empty()) << c.manifest;
     }
 }
 

@@ -3,6 +3,16 @@
 // menu's Play into the first scene, an item clicked, the journal, a hint,
 // the in-game menu; a movie played to its end; the movie board's commands.
 #include "framework/files/Singletone.h"
+#include "src/game/quest/Layer/QstTextLayerData.h"
+#include "src/game/quest/Layer/QstLayer.h"
+#include "src/game/quest/QstTutorialBox.h"
+#include "src/game/quest/QstTutor.h"
+#include "src/game/quest/QstPoolEntry.h"
+#include "src/game/quest/QstPoolData.h"
+#include "src/game/quest/QstFieldControl.h"
+#include "framework/files/StringUtils.h"
+#include "framework/files/IniDocument.h"
+#include "framework/files/IniFile.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/FlashWidget.h"
@@ -10,6 +20,7 @@
 #include "src/GameApp.h"
 #include "src/GameSettings.h"
 #include "src/Profiles.h"
+#include "src/UserFolders.h"
 #include "src/game/AmbientSet.h"
 #include "src/game/quest/QstBook.h"
 #include "src/game/quest/QstBookButton.h"
@@ -19,6 +30,8 @@
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
 #include "src/game/quest/QstScene.h"
+#include "src/game/ispy/ISpy.h"
+#include "platform/WindowMessages.h"
 #include "src/screens/GameBoard.h"
 #include "src/screens/HintTimer.h"
 #include "src/screens/HintWidget.h"
@@ -50,7 +63,38 @@ namespace {
 using namespace Testing;
 namespace fs = std::filesystem;
 
-class AdventureFlow : public GameFlowTest {};
+class AdventureFlow : public GameFlowTest {
+protected:
+    // Clicks an opaque point of the item's picture in the scene's main field.
+    void ClickItem(QstScene* scene, const std::string& name)
+    {
+        QstItem* item = scene->GetItem(name);
+        ASSERT_NE(item, nullptr) << name;
+        QstField* field = scene->GetField("main");
+        ASSERT_NE(field, nullptr);
+        QstFieldItemLayer* layer = nullptr;
+        for (QstFieldLayer* candidate : field->layers)
+            if (auto* itemLayer = dynamic_cast<QstFieldItemLayer*>(candidate))
+                if (itemLayer->GetState() == item->GetCurrentState())
+                    layer = itemLayer;
+        ASSERT_NE(layer, nullptr) << name;
+        const FRect r = layer->GetRect();
+        const Point origin = field->GetScreenPosition();
+        // A point of the picture (its rectangle has clear corners) that
+        // nothing covers.
+        for (int py = int(r.y) + 4; py < int(r.y + r.height); py += 2)
+            for (int px = int(r.x) + 4; px < int(r.x + r.width); px += 2) {
+                if (!layer->HitTest(px, py) || field->FindLayerAt(px, py) != layer)
+                    continue;
+                int lx = 0, ly = 0;
+                if (app->widgetManager->GetWidgetAt(origin.x + px, origin.y + py, &lx, &ly) != field)
+                    continue;
+                Click(origin.x + px, origin.y + py);
+                return;
+            }
+        ADD_FAILURE() << "no opaque point on " << name;
+    }
+};
 
 TEST_F(AdventureFlow, PlayEntersTheStartSceneWithItsInterface)
 {
@@ -87,25 +131,7 @@ TEST_F(AdventureFlow, AClickedItemRunsItsScriptAndTheJournalOpensAndCloses)
     QstItem* crate = scene->GetItem("crate");
     ASSERT_NE(crate, nullptr);
     ASSERT_EQ(crate->GetCurrentState()->GetName(), "closed");
-    QstField* field = scene->GetField("main");
-    ASSERT_NE(field, nullptr);
-    QstFieldItemLayer* crateLayer = nullptr;
-    for (QstFieldLayer* layer : field->layers)
-        if (auto* itemLayer = dynamic_cast<QstFieldItemLayer*>(layer))
-            if (itemLayer->GetState() == crate->GetCurrentState())
-                crateLayer = itemLayer;
-    ASSERT_NE(crateLayer, nullptr);
-    const FRect r = crateLayer->GetRect();
-    // A point of the crate's picture (its rectangle has clear corners).
-    int cx = -1, cy = -1;
-    for (int py = int(r.y); py < int(r.y + r.height) && cx < 0; py += 2)
-        for (int px = int(r.x); px < int(r.x + r.width) && cx < 0; px += 2)
-            if (crateLayer->HitTest(px, py)) {
-                cx = px + 4;
-                cy = py + 4;
-            }
-    ASSERT_GE(cx, 0);
-    Click(cx, cy);
+    ClickItem(scene, "crate");
     StepUntil([&] { return crate->GetCurrentState()->GetName() == "open"; }, 300);
     EXPECT_EQ(crate->GetCurrentState()->GetName(), "open");
     EXPECT_EQ(scene->GetItem("match")->GetCurrentState()->GetName(), "normal");
@@ -121,6 +147,47 @@ TEST_F(AdventureFlow, AClickedItemRunsItsScriptAndTheJournalOpensAndCloses)
     StepUntil([&] { return book->progress >= 1.0f; }, 300);
     Click(4, 4); // the backdrop closes it
     EXPECT_TRUE(StepUntil([&] { return FindChild<QstBook>(board) == nullptr; }, 500));
+}
+
+TEST_F(AdventureFlow, EverySceneChangeWritesTheScenesTheInventoryAndTheJournalToTheProfileFile)
+{
+    GameBoard* board = PlayIntoFirstScene();
+    ASSERT_NE(board, nullptr);
+    QstScene* harbour = board->scene;
+    ClickItem(harbour, "crate");
+    StepUntil([&] { return harbour->GetItem("match")->GetCurrentState()->GetName() == "normal"; }, 300);
+    Steps(100);
+    ClickItem(harbour, "match");
+    ASSERT_TRUE(StepUntil([&] { return harbour->GetItem("match")->GetCurrentState()->GetName() == "pool"; }, 300));
+    Steps(200);
+
+    // To the pier, as a way out does: the file on disk holds what was done,
+    // whatever happens to the process from now on.
+    app->SwitchToBoard(new GameBoard("pier"));
+    ASSERT_TRUE(StepUntil([&] {
+        auto* pier = dynamic_cast<GameBoard*>(app->CurrentBoard());
+        return pier && pier->scene && pier->scene->GetSceneName() == "pier";
+    }));
+    Profiles& profiles = Profiles::Instance();
+    std::unique_ptr<IniDocument> doc;
+    ASSERT_EQ(Profiles::ReadProfileFile(FileInFolder(ProfilesFolder(), profiles.Entries().at(profiles.CurrentName()).fileName),
+                                        doc),
+              Profiles::ReadResult::Ok);
+    auto value = [&](const char* section, const char* key) {
+        auto it = doc->FindKey(section, key);
+        return it == IniDocument::End() ? std::string("<none>") : it.Value();
+    };
+    EXPECT_NE(value("Scenes", "harbour").find("<Item state=\"open\" name=\"crate\" />"), std::string::npos)
+        << value("Scenes", "harbour");
+    EXPECT_NE(value("Scenes", "harbour").find("<Item state=\"pool\" name=\"match\" />"), std::string::npos);
+    EXPECT_NE(value("Pools", "harbour").find("item=\"harbour:match\" item_state=\"pool\""), std::string::npos)
+        << value("Pools", "harbour");
+    EXPECT_EQ(value("Main", "Pools"), "harbour");
+    EXPECT_EQ(value("Main", "LastScene"), "scene:pier");
+    // The crate's journal record.
+    EXPECT_EQ(value("Main", "Notebook"), "harbour");
+    EXPECT_NE(value("Notebook", "harbour"), "<none>");
+    EXPECT_NE(value("Notebook", "harbour").find(":2,"), std::string::npos) << value("Notebook", "harbour");
 }
 
 TEST_F(AdventureFlow, TheCompassGivesAHintOnlyWhenCharged)
@@ -268,6 +335,102 @@ TEST_F(AdventureFlow, TheGameEndsCleanlyWhileAScenePlays)
     ASSERT_GT(QstGameControllerScene::Instance().CachedLevelCount(), 0u);
     app.reset();
     EXPECT_EQ(QstGameControllerScene::Instance().CachedLevelCount(), 0u);
+}
+
+TEST_F(AdventureFlow, F5ShowsTheReloadedTextsEverywhereInTheScene)
+{
+    GameBoard* board = PlayIntoFirstScene();
+    ASSERT_NE(board, nullptr);
+    QstScene* scene = board->scene;
+    // The match in the inventory, the chest's close-up open, a step of the
+    // tutorial shown and the exits' labels made.
+    QstItem* match = scene->GetItem("match");
+    scene->GetPool()->AddItem(match, "pool", "", nullptr, true, nullptr, nullptr);
+    QstField* chest = scene->AddPopupField("chest", true);
+    ASSERT_NE(chest, nullptr);
+    Steps(5);
+    QstField* mainField = scene->GetField("main");
+    ASSERT_FALSE(mainField->exitLabels.empty());
+    ASSERT_NE(scene->GetTutor(), nullptr);
+    QstTutorialBox* box = scene->GetTutor()->box;
+    ASSERT_NE(box, nullptr);
+    QstTextLayerData* sign = nullptr;
+    for (QstFieldItemLayer* layer : scene->GetItem("sign")->GetCurrentState()->layers)
+        if (auto* text = dynamic_cast<QstTextLayerData*>(layer->GetLayer()->data))
+            sign = text;
+    ASSERT_NE(sign, nullptr);
+    QstPoolEntry* entry = scene->GetPool()->FindEntry(match);
+    ASSERT_NE(entry, nullptr);
+
+    // The texts edited on disk, then F5.
+    IniDocumentW lang;
+    ASSERT_TRUE(LoadIniFileW(lang, "res\\lang.ini"));
+    auto set = [&](const char* section, const std::string& key, const std::u16string& value) {
+        lang.GetOrAddKey(lang.AddSection(StringToWString(section)), StringToWString(key)).SetValue(value);
+    };
+    set("TextLayers", sign->textTag, u"Notices, renewed");
+    set("Scenes", mainField->exitLabels.front().destination, u"Far away");
+    set("PoolItems", "harbour:match_pool", u"A new match");
+    set("Interface", "FieldClose", u"Shut");
+    set("Interface", "FieldSkip", u"Pass");
+    set("Tutorial", box->textKey, u"New words for the first step.");
+    ASSERT_TRUE(SaveIniFileW("res\\lang.ini", lang));
+    EXPECT_NE(sign->text, u"Notices, renewed");
+    app->widgetManager->HandleKeyDown(116);
+    Steps(2);
+    EXPECT_EQ(sign->text, u"Notices, renewed");
+    EXPECT_EQ(mainField->exitLabels.front().text, u"Far away");
+    EXPECT_EQ(entry->caption, u"A new match");
+    EXPECT_EQ(chest->GetCloseControl()->text, u"Shut");
+    EXPECT_EQ(chest->GetSkipControl()->text, u"Pass");
+    EXPECT_EQ(box->text, u"New words for the first step.");
+}
+
+TEST_F(AdventureFlow, AHiddenObjectLevelOpensItsMenuByTheButtonAndCtrlShiftWithTheButtonWinsIt)
+{
+    GameBoard* board = PlayIntoFirstScene();
+    ASSERT_NE(board, nullptr);
+    // The harbour's sign, once the lantern lights it, leads to the market's
+    // hidden objects.
+    board->scene->GetItem("lantern")->SetState("lit", true);
+    board->scene->GetItem("sign")->GetCurrentState()->OnClick();
+    ISpy* level = Settled<ISpy>();
+    ASSERT_NE(level, nullptr);
+    WidgetManager& wm = *app->widgetManager;
+    // Escape does nothing here, with Ctrl and Shift held or not.
+    for (const bool held : {false, true}) {
+        if (held) {
+            wm.HandleKeyDown(VK_CONTROL);
+            wm.HandleKeyDown(VK_SHIFT);
+        }
+        wm.HandleKeyDown(VK_ESCAPE);
+        wm.HandleKeyUp(VK_ESCAPE);
+        Steps(5);
+        if (held) {
+            wm.HandleKeyUp(VK_SHIFT);
+            wm.HandleKeyUp(VK_CONTROL);
+        }
+        EXPECT_EQ(app->CurrentBoard(), level) << held;
+        EXPECT_EQ(FindChild<InGameMenu>(level), nullptr) << held;
+        EXPECT_FALSE(level->won) << held;
+    }
+    // The menu button opens the in-game menu; its Resume closes it.
+    ButtonWidget* menuButton = FindButton(level, 1);
+    ASSERT_NE(menuButton, nullptr);
+    ClickWidget(menuButton);
+    InGameMenu* menu = FindChild<InGameMenu>(level);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(level->won);
+    menu->Close();
+    ASSERT_TRUE(StepUntil([&] { return FindChild<InGameMenu>(level) == nullptr; }, 500));
+    // Ctrl and Shift held with a click on the menu button: the level is won.
+    wm.HandleKeyDown(VK_CONTROL);
+    wm.HandleKeyDown(VK_SHIFT);
+    ClickWidget(menuButton);
+    wm.HandleKeyUp(VK_SHIFT);
+    wm.HandleKeyUp(VK_CONTROL);
+    EXPECT_TRUE(level->won);
+    EXPECT_EQ(FindChild<InGameMenu>(level), nullptr);
 }
 
 } // namespace

@@ -201,7 +201,7 @@ TEST_F(ScreenLook, TheHiddenObjectMenuDarkensTheCompassAndItsTooltipNamesTheComp
     StepUntil([&] { return FindChild<InGameMenu>(board) == nullptr; }, 500);
 
     // The found dialog's button takes the mouse even under a help box.
-    GetISpyHost().ShowItemDialog(*board, "harbour:coin");
+    GetISpyHost().ShowItemDialog(*board, "harbour:hairpin");
     QstTrashDialog* dialog = FindChild<QstTrashDialog>(board);
     ASSERT_NE(dialog, nullptr);
     ASSERT_NE(dialog->closeButton, nullptr);
@@ -217,9 +217,10 @@ TEST_F(ScreenLook, TheFoundDialogsNameTheirItemsAndThePopupButtonsHaveLabels)
 {
     GameBoard* board = PlayIntoFirstScene();
     ASSERT_NE(board, nullptr);
-    ASSERT_NE(QstGameControllerScene::Instance().GetOrLoadScene("pier"), nullptr);
     // Every item a hidden-object level of the demo hands over.
-    for (const char* item : {"harbour:coin", "pier:rope"}) {
+    for (const char* scene : {"pier", "workshop", "hold"})
+        ASSERT_NE(QstGameControllerScene::Instance().GetOrLoadScene(scene), nullptr) << scene;
+    for (const char* item : {"harbour:hairpin", "workshop:oilcan", "pier:rope", "hold:lantern"}) {
         auto* dialogBack = new DarkBack(Delegate(), 0);
         QstTrashDialog dialog(dialogBack, item, Delegate());
         EXPECT_EQ(dialog.text.find(u"???"), std::u16string::npos) << item;

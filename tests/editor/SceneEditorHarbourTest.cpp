@@ -19,9 +19,13 @@
 #include "src/game/editor/QstGameControllerSceneEditor.h"
 #include "src/game/editor/QstPropertyPage.h"
 #include "src/game/editor/TextProp.h"
+#include "src/game/quest/DrawAbres.h"
 #include "src/game/quest/QstField.h"
 #include "src/game/quest/QstFieldLayer.h"
 #include "src/game/quest/QstGameControllerScene.h"
+#include "src/game/quest/QstFieldItemLayer.h"
+#include "src/game/quest/QstItem.h"
+#include "src/game/quest/QstItemState.h"
 #include "src/game/quest/Layer/QstImageLayerData.h"
 #include "src/game/quest/Layer/QstLayer.h"
 #include "tests/support/GameProfileSupport.h"
@@ -182,6 +186,35 @@ TEST_F(SceneEditorHarbourTest, EditingLeavesThePlayersProfileAlone)
     EXPECT_EQ(profile.GetString("Main", "Pools"), pools);
     // The player's own scene was not touched either.
     EXPECT_NE(FirstImageLayer(played)->x, 999.0f);
+}
+
+TEST_F(SceneEditorHarbourTest, SelectingAnItemOutlinesItsLayersAndTheLastOneKeepsAWhiteRimWhileListed)
+{
+    QstGameControllerSceneEditor& editors = QstGameControllerSceneEditor::Instance();
+    editors.SetLevelName("harbour");
+    QstSceneEditor* editor = editors.GetCurrentEditor();
+    ASSERT_NE(editor, nullptr);
+    QstItem* crate = editor->GetItem("crate");
+    QstItem* chest = editor->GetItem("chest");
+    ASSERT_TRUE(crate && chest);
+    QstFieldLayer* crateLayer = crate->GetCurrentState()->layers.at(0);
+    QstFieldLayer* chestLayer = chest->GetCurrentState()->layers.at(0);
+    auto outline = [](QstFieldLayer* layer) { return dynamic_cast<DrawAbres*>(layer->GetExtraDraw()); };
+
+    editor->listedItems = {crate, chest};
+    editor->selection.chosen = 1;
+    editor->SelectItem(crate);
+    ASSERT_NE(outline(crateLayer), nullptr);
+    EXPECT_EQ(outline(crateLayer)->color, Color(250, 85, 85, 255));
+    editor->SelectItem(chest);
+    ASSERT_NE(outline(chestLayer), nullptr);
+    EXPECT_EQ(outline(chestLayer)->color, Color(242, 34, 34, 255)) << "the chosen item";
+    ASSERT_NE(outline(crateLayer), nullptr);
+    EXPECT_EQ(outline(crateLayer)->color, Color(255, 255, 255, 255)) << "listed: a white rim";
+    editor->listedItems = {crate};
+    editor->SelectItem(nullptr);
+    EXPECT_EQ(outline(chestLayer), nullptr) << "no longer listed";
+    EXPECT_EQ(editor->selection.item, nullptr);
 }
 
 } // namespace

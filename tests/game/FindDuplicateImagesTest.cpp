@@ -87,6 +87,23 @@ TEST_F(FindDuplicateImagesTest, ADuplicateIsKeptWhenItsAliasCannotBeHeld)
     EXPECT_EQ(host.boxes[0].first, u"Можно сэкономить 0.0mb (0 файлов)");
 }
 
+TEST_F(FindDuplicateImagesTest, NothingIsDeletedWhenTheAliasesCannotBeWritten)
+{
+    Picture("data/a.png", 8, 4, 0xFF336699);
+    Picture("data/b.png", 8, 4, 0xFF336699);
+    host.commonIniWritable = false;
+    FindDuplicateImages();
+    // Without its alias on disk the twin would be lost for the next start.
+    EXPECT_TRUE(Exists("data/a.png"));
+    EXPECT_TRUE(Exists("data/b.png"));
+    EXPECT_EQ(host.commonIniWrites, 1);
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].second, u"app");
+    EXPECT_NE(host.boxes[0].first.find(u"common.ini"), std::u16string::npos);
+    EXPECT_TRUE(log.Contains("no duplicate image was deleted"));
+    EXPECT_TRUE(host.exiting);
+}
+
 TEST_F(FindDuplicateImagesTest, AddPathAliasNormalisesAndRefuses)
 {
     EXPECT_TRUE(AddPathAlias("data\\Kept.png", "data/sub/../Gone.png"));

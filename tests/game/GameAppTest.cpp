@@ -22,6 +22,12 @@
 #include "src/game/Musics.h"
 #include "src/game/OptionsFunc.h"
 #include "src/game/quest/PsdPicture.h"
+#include "src/game/quest/QstGameControllerScene.h"
+#include "src/game/quest/QstItem.h"
+#include "src/game/quest/QstItemState.h"
+#include "src/game/quest/QstScene.h"
+#include "src/particles/Particles.h"
+#include "src/particles/ParticlesCommon.h"
 #include "src/particles/cGlobalParticles.h"
 #include "src/screens/BoardTransformer.h"
 #include "src/screens/CursorWidget.h"
@@ -41,6 +47,7 @@
 #include <regex>
 
 #include <sys/stat.h>
+#include <map>
 #include <set>
 
 namespace Quib {
@@ -161,14 +168,16 @@ TEST_F(GameAppTest, StartUpReachesTheTitleScreenWithEverythingInPlace)
                              IMAGE_HINT_CIRCLE, IMAGE_HINT_RECH, IMAGE_LINE, IMAGE_LOOP, IMAGE_PARTS};
     for (size_t i = 0; i < std::size(images); ++i)
         EXPECT_NE(images[i], nullptr) << i;
-    // The four shared layouts, each with its layers; the tutorial frame waits for its first use.
+    // The four shared layouts, each with its layers.
     GameControllerCommon& controller = GameControllerCommon::Instance();
     for (auto which : {GameControllerCommon::PICTURE_RAMKA, GameControllerCommon::PICTURE_NOTEBOOK,
                        GameControllerCommon::PICTURE_INGAMEMENU, GameControllerCommon::PICTURE_OPTIONS}) {
         ASSERT_NE(controller.GetSharedPicture(which), nullptr) << which;
         EXPECT_FALSE(controller.GetSharedPicture(which)->layers.empty()) << which;
     }
-    EXPECT_EQ(controller.GetSharedPicture(GameControllerCommon::PICTURE_RAMKA_TUTORIAL), nullptr);
+    // The tutorial frame came with the first scene's tutorial: the hints of
+    // every scene are prepared once the player's progress is loaded.
+    ASSERT_NE(controller.GetSharedPicture(GameControllerCommon::PICTURE_RAMKA_TUTORIAL), nullptr);
     // The global particles cover the window.
     ASSERT_NE(cGlobalParticles::Instance(), nullptr);
     EXPECT_EQ(cGlobalParticles::Instance()->manager, app.widgetManager.get());
@@ -364,6 +373,134 @@ TEST_F(GameAppTest, ProgressOfTheCurrentProfileIsLoadedAtStartAndSavedAtExit)
     PlayerInfo& player = GameControllerCommon::Instance().Player();
     EXPECT_FLOAT_EQ(player.progress, 0.5f);
     EXPECT_TRUE(player.gameComplete);
+}
+
+TEST_F(GameAppTest, LoadedProgressPreparesTheHintsOfEveryScene)
+{
+    for (const bool generate : {false, true}) {
+        SCOPED_TRACE(generate);
+        SingletoneBase::DestroyAll();
+        if (generate)
+            Replace("res/game.ini", "GenerateHintIds=0", "GenerateHintIds=1");
+        const std::string missing = UserFolder() + "/lang_missing.ini";
+        fs::remove(missing);
+        TestGameApp app;
+        app.Initialize();
+        ASSERT_TRUE(env.fatalExits.empty());
+        QstGameControllerScene& scenes = QstGameControllerScene::Instance();
+        std::vector<std::string> names;
+        scenes.CollectAllSceneNames(names);
+        ASSERT_GE(names.size(), 3u);
+        for (const std::string& name : names)
+            EXPECT_NE(scenes.FindLoadedScene(name), nullptr) << name;
+        // The match can be used on the dark lantern.
+        QstScene* harbour = scenes.FindLoadedScene("harbour");
+        ASSERT_NE(harbour, nullptr);
+        const auto& usable = harbour->GetItem("lantern")->GetState("dark")->usableHere;
+        ASSERT_EQ(usable.size(), 1u);
+        EXPECT_EQ(usable[0], std::make_pair(std::string("harbour:match"), std::string("pool")));
+        // Only the developer switch computes every state's hint id and
+        // writes the hint keys the texts lack.
+        size_t computed = 0, states = 0;
+        for (const std::string& name : names) {
+            for (const auto& [itemName, item] : scenes.FindLoadedScene(name)->items) {
+                for (const auto& [stateName, state] : item->states) {
+                    ++states;
+                    computed += state->hintIdComputed ? 1 : 0;
+                }
+            }
+        }
+        // The texts' missing keys are kept beside the profiles (UTF-16).
+        const std::string hintSection("[\0H\0i\0n\0t\0]\0", 12);
+        const bool hintKeysWritten =
+            fs::exists(missing) && Slurp(missing).find(hintSection) != std::string::npos;
+        if (generate) {
+            EXPECT_EQ(computed, states);
+            EXPECT_TRUE(hintKeysWritten) << "the missing hint keys are added";
+        } else {
+            EXPECT_LT(computed, states);
+            EXPECT_FALSE(hintKeysWritten);
+        }
+    }
+}
+
+TEST_F(GameAppTest, OwnKindEffectsDrawTheirCelsFromTheBoundSpriteSheet)
+{
+    TestGameApp app;
+    app.Initialize();
+    ASSERT_TRUE(env.fatalExits.empty());
+    ASSERT_NE(IMAGE_PARTS, nullptr);
+    EXPECT_EQ(Particles::SpriteSheet(), IMAGE_PARTS);
+    for (const char* name : {"burner_flame", "mummy_dust"}) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<ParticlesCommon> effect = CreateParticlesByName(name);
+        ASSERT_NE(effect, nullptr);
+        EXPECT_TRUE(effect->IsOwnFormat()) << "found in data\\particles\\ before the emitter files";
+        effect->StartAt(TPoint<float>(64.0f, 64.0f));
+        for (int i = 0; i < 40; ++i)
+            effect->Update(0.01f);
+        MemoryImage picture;
+        picture.Resize(128, 128);
+        picture.ZeroPixels();
+        Graphics g(&picture);
+        effect->Draw(&g);
+        int painted = 0;
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x)
+                painted += (picture.GetPixel(x, y) >> 24) != 0;
+        EXPECT_GT(painted, 50) << "the cels reach the picture";
+    }
+}
+
+TEST_F(GameAppTest, APlaybackRunsOnThePlayerFilesItsRecordingBeganWithAndNeverOnThePlayers)
+{
+    const std::string demo = data / "run.dmo";
+    // One run: the progress it found, then the progress it leaves (saved at exit).
+    auto run = [&](const char* mode, float leaves) {
+        SingletoneBase::DestroyAll();
+        const std::string demoArgument = "-demofile=" + demo;
+        const char* arguments[] = {"test", mode, demoArgument.c_str()};
+        SetProcessArguments(mode ? 3 : 1, arguments);
+        float found = -1.0f;
+        {
+            TestGameApp app;
+            app.Initialize();
+            EXPECT_TRUE(env.fatalExits.empty());
+            for (int i = 0; i < 30; ++i)
+                app.Step(env.clock);
+            PlayerInfo& player = GameControllerCommon::Instance().Player();
+            found = player.progress;
+            player.progress = leaves;
+        }
+        SingletoneBase::DestroyAll();
+        return found;
+    };
+    // The player's own files, all but the log.
+    auto playerFiles = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(UserFolder())) {
+            const std::string name = fs::relative(entry.path(), UserFolder()).string();
+            if (entry.is_regular_file() && name != "log.html" && name.rfind("_playback", 0) != 0)
+                files[name] = Slurp(entry.path());
+        }
+        return files;
+    };
+
+    EXPECT_FLOAT_EQ(run(nullptr, 0.5f), 0.0f);
+    EXPECT_FLOAT_EQ(run("-record", 0.75f), 0.5f); // a recording plays on the player's files
+    ASSERT_TRUE(fs::exists(demo));
+    const auto before = playerFiles();
+    ASSERT_TRUE(before.count("settings.ini"));
+    ASSERT_NE(before.begin()->second.find("Progress=0.75"), std::string::npos) << before.begin()->first;
+
+    // Each replay starts where the recording did, whatever the player did
+    // since, and what it saves never reaches the player's files.
+    EXPECT_FLOAT_EQ(run("-play", 0.9f), 0.5f);
+    EXPECT_EQ(playerFiles(), before);
+    EXPECT_FLOAT_EQ(run("-play", 0.9f), 0.5f);
+    EXPECT_EQ(playerFiles(), before);
+    EXPECT_FLOAT_EQ(run(nullptr, 1.0f), 0.75f);
+    ClearProcessArguments();
 }
 
 TEST_F(GameAppTest, ASecondStartHandsOverToTheRunningCopyAndEnds)

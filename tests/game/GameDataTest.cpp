@@ -21,6 +21,7 @@
 #include "src/Profiles.h"
 #include "src/game/quest/PsdPicture.h"
 #include "src/particles/EmitterFile.h"
+#include "src/particles/ParticleParams.h"
 #include "tests/support/ScopedPak.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestDisplays.h"
@@ -237,6 +238,36 @@ TEST_F(GameDataTest, PathAliasesNameFilesThatExist)
     }
 }
 
+TEST_F(GameDataTest, OwnKindEffectsAreWholeParameterBlocksOfTheirSource)
+{
+    struct Case {
+        const char* name;
+        int cel;
+        bool normalBlend;
+        float duration;
+        float lifeMin, lifeMax;
+    };
+    const Case cases[] = {{"burner_flame", 13, false, -1.0f, 0.6f, 1.1f}, {"mummy_dust", 4, true, 0.6f, 1.1f, 2.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = TempDir::ReadFile(kData + "/data/particles/" + c.name);
+        ASSERT_EQ(bytes.size(), ParticleParams::kSize);
+        const ParticleParams p =
+            ParticleParams::Read(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        EXPECT_EQ(p.cel, c.cel);
+        EXPECT_EQ(p.IsNormalBlend(), c.normalBlend);
+        EXPECT_FLOAT_EQ(p.duration, c.duration);
+        EXPECT_FLOAT_EQ(p.lifeMin, c.lifeMin);
+        EXPECT_FLOAT_EQ(p.lifeMax, c.lifeMax);
+        EXPECT_GT(p.rate, 0);
+        EXPECT_FLOAT_EQ(p.direction, 0.0f) << "upward";
+        EXPECT_GT(p.startColor[3], 0.5f);
+        EXPECT_FLOAT_EQ(p.endColor[3], 0.0f) << "fading out";
+    }
+    // The source's own file is not copied among the effects.
+    EXPECT_FALSE(fs::exists(kData + "/data/particles/own.toml"));
+}
+
 TEST_F(GameDataTest, TextsAreSixteenBitWithEveryKeyTheScreensAsk)
 {
     const std::string bytes = TempDir::ReadFile(kData + "/res/lang.ini");
@@ -328,11 +359,13 @@ TEST_F(GameDataTest, GameShellReadsItsTextsAndTheProfilesSettingsCopy)
     EXPECT_EQ(profiles.GetString("Options", "FullScreen"), "0");
 }
 
-// Decodes the whole file; the number of frames and the loudest sample.
+// Decodes the whole file; the number of frames, the loudest sample and the
+// loudest of the first and of the last millisecond.
 struct Decoded {
     int64_t frames = 0;
     int rate = 0;
     int peak = 0;
+    int start = 0, end = 0;
 };
 
 Decoded Decode(const std::string& path, AudioFileKind kind)
@@ -346,12 +379,22 @@ Decoded Decode(const std::string& path, AudioFileKind kind)
     if (!decoder)
         return out;
     out.rate = decoder->SampleRate();
-    std::vector<int16_t> buffer(4096 * 2);
+    const size_t channels = size_t(decoder->Channels());
+    const size_t edge = size_t(out.rate / 1000) * channels;
+    std::vector<int16_t> buffer(4096 * 2), last;
     while (size_t n = decoder->Read(buffer.data(), 4096)) {
-        out.frames += int64_t(n);
-        for (size_t i = 0; i < n * size_t(decoder->Channels()); ++i)
+        for (size_t i = 0; i < n * channels; ++i) {
             out.peak = std::max(out.peak, std::abs(int(buffer[i])));
+            if (out.frames == 0 && i < edge)
+                out.start = std::max(out.start, std::abs(int(buffer[i])));
+        }
+        out.frames += int64_t(n);
+        last.insert(last.end(), buffer.begin(), buffer.begin() + ptrdiff_t(n * channels));
+        if (last.size() > 2 * edge)
+            last.erase(last.begin(), last.end() - ptrdiff_t(edge));
     }
+    for (size_t i = last.size() > edge ? last.size() - edge : 0; i < last.size(); ++i)
+        out.end = std::max(out.end, std::abs(int(last[i])));
     return out;
 }
 
@@ -370,7 +413,10 @@ TEST_F(GameDataTest, SoundTableNamesSoundsThatDecode)
         ini.GetValues(files, name, "sounds");
         ASSERT_FALSE(files.empty()) << name;
         for (const std::string& file : files) {
-            const Decoded sound = Decode("data\\sound\\" + file + ".wav", AudioFileKind::Wav);
+            // WAV, or Ogg Vorbis where the game ships it so.
+            Decoded sound = Decode("data\\sound\\" + file + ".wav", AudioFileKind::Wav);
+            if (sound.rate == 0)
+                sound = Decode("data\\sound\\" + file + ".ogg", AudioFileKind::Ogg);
             EXPECT_GT(sound.frames, sound.rate / 20) << file;
             EXPECT_GT(sound.peak, 3000) << file << " is nearly silent";
             EXPECT_LT(sound.frames, int64_t(sound.rate) * 10) << file;
@@ -395,13 +441,17 @@ TEST_F(GameDataTest, MusicTracksDecodeAndPlaylistsNameThem)
     std::vector<std::string> tracks;
     ini.GetValues(tracks, "musiclist", "music");
     ASSERT_GE(tracks.size(), 2u);
-    // The two tracks start-up preloads.
-    EXPECT_NE(std::find(tracks.begin(), tracks.end(), "track01boevik.ogg"), tracks.end());
-    EXPECT_NE(std::find(tracks.begin(), tracks.end(), "track02ispy.ogg"), tracks.end());
+    // The two tracks start-up preloads as music ids 0 and 1 (a loaded id
+    // keeps its song), so the list names them there.
+    EXPECT_EQ(tracks[0], "track02ispy.ogg");
+    EXPECT_EQ(tracks[1], "track01boevik.ogg");
     for (const std::string& track : tracks) {
         const Decoded music = Decode("data\\music\\" + track, AudioFileKind::Ogg);
-        EXPECT_GT(music.frames, int64_t(music.rate) * 10) << track;
+        EXPECT_GT(music.frames, int64_t(music.rate) * 60) << track;
         EXPECT_GT(music.peak, 8000) << track;
+        // From silence to silence: a track follows another, or itself, without a click.
+        EXPECT_LT(music.start, 100) << track;
+        EXPECT_LT(music.end, 100) << track;
     }
     std::vector<std::string> playlists;
     ini.GetKeyNames("music", playlists);
@@ -456,7 +506,7 @@ TEST_F(GameDataTest, ManifestDefinesEveryBoundResourceAndEachLoads)
     XMLElement element;
     std::string group;
     std::set<std::string> groups;
-    std::map<std::string, std::map<std::u16string, std::u16string>> fonts, images;
+    std::map<std::string, std::map<std::u16string, std::u16string>> fonts, images, sounds;
     bool root = false;
     while (parser.NextElement(&element)) {
         if (element.mType != XMLElement::TYPE_START)
@@ -467,10 +517,15 @@ TEST_F(GameDataTest, ManifestDefinesEveryBoundResourceAndEachLoads)
         } else if (name == "Resources") {
             group = Narrow(element.mAttributes[u"id"]);
             groups.insert(group);
-        } else if (name == "Font" || name == "Image") {
-            EXPECT_EQ(group, "Common") << Narrow(element.mAttributes[u"id"]);
-            auto& map = name == "Font" ? fonts : images;
-            EXPECT_TRUE(map.emplace(Narrow(element.mAttributes[u"id"]), element.mAttributes).second);
+        } else if (name == "Font" || name == "Image" || name == "Sound") {
+            // The bound ones in "Common", the others in "Game".
+            const std::string id = Narrow(element.mAttributes[u"id"]);
+            EXPECT_EQ(group, id.rfind("FONT_LOG", 0) == 0 || id.rfind("IMAGE_SHIP", 0) == 0 || name == "Sound"
+                                 ? "Game"
+                                 : "Common")
+                << id;
+            auto& map = name == "Font" ? fonts : name == "Image" ? images : sounds;
+            EXPECT_TRUE(map.emplace(id, element.mAttributes).second);
         } else {
             ADD_FAILURE() << "unexpected element " << name;
         }
@@ -494,7 +549,7 @@ TEST_F(GameDataTest, ManifestDefinesEveryBoundResourceAndEachLoads)
         EXPECT_TRUE(font->IsLoaded()) << id << " " << path;
         EXPECT_GT(font->Height(), 8) << id;
     }
-    EXPECT_EQ(fonts.size(), 6u);
+    EXPECT_EQ(fonts.size(), 7u); // and the log's font
 
     for (const char* id : {"IMAGE_BUTTON_CROSS",
                            "IMAGE_BUTTON_SKIP",
@@ -525,7 +580,15 @@ TEST_F(GameDataTest, ManifestDefinesEveryBoundResourceAndEachLoads)
         EXPECT_EQ(picture->width % cols, 0) << id;
         EXPECT_EQ(picture->height % rows, 0) << id;
     }
-    EXPECT_EQ(images.size(), 21u);
+    EXPECT_EQ(images.size(), 22u); // and the ship's lamp
+    // The manifest's sounds name synthesised effects (without the extension:
+    // the sound manager finds the Ogg or the WAV file).
+    EXPECT_FALSE(sounds.empty());
+    for (auto& [id, attributes] : sounds) {
+        std::string path = Narrow(attributes[u"path"]);
+        std::replace(path.begin(), path.end(), '\\', '/');
+        EXPECT_TRUE(fs::exists(kData + "/" + path + ".ogg") || fs::exists(kData + "/" + path + ".wav")) << id;
+    }
     // The backdrop covers the board; drawn at half strength it darkens it.
     std::unique_ptr<ImageLib::Image> dark = ImageLib::LoadImageFile(Narrow(images["IMAGE_DARK_BACK"][u"path"]),
                                                                     true);

@@ -1,5 +1,6 @@
 #include "src/game/Musics.h"
 
+#include "framework/files/IniData.h"
 #include "framework/files/Random.h"
 #include "framework/sound/BassMusicInterface.h"
 #include "framework/sound/SoundOutput.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 
@@ -250,6 +252,10 @@ TEST_F(MusicsTest, ATrackThatDidNotLoadIsLoggedAndSkipped)
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 0}));
 }
 
+// The generated music: every track loads; the menu and every cluster of
+// the game's settings (a scene's, its hidden-object levels' and its
+// movies' music) has a random playlist of three or more tracks that opens
+// with its first track once; when that ends, another of the list follows.
 TEST(MusicsDataTest, GeneratedTracksAndPlaylistsLoad)
 {
     auto device = std::make_shared<HeadlessAudioDevice>();
@@ -261,29 +267,44 @@ TEST(MusicsDataTest, GeneratedTracksAndPlaylistsLoad)
         BassMusicInterface music;
         Musics musics(music);
         EXPECT_FALSE(log.Contains("Can't load music"));
-        for (int id = 0; id < 3; ++id)
-            EXPECT_NE(music.FindSong(id), nullptr) << id;
+        IniData game;
+        game.LoadFile("res\\game.ini");
+        std::vector<std::string> names;
+        game.GetKeyNames("clusters", names);
+        EXPECT_NE(std::find(names.begin(), names.end(), "harbour"), names.end());
+        names.push_back("menu");
+        names.push_back("boat"); // the boat's chapter
         const auto& lists = musics.Playlists();
-        ASSERT_EQ(lists.size(), 3u);
-        EXPECT_EQ(lists.at("menu").tracks, (std::vector<int32_t>{2}));
-        EXPECT_EQ(lists.at("hog").tracks, (std::vector<int32_t>{1}));
-        const Playlist& game = lists.at("game");
-        EXPECT_TRUE(game.random);
-        EXPECT_EQ(game.tracks, (std::vector<int32_t>{0, 2}));
-        // A two-track playlist: its second track is never reached.
-        musics.SelectPlaylist("Game");
-        EXPECT_EQ(musics.CurrentTrack(), 0);
-        EXPECT_EQ(Reachable(game, 0, true), std::set<int>{0});
-        musics.SelectPlaylist("Menu");
-        EXPECT_EQ(musics.CurrentTrack(), 2);
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name);
+            ASSERT_EQ(lists.count(name), 1u);
+            const Playlist& list = lists.at(name);
+            EXPECT_TRUE(list.random);
+            EXPECT_TRUE(list.playFirstOnce);
+            ASSERT_GE(list.tracks.size(), 3u);
+            for (int32_t id : list.tracks)
+                EXPECT_NE(music.FindSong(id), nullptr) << id;
+        }
+        // The harbour's list: its first track opens it; at its end another one follows.
+        musics.SelectPlaylist("harbour");
+        const int first = lists.at("harbour").tracks[0];
+        EXPECT_EQ(musics.CurrentTrack(), first);
         bool heard = false;
         for (int frame = 0; frame < 200; ++frame) {
             music.Update();
-            const std::vector<int16_t> out = device->Render(441);
-            heard = heard || std::any_of(out.begin(), out.end(), [](int16_t s) { return s != 0; });
+            musics.Update();
+            heard = heard || !AllZero(device->Render(441));
         }
-        EXPECT_TRUE(music.IsPlaying(2));
         EXPECT_TRUE(heard);
+        EXPECT_TRUE(music.IsPlaying(first));
+        music.SetVolume(0.0); // the rest of the track, unheard
+        for (int frame = 0; frame < 30000 && musics.CurrentTrack() == first; ++frame) {
+            music.Update();
+            musics.Update();
+            device->Render(4410);
+        }
+        EXPECT_NE(musics.CurrentTrack(), first);
+        EXPECT_NE(musics.CurrentTrack(), -1);
         music.UnloadAllMusic();
     }
     SoundOutput::SetDevice(nullptr);

@@ -29,21 +29,35 @@ protected:
 
 TEST_F(ProgressTest, AFreshProfileReadsAsTheInitialValues)
 {
+    // The one PlayerInfo is reused when the player changes: what the last
+    // player had must not stay for a profile that lacks it.
     PlayerInfo player;
-    player.showTutorial = false;
+    player.timePlayed = 12.0f;
     player.progress = 0.5f;
-    player.Load();
+    player.gameComplete = true;
+    player.showTutorial = false;
+    player.currentTutorialStep = 4;
+    player.tutorialHogItems = true;
+    player.tutorialHogHint = true;
+    player.notebook["diary"] = std::make_unique<NotebookEntry>();
     PlayerInfo fresh;
-    EXPECT_FALSE(player.showTutorial); // missing keys keep what was there
-    fresh.Load();
-    EXPECT_TRUE(fresh.showTutorial);
-    EXPECT_EQ(fresh.timePlayed, 0.0f);
-    EXPECT_EQ(fresh.progress, 0.0f);
-    EXPECT_FALSE(fresh.gameComplete);
-    EXPECT_EQ(fresh.currentTutorialStep, 0);
-    EXPECT_FALSE(fresh.tutorialHogItems);
-    EXPECT_FALSE(fresh.tutorialHogHint);
-    EXPECT_TRUE(fresh.notebook.empty());
+    for (PlayerInfo* p : {&player, &fresh}) {
+        p->Load();
+        EXPECT_TRUE(p->showTutorial);
+        EXPECT_EQ(p->timePlayed, 0.0f);
+        EXPECT_EQ(p->progress, 0.0f);
+        EXPECT_FALSE(p->gameComplete);
+        EXPECT_EQ(p->currentTutorialStep, 0);
+        EXPECT_FALSE(p->tutorialHogItems);
+        EXPECT_FALSE(p->tutorialHogHint);
+        EXPECT_TRUE(p->notebook.empty());
+    }
+    // A profile holding only some values: the others start over.
+    host.SetProfileValue("Main", "Progress", "0.25");
+    player.gameComplete = true;
+    player.Load();
+    EXPECT_EQ(player.progress, 0.25f);
+    EXPECT_FALSE(player.gameComplete);
 }
 
 TEST_F(ProgressTest, PlayerValuesAndNotebookAreSavedToTheProfileAndReadBack)

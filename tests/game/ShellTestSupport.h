@@ -136,7 +136,11 @@ public:
     double GetAmbientVolume() override { return ambientVolume; }
     int GetGameIniInt(const std::string& key, const std::string& section, int position, int def) override;
     float GetGameIniFloat(const std::string& key, const std::string& section, float def) override;
-    void WriteCommonIni() override { ++commonIniWrites; }
+    bool WriteCommonIni() override
+    {
+        ++commonIniWrites;
+        return commonIniWritable;
+    }
 
     bool LookupProfileValue(const std::string& section, const std::string& key, std::string& value) override;
     void SetProfileValue(const std::string& section, const std::string& key, const std::string& value) override;
@@ -165,6 +169,7 @@ public:
     SoundManager* soundManager = nullptr;
     double sfxVolume = 1.0;
     double ambientVolume = 1.0;
+    bool commonIniWritable = true; // false: the write of data/common.ini fails
     std::map<std::string, std::string> settings; // "Section:Key" -> first value
     int commonIniWrites = 0;
 

@@ -10,7 +10,10 @@
 #include <cmath>
 #include <png.h>
 #include <random>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace Quib {
 namespace {
@@ -336,6 +339,34 @@ TEST_F(ImageFiles, BrokenPngsAreRefused)
     PngSpec huge{20000, 1, PNG_COLOR_TYPE_GRAY, 8, false, std::vector<uint8_t>(20000), {}, {}};
     Write("pic.png", EncodePng(huge));
     EXPECT_FALSE(ImageLib::ReadPng("pic.png")) << "wider than the limit";
+}
+
+// The most memory a child process held while it read the picture, in KB.
+long PeakKilobytesReading(const std::string& path)
+{
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(ImageLib::ReadPng(path) ? 0 : 1);
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status))
+        return -1;
+    return usage.ru_maxrss;
+}
+
+TEST_F(ImageFiles, PngStatingAGiantChunkIsRefusedWithoutTakingTheMemory)
+{
+    // A text chunk stating about a gigabyte in a file of a few bytes.
+    const std::string good = Png({1, 2, 3, 4}, 2, 2);
+    const std::string giant = good.substr(0, 33) + std::string("\x41\x00\x00\x19tEXtSoftware\0x", 22);
+    Write("good.png", good);
+    Write("giant.png", giant);
+    EXPECT_FALSE(ImageLib::ReadPng("giant.png"));
+    const long plain = PeakKilobytesReading("good.png"), damaged = PeakKilobytesReading("giant.png");
+    ASSERT_GT(plain, 0);
+    ASSERT_GT(damaged, 0);
+    EXPECT_LT(damaged - plain, 64 * 1024);
 }
 
 TEST_F(ImageFiles, GreyJpegIsOpaqueGrey)

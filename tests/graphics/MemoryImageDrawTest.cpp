@@ -349,6 +349,39 @@ TEST_F(MemoryImageDraw, StretchesApplyTheTint)
               std::vector<uint32_t>(b->bits.get(), b->bits.get() + 100));
 }
 
+TEST_F(MemoryImageDraw, TintedStretchOfASourceReachingPastTheIntRangeDrawsAsTheWhiteOne)
+{
+    // A glyph's rectangle in a font file can be anywhere: the tinted copy
+    // of its window is cut to the picture like the white stretch is.
+    auto src = Make(6, 5, 0xC0F08010);
+    auto pre = Make(6, 5, 0x60782010);
+    const Rect sources[] = {Rect(2, 0, INT32_MAX - 1, 5), Rect(0, 1, 6, INT32_MAX - 2)};
+    for (bool fast : {true, false}) {
+        for (const Rect& source : sources) {
+            auto tinted = Make(16, 12, 0xFF203040), expected = Make(16, 12, 0xFF203040);
+            tinted->PutImageStretched(src.get(), Rect(1, 1, 10, 8), source, Rect(0, 0, 16, 12),
+                                      Color(128, 64, 255, 128), DRAWMODE_NORMAL, fast);
+            expected->PutImageStretched(pre.get(), Rect(1, 1, 10, 8), source, Rect(0, 0, 16, 12),
+                                        Color(255, 255, 255, 255), DRAWMODE_NORMAL, fast);
+            EXPECT_EQ(std::vector<uint32_t>(tinted->bits.get(), tinted->bits.get() + 192),
+                      std::vector<uint32_t>(expected->bits.get(), expected->bits.get() + 192))
+                << (fast ? "fast " : "filtered ") << source.x << "," << source.y;
+        }
+    }
+    // The source reaching right from column 2 is drawn at all.
+    auto wide = Make(16, 12, 0xFF203040);
+    wide->PutImageStretched(src.get(), Rect(1, 1, 10, 8), sources[0], Rect(0, 0, 16, 12), Color(128, 64, 255, 128),
+                            DRAWMODE_NORMAL, true);
+    EXPECT_GT(Changed(*wide, 0xFF203040), 0);
+    // One far below or left of the picture draws nothing tinted.
+    for (const Rect& far : {Rect(0, INT32_MAX, 6, 5), Rect(INT32_MIN, 0, 6, 5)}) {
+        auto none = Make(16, 12, 0xFF203040);
+        none->PutImageStretched(src.get(), Rect(1, 1, 10, 8), far, Rect(0, 0, 16, 12), Color(128, 64, 255, 128),
+                                DRAWMODE_NORMAL, false);
+        EXPECT_EQ(Changed(*none, 0xFF203040), 0) << far.x << "," << far.y;
+    }
+}
+
 TEST_F(MemoryImageDraw, FilteredStretchCases)
 {
     // 2:1 reduction of 0 and 255 in one row: filtered 127, written 126.

@@ -292,9 +292,12 @@ TEST_F(RulesTest, SpheresArePlacedTakenSavedAndRestored)
     auto isSphere = [](TPaintElement* e) { return e->IsSphere(); };
     EXPECT_EQ(std::count_if(picture->drawList.begin(), picture->drawList.end(), isSphere), 2);
     level->SaveState();
-    std::string orb;
-    ASSERT_TRUE(Profiles::Instance().Lookup("seven_seven", "Orb0", orb));
-    EXPECT_EQ(orb, "100,100");
+    // Each sphere saved at its place, in the order the random draw placed them.
+    std::vector<std::string> orbs(2);
+    ASSERT_TRUE(Profiles::Instance().Lookup("seven_seven", "Orb0", orbs[0]));
+    ASSERT_TRUE(Profiles::Instance().Lookup("seven_seven", "Orb1", orbs[1]));
+    std::sort(orbs.begin(), orbs.end());
+    EXPECT_EQ(orbs, (std::vector<std::string>{"100,100", "200,100"}));
     // Restored on the next search of the level.
     level->SetCurrentList("other");
     EXPECT_EQ(std::count_if(picture->drawList.begin(), picture->drawList.end(), isSphere), 2);

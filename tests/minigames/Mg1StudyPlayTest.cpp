@@ -16,12 +16,14 @@
 #include "src/game/quest/QstPoolData.h"
 #include "src/game/quest/QstPoolItemDrag.h"
 #include "src/game/quest/QstScene.h"
+#include "src/screens/Avatar.h"
 #include "src/screens/TGameButton.h"
 #include "tests/minigames/MinigameTestSupport.h"
 
 #include <array>
 #include <map>
 #include <queue>
+#include <tuple>
 #include <vector>
 
 namespace Quib::Mg1Test {
@@ -206,7 +208,7 @@ TEST_F(StudyPlay, BureauWrongFourthPressDoesNotLockIt)
 
 TEST_F(StudyPlay, DoorLockOpensAfterFourTurnsAndWinsOnce)
 {
-    auto* door = dynamic_cast<QstFieldDoorLock*>(OpenPuzzle("door", "door"));
+    auto* door = dynamic_cast<QstFieldDoorLock*>(OpenPuzzle("door", "door", "harbour:hairpin"));
     ASSERT_NE(door, nullptr);
     const Rect inner = door->GetInnerArea();
     const float fx = float(inner.x + 10), fy = float(inner.y + inner.height - 10);
@@ -249,6 +251,40 @@ TEST_F(StudyPlay, TileLockTakesTheKeysAndOpensWhenTheTilesAreHome)
     ExpectWonAndSaved("lock", "tiles");
 }
 
+TEST_F(StudyPlay, TileLockFrownsOnlyAtAKeyThatFitsNoLock)
+{
+    PickUpKey();
+    auto* lock = dynamic_cast<QstFieldLock15*>(OpenPuzzle("tiles", "lock"));
+    ASSERT_NE(lock, nullptr);
+    Avatar avatar;
+    scene->avatar = &avatar;
+    float fx = 0, fy = 0;
+    for (size_t k = 0; k < lock->locks.size(); ++k) {
+        SCOPED_TRACE(k);
+        avatar.requestedMood = Avatar::MOOD_NEUTRAL;
+        HoldKey();
+        CentreOf(lock, lock->locks[k].lockPicture, fx, fy);
+        ClickField(lock, fx, fy);
+        Frames(2);
+        EXPECT_TRUE(lock->locks[k].inserted);
+        EXPECT_EQ(avatar.requestedMood, Avatar::MOOD_SURPRISE) << "a key in its lock pleases";
+        EXPECT_EQ(scene->GetPool()->GetDraggedItem(), nullptr);
+    }
+    // Into a lock that holds its key already, and beside the locks: frowns.
+    for (const bool beside : {false, true}) {
+        avatar.requestedMood = Avatar::MOOD_NEUTRAL;
+        HoldKey();
+        const Rect inner = lock->GetInnerArea();
+        if (beside)
+            ClickField(lock, float(inner.x + 5), float(inner.y + 5));
+        else
+            ClickField(lock, fx, fy);
+        Frames(2);
+        EXPECT_EQ(avatar.requestedMood, Avatar::MOOD_MAD) << beside;
+    }
+    scene->avatar = nullptr;
+}
+
 TEST_F(StudyPlay, MusicBoxPlaysItsThreeMelodies)
 {
     auto* box = dynamic_cast<QstFieldMusicBox*>(OpenPuzzle("musicbox", "music"));
@@ -282,10 +318,14 @@ TEST_F(StudyPlay, MusicBoxPlaysItsThreeMelodies)
 TEST_F(StudyPlay, EveryPuzzleDrawsItsPictures)
 {
     PickUpKey();
-    const std::pair<const char*, const char*> puzzles[] = {
-        {"safe", "safe"}, {"bureau", "buro"}, {"door", "door"}, {"tiles", "lock"}, {"musicbox", "music"}};
-    for (const auto& [object, fieldName] : puzzles) {
-        QstFieldMinigame* field = OpenPuzzle(object, fieldName);
+    // The little door is picked with the market's hairpin.
+    const std::tuple<const char*, const char*, const char*> puzzles[] = {{"safe", "safe", ""},
+                                                                         {"bureau", "buro", ""},
+                                                                         {"door", "door", "harbour:hairpin"},
+                                                                         {"tiles", "lock", ""},
+                                                                         {"musicbox", "music", ""}};
+    for (const auto& [object, fieldName, tool] : puzzles) {
+        QstFieldMinigame* field = OpenPuzzle(object, fieldName, tool);
         ASSERT_NE(field, nullptr) << fieldName;
         if (auto* lock = dynamic_cast<QstFieldLock15*>(field))
             InsertAllKeys(lock);

@@ -54,7 +54,7 @@ TEST_F(StudyState, SkipButtonWinsOnlyOnceItIsCharged)
 
 TEST_F(StudyState, WaitedSkipTimeSurvivesSaving)
 {
-    auto* door = dynamic_cast<QstFieldDoorLock*>(OpenPuzzle("door", "door"));
+    auto* door = dynamic_cast<QstFieldDoorLock*>(OpenPuzzle("door", "door", "harbour:hairpin"));
     ASSERT_NE(door, nullptr);
     Frames(100, 0.5f); // 50 s
     // Closed, not won: the waited time is kept.
@@ -75,7 +75,7 @@ TEST_F(StudyState, WaitedSkipTimeSurvivesSaving)
     ASSERT_NE(door, nullptr);
     EXPECT_NEAR(door->GetSkipControl()->chargeElapsed, waited, 0.01f);
     // The rest of the two minutes, not two minutes more.
-    door = dynamic_cast<QstFieldDoorLock*>(OpenPuzzle("door", "door"));
+    door = dynamic_cast<QstFieldDoorLock*>(OpenPuzzle("door", "door", "harbour:hairpin"));
     ASSERT_NE(door, nullptr);
     Frames(int((120.0f - waited) / 0.5f) + 2, 0.5f);
     EXPECT_EQ(door->GetSkipControl()->chargeRatio, 1.0f);

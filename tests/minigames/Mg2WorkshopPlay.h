@@ -131,6 +131,32 @@ protected:
         ASSERT_FALSE(mummy->raising);
     }
 
+    // The mummy's close-up open, fire mode on and the first hit made.
+    QstFieldMummy* OpenMummyAndHitOnce()
+    {
+        QstFieldMummy* mummy = OpenMummy();
+        EXPECT_NE(mummy, nullptr);
+        if (!mummy)
+            return nullptr;
+        StartFireMode(mummy);
+        AimAndClick(mummy, "mummy");
+        EXPECT_EQ(mummy->hits, 1);
+        return mummy;
+    }
+    // Points at the mummy and hits it, waiting out each pause, until the
+    // hit count is reached.
+    void HitUntilWon(QstFieldMummy* mummy)
+    {
+        for (int hit = mummy->hits + 1; hit <= int(mummy->hitCount); ++hit) {
+            int px = 0, py = 0;
+            ASSERT_TRUE(ItemLayerCentre(mummy, "mummy", px, py));
+            MoveTo(px, py);
+            AimAndClick(mummy, "mummy");
+            EXPECT_EQ(mummy->hits, hit);
+            Frames(110);
+        }
+    }
+
     // Clicks the item where it is, making up for the pointer's wander.
     void AimAndClick(QstFieldMummy* mummy, const std::string& item)
     {

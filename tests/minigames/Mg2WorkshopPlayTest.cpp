@@ -7,6 +7,8 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/headless/HeadlessWindowSystem.h"
+#include "framework/files/PrintfFormat.h"
+#include "src/Lang.h"
 #include "src/game/minigames/ChainLayer.h"
 #include "src/game/minigames/PointerWarp.h"
 #include "src/game/minigames/QstFieldChain.h"
@@ -20,7 +22,12 @@
 #include "src/game/quest/QstItemState.h"
 #include "src/game/quest/QstPoolData.h"
 #include "src/game/quest/QstScene.h"
+#include "src/game/quest/Layer/PsdLayerInfo.h"
 #include "src/game/quest/Layer/QstLayer.h"
+#include "src/game/quest/Layer/QstParticlesLayer.h"
+#include "src/game/quest/Layer/QstParticlesLayerData.h"
+#include "src/particles/ParticlesCommon.h"
+#include "src/particles/cGlobalParticles.h"
 #include "tests/minigames/Mg2WorkshopPlay.h"
 
 #include <algorithm>
@@ -105,6 +112,43 @@ TEST_F(WorkshopPlay, BurnerMountsItsPartsInOrderAndWinsASecondAfterTheLast)
     Frames(40);
     EXPECT_FALSE(burner->IsFinishing()) << "the win waits for the cross-fade";
     ExpectWonAndSaved("burner", "burner");
+    // The lit burner sends up its own-kind embers in the room.
+    const QstParticlesLayer* embers = nullptr;
+    for (QstFieldItemLayer* layer : scene->GetItem("burner")->GetCurrentState()->layers)
+        if (auto* particles = dynamic_cast<QstParticlesLayer*>(layer->GetLayer()))
+            embers = particles;
+    ASSERT_NE(embers, nullptr);
+    EXPECT_EQ(embers->particlesData->effectName, "burner_flame");
+    ASSERT_NE(embers->effect, nullptr);
+    EXPECT_TRUE(embers->effect->IsOwnFormat());
+    EXPECT_TRUE(embers->IsShowing());
+}
+
+TEST_F(WorkshopPlay, BurnerPlacesItsPicturesAgainstTheCornerOfItsInnerArea)
+{
+    auto* burner = dynamic_cast<QstFieldGorelka*>(OpenPuzzle("burner", "burner"));
+    ASSERT_NE(burner, nullptr);
+    const Rect inner = burner->GetInnerArea();
+    ASSERT_EQ(inner.x, 20);
+    ASSERT_EQ(inner.y, burner->frameTop + 25);
+    // A picture's entry plus the inner area's corner is its place in the
+    // field, wherever the close-up stands on the screen.
+    for (size_t n = 0; n < burner->stages.size(); ++n) {
+        for (const MinigamePicture* p : {burner->stages[n].first, burner->stages[n].second}) {
+            ASSERT_NE(p, nullptr);
+            const PsdLayerInfo* entry = scene->loadContext.Find(p->name);
+            ASSERT_NE(entry, nullptr) << p->name;
+            EXPECT_FLOAT_EQ(p->x, entry->x + float(inner.x)) << p->name;
+            EXPECT_FLOAT_EQ(p->y, entry->y + float(inner.y)) << p->name;
+        }
+    }
+    int number = 1;
+    for (QstFieldGorelka::Part* part : burner->parts) {
+        const PsdLayerInfo* entry = scene->loadContext.Find(StrFormat("burner/parts/part_%02d", number++));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(part->x, int(entry->x) + inner.x);
+        EXPECT_EQ(part->y, int(entry->y) + inner.y);
+    }
 }
 
 TEST_F(WorkshopPlay, SpyGlassWinsWhenItsTimeIsUpAndRunsTheCloseUp)
@@ -135,6 +179,22 @@ TEST_F(WorkshopPlay, SpyGlassWinsWhenItsTimeIsUpAndRunsTheCloseUp)
     Frames(120, 0.02f);
     EXPECT_TRUE(spy->IsFinishing());
     ExpectWonAndSaved("spy", "telescope");
+}
+
+TEST_F(WorkshopPlay, TheWinchsBubbleSaysTheChainIsWorkedByClicks)
+{
+    Lang::Instance().Reload(); // this data's texts, whatever ran before
+    std::vector<std::u16string> said;
+    scene->messageDelegate = [&](const std::u16string& text, float) { said.push_back(text); };
+    OpenPuzzle("winch", "chain");
+    scene->messageDelegate = nullptr;
+    ASSERT_EQ(said.size(), 1u);
+    const std::u16string& text = said[0];
+    SCOPED_TRACE(std::string(text.begin(), text.end()));
+    EXPECT_NE(text.find(u"Click the hook"), std::u16string::npos);
+    EXPECT_NE(text.find(u"post"), std::u16string::npos);
+    EXPECT_EQ(text.find(u"Drag"), std::u16string::npos) << "nothing of the chain is dragged";
+    EXPECT_EQ(text.find(u"drag"), std::u16string::npos);
 }
 
 TEST_F(WorkshopPlay, ChainGoesFromTheHookToBothPostsAndOpensTheWinch)
@@ -173,27 +233,34 @@ TEST_F(WorkshopPlay, ChainGoesFromTheHookToBothPostsAndOpensTheWinch)
     EXPECT_FALSE(chain->IsFinishing()) << "the drop's win actions did not run";
 }
 
-TEST_F(WorkshopPlay, ChainDroppedOnNothingRunsTheWinActionsOnce)
+TEST_F(WorkshopPlay, ChainDroppedOnNothingRunsTheWinActionsAtEveryDropAndTheSkipStaysLive)
 {
     auto* chain = dynamic_cast<QstFieldChain*>(OpenPuzzle("winch", "chain"));
     ASSERT_NE(chain, nullptr);
-    ClickItem(chain, "hook");
-    ASSERT_TRUE(chain->active);
-    ClickItem(chain, "post1");
-    ASSERT_EQ(StateOf("post1"), "tied");
     const Rect inner = chain->GetInnerArea();
-    ClickField(chain, float(inner.x + 10), float(inner.y + inner.height - 10));
-    EXPECT_FALSE(chain->active);
-    EXPECT_TRUE(chain->IsFinishing()) << "the win is marked, so it runs once";
-    EXPECT_FALSE(chain->IsOpened());
-    Frames(5);
-    EXPECT_EQ(StateOf("post1"), "idle") << "the OnWin actions put the posts back";
-    EXPECT_FALSE(chain->targets[0].layer->IsTargetVisible());
+    for (int drop = 1; drop <= 2; ++drop) {
+        SCOPED_TRACE(drop);
+        ClickItem(chain, "hook");
+        ASSERT_TRUE(chain->active);
+        ClickItem(chain, "post1");
+        ASSERT_EQ(StateOf("post1"), "tied");
+        ClickField(chain, float(inner.x + 10), float(inner.y + inner.height - 10));
+        EXPECT_FALSE(chain->active);
+        EXPECT_EQ(StateOf("post1"), "idle") << "the OnWin actions put the posts back at once";
+        EXPECT_EQ(StateOf("post2"), "idle");
+        EXPECT_FALSE(chain->IsFinishing()) << "a drop is no finished puzzle";
+        EXPECT_TRUE(chain->IsOpened());
+        Frames(5);
+        EXPECT_FALSE(chain->targets[0].layer->IsTargetVisible());
+        EXPECT_TRUE(IsOnScreen("chain"));
+    }
+    // The skip button still wins after the drops.
     ClickItem(chain, "hook");
-    ClickField(chain, float(inner.x + 10), float(inner.y + inner.height - 10));
-    chain->Win();
+    ASSERT_EQ(StateOf("post1"), "ready");
+    WaitAndSkip(chain);
     Frames(5);
-    EXPECT_EQ(StateOf("post1"), "ready") << "no second win";
+    EXPECT_TRUE(chain->IsFinishing());
+    EXPECT_EQ(StateOf("post1"), "idle") << "the skip ran the OnWin actions";
 }
 
 TEST_F(WorkshopPlay, MummyTakesThreeAimedHitsAndWins)
@@ -217,9 +284,40 @@ TEST_F(WorkshopPlay, MummyTakesThreeAimedHitsAndWins)
     }
     EXPECT_FALSE(mummy->fireMode);
     EXPECT_FALSE(mummy->IsPoolFireMode());
-    EXPECT_TRUE(mummy->IsFinishing());
+    EXPECT_FALSE(mummy->IsFinishing()) << "the last hit runs the win actions at once, unmarked";
+    EXPECT_EQ(StateOf("mummy"), "down") << "in the same click";
     EXPECT_EQ(mummy->virtualOffset, Point()) << "the pointer's offset is given back";
-    ExpectWonAndSaved("mummy", "sarcophagus");
+    ExpectWonAndSaved("mummy", "sarcophagus", false);
+    EXPECT_EQ(StateOf("mummy"), "down");
+    // The mummy crumbles in a burst of its own-kind dust.
+    cGlobalParticles* global = cGlobalParticles::Instance();
+    ASSERT_NE(global, nullptr);
+    bool dust = false;
+    for (size_t i = 0; i < global->EffectCount(); ++i)
+        dust = dust || (global->EffectAt(i) && global->EffectAt(i)->IsOwnFormat());
+    EXPECT_TRUE(dust);
+}
+
+TEST_F(WorkshopPlay, MummyClosedWhileAimingIsWonAfterOpeningItAgain)
+{
+    auto* mummy = OpenMummyAndHitOnce();
+    ASSERT_NE(mummy, nullptr);
+    Frames(110);
+    ClickControl(mummy, mummy->GetCloseControl(), mummy->virtualOffset.x, mummy->virtualOffset.y);
+    Frames(60);
+    ASSERT_FALSE(IsOnScreen("mummy"));
+    EXPECT_EQ(StateOf("mummy"), "awake");
+    EXPECT_TRUE(mummy->fireMode) << "the aiming waits for the close-up";
+    EXPECT_FALSE(mummy->IsPoolFireMode()) << "meanwhile the inventory is the player's";
+    EXPECT_EQ(mummy->virtualOffset, Point());
+    // Open again: the aiming goes on where it was, and three hits win.
+    mummy = dynamic_cast<QstFieldMummy*>(OpenPuzzle("sarcophagus", "mummy"));
+    ASSERT_NE(mummy, nullptr);
+    EXPECT_TRUE(mummy->IsPoolFireMode());
+    HitUntilWon(mummy);
+    EXPECT_FALSE(mummy->fireMode);
+    EXPECT_FALSE(mummy->IsPoolFireMode());
+    ExpectWonAndSaved("mummy", "sarcophagus", false);
     EXPECT_EQ(StateOf("mummy"), "down");
 }
 
@@ -249,8 +347,7 @@ TEST_F(WorkshopPlay, MummyWithAHitCountOfZeroEndsAtTheFirstHit)
     StartFireMode(mummy);
     AimAndClick(mummy, "mummy");
     EXPECT_FALSE(mummy->fireMode);
-    EXPECT_TRUE(mummy->IsFinishing());
-    ExpectWonAndSaved("mummy", "sarcophagus");
+    ExpectWonAndSaved("mummy", "sarcophagus", false);
 }
 
 TEST_F(WorkshopPlay, MummyWithoutTheTargetStateLetsThePoolDragTheTorch)

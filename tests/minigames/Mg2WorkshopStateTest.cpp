@@ -222,11 +222,8 @@ TEST_F(WorkshopState, ChainSkipRunsItsWinActions)
 
 TEST_F(WorkshopState, MummySavedInFireModeGoesOnWithItsHits)
 {
-    auto* mummy = OpenMummy();
+    auto* mummy = OpenMummyAndHitOnce();
     ASSERT_NE(mummy, nullptr);
-    StartFireMode(mummy);
-    AimAndClick(mummy, "mummy");
-    ASSERT_EQ(mummy->hits, 1);
     ReloadScene();
     mummy = dynamic_cast<QstFieldMummy*>(scene->GetField("mummy"));
     ASSERT_NE(mummy, nullptr);
@@ -237,15 +234,8 @@ TEST_F(WorkshopState, MummySavedInFireModeGoesOnWithItsHits)
     Frames(1);
     EXPECT_TRUE(mummy->IsPoolFireMode()) << "the pool's flag is set again at the first update";
     Frames(20);
-    for (int hit = 2; hit <= 3; ++hit) {
-        int px = 0, py = 0;
-        ASSERT_TRUE(ItemLayerCentre(mummy, "mummy", px, py));
-        MoveTo(px, py);
-        AimAndClick(mummy, "mummy");
-        EXPECT_EQ(mummy->hits, hit);
-        Frames(110);
-    }
-    ExpectWonAndSaved("mummy", "sarcophagus");
+    HitUntilWon(mummy);
+    ExpectWonAndSaved("mummy", "sarcophagus", false);
 }
 
 TEST_F(WorkshopState, MummySkipEndsFireMode)
@@ -262,17 +252,27 @@ TEST_F(WorkshopState, MummySkipEndsFireMode)
     ExpectWonAndSaved("mummy", "sarcophagus");
 }
 
-TEST_F(WorkshopState, MummyClosedInFireModeEndsIt)
+TEST_F(WorkshopState, MummyClosedInFireModeIsSavedAimingAndGoesOnWhenOpened)
 {
-    auto* mummy = OpenMummy();
+    auto* mummy = OpenMummyAndHitOnce();
     ASSERT_NE(mummy, nullptr);
-    StartFireMode(mummy);
     mummy->Close(false);
     Frames(60);
     EXPECT_FALSE(IsOnScreen("mummy"));
-    EXPECT_FALSE(mummy->fireMode);
+    EXPECT_TRUE(mummy->fireMode);
     EXPECT_FALSE(mummy->IsPoolFireMode());
     EXPECT_EQ(mummy->virtualOffset, Point());
+    ReloadScene();
+    mummy = dynamic_cast<QstFieldMummy*>(scene->GetField("mummy"));
+    ASSERT_NE(mummy, nullptr);
+    EXPECT_TRUE(mummy->fireMode);
+    EXPECT_EQ(mummy->hits, 1);
+    EXPECT_EQ(StateOf("mummy"), "awake");
+    mummy = dynamic_cast<QstFieldMummy*>(OpenPuzzle("sarcophagus", "mummy"));
+    ASSERT_NE(mummy, nullptr);
+    EXPECT_TRUE(mummy->IsPoolFireMode());
+    HitUntilWon(mummy);
+    ExpectWonAndSaved("mummy", "sarcophagus", false);
 }
 
 } // namespace

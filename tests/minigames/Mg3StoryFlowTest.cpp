@@ -1,14 +1,19 @@
-// The two puzzle scenes played inside the running game on the generated
-// data: from the harbour through the harbour master's door into the study,
-// back and over the pier's boathouse into the workshop, every close-up
-// opened with the mouse and solved from its own data, and each win followed
-// into the story (inventory, journal, the scene's pictures).
+// The story played inside the running game on the generated data. The
+// harbour's tutorial, step by step as a newcomer meets it. Then the whole
+// game: the sea chest's lock, through the harbour master's door into the
+// study, back and over the pier's boathouse into the workshop, every
+// close-up opened with the mouse and solved from its own data, each win
+// followed into the story (inventory, journal, the scene's pictures), the
+// pier's lamp, boat and sail, and the last chapter aboard the boat to the
+// last movie, with the progress bar full.
 #include "framework/files/Singletone.h"
 #include "framework/graphics/Image.h"
 #include "framework/widgets/WidgetManager.h"
 #include "src/GameApp.h"
 #include "src/GameSettings.h"
 #include "src/Profiles.h"
+#include "src/game/GameControllerCommon.h"
+#include "src/game/PlayerInfo.h"
 #include "src/game/minigames/QstFieldBuro.h"
 #include "src/game/minigames/QstFieldChain.h"
 #include "src/game/minigames/QstFieldDoorLock.h"
@@ -19,6 +24,8 @@
 #include "src/game/minigames/QstFieldPuzzle.h"
 #include "src/game/minigames/QstFieldSeif.h"
 #include "src/game/minigames/QstFieldSpyGlass.h"
+#include "src/game/quest/QstBook.h"
+#include "src/game/quest/QstBookButton.h"
 #include "src/game/quest/QstBookRecord.h"
 #include "src/game/quest/QstField.h"
 #include "src/game/quest/QstFieldControl.h"
@@ -26,12 +33,15 @@
 #include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
+#include "src/game/quest/QstItemStateDraw.h"
 #include "src/game/quest/QstPoolData.h"
 #include "src/game/quest/QstPoolEntry.h"
 #include "src/game/quest/QstPoolPlace.h"
 #include "src/game/quest/QstScene.h"
+#include "src/game/quest/QstTutor.h"
 #include "src/game/quest/QstTutorDialog.h"
 #include "src/game/quest/QstTutorialBox.h"
+#include "src/screens/AboutScreen.h"
 #include "src/screens/Avatar.h"
 #include "src/screens/GameBoard.h"
 #include "src/screens/MainMenu.h"
@@ -80,8 +90,8 @@ protected:
     StoryFlow() : GameFlowTest(20, 1500) {}
     void PrepareData() override { SkipHiddenObjectLevels(); }
 
-    // The pier's wreck is a hidden-object level, played elsewhere: here it
-    // counts as won at once.
+    // The hidden-object levels (the market, the bench, the wreck, the cabin)
+    // are played elsewhere: here they count as won at once.
     void SkipHiddenObjectLevels()
     {
         const fs::path ini = fs::path(data.Path()) / "res" / "game.ini";
@@ -131,8 +141,17 @@ protected:
                 return true;
         return false;
     }
+    // No other widget (a speech bubble, a tutorial box) covers the field there.
+    bool FieldOnTop(QstField* field, int sx, int sy) const
+    {
+        int lx = 0, ly = 0;
+        for (Widget* w = app->widgetManager->GetWidgetAt(sx, sy, &lx, &ly); w; w = dynamic_cast<Widget*>(w->parent))
+            if (w == field)
+                return true;
+        return false;
+    }
     // A screen point of the item's shown picture, near its middle, in the
-    // front-most field that shows it.
+    // front-most field that shows it, where the mouse reaches it.
     bool ItemPoint(const std::string& itemName, int& px, int& py) const
     {
         QstScene* scene = Scene();
@@ -151,7 +170,7 @@ protected:
                 float best = -1.0f;
                 for (int y = int(r.y); y < int(r.y + r.height); y += 2)
                     for (int x = int(r.x); x < int(r.x + r.width); x += 2) {
-                        if (!itemLayer->HitTest(x, y))
+                        if (!itemLayer->HitTest(x, y) || !FieldOnTop(field, origin.x + x, origin.y + y))
                             continue;
                         const float d = (float(x) - cx) * (float(x) - cx) + (float(y) - cy) * (float(y) - cy);
                         if (best < 0.0f || d < best) {
@@ -195,14 +214,7 @@ protected:
     // Leaves the scene by an exit item and waits for the next one.
     void GoTo(const std::string& exitItem, const std::string& sceneName)
     {
-        // A way out is taken through its label, which the hover brings up
-        // once the picture is fully shown.
-        Steps(60);
-        int px = 0, py = 0;
-        ASSERT_TRUE(ItemPoint(exitItem, px, py)) << exitItem;
-        MoveTo(px + 3, py + 3);
-        Steps(10);
-        Click(px, py);
+        LeaveBy(exitItem);
         const bool arrived = StepUntil([&] { return Scene() && Scene()->GetSceneName() == sceneName; }, 3000);
         if (!arrived) {
             const auto& lines = env.sink.debugLines;
@@ -236,10 +248,15 @@ protected:
         Steps(40);
         EXPECT_EQ(FindDeep<QstTutorDialog>(Scene()), nullptr);
     }
+    // A puzzle opened by a click on its object, or by using an inventory
+    // item ("scene:item") on it.
     template <class Field>
-    Field* OpenPuzzle(const std::string& object, const std::string& fieldName)
+    Field* OpenPuzzle(const std::string& object, const std::string& fieldName, const std::string& tool = "")
     {
-        ClickItem(object);
+        if (tool.empty())
+            ClickItem(object);
+        else
+            UseOn(tool, object);
         EXPECT_TRUE(StepUntil([&] { return OnScreen(fieldName); }, 200)) << fieldName;
         DismissHelp();
         Steps(20);
@@ -289,7 +306,9 @@ protected:
     }
     void UseOn(const std::string& ref, const std::string& target)
     {
-        TakeFromPool(ref);
+        // Still on the mouse after a use that left its next target in view.
+        if (Pool()->GetDraggedItem() != QstScene::GetItemByRef(ref))
+            TakeFromPool(ref);
         ASSERT_EQ(Pool()->GetDraggedItem(), QstScene::GetItemByRef(ref)) << ref << " does not hang on the mouse";
         int px = 0, py = 0;
         ASSERT_TRUE(ItemPoint(target, px, py)) << target;
@@ -298,14 +317,44 @@ protected:
         Click(px, py);
         Steps(30);
     }
-    static bool InJournal(const std::string& record)
+    static bool InJournal(const std::string& record, const char* journal = "harbour")
     {
-        NotebookEntry* entry = GetJournalEntry("harbour");
+        NotebookEntry* entry = GetJournalEntry(journal);
         if (!entry)
             return false;
         QstBookRecord book;
         book.Read(*entry);
         return book.Has(record) || book.Has(record.size() == 1 ? "0" + record : record);
+    }
+
+    int TutorStep() const { return GameControllerCommon::Instance().Player().currentTutorialStep; }
+    float Progress() const { return GameControllerCommon::Instance().Player().progress; }
+    bool GroupVisible(const char* group) const
+    {
+        const QstFieldVisibleGroup* g = Scene()->GetField("main")->FindVisibleGroup(group);
+        return g && g->visible;
+    }
+    // Clicks in the middle of the lock (a speech bubble may still cover its
+    // lower corner) until it gives way.
+    void TurnLock(QstFieldDoorLock* lock)
+    {
+        const Rect inner = lock->GetInnerArea();
+        const Point at = lock->GetScreenPosition();
+        for (int turn = 0; turn < 4 && !lock->solved; ++turn) {
+            Click(at.x + inner.x + inner.width / 2, at.y + inner.y + inner.height / 3);
+            StepUntil([&] { return !lock->turning; }, 300);
+        }
+    }
+    // Takes a way out through its exit label (which the hover brings up once
+    // the picture is fully shown), onto a board of any kind.
+    void LeaveBy(const std::string& exitItem)
+    {
+        Steps(60);
+        int px = 0, py = 0;
+        ASSERT_TRUE(ItemPoint(exitItem, px, py)) << exitItem;
+        MoveTo(px + 3, py + 3);
+        Steps(10);
+        Click(px, py);
     }
 
     GameBoard* PlayIntoHarbour()
@@ -377,22 +426,125 @@ protected:
 
 };
 
-TEST_F(StoryFlow, TheStudyAndTheWorkshopArePlayedFromTheHarbourAndTheirWinsReachTheStory)
+TEST_F(StoryFlow, TheHarbourTutorialLeadsThroughEveryKindOfStep)
+{
+    GameBoard* board = PlayIntoFirstScene();
+    ASSERT_NE(board, nullptr);
+    ASSERT_EQ(Scene()->GetSceneName(), "harbour");
+    QstTutor* tutor = Scene()->GetTutor();
+    ASSERT_NE(tutor, nullptr);
+    ASSERT_EQ(tutor->steps.size(), 10u);
+    EXPECT_EQ(TutorStep(), 0);
+    // The intro left the quay's lamps dark; the journal has its first page.
+    EXPECT_FALSE(GroupVisible("quay_lights"));
+    EXPECT_TRUE(InJournal("1"));
+
+    // A click the step does not ask for is refused.
+    ClickItem("study_door");
+    EXPECT_EQ(TutorStep(), 0);
+    ClickItem("crate");
+    EXPECT_EQ(TutorStep(), 1);
+    ClickItem("match");
+    ASSERT_TRUE(StepUntil([&] { return InPool("harbour:match"); }, 300));
+    EXPECT_EQ(TutorStep(), 2);
+    // Taking the match up is a step; dropping it on nothing goes back to it.
+    TakeFromPool("harbour:match");
+    EXPECT_EQ(TutorStep(), 3);
+    Click(600, 120);
+    Steps(20);
+    EXPECT_EQ(TutorStep(), 2);
+    TakeFromPool("harbour:match");
+    EXPECT_EQ(TutorStep(), 3);
+    int px = 0, py = 0;
+    ASSERT_TRUE(ItemPoint("lantern", px, py));
+    MoveTo(px, py);
+    Steps(3);
+    Click(px, py);
+    Steps(30);
+    EXPECT_EQ(StateOf("harbour:lantern"), "lit");
+    EXPECT_TRUE(GroupVisible("quay_lights")) << "the lantern lights the quay's lamps";
+    EXPECT_EQ(TutorStep(), 4);
+
+    ClickWidget(board->bookButton);
+    EXPECT_EQ(TutorStep(), 5);
+    StepUntil([&] { return FindDeep<QstBook>(board) && FindDeep<QstBook>(board)->progress >= 1.0f; }, 300);
+    Click(4, 4);
+    StepUntil([&] { return FindDeep<QstBook>(board) == nullptr; }, 300);
+
+    // The board's market: the step ends with the won level only.
+    ClickItem("sign");
+    ASSERT_TRUE(StepUntil([&] { return InPool("harbour:hairpin"); }, 300));
+    EXPECT_EQ(StateOf("harbour:sign"), "read");
+    EXPECT_EQ(TutorStep(), 6);
+
+    // The hairpin on the chest: its lock's close-up, with the lock's own
+    // help and no tutorial box, which cannot be closed before it is solved.
+    auto* lock = OpenPuzzle<QstFieldDoorLock>("chest", "lock", "harbour:hairpin");
+    ASSERT_NE(lock, nullptr);
+    EXPECT_EQ(TutorStep(), 7);
+    Steps(120);
+    EXPECT_EQ(FindDeep<QstTutorialBox>(board), nullptr) << "the step shows no box";
+    app->widgetManager->HandleKeyDown(27);
+    Steps(60);
+    EXPECT_TRUE(OnScreen("lock")) << "the step keeps the close-up open";
+    TurnLock(lock);
+    ASSERT_TRUE(StepUntil([&] { return OnScreen("chest") && !OnScreen("lock"); }, 1000));
+    EXPECT_EQ(StateOf("harbour:chest"), "open");
+    EXPECT_EQ(TutorStep(), 8);
+    // The key must be taken first.
+    Steps(60);
+    CloseField(Scene()->GetField("chest"));
+    Steps(60);
+    EXPECT_TRUE(OnScreen("chest"));
+    ClickItem("key");
+    ASSERT_TRUE(StepUntil([&] { return InPool("harbour:key"); }, 300));
+    EXPECT_EQ(TutorStep(), 9);
+    // The last box goes by itself; the step waits on.
+    ASSERT_NE(FindDeep<QstTutorialBox>(board), nullptr);
+    EXPECT_TRUE(StepUntil([&] { return FindDeep<QstTutorialBox>(board) == nullptr; }, 1500));
+    EXPECT_EQ(TutorStep(), 9);
+    CloseField(Scene()->GetField("chest"));
+    ASSERT_TRUE(StepUntil([&] { return !OnScreen("chest"); }, 300));
+    EXPECT_EQ(TutorStep(), 10);
+    EXPECT_TRUE(tutor->IsFinished());
+    // Free now: the study's door answers.
+    ClickItem("study_door");
+    EXPECT_EQ(StateOf("harbour:study_door"), "locked");
+    UseOn("harbour:key", "study_door");
+    EXPECT_EQ(StateOf("harbour:study_door"), "open");
+    // Lantern, market, lock and door: four of the story's milestones.
+    EXPECT_NEAR(Progress(), 4.0f / 22.0f, 1e-4f);
+}
+
+TEST_F(StoryFlow, TheWholeStoryPlaysFromTheHarbourToTheLastMovieAndFillsTheProgressBar)
 {
     ASSERT_NE(PlayIntoHarbour(), nullptr);
     ASSERT_EQ(Scene()->GetSceneName(), "harbour");
 
-    // The sea chest's key opens the harbour master's door.
+    // The board is read by the lantern's light; the market's hairpin picks
+    // the sea chest's lock; the chest's key opens the harbour master's door.
     ClickItem("study_door");
     EXPECT_EQ(StateOf("harbour:study_door"), "locked");
     ClickItem("chest");
-    ASSERT_TRUE(StepUntil([&] { return OnScreen("chest"); }, 200));
+    EXPECT_FALSE(OnScreen("lock")) << "locked: it only says so";
+    ClickItem("sign");
+    Steps(30);
+    EXPECT_FALSE(InPool("harbour:hairpin")) << "too dark to read the board";
+    ClickItem("crate");
+    ClickItem("match");
+    ASSERT_TRUE(StepUntil([&] { return InPool("harbour:match"); }, 300));
+    UseOn("harbour:match", "lantern");
+    EXPECT_EQ(StateOf("harbour:lantern"), "lit");
+    ClickItem("sign");
+    ASSERT_TRUE(StepUntil([&] { return InPool("harbour:hairpin"); }, 300));
+    auto* chestLock = OpenPuzzle<QstFieldDoorLock>("chest", "lock", "harbour:hairpin");
+    ASSERT_NE(chestLock, nullptr);
+    TurnLock(chestLock);
+    ASSERT_TRUE(StepUntil([&] { return OnScreen("chest") && !OnScreen("lock"); }, 1000));
     Steps(40);
-    ClickItem("lid");
     ClickItem("key");
     ASSERT_TRUE(StepUntil([&] { return InPool("harbour:key"); }, 300))
-        << "lid " << StateOf("harbour:lid") << " key " << StateOf("harbour:key") << " tutorial "
-        << (FindDeep<QstTutorialBox>(Board()) != nullptr);
+        << "key " << StateOf("harbour:key") << " tutorial " << (FindDeep<QstTutorialBox>(Board()) != nullptr);
     CloseField(Scene()->GetField("chest"));
     ASSERT_TRUE(StepUntil([&] { return !OnScreen("chest"); }, 300));
     UseOn("harbour:key", "study_door");
@@ -433,15 +585,13 @@ TEST_F(StoryFlow, TheStudyAndTheWorkshopArePlayedFromTheHarbourAndTheirWinsReach
 
     // The little door hides the key of the tile box.
     EXPECT_EQ(StateOf("study:key"), "off");
-    auto* door = OpenPuzzle<QstFieldDoorLock>("door", "door");
+    ClickItem("door");
+    EXPECT_FALSE(OnScreen("door")) << "locked: it wants the hairpin";
+    auto* door = OpenPuzzle<QstFieldDoorLock>("door", "door", "harbour:hairpin");
     ASSERT_NE(door, nullptr);
-    const Rect inner = door->GetInnerArea();
-    const Point doorAt = door->GetScreenPosition();
-    for (int turn = 0; turn < 4 && !door->solved; ++turn) {
-        Click(doorAt.x + inner.x + 10, doorAt.y + inner.y + inner.height - 10);
-        StepUntil([&] { return !door->turning; }, 300);
-    }
+    TurnLock(door);
     ExpectClosedByWin("door", "door");
+    EXPECT_FALSE(InPool("harbour:hairpin")) << "its work is done";
     ASSERT_EQ(StateOf("study:key"), "normal");
     ClickItem("key");
     ASSERT_TRUE(StepUntil([&] { return InPool("study:key"); }, 300));
@@ -463,6 +613,11 @@ TEST_F(StoryFlow, TheStudyAndTheWorkshopArePlayedFromTheHarbourAndTheirWinsReach
     EXPECT_EQ(StateOf("pier:boathouse"), "open");
     EXPECT_FALSE(InPool("study:boat_key"));
     GoTo("boathouse", "workshop");
+
+    // The keeper's bench: its level gives the oil can.
+    ClickItem("bench");
+    ASSERT_TRUE(StepUntil([&] { return InPool("workshop:oilcan"); }, 300));
+    EXPECT_EQ(StateOf("workshop:bench"), "searched");
 
     auto* jigsaw = OpenPuzzle<QstFieldPuzzle>("jigsaw", "puzzle");
     ASSERT_NE(jigsaw, nullptr);
@@ -527,19 +682,82 @@ TEST_F(StoryFlow, TheStudyAndTheWorkshopArePlayedFromTheHarbourAndTheirWinsReach
     EXPECT_FALSE(InPool("workshop:torch"));
     EXPECT_TRUE(InJournal("12"));
 
-    // The way back to the pier, where the sail waits for chart and compass.
+    // The way back to the pier: the oil lights the lamp, whose light shows
+    // the boat; the wreck's rope goes into the bag and moors it.
     GoTo("exit", "pier");
     EXPECT_TRUE(InPool("study:chart"));
     EXPECT_TRUE(InPool("workshop:compass"));
+    EXPECT_EQ(StateOf("pier:boat"), "dark");
+    UseOn("workshop:oilcan", "lamp");
+    EXPECT_EQ(StateOf("pier:lamp"), "lit");
+    EXPECT_EQ(StateOf("pier:boat"), "adrift");
     ClickItem("wreck");
-    ASSERT_TRUE(StepUntil([&] { return StateOf("pier:rope") == "normal"; }, 300));
-    ClickItem("rope");
-    ASSERT_TRUE(StepUntil([&] { return InPool("pier:rope"); }, 300));
+    ASSERT_TRUE(StepUntil([&] { return InPool("pier:rope"); }, 300)) << "the dialog's word: into the bag";
+    EXPECT_EQ(StateOf("pier:wreck"), "searched");
     UseOn("pier:rope", "boat");
-    ASSERT_EQ(StateOf("pier:sail"), "normal");
-    ClickItem("sail");
-    EXPECT_TRUE(StepUntil([&] { return dynamic_cast<Movie*>(app->CurrentBoard()) != nullptr; }, 500))
-        << "the last voyage's movie";
+    EXPECT_EQ(StateOf("pier:boat"), "moored");
+    EXPECT_TRUE(InJournal("13"));
+    ASSERT_TRUE(StepUntil([&] { return StateOf("pier:sail") == "normal"; }, 200));
+    LeaveBy("sail");
+    ASSERT_TRUE(StepUntil([&] { return dynamic_cast<Movie*>(app->CurrentBoard()) != nullptr; }, 500))
+        << "the voyage's movie";
+    EXPECT_EQ(dynamic_cast<Movie*>(app->CurrentBoard())->movieName, "voyage");
+    Settled<Movie>();
+    app->widgetManager->HandleKeyDown(27);
+    ASSERT_NE(Settled<GameBoard>(), nullptr);
+    ASSERT_EQ(Scene()->GetSceneName(), "deck");
+    Steps(30);
+
+    // Aboard: a cluster of its own, with its own bag and journal.
+    EXPECT_EQ(Scene()->GetClusterName(), "boat");
+    EXPECT_NE(Pool(), QstGameControllerScene::Instance().GetPoolData("harbour"));
+    EXPECT_FALSE(InPool("study:chart"));
+    ClickItem("logbook");
+    ASSERT_TRUE(StepUntil([&] { return OnScreen("log"); }, 200));
+    EXPECT_TRUE(InJournal("1", "boat"));
+    CloseField(Scene()->GetField("log"));
+    ASSERT_TRUE(StepUntil([&] { return !OnScreen("log"); }, 300));
+    ClickWidget(Board()->bookButton);
+    QstBook* book = FindDeep<QstBook>(Board());
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(book->style, "book_old");
+    StepUntil([&] { return book->progress >= 1.0f; }, 300);
+    Click(4, 4);
+    StepUntil([&] { return FindDeep<QstBook>(Board()) == nullptr; }, 300);
+
+    // Below deck: the cabin's lantern, filled at the cask (it stays on the
+    // mouse, the stove in view), lit at the stove.
+    GoTo("hatch", "hold");
+    ClickItem("cabin");
+    ASSERT_TRUE(StepUntil([&] { return InPool("hold:lantern"); }, 300));
+    UseOn("hold:lantern", "cask");
+    EXPECT_EQ(StateOf("hold:lantern"), "pool_full");
+    EXPECT_EQ(StateOf("hold:oil"), "pool");
+    UseOn("hold:lantern", "stove");
+    EXPECT_EQ(StateOf("hold:lantern"), "pool_lit");
+    for (const QstPoolPlace& place : Pool()->places) {
+        if (place.entry && place.entry->item == QstScene::GetItemByRef("hold:lantern")) {
+            ASSERT_TRUE(place.entry->picture && place.entry->picture->state);
+            EXPECT_EQ(place.entry->picture->state->name, "pool_lit") << "the bag shows the lit lantern";
+        }
+    }
+    GoTo("ladder", "deck");
+
+    // Hung on the mast it answers the far light; the wheel steers for it.
+    UseOn("hold:lantern", "mast");
+    EXPECT_EQ(StateOf("deck:mast"), "lit");
+    EXPECT_FALSE(InPool("hold:lantern"));
+    ASSERT_TRUE(StepUntil([&] { return StateOf("deck:wheel") == "ready"; }, 400));
+    EXPECT_EQ(StateOf("deck:farlight"), "near");
+    EXPECT_TRUE(InJournal("4", "boat"));
+    EXPECT_FLOAT_EQ(Progress(), 1.0f) << "every milestone of the story counted";
+    LeaveBy("wheel");
+    ASSERT_TRUE(StepUntil([&] { return dynamic_cast<Movie*>(app->CurrentBoard()) != nullptr; }, 500));
+    EXPECT_EQ(dynamic_cast<Movie*>(app->CurrentBoard())->movieName, "mov_22");
+    Settled<Movie>();
+    app->widgetManager->HandleKeyDown(27);
+    EXPECT_NE(Settled<AboutScreen>(), nullptr);
+    EXPECT_TRUE(GameControllerCommon::Instance().Player().gameComplete);
 }
 
 } // namespace

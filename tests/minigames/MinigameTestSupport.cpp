@@ -4,6 +4,9 @@
 #include "src/game/minigames/PointerWarp.h"
 #include "src/game/minigames/QstMinigameMakers.h"
 #include "src/game/quest/QstFieldControl.h"
+#include "src/game/quest/QstItem.h"
+#include "src/game/quest/QstItemState.h"
+#include "src/game/quest/QstScene.h"
 #include "src/game/quest/QstTutorDialog.h"
 
 namespace Quib::MgTest {
@@ -50,12 +53,25 @@ void MinigameSceneTest::CentreOf(const QstFieldMinigame* field, const MinigamePi
     fy = picture->y - float(field->y) + float(picture->image->height) * 0.5f;
 }
 
-QstFieldMinigame* MinigameSceneTest::OpenPuzzle(const std::string& objectName, const std::string& fieldName)
+QstFieldMinigame* MinigameSceneTest::OpenPuzzle(const std::string& objectName, const std::string& fieldName,
+                                                const std::string& tool)
 {
-    int px = 0;
-    int py = 0;
-    ItemCentre(objectName, px, py);
-    Click(px, py);
+    if (tool.empty()) {
+        int px = 0;
+        int py = 0;
+        ItemCentre(objectName, px, py);
+        Click(px, py);
+    } else {
+        // The tool's use script, as a drop from the inventory runs it.
+        QstItem* item = QstScene::GetItemByRef(tool);
+        QstItem* object = scene->GetItem(objectName);
+        EXPECT_TRUE(item && object) << tool << " on " << objectName;
+        if (item && object) {
+            item->SetState("pool", true);
+            EXPECT_TRUE(item->GetCurrentState()->OnUse(object->GetFullName(), object->GetCurrentState()->name))
+                << tool << " on " << objectName;
+        }
+    }
     Frames(3);
     auto* field = dynamic_cast<QstFieldMinigame*>(scene->GetField(fieldName));
     EXPECT_NE(field, nullptr) << fieldName;
@@ -102,25 +118,35 @@ void MinigameSceneTest::WaitAndSkip(QstFieldMinigame* field)
         Frame(0.5f);
     ASSERT_EQ(skip->chargeRatio, 1.0f);
     Frames(5);
-    ClickField(field, float(skip->x + skip->chargeOffsetX + skip->chargePicture->width / 2),
-               float(skip->y + skip->chargeOffsetY + skip->chargePicture->height / 2));
+    ClickControl(field, skip);
 }
 
-void MinigameSceneTest::ExpectWonAndSaved(const std::string& fieldName, const std::string& object)
+void MinigameSceneTest::ClickControl(QstField* field, QstFieldControl* control, int shiftX, int shiftY)
+{
+    ASSERT_NE(control->chargePicture, nullptr);
+    ClickField(field, float(control->x + control->chargeOffsetX + control->chargePicture->width / 2 - shiftX),
+               float(control->y + control->chargeOffsetY + control->chargePicture->height / 2 - shiftY));
+}
+
+void MinigameSceneTest::ExpectWonAndSaved(const std::string& fieldName, const std::string& object, bool deferredWin)
 {
     auto* field = dynamic_cast<QstFieldMinigame*>(scene->GetField(fieldName));
     ASSERT_NE(field, nullptr);
     Frames(300);
-    EXPECT_TRUE(field->IsFinishing());
-    EXPECT_FALSE(field->IsOpened());
+    EXPECT_EQ(field->IsFinishing(), deferredWin);
+    EXPECT_EQ(field->IsOpened(), !deferredWin);
     EXPECT_EQ(StateOf(object), "open") << "the OnWin actions ran";
     EXPECT_FALSE(IsOnScreen(fieldName)) << "the OnWin actions closed the close-up";
     scene->SaveState();
     const std::string saved = SavedScene();
     EXPECT_NE(saved.find("name=\"" + object + "\""), std::string::npos) << saved;
     EXPECT_NE(saved.find("open"), std::string::npos) << saved;
-    // A won puzzle writes no puzzle state.
-    EXPECT_EQ(saved.find("skip_time"), std::string::npos) << saved;
+    // A won puzzle writes no puzzle state of its own.
+    if (deferredWin) {
+        EXPECT_EQ(saved.find("skip_time"), std::string::npos) << saved;
+    }
+    for (const char* kind : {" is_fire_mode=", " is_chain_active=", " cur_ind=", " parts="})
+        EXPECT_EQ(saved.find(kind), std::string::npos) << saved;
 }
 
 } // namespace Quib::MgTest

@@ -8,6 +8,7 @@
 
 namespace Quib {
 class ImgPart;
+class QstFieldControl;
 }
 
 namespace Quib::MgTest {
@@ -24,9 +25,11 @@ protected:
     // A left press at one screen point, moves in steps, the release at the
     // other.
     void Drag(int fromX, int fromY, int toX, int toY, int steps = 6);
-    // Opens the close-up by a click on its object in the main field and
+    // Opens the close-up by a click on its object in the main field (or,
+    // with a tool, by using that inventory item, "scene:item", on it) and
     // closes the help dialog when one comes.
-    QstFieldMinigame* OpenPuzzle(const std::string& objectName, const std::string& fieldName);
+    QstFieldMinigame* OpenPuzzle(const std::string& objectName, const std::string& fieldName,
+                                 const std::string& tool = std::string());
     void DismissTutor();
     // The centre of a picture in the field's coordinates.
     static void CentreOf(const QstFieldMinigame* field, const MinigamePicture* picture, float& fx, float& fy);
@@ -36,8 +39,13 @@ protected:
     // Waits on the skip control, then presses it with the mouse.
     void WaitAndSkip(QstFieldMinigame* field);
     // After a win: the win actions ran once, the close-up went and the
-    // profile keeps the object open and no puzzle state.
-    void ExpectWonAndSaved(const std::string& fieldName, const std::string& object);
+    // profile keeps the object open and no puzzle state. A puzzle that runs
+    // its win actions at once (not through the deferred win) is not marked
+    // finishing and keeps only the base's attributes.
+    void ExpectWonAndSaved(const std::string& fieldName, const std::string& object, bool deferredWin = true);
+    // Presses one of the field's controls (close or skip) with the mouse,
+    // the mouse put off by a shift the field adds to it.
+    void ClickControl(QstField* field, QstFieldControl* control, int shiftX = 0, int shiftY = 0);
 
 private:
     bool dismissTutorOnRestart;

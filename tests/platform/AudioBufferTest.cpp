@@ -272,7 +272,8 @@ TEST(AudioMixer, FastMixerMatchesTheReference)
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         HeadlessAudioDevice devices[2];
         devices[1].UseReferenceMixer(true);
-        std::vector<int16_t> out[2];
+        std::vector<int16_t> out[2], music[2];
+        const bool tap = seed % 2 == 0; // even seeds also take the streams' share
         for (int m = 0; m < 2; ++m) {
             std::mt19937 rng(seed);
             auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -311,8 +312,11 @@ TEST(AudioMixer, FastMixerMatchesTheReference)
                 streams.push_back(std::move(stream));
             }
             for (int round = 0; round < 4; ++round) {
-                const auto part = device.Render(size_t(pick(1, 9000)));
+                const size_t frames = size_t(pick(1, 9000));
+                std::vector<int16_t> part(2 * frames), share(2 * frames);
+                device.Render(part.data(), frames, tap ? share.data() : nullptr);
                 out[m].insert(out[m].end(), part.begin(), part.end());
+                music[m].insert(music[m].end(), share.begin(), share.end());
                 auto& b = buffers[size_t(pick(0, voices - 1))];
                 b->SetFrequency(pick(100, 100000));
                 if (pick(0, 3) == 0)
@@ -320,8 +324,45 @@ TEST(AudioMixer, FastMixerMatchesTheReference)
             }
         }
         ASSERT_EQ(out[0].size(), out[1].size());
-        for (size_t i = 0; i < out[0].size(); ++i)
+        for (size_t i = 0; i < out[0].size(); ++i) {
             ASSERT_NEAR(out[0][i], out[1][i], 1) << "sample " << i;
+            ASSERT_NEAR(music[0][i], music[1][i], 1) << "sample " << i;
+        }
+    }
+}
+
+// The streams' share of a mix is what the streams alone would have mixed:
+// the same music on a device without the buffers, at every master volume.
+TEST(AudioMixer, TheStreamsShareIsTheMixOfTheStreamsAlone)
+{
+    for (const bool reference : {false, true}) {
+        SCOPED_TRACE(reference ? "reference mixer" : "fast mixer");
+        HeadlessAudioDevice full, alone;
+        for (HeadlessAudioDevice* device : {&full, &alone}) {
+            device->UseReferenceMixer(reference);
+            device->SetMasterVolume(0.6);
+        }
+        const std::vector<int> loud(4000, 20000);
+        auto buffer = MakeBuffer(full, SoundFormat{1, 16, 22050}, loud);
+        ASSERT_TRUE(buffer);
+        buffer->Play(true);
+        std::unique_ptr<AudioStream> streams[2];
+        for (int d = 0; d < 2; ++d) {
+            streams[d] = (d == 0 ? full : alone).CreateStream(std::make_unique<ToneDecoder>(32000, 2, 30000));
+            ASSERT_TRUE(streams[d]);
+            streams[d]->SetVolume(0.7);
+            streams[d]->SetPan(-0.25);
+            streams[d]->Play(false);
+        }
+        std::vector<int16_t> mix(2 * 12000), share(2 * 12000);
+        full.Render(mix.data(), 12000, share.data());
+        const std::vector<int16_t> expected = alone.Render(12000);
+        int differ = 0;
+        for (size_t i = 0; i < share.size(); ++i) {
+            ASSERT_NEAR(share[i], expected[i], 1) << "sample " << i;
+            differ += mix[i] != share[i];
+        }
+        EXPECT_GT(differ, 10000); // the buffer is in the mix, not in the share
     }
 }
 

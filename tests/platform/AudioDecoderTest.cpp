@@ -493,6 +493,67 @@ TEST(AudioDecoder, StatedOggLengthBeyondTheCapIsUnknown)
     EXPECT_LT(frames, 3 * 2205u);
 }
 
+// The pages of an Ogg file, each as its bytes.
+std::vector<std::vector<uint8_t>> OggPages(const std::vector<uint8_t>& ogg)
+{
+    std::vector<std::vector<uint8_t>> pages;
+    for (size_t at = 0; at + 27 <= ogg.size();) {
+        size_t size = 27 + ogg[at + 26];
+        for (size_t i = 0; i < ogg[at + 26]; ++i)
+            size += ogg[at + 27 + i];
+        pages.emplace_back(ogg.begin() + ptrdiff_t(at), ogg.begin() + ptrdiff_t(at + size));
+        at += size;
+    }
+    return pages;
+}
+
+// The file's pages with another serial number: a second link to chain.
+std::vector<uint8_t> AsLink(const std::vector<uint8_t>& ogg, uint32_t serial, size_t pageCount)
+{
+    std::vector<uint8_t> out;
+    std::vector<std::vector<uint8_t>> pages = OggPages(ogg);
+    pages.resize(std::min(pages.size(), pageCount));
+    for (std::vector<uint8_t>& page : pages) {
+        for (int i = 0; i < 4; ++i)
+            page[14 + i] = uint8_t(serial >> (8 * i));
+        PutOggChecksum(page.data(), page.size());
+        out.insert(out.end(), page.begin(), page.end());
+    }
+    return out;
+}
+
+TEST(AudioDecoder, ChainedOggPlaysItsLinksAndStopsAtADamagedOne)
+{
+    const std::vector<uint8_t> ogg = ReadFileBytes("stereo.ogg");
+    auto single = OpenAudioDecoder(Fixture("stereo.ogg"));
+    ASSERT_TRUE(single);
+    const std::vector<int16_t> once = DecodeAll(*single);
+
+    // Two whole links play one after the other; their length is not worked out.
+    std::vector<uint8_t> chained = ogg;
+    const std::vector<uint8_t> second = AsLink(ogg, 0x5EC0D, SIZE_MAX);
+    chained.insert(chained.end(), second.begin(), second.end());
+    auto both = OpenAudioDecoder(Bytes(chained));
+    ASSERT_TRUE(both);
+    EXPECT_EQ(both->LengthFrames(), -1);
+    std::vector<int16_t> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(DecodeAll(*both), twice);
+    ASSERT_TRUE(both->Seek(once.size() / 2 + 10));
+    EXPECT_EQ(DecodeAll(*both), std::vector<int16_t>(twice.begin() + ptrdiff_t(once.size() + 20), twice.end()));
+
+    // A second link that ends after its first page: the first still plays.
+    CapturingSink sink;
+    std::vector<uint8_t> damaged = ogg;
+    const std::vector<uint8_t> start = AsLink(ogg, 0x5EC0D, 1);
+    damaged.insert(damaged.end(), start.begin(), start.end());
+    auto first = OpenAudioDecoder(Bytes(damaged));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(DecodeAll(*first), once);
+    ASSERT_TRUE(first->Seek(0));
+    EXPECT_EQ(DecodeAll(*first), once);
+}
+
 // Damaged files of the library-decoded kinds: each opens to null with a log
 // line, or decodes a bounded number of frames.
 TEST(AudioDecoder, DamagedCompressedFilesNeverCrash)

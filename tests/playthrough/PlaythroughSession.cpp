@@ -2,11 +2,13 @@
 
 #include "framework/app/DDInterface.h"
 #include "framework/files/Singletone.h"
+#include "framework/sound/SoundOutput.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/ImageLib.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/CommandLine.h"
+#include "platform/headless/HeadlessAudio.h"
 #include "src/GameApp.h"
 #include "src/game/GameControllerCommon.h"
 #include "src/game/PlayerInfo.h"
@@ -21,6 +23,7 @@
 #include "src/game/ispy/ISpy.h"
 #include "tests/playthrough/Walkthrough.h"
 #include "tests/support/AppTestSupport.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/ScopedPak.h"
 #include "tests/support/TempDir.h"
 
@@ -33,6 +36,7 @@
 #include <iostream>
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -43,14 +47,14 @@ namespace {
 namespace fs = std::filesystem;
 
 // The game with the run's hooks: the walkthrough after each update, the
-// checksums in place of the draws, and (recording) a board's loading
-// finished before the loop goes on, so that it lands on the same update
-// when replayed.
+// checksums in place of the draws, one update's worth of sound rendered
+// after each update, and (recording) a board's loading finished before the
+// loop goes on, so that it lands on the same update when replayed.
 class SessionApp : public GameApp {
 public:
-    SessionApp(const SessionOptions& options, SessionResult& result) : options(options), result(result)
+    SessionApp(const SessionOptions& options, SessionResult& result, HeadlessAudioDevice& audio)
+        : options(options), result(result), audio(audio)
     {
-        soundDisabled = true;
         // The software 2-D display: its screen image is the frame drawn,
         // read back whole for the checksums.
         auto3D = false;
@@ -69,8 +73,15 @@ public:
     void UpdateOneFrame() override
     {
         GameApp::UpdateOneFrame();
+        // The sound moves on with the game: as much as one update lasts.
+        const size_t frames = size_t(audio.OutputRate()) * size_t(framePeriodMs) / 1000;
+        mix.resize(2 * frames);
+        music.resize(2 * frames);
+        audio.Render(mix.data(), frames, music.data());
         if (exiting || !inMainLoop)
             return;
+        if (options.listen)
+            options.listen(*this, UpdateSound{mix.data(), music.data(), frames});
         if (BoardSettled(*this))
             result.lastBoard = BoardName(*this);
         HeadlessWindow* window = windows ? windows->MainWindow() : nullptr;
@@ -89,6 +100,8 @@ public:
             Stop("the demo ended without closing the game");
             RequestExit();
         }
+        if (options.onUpdate)
+            options.onUpdate(*this);
     }
 
     bool DrawDirtyStuff() override
@@ -97,7 +110,8 @@ public:
         // recording and in its replay, and a run as fast as updates go.
         updatedSinceDraw = false;
         lastDrawSkipped = true;
-        if (!widgetManager || !widgetManager->screenImage || updateCount == lastSumUpdate || exiting)
+        if (!widgetManager || !widgetManager->screenImage || updateCount == lastSumUpdate || exiting ||
+            options.checksumEvery <= 0)
             return false;
         if (!CurrentBoard() || Transformer() || GetLoadingScreen() || NextBoard() != CurrentBoard())
             return false;
@@ -163,6 +177,8 @@ public:
 
     const SessionOptions& options;
     SessionResult& result;
+    HeadlessAudioDevice& audio;
+    std::vector<int16_t> mix, music;
     HeadlessWindowSystem* windows = nullptr;
     std::unique_ptr<WalkthroughPlayer> player;
     bool closeSent = false;
@@ -177,12 +193,18 @@ void CollectFacts(SessionResult& result)
 {
     if (GameControllerCommon::Instance().Player().gameComplete)
         result.facts.push_back("game complete");
-    // The hidden-object levels (sign, wreck), the close-up puzzles (the
-    // study's and the workshop's objects) and the story's steps.
-    for (const char* ref : {"harbour:sign", "harbour:lantern", "harbour:crate", "harbour:study_door", "pier:wreck",
-                            "pier:boat", "pier:lamp", "pier:boathouse", "study:musicbox", "study:bureau",
-                            "study:safe", "study:door", "study:tiles", "workshop:jigsaw", "workshop:telescope",
-                            "workshop:burner", "workshop:winch", "workshop:sarcophagus"}) {
+    char progress[32];
+    std::snprintf(progress, sizeof progress, "progress %.3f", double(GameControllerCommon::Instance().Player().progress));
+    result.facts.push_back(progress);
+    // The hidden-object levels (sign, bench, wreck, cabin), the close-up
+    // puzzles (the chest's lock, the study's and the workshop's objects) and
+    // the story's steps, to the boat's mast and wheel.
+    for (const char* ref : {"harbour:sign", "harbour:lantern", "harbour:crate", "harbour:chest", "harbour:study_door",
+                            "pier:wreck", "pier:boat", "pier:lamp", "pier:boathouse", "pier:locker", "study:musicbox",
+                            "study:bureau", "study:safe", "study:door", "study:tiles", "workshop:bench",
+                            "workshop:jigsaw", "workshop:telescope", "workshop:burner", "workshop:winch",
+                            "workshop:sarcophagus", "deck:logbook", "deck:mast", "deck:farlight", "deck:wheel",
+                            "hold:cabin", "hold:oil"}) {
         QstItem* item = QstScene::GetItemByRef(ref);
         if (item && item->GetCurrentState())
             result.facts.push_back(std::string(ref) + " " + item->GetCurrentState()->GetName());
@@ -200,6 +222,11 @@ SessionResult RunSession(const SessionOptions& options)
         return result;
 
     Testing::HeadlessAppEnvironment env;
+    std::optional<Testing::ScopedEnv> dataHome, configHome;
+    if (!options.userHome.empty()) {
+        dataHome.emplace("XDG_DATA_HOME", (options.userHome + "/data").c_str());
+        configHome.emplace("XDG_CONFIG_HOME", (options.userHome + "/config").c_str());
+    }
     Testing::ScopedPak pak;
     Testing::TempDir data;
     std::error_code failure;
@@ -214,11 +241,15 @@ SessionResult RunSession(const SessionOptions& options)
     const char* arguments[] = {"pelleranthe", record ? "-record" : "-play", demoArgument.c_str()};
     SetProcessArguments(3, arguments);
 
+    auto audio = std::make_shared<HeadlessAudioDevice>();
+    SoundOutput::SetDevice(audio);
     {
-        auto app = std::make_unique<SessionApp>(options, result);
+        auto app = std::make_unique<SessionApp>(options, result, *audio);
         app->windows = &env.windows;
-        if (record)
+        if (record) {
             app->player = std::make_unique<WalkthroughPlayer>(std::move(steps));
+            app->player->onMark = options.onMark;
+        }
         // The hint compass's timer lives for the process: made before the
         // run's random numbers are seeded, and made anew once they are, so
         // that every run starts with the same one.
@@ -226,6 +257,8 @@ SessionResult RunSession(const SessionOptions& options)
         QstSeaLayer::SetSeaClock(0.0f); // the sea's swell, kept for the process too
         app->Initialize();
         GetHintTimer() = HintTimer();
+        if (options.started && app->initialized)
+            options.started(*app);
         if (!env.fatalExits.empty() || !app->initialized) {
             result.error = "the game did not start";
             for (const auto& box : env.sink.boxes)
@@ -258,6 +291,9 @@ SessionResult RunSession(const SessionOptions& options)
             QstGameControllerScene::Instance().ClearLevels();
         app.reset();
     }
+    SoundOutput::SetDevice(nullptr);
+    for (const auto& box : env.sink.boxes)
+        result.boxes.push_back(box.caption + ": " + box.text);
     const auto& lines = env.sink.debugLines;
     for (size_t i = lines.size() > 30 ? lines.size() - 30 : 0; i < lines.size(); ++i)
         result.logTail.push_back(lines[i]);

@@ -5,11 +5,25 @@
 // at the same points: every `checksumEvery` updates and at each board
 // change, once the board has settled.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+namespace Quib {
+class GameApp;
+}
+
 namespace Quib::Playthrough {
+
+// What the game sounded like over one update: the mix the player hears and
+// the music's share of it, interleaved 16-bit stereo.
+struct UpdateSound {
+    const int16_t* mix = nullptr;
+    const int16_t* music = nullptr;
+    size_t frames = 0;
+};
 
 struct FrameSum {
     int update = 0;
@@ -22,10 +36,24 @@ struct SessionOptions {
     std::string dataFolder;  // the generated data; the run works on a copy
     std::string demoFile;    // absolute path, written or read
     std::string walkthrough; // the script's text; empty: replay demoFile
-    int checksumEvery = 100;
+    int checksumEvery = 100; // 0: no frame is drawn
     int updateLimit = 400000;  // a run that goes on longer fails
     std::string shotFolder;    // when set, every checksummed frame as PNG
     bool verbose = false;
+    // The game plays its sound through a headless device that renders one
+    // update's worth after each update; when set, this hears it, with the
+    // game as it is after that update.
+    std::function<void(GameApp& game, const UpdateSound& sound)> listen;
+    // Called once the game has started, before its first update.
+    std::function<void(GameApp& game)> started;
+    // When set, the player's folders (data and settings) are kept here
+    // from run to run: XDG_DATA_HOME is userHome/data, XDG_CONFIG_HOME
+    // userHome/config.
+    std::string userHome;
+    // Called after every update of the main loop (after the walkthrough's).
+    std::function<void(GameApp&)> onUpdate;
+    // Called with the label of each "mark" step of the walkthrough.
+    std::function<void(const std::string&)> onMark;
 };
 
 struct SessionResult {
@@ -37,6 +65,7 @@ struct SessionResult {
     std::string lastBoard;          // the last settled board
     std::vector<std::string> facts; // what the profile says was done
     std::vector<std::string> logTail;
+    std::vector<std::string> boxes; // the message boxes shown, "caption: text"
 };
 
 SessionResult RunSession(const SessionOptions& options);

@@ -3,6 +3,7 @@
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/InputTranslator.h"
+#include "platform/TextCodecs.h"
 #include "platform/WindowMessages.h"
 #include "platform/headless/HeadlessWindowSystem.h"
 #include "src/GameApp.h"
@@ -38,6 +39,9 @@
 #include "src/screens/ProfileScreen.h"
 #include "src/game/quest/QstBookButton.h"
 #include "src/screens/HintWidget.h"
+#include "src/screens/InGameMenu.h"
+#include "src/screens/TProfileItem.h"
+#include "src/screens/TPsdEditDialog.h"
 #include "src/screens/TGameButton.h"
 #include "tests/support/TileLockSolution.h"
 #include "tests/support/WidgetSearch.h"
@@ -184,6 +188,16 @@ std::optional<Point2> PoolPoint(GameApp& app, const std::string& itemName)
     return std::nullopt;
 }
 
+// The item (by name or full name) hangs on the mouse.
+bool IsDragged(GameApp& app, const std::string& itemName)
+{
+    GameBoard* board = SceneBoard(app);
+    QstItem* dragged = board && board->poolWidget && board->poolWidget->pool
+                           ? board->poolWidget->pool->GetDraggedItem()
+                           : nullptr;
+    return dragged && (dragged->GetName() == itemName || dragged->GetFullName() == itemName);
+}
+
 // A point of the strip's visible part (or its arrow), where the mouse
 // makes it come up.
 std::optional<Point2> StripPoint(GameApp& app)
@@ -260,6 +274,12 @@ Widget* NamedButton(GameApp& app, const std::string& name)
                                                                             : nullptr;
     }
     if (auto* scene = dynamic_cast<GameBoard*>(board)) {
+        if (InGameMenu* menu = FindInTree<InGameMenu>(scene)) {
+            if (name == "main_menu")
+                return menu->mainMenuButton;
+            if (name == "resume")
+                return menu->resumeButton;
+        }
         if (name == "journal")
             return scene->bookButton;
         if (name == "hint")
@@ -307,6 +327,15 @@ std::optional<Point2> ButtonPoint(GameApp& app, const std::string& name)
             return std::nullopt;
         const Point at = dialog->closeButton->GetScreenPosition();
         return Point2{at.x + dialog->closeButton->width / 2, at.y + dialog->closeButton->height / 2};
+    }
+    if (name == "dialog_ok" || name == "dialog_cancel") {
+        // The question asked over everything (a dialog of the manager).
+        auto* dialog = FindInTree<TPsdEditDialog>(app.widgetManager.get());
+        TGameButton* button = dialog ? (name == "dialog_ok" ? dialog->okButton : dialog->cancelButton) : nullptr;
+        if (!button || !IsShown(button))
+            return std::nullopt;
+        const Point at = button->GetScreenPosition();
+        return Point2{at.x + button->width / 2, at.y + button->height / 2};
     }
     Widget* button = NamedButton(app, name);
     if (!button || !IsShown(button))
@@ -426,7 +455,7 @@ bool ParseWalkthrough(const std::string& text, std::vector<WalkStep>& steps, std
         {"wait_board", {1, 1}}, {"click", {2, 2}},     {"click_item", {1, 1}}, {"use_item", {2, 2}},
         {"type", {1, 1}},       {"key", {1, 1}},       {"skip_movie", {0, 0}}, {"solve_field", {1, 1}},
         {"solve_hog", {0, 0}},  {"wait", {1, 1}},      {"move", {2, 2}},       {"click_button", {1, 1}},
-        {"click_close", {1, 1}},
+        {"click_close", {1, 1}},  {"click_profile", {1, 1}}, {"mark", {1, 1}},
     };
     steps.clear();
     std::istringstream in(text);
@@ -651,6 +680,24 @@ bool WalkthroughPlayer::RunStep(GameApp& app, const WalkStep& step)
         const auto p = BoardSettled(app) ? ButtonPoint(app, args[0]) : std::nullopt;
         return ClickWhenStable(p.has_value(), p ? p->x : 0, p ? p->y : 0);
     }
+    if (verb == "mark") {
+        if (onMark)
+            onMark(args[0]);
+        return true;
+    }
+    if (verb == "click_profile") {
+        // The profile screen's slot showing the name, once it has opened.
+        ProfileScreen* screen =
+            BoardSettled(app) && app.CurrentBoard() ? FindInTree<ProfileScreen>(app.CurrentBoard()) : nullptr;
+        std::optional<Point2> p;
+        if (screen && screen->progress >= 1.0f)
+            for (TProfileItem* item : screen->items)
+                if (item->name == Utf8ToUtf16(args[0]) && IsShown(item)) {
+                    const Point at = item->GetScreenPosition();
+                    p = Point2{at.x + item->width / 2, at.y + item->height / 2};
+                }
+        return ClickWhenStable(p.has_value(), p ? p->x : 0, p ? p->y : 0);
+    }
     if (verb == "click_close") {
         std::string scene, field;
         SplitRef(args[0], scene, field);
@@ -686,6 +733,14 @@ bool WalkthroughPlayer::RunStep(GameApp& app, const WalkStep& step)
             if (ResolveStable(p.has_value(), p ? p->x : 0, p ? p->y : 0, x, y)) {
                 targetX = x;
                 targetY = y;
+                // Still on the mouse from a use that left its next target in
+                // view: carried straight over.
+                if (IsDragged(app, args[0])) {
+                    const int toX = x, toY = y;
+                    Queue(1, [toX, toY](HeadlessWindow& w) { w.MouseMove(toX, toY); });
+                    phase = 2;
+                    return false;
+                }
                 const auto strip = StripPoint(app);
                 if (!strip) {
                     Fail("no inventory strip");

@@ -49,6 +49,9 @@ public:
     // One line per step as it started, with its update.
     const std::vector<std::string>& Trace() const { return trace; }
 
+    // Called with the label of each "mark" step as it runs.
+    std::function<void(const std::string&)> onMark;
+
 private:
     struct Timed {
         int atUpdate;

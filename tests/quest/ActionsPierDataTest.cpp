@@ -1,5 +1,6 @@
 // The generated demo scene "pier" loads from the game's data tree and its
-// scripts, which use every action kind the harbour does not, play through.
+// scripts play through: the lamp and the boat, the wreck's rope, the storm's
+// tripped lights and the fuse box, the sail.
 #include "framework/files/ProcessLog.h"
 #include "framework/files/Singletone.h"
 #include "platform/FileNames.h"
@@ -10,6 +11,7 @@
 #include "src/UserFolders.h"
 #include "src/game/quest/QstBoardHooks.h"
 #include "src/game/quest/QstField.h"
+#include "src/game/quest/QstFieldVisibleGroup.h"
 #include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
@@ -93,60 +95,70 @@ TEST_F(ActionsPierDataTest, ThePierLoadsAndItsScriptsPlayThrough)
     EXPECT_TRUE(pier->refusedActionData.empty());
     QstPoolData* pool = QstGameControllerScene::Instance().GetPoolData(pier->GetClusterName());
     EXPECT_EQ(pier->GetClusterName(), "harbour");
+    QstField* main = pier->GetField("main");
 
-    // The lamp waits for the harbour's lantern.
+    // The lamp is dry and the boat unseen until the workshop's oil can fills it.
     Click(pier, "lamp");
     EXPECT_EQ(StateOf(pier, "lamp"), "dark");
-    QstScene* harbour = QstGameControllerScene::Instance().GetOrLoadScene("harbour");
-    harbour->GetItem("lantern")->SetState("lit", true);
+    EXPECT_EQ(StateOf(pier, "boat"), "dark");
+    QstItem* oil = QstScene::GetItemByRef("workshop:oilcan");
+    ASSERT_NE(oil, nullptr);
+    oil->SetState("pool", true);
     const size_t effects = cGlobalParticles::Instance()->EffectCount();
-    Click(pier, "lamp");
+    EXPECT_TRUE(oil->GetCurrentState()->OnUse("pier:lamp", "dark"));
     EXPECT_EQ(StateOf(pier, "lamp"), "lit");
+    EXPECT_EQ(StateOf(pier, "boat"), "adrift");
     // The sparkles run on their own: no handle holds them.
     ASSERT_EQ(cGlobalParticles::Instance()->EffectCount(), effects + 1);
     EXPECT_EQ(cGlobalParticles::Instance()->RefAt(effects), nullptr);
 
-    // The crate opens; a second later the lights come on.
-    Click(pier, "crate");
-    EXPECT_EQ(StateOf(pier, "crate"), "open");
-    EXPECT_EQ(StateOf(pier, "rope"), "normal");
+    // The wreck's level: winning it puts the rope into the bag, as its dialog says.
+    Click(pier, "wreck");
+    ASSERT_EQ(boards.calls, std::vector<std::string>{"hog hog_pier"});
+    EXPECT_FALSE(boards.back.noToPool);
+    pier->BackFromHOG(boards.back, pool);
+    EXPECT_EQ(StateOf(pier, "wreck"), "searched");
+    EXPECT_TRUE(pool->HasItem(pier->GetItem("rope")));
+
+    // The rope moors the boat; a moment later its sail goes up.
+    EXPECT_TRUE(pier->GetItem("rope")->GetCurrentState()->OnUse("pier:boat", "adrift"));
+    EXPECT_EQ(StateOf(pier, "boat"), "moored");
+    EXPECT_FALSE(pool->HasItem(pier->GetItem("rope")));
+    EXPECT_EQ(StateOf(pier, "sail"), "off");
     Frames(pier, 12);
+    EXPECT_EQ(StateOf(pier, "sail"), "normal");
     EXPECT_TRUE(pier->runningActions.Empty());
 
-    // The rope flies into the inventory and moors the boat.
-    Click(pier, "rope");
-    EXPECT_TRUE(pool->HasItem(pier->GetItem("rope")));
-    pier->DoCreateAction(pier->GetItem("rope"), "rope.pool_OnUse00", true, true);
-    EXPECT_EQ(StateOf(pier, "boat"), "moored");
-    EXPECT_EQ(StateOf(pier, "sail"), "normal");
-    EXPECT_FALSE(pool->HasItem(pier->GetItem("rope")));
-
-    // The locker cannot be closed but by its lever.
+    // The storm trips the pier's lights; only the fuse box's lever closes
+    // its close-up, and it brings them back.
+    Click(pier, "locker");
+    EXPECT_EQ(pier->onScreenFields.size(), 1u) << "all is in order before the storm";
+    Click(pier, "sign");
+    ASSERT_EQ(boards.calls.size(), 2u);
+    EXPECT_EQ(boards.calls[1], "movie storm pier_storm_OnDone");
+    pier->DoCreateAction(nullptr, "pier_storm_OnDone", true, true);
+    EXPECT_FALSE(main->FindVisibleGroup("lights")->visible);
+    EXPECT_EQ(StateOf(pier, "locker"), "tripped");
     Click(pier, "locker");
     ASSERT_EQ(pier->onScreenFields.back(), pier->GetField("locker"));
     EXPECT_FALSE(pier->GetField("locker")->closable);
     Click(pier, "lever");
     EXPECT_EQ(StateOf(pier, "lever"), "down");
+    EXPECT_EQ(StateOf(pier, "locker"), "shut");
+    EXPECT_TRUE(main->FindVisibleGroup("lights")->visible);
 
-    // Boards: the wreck's level, the sign's movie, the boat's way back.
-    Click(pier, "wreck");
-    Click(pier, "sign");
-    Click(pier, "boat");
     // The sail waits for the study's chart and the workshop's compass.
     Click(pier, "sail");
-    EXPECT_EQ(boards.calls.size(), 3u);
+    EXPECT_EQ(boards.calls.size(), 2u);
     for (const char* ref : {"study:chart", "workshop:compass"}) {
         QstItem* item = QstScene::GetItemByRef(ref);
         ASSERT_NE(item, nullptr) << ref;
         item->SetState("pool", true);
     }
     Click(pier, "sail");
-    EXPECT_EQ(boards.calls, (std::vector<std::string>{"hog hog_pier", "movie storm pier_storm_OnDone", "scene harbour",
-                                                      "movie mov_22 pier_last_voyage_OnDone"}));
-    pier->BackFromHOG(boards.back, pool);
-    EXPECT_EQ(StateOf(pier, "wreck"), "searched");
+    ASSERT_EQ(boards.calls.size(), 3u);
+    EXPECT_EQ(boards.calls[2], "movie voyage pier_voyage_OnDone");
     Frames(pier, 20);
-    EXPECT_EQ(boards.calls.size(), 4u);
     EXPECT_TRUE(pier->runningActions.Empty());
 }
 

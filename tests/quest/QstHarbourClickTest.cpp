@@ -44,17 +44,18 @@ protected:
     bool WithTutorial() const override { return false; }
 };
 
-TEST_F(QstHarbourClicksWithoutTutorial, TheChestOpensItsCloseUp)
+TEST_F(QstHarbourClicksWithoutTutorial, TheLockedChestOnlySaysSoAndTheOpenedOneShowsItsKey)
 {
     EXPECT_EQ(scene->GetTutor(), nullptr);
     Click(480, 580);
+    EXPECT_EQ(scene->onScreenFields.size(), 1u);
+    // As the lock's win leaves it.
+    scene->GetItem("chest")->SetState("open", true);
+    scene->GetItem("key")->SetState("normal", true);
+    Click(470, 590);
     ASSERT_EQ(scene->onScreenFields.size(), 2u);
     EXPECT_EQ(scene->GetTopField()->name, "chest");
     EXPECT_TRUE(scene->GetField("main")->disabled);
-    // The lid, then the key under it.
-    Click(500, 340);
-    EXPECT_EQ(StateOf("lid"), "open");
-    EXPECT_EQ(StateOf("key"), "normal");
     Click(500, 384);
     EXPECT_EQ(StateOf("key"), "pool");
 }

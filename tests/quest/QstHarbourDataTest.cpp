@@ -52,7 +52,7 @@ TEST_F(QstHarbourDataTest, TheHarbourLoadsWithItsFieldsItemsAndScripts)
     ASSERT_NE(harbour, nullptr) << Boxes();
     EXPECT_EQ(Boxes(), "");
     EXPECT_EQ(harbour->GetClusterName(), "harbour");
-    for (const char* field : {"main", "chest", "pool"})
+    for (const char* field : {"main", "chest", "lock", "pool"})
         EXPECT_NE(harbour->GetField(field), nullptr) << field;
     ASSERT_EQ(harbour->onScreenFields.size(), 1u);
     EXPECT_EQ(harbour->onScreenFields[0]->name, "main");
@@ -88,16 +88,22 @@ TEST_F(QstHarbourDataTest, ClicksAndUsesRunTheScripts)
     EXPECT_EQ(StateOf(harbour, "crate"), "open");
     EXPECT_EQ(StateOf(harbour, "match"), "normal");
 
+    // The locked chest only says so; the hairpin opens its lock's close-up.
     harbour->GetItem("chest")->GetCurrentState()->OnClick();
+    EXPECT_EQ(harbour->onScreenFields.size(), 1u);
+    harbour->GetItem("hairpin")->SetState("pool", true);
+    EXPECT_TRUE(harbour->GetItem("hairpin")->GetCurrentState()->OnUse("harbour:chest", "locked"));
     ASSERT_EQ(harbour->onScreenFields.size(), 2u);
-    EXPECT_EQ(harbour->GetTopField()->name, "chest");
+    EXPECT_EQ(harbour->GetTopField()->name, "lock");
 
-    // The match in the inventory lights the lantern; the key is still hidden.
+    // The match in the inventory lights the lantern and the quay's lamps.
+    harbour->GetField("main")->SetGroupVisible("quay_lights", false, true);
     harbour->GetItem("match")->SetState("pool", true);
     EXPECT_FALSE(harbour->GetItem("match")->GetCurrentState()->OnUse("harbour:lantern", "lit"));
     EXPECT_TRUE(harbour->GetItem("match")->GetCurrentState()->OnUse("harbour:lantern", "dark"));
     harbour->UpdateScene(0.01f);
     EXPECT_EQ(StateOf(harbour, "lantern"), "lit");
+    EXPECT_TRUE(harbour->GetField("main")->FindVisibleGroup("quay_lights")->visible);
 
     // The state survives the profile.
     harbour->SaveState();
@@ -121,10 +127,16 @@ TEST_F(QstHarbourDataTest, HintsFindTheThingsToDo)
     std::vector<std::string> items;
     for (const QstClickTarget& click : clicks)
         items.push_back(click.item ? click.item->GetName() : "?");
-    // The chest opens a close-up with something to do: offered first.
     ASSERT_FALSE(items.empty());
-    EXPECT_EQ(items.front(), "chest");
     EXPECT_NE(std::find(items.begin(), items.end(), "crate"), items.end());
+    // The opened chest shows a close-up with something to do: offered first.
+    harbour->GetItem("chest")->SetState("open", true);
+    harbour->GetItem("key")->SetState("normal", true);
+    clicks.clear();
+    uses.clear();
+    harbour->CollectActionable(clicks, uses);
+    ASSERT_FALSE(clicks.empty());
+    EXPECT_EQ(clicks.front().item->GetName(), "chest");
 }
 
 TEST_F(QstHarbourDataTest, AClickWithNothingToDoShowsTheHintAndTheHintButtonFindsWork)
@@ -141,20 +153,21 @@ TEST_F(QstHarbourDataTest, AClickWithNothingToDoShowsTheHintAndTheHintButtonFind
     EXPECT_EQ(dark->hintId, "harbour.main/lantern_dark");
     EXPECT_EQ(dark->GetCursorType(popup, nullptr), QST_CURSOR_HINT);
     EXPECT_EQ(harbour->GetItem("crate")->GetCurrentState()->GetCursorType(popup, nullptr), QST_CURSOR_USE);
-    EXPECT_EQ(harbour->GetItem("chest")->GetCurrentState()->GetCursorType(popup, nullptr), QST_CURSOR_CLOSEUP);
+    EXPECT_EQ(harbour->GetItem("chest")->GetCurrentState()->GetCursorType(popup, nullptr), QST_CURSOR_USE);
+    EXPECT_EQ(harbour->GetItem("chest")->GetState("open")->GetCursorType(popup, nullptr), QST_CURSOR_CLOSEUP);
     EXPECT_EQ(popup, "chest");
 
-    // The emptied chest has its own text.
-    QstItemState* open = harbour->GetItem("lid")->GetState("open");
+    // The emptied crate has its own text.
+    QstItemState* open = harbour->GetItem("crate")->GetState("open");
     open->OnClick();
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[1], u"The chest is empty now.");
-    EXPECT_EQ(open->hintId, "harbour.chest/lid_open");
+    EXPECT_EQ(shown[1], u"Nothing else in the crate.");
+    EXPECT_EQ(open->hintId, "harbour.main/crate_open");
     // A state whose hint text is missing shows its hint id, never "???".
-    open->hintId = "harbour.chest/lid_gone";
+    open->hintId = "harbour.main/crate_gone";
     open->OnClick();
     ASSERT_EQ(shown.size(), 3u);
-    EXPECT_EQ(shown[2], u"harbour.chest/lid_gone");
+    EXPECT_EQ(shown[2], u"harbour.main/crate_gone");
     EXPECT_TRUE(harbour->ShowHint());
 }
 
@@ -175,13 +188,16 @@ TEST_F(QstHarbourDataTest, TheIdleGlintWaitsForItsCountdown)
     EXPECT_FLOAT_EQ(harbour->distortion->time, 0.25f);
 }
 
-TEST_F(QstHarbourDataTest, WinningTheMarketReadsTheBoardAndPutsTheCoinIntoThePool)
+TEST_F(QstHarbourDataTest, WinningTheMarketReadsTheBoardAndPutsTheHairpinIntoThePool)
 {
     QstGameControllerScene& controller = QstGameControllerScene::Instance();
     QstScene* harbour = controller.GetOrLoadScene("harbour");
     QstPoolData* pool = controller.GetPoolData(harbour->GetClusterName());
     harbour->SetPool(pool);
     std::string popup;
+    // Readable by the lantern's light only.
+    EXPECT_EQ(harbour->GetItem("sign")->GetCurrentState()->GetCursorType(popup, nullptr), QST_CURSOR_USE);
+    harbour->GetItem("lantern")->SetState("lit", true);
     EXPECT_EQ(harbour->GetItem("sign")->GetCurrentState()->GetCursorType(popup, nullptr), QST_CURSOR_HOG);
 
     std::string won;
@@ -193,16 +209,16 @@ TEST_F(QstHarbourDataTest, WinningTheMarketReadsTheBoardAndPutsTheCoinIntoThePoo
     back.sceneName = "harbour";
     back.wonActions = won;
     back.SetItem(harbour->GetItem("sign"));
-    back.foundItems = {"coin"};
-    back.hogItem = "coin";
+    back.foundItems = {"hairpin"};
+    back.hogItem = "hairpin";
     // As the level hands it back after "continue": through its text form.
     SBackFromHOGData restored;
     ASSERT_TRUE(restored.Deserialize(back.Serialize()));
     harbour->BackFromHOG(restored, pool);
     harbour->UpdateScene(0.01f);
     EXPECT_EQ(StateOf(harbour, "sign"), "read");
-    EXPECT_EQ(StateOf(harbour, "coin"), "pool");
-    EXPECT_TRUE(pool->HasItem(harbour->GetItem("coin")));
+    EXPECT_EQ(StateOf(harbour, "hairpin"), "pool");
+    EXPECT_TRUE(pool->HasItem(harbour->GetItem("hairpin")));
 }
 
 TEST_F(QstHarbourDataTest, AStatePictureClonesTheLayersOfThatState)

@@ -144,6 +144,23 @@ TEST_F(QstSceneLoadTest, EveryLoadErrorIsReportedOnceAndTheSceneIsNotShown)
     }
 }
 
+TEST_F(QstSceneLoadTest, AFieldOfAnUnknownMinigameTypeIsReportedAndMakesNoField)
+{
+    WriteScene("Dock",
+               DockXml("", R"(<Field name="odd" mask="locker/" type="teapot"><Item name="lid"/></Field>)"
+                           R"(<Field name="locker" mask="locker/"/>)"),
+               kDockLayers);
+    QstScene* scene = LoadOwn("Dock");
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0].rfind("Can't create minigame of type \"teapot\"", 0), 0u) << BoxTexts()[0];
+    EXPECT_EQ(scene->GetField("odd"), nullptr);
+    EXPECT_EQ(scene->GetItem("lid"), nullptr) << "nothing of the element is read";
+    EXPECT_EQ(scene->fields.size(), 2u);
+    ASSERT_NE(scene->GetField("locker"), nullptr) << "the fields after it still load";
+    EXPECT_EQ(scene->GetField("locker")->layers.size(), 1u) << "its picture goes to the next field of its mask";
+    EXPECT_FALSE(scene->LoadFailed());
+}
+
 TEST_F(QstSceneLoadTest, AnErrorNamesTheElementAndItsLine)
 {
     WriteScene("Bad", "<Scene ambient_sounds=\"x\">\n<Item name=\"box\">\n<State name=\"\"/>\n</Item>\n</Scene>\n");

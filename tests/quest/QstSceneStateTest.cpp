@@ -2,6 +2,7 @@
 // scenes, the pools' records, and the return from hidden-object levels.
 #include "src/Profiles.h"
 #include "src/game/quest/QstField.h"
+#include "src/game/quest/QstFieldControl.h"
 #include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
@@ -65,6 +66,49 @@ TEST_F(QstSceneStateTest, ItemsAndPopupsComeBackInOrder)
     EXPECT_EQ(second->onScreenFields[1]->name, "drawer");
     EXPECT_EQ(second->onScreenFields[2]->name, "cupboard");
     EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(QstSceneStateTest, AnUnclosableCloseUpSavedOpenStaysUnclosableWhenRestored)
+{
+    WriteScene("Hall", kHallXml);
+    QstScene* first = LoadOwn("Hall");
+    first->AddPopupField("drawer", true);
+    ASSERT_TRUE(first->DisableFieldClose("drawer"));
+    first->SaveState();
+
+    QstScene* second = LoadOwn("Hall");
+    second->LoadState();
+    ASSERT_EQ(second->onScreenFields.size(), 2u);
+    QstField* drawer = second->onScreenFields[1];
+    EXPECT_EQ(drawer->name, "drawer");
+    EXPECT_FALSE(drawer->closable);
+    EXPECT_TRUE(drawer->closeHidden);
+    EXPECT_FALSE(drawer->controls[0]->visible);
+    EXPECT_EQ(drawer->controls[0]->alpha, 0.0f); // hidden at once, not faded out
+    // Escape does not close it either.
+    drawer->OnKeyDown(27);
+    second->UpdateScene(1.0f);
+    EXPECT_EQ(second->onScreenFields.size(), 2u);
+    EXPECT_FALSE(drawer->IsClosed());
+}
+
+TEST_F(QstSceneStateTest, ASceneThatFailedToLoadLeavesItsStoredStateAsItWas)
+{
+    // The player's progress in a scene whose document is broken for now.
+    const std::string kept = "<Scene>\n    <Item state=\"open\" name=\"box\" />\n</Scene>\n";
+    Profiles::Instance().SetString("Scenes", "Broken", kept);
+    QstGameControllerScene& controller = QstGameControllerScene::Instance();
+    controller.Start("Broken");
+    EXPECT_EQ(controller.GetActiveScene(), nullptr);
+    ASSERT_NE(controller.FindLoadedScene("Broken"), nullptr);
+    EXPECT_TRUE(controller.FindLoadedScene("Broken")->LoadFailed());
+    WriteScene("Hall", kHallXml);
+    controller.Start("Hall");
+    ASSERT_NE(controller.GetActiveScene(), nullptr);
+    controller.SaveLevels();
+    EXPECT_EQ(Stored("Broken"), kept);
+    controller.ClearLevels();
+    EXPECT_EQ(Stored("Broken"), kept);
 }
 
 TEST_F(QstSceneStateTest, AStaleProfileStopsAtTheFirstUnknownItemAndSkipsUnknownPopups)
@@ -208,6 +252,23 @@ TEST_F(QstSceneStateTest, TheReturnRecordHoldsItsItemByNameAndReadsBackExactly)
         EXPECT_FALSE(untouched.Deserialize(bad)) << bad;
         EXPECT_EQ(untouched.Serialize(), text);
     }
+    // Names holding commas and backslashes read back as they were.
+    SBackFromHOGData odd;
+    odd.sceneName = "Hall,east";
+    odd.wonActions = "a,b";
+    odd.itemRef = "Hall,east:box\\";
+    odd.hogItem = ",";
+    odd.foundItems = {"a,b", "\\", ""};
+    const std::string oddText = odd.Serialize();
+    EXPECT_EQ(oddText, "Hall\\,east,a\\,b,Hall\\,east:box\\\\,0,\\,,3,a\\,b,\\\\,");
+    SBackFromHOGData oddBack;
+    ASSERT_TRUE(oddBack.Deserialize(oddText));
+    EXPECT_EQ(oddBack.sceneName, odd.sceneName);
+    EXPECT_EQ(oddBack.wonActions, odd.wonActions);
+    EXPECT_EQ(oddBack.itemRef, odd.itemRef);
+    EXPECT_EQ(oddBack.hogItem, odd.hogItem);
+    EXPECT_EQ(oddBack.foundItems, odd.foundItems);
+
     SBackFromHOGData none;
     EXPECT_TRUE(none.Deserialize("Hall,,,0,,0"));
     EXPECT_TRUE(none.foundItems.empty());

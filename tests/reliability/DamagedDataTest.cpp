@@ -86,7 +86,7 @@ const DamageCase kDamageCases[] = {
     {"data/music/track01boevik.ogg", Damage::Flip},
     // Music cut short lacks its end-of-stream page; it plays, ending sooner.
     {"data/music/track03harbour.ogg", Damage::Truncate, "harbour"},
-    {"data/sound/waves.wav", Damage::Truncate},
+    {"data/sound/waves.ogg", Damage::Truncate},
     // Flipped samples are other samples.
     {"data/sound/press.wav", Damage::Flip, "harbour", "", "", false, false},
     {"res/movies/intro.dat", Damage::Truncate, "", "", "intro"},

@@ -9,6 +9,7 @@
 #include "framework/widgets/WidgetFlags.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/TextCodecs.h"
+#include "framework/files/IniFile.h"
 #include "src/GameResources.h"
 #include "src/Profiles.h"
 #include "src/UserFolders.h"
@@ -266,6 +267,15 @@ protected:
         Open();
         Updates(40);
     }
+    // [Main] Profile of settings.ini on disk; "(none)" when missing.
+    static std::u16string NamedInSettingsIni()
+    {
+        IniDocumentW settings;
+        if (!LoadIniFileW(settings, FileInFolder(UserDataFolder(), "settings.ini")))
+            return u"(none)";
+        auto current = settings.FindKey(u"Main", u"Profile");
+        return current == IniDocumentW::End() ? u"(none)" : current.Value();
+    }
     // Runs until the screen has gone (or n updates).
     void RunUntilClosed(int n = 200)
     {
@@ -399,6 +409,52 @@ TEST_F(ProfileScreenTest, ABackdropClickAfterChoosingAnotherSlotSwitchesAndTells
     RunUntilClosed();
     EXPECT_EQ(profiles.CurrentName(), u"Bob");
     EXPECT_EQ(delegateNames, (std::vector<std::u16string>{u"Bob"}));
+}
+
+TEST_F(ProfileScreenTest, AfterRenamingAnotherAndChoosingTheFirstAgainBackKeepsTheFirstCurrent)
+{
+    Profiles& profiles = Profiles::Instance();
+    ASSERT_NO_FATAL_FAILURE(OpenWith({u"Ann", u"Bob"}, u"Ann"));
+    ClickAt(*app.widgetManager, ScreenCentre(*screen->items[1]));
+    answers = {{"ProfDlgRenameText", u"Cy"}};
+    screen->ButtonPress(ProfileScreen::kRename);
+    ASSERT_EQ(profiles.CurrentName(), u"Cy"); // a rename makes the renamed one current
+    ClickAt(*app.widgetManager, ScreenCentre(*screen->items[0]));
+    ASSERT_EQ(screen->chosenName, u"Ann");
+    screen->ButtonPress(ProfileScreen::kBack);
+    RunUntilClosed();
+    EXPECT_FALSE(InTree(screen));
+    // The menu shows Ann, and Ann (whose progress is loaded) is current.
+    EXPECT_EQ(delegateNames, (std::vector<std::u16string>{u"Ann"}));
+    EXPECT_EQ(profiles.CurrentName(), u"Ann");
+    // What the game saves now goes into Ann's file, never into Cy's; and a
+    // next start takes Ann.
+    profiles.SetString("Main", "Progress", "0.5");
+    ASSERT_TRUE(profiles.SaveCurrent());
+    for (const auto& [name, progress] : {std::pair<std::u16string, std::string>{u"Ann", "0.5"}, {u"Cy", ""}}) {
+        std::unique_ptr<IniDocument> doc;
+        ASSERT_EQ(Profiles::ReadProfileFile(FileInFolder(ProfilesFolder(), profiles.Entries().at(name).fileName), doc),
+                  Profiles::ReadResult::Ok)
+            << Utf16ToUtf8(name);
+        auto it = doc->FindKey("Main", "Progress");
+        EXPECT_EQ(it == IniDocument::End() ? std::string() : it.Value(), progress) << Utf16ToUtf8(name);
+    }
+    EXPECT_EQ(NamedInSettingsIni(), u"\"Ann\"");
+}
+
+TEST_F(ProfileScreenTest, AChosenPlayerIsOnDiskAndNamedForTheNextStartAtOnce)
+{
+    Profiles& profiles = Profiles::Instance();
+    ASSERT_NO_FATAL_FAILURE(OpenWith({u"Ann"}, u"Ann"));
+    answers = {{"ProfDlgCreateText", u"Bob"}};
+    screen->ButtonPress(ProfileScreen::kCreate);
+    RunUntilClosed();
+    ASSERT_EQ(profiles.CurrentName(), u"Bob");
+    // A crash now must not lose the new player nor start as another one.
+    std::unique_ptr<IniDocument> doc;
+    EXPECT_EQ(Profiles::ReadProfileFile(FileInFolder(ProfilesFolder(), profiles.Entries().at(u"Bob").fileName), doc),
+              Profiles::ReadResult::Ok);
+    EXPECT_EQ(NamedInSettingsIni(), u"\"Bob\"");
 }
 
 TEST_F(ProfileScreenTest, InCreateModeNothingOfTheScreenIsSeen)

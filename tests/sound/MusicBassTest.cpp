@@ -2,6 +2,7 @@
 #include "framework/sound/BassMusicInterface.h"
 #include "platform/headless/CapturingSink.h"
 #include "tests/sound/MusicTestSupport.h"
+#include "tests/sound/SoundFixtures.h"
 #include "tests/support/ScopedPak.h"
 
 #include <gtest/gtest.h>
@@ -400,6 +401,36 @@ TEST(MusicBassTest, SongVolumesAreAppliedInHundredths)
     music.SetSongVolume(1, 0.25);
     fx.device->Render(64);
     EXPECT_LE(fx.LargestError(1000, 0.25, 64), 1);
+}
+
+// The volume law from the master music volume to the output: the library
+// takes the volume in hundredths as its global music and stream volumes,
+// so 1.0 plays the track as it is. Measured on a test tone through the
+// whole music path.
+TEST(MusicLevel, TheMasterVolumeGivesItsGainAtTheMixersOutput)
+{
+    MusicFixture fx;
+    constexpr double kAmplitude = 16000;
+    fx.Write("music/tone.wav", MakeWav16(Sine(1000, kAmplitude, 2, 44100, 44100 * 4), 2));
+    SoundOutput::SetDecoderOpener({}); // the platform's own decoders
+    const double toneDb = ToDb(kAmplitude / std::sqrt(2.0) / 32768.0);
+    struct Case {
+        double volume, gain;
+    };
+    for (const Case c : {Case{0.0, 0.0}, Case{0.3, 0.3}, Case{0.5, 0.5}, Case{1.0, 1.0}, Case{double(0.3f), 0.3},
+                         Case{0.857, 0.85}}) {
+        SCOPED_TRACE(testing::Message() << "volume " << c.volume);
+        BassMusicInterface music;
+        music.SetVolume(c.volume);
+        ASSERT_TRUE(music.LoadMusic(1, "music\\tone.wav"));
+        music.PlayMusic(1, 0, false);
+        fx.device->Render(441); // past the first block
+        const std::vector<int16_t> out = fx.device->Render(44100);
+        if (c.gain == 0)
+            EXPECT_TRUE(AllZero(out));
+        else
+            EXPECT_NEAR(RmsDb(out), toneDb + ToDb(c.gain), 0.5);
+    }
 }
 
 TEST(MusicBassTest, MissingEntryPointLeavesThePlayerSilent)

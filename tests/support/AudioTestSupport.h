@@ -2,7 +2,10 @@
 // Sources of known samples for the audio tests.
 #include "platform/AudioDevice.h"
 
+#include <cmath>
 #include <cstring>
+#include <numeric>
+#include <limits>
 #include <vector>
 
 namespace Quib::Testing {
@@ -104,6 +107,54 @@ inline std::vector<uint8_t> TinyModule(int orders = 1, bool slowest = false, int
     for (int i = 0; i < 64; ++i)
         v.push_back(uint8_t(i < 32 ? 0x50 : 0xB0));
     return v;
+}
+
+// Frames of a sine of the amplitude (in sample units), the same on every channel.
+inline std::vector<int16_t> Sine(double hz, double amplitude, int channels, uint32_t rate, size_t frames)
+{
+    std::vector<int16_t> out(frames * size_t(channels));
+    for (size_t i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            out[i * size_t(channels) + size_t(c)] = int16_t(std::lround(amplitude * std::sin(2 * M_PI * hz * double(i) / rate)));
+    return out;
+}
+
+inline double ToDb(double ratio) { return ratio > 0 ? 20 * std::log10(ratio) : -std::numeric_limits<double>::infinity(); }
+
+// The level of samples in dB below full scale (a square wave at the largest
+// value is 0 dB); silence is -infinity.
+inline double RmsDb(const int16_t* samples, size_t count)
+{
+    double sum = 0;
+    for (size_t i = 0; i < count; ++i)
+        sum += double(samples[i]) * samples[i];
+    return count ? ToDb(std::sqrt(sum / double(count)) / 32768.0) : ToDb(0);
+}
+inline double RmsDb(const std::vector<int16_t>& samples) { return RmsDb(samples.data(), samples.size()); }
+
+// The amplitude (in sample units) of one frequency in interleaved stereo
+// frames, of the two channels' mean: one bin of a Fourier transform over a
+// whole number of its periods.
+inline double ToneAmplitude(const int16_t* stereo, size_t frames, double hz, uint32_t rate)
+{
+    const size_t period = size_t(std::lround(rate / std::gcd(size_t(rate), size_t(std::lround(hz)))));
+    const size_t n = frames - frames % period;
+    double re = 0, im = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double x = (double(stereo[2 * i]) + stereo[2 * i + 1]) / 2;
+        const double a = 2 * M_PI * hz * double(i) / rate;
+        re += x * std::cos(a);
+        im -= x * std::sin(a);
+    }
+    return n ? 2 * std::hypot(re, im) / double(n) : 0;
+}
+
+inline bool AllZero(const std::vector<int16_t>& samples)
+{
+    for (int16_t s : samples)
+        if (s != 0)
+            return false;
+    return true;
 }
 
 } // namespace Quib::Testing

@@ -11,6 +11,7 @@
 #include "src/screens/GameBoard.h"
 #include "src/screens/MainMenu.h"
 #include "src/screens/Movie.h"
+#include "src/screens/TGameButton.h"
 #include "tests/support/AppTestSupport.h"
 #include "tests/support/GameFlowApp.h"
 #include "tests/support/ScopedPak.h"

@@ -356,16 +356,18 @@ def boat(c, x, water, length, rng, sail=True, hull_col=(120, 44, 40), mast=None)
     reflect_light(c, lx, water, (255, 170, 80), 0.45, rng, width=5, length=60)
 
 
-def lantern_post(c, x, ground, height, rng, front=False):
-    """An iron lamp post; returns the lamp centre."""
+def lantern_post(c, x, ground, height, rng, front=False, lit=True):
+    """An iron lamp post; returns the lamp centre. Unlit, its glass is dark."""
     dark = (26, 22, 32)
     c.over(dark, polygon(W, H, [(x - 2.5, ground), (x + 2.5, ground), (x + 1.8, ground - height),
                                 (x - 1.8, ground - height)]))
     c.over(dark, polygon(W, H, [(x - 6, ground), (x + 6, ground), (x + 4, ground - 8), (x - 4, ground - 8)]))
     ly = ground - height - 10
     c.over(dark, polygon(W, H, [(x - 8, ly - 12), (x + 8, ly - 12), (x, ly - 20)]))
-    c.over((255, 214, 140), polygon(W, H, [(x - 6, ly - 11), (x + 6, ly - 11), (x + 5, ly + 8), (x - 5, ly + 8)]))
-    c.over((255, 246, 210), radial_at(W, H, x, ly, 4, power=0.6))
+    c.over((255, 214, 140) if lit else (58, 62, 78),
+           polygon(W, H, [(x - 6, ly - 11), (x + 6, ly - 11), (x + 5, ly + 8), (x - 5, ly + 8)]))
+    if lit:
+        c.over((255, 246, 210), radial_at(W, H, x, ly, 4, power=0.6))
     c.over(dark, polygon(W, H, [(x - 7, ly + 8), (x + 7, ly + 8), (x + 7, ly + 11), (x - 7, ly + 11)]))
     c.over(dark, polygon(W, H, [(x - 0.8, ly - 11), (x + 0.8, ly - 11), (x + 0.8, ly + 8), (x - 0.8, ly + 8)]))
     return x, ly
@@ -452,9 +454,9 @@ def gulls(c, rng):
         c.over((40, 28, 52), shapes(W, H, draw))
 
 
-def paint(seed=1, night=False):
+def paint(seed=1, night=False, quay_lamps=True):
     """The scene: back (opaque), front (transparent foreground), lights (positions of flickering lights).
-    night: the moonlit bay after dusk."""
+    night: the moonlit bay after dusk; quay_lamps False: the quay's lamps dark."""
     rng = np.random.default_rng(seed)
     back = Canvas(W, H)
     sky(back, rng, night)
@@ -478,9 +480,11 @@ def paint(seed=1, night=False):
     lamps = []
     for lx, h in ((110, 70), (300, 74), (470, 70), (780, 64)):
         ground = QUAY_TOP - 10 if lx < 560 else QUAY_TOP - 12
-        lamps.append(lantern_post(back, lx, ground, h, rng) + (ground,))
+        lamps.append(lantern_post(back, lx, ground, h, rng, lit=quay_lamps) + (ground,))
     for x, y, ground in lamps:
-        lamp_light(back, x, y, ground, QUAY_TOP + 56 if x < 560 else QUAY_TOP + 64, rng)
+        # The same draws either way, so that the rest of the picture stays the same.
+        light = Canvas(W, H) if not quay_lamps else back
+        lamp_light(light, x, y, ground, QUAY_TOP + 56 if x < 560 else QUAY_TOP + 64, rng)
     # Evening shade toward the edges.
     vign = 1 - 0.45 * (1 - radial(W, H, W * 0.55, H * 0.45, W * 0.85, H * 0.8, 0.8))
     back.rgb *= vign[..., None]

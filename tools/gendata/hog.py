@@ -196,6 +196,32 @@ def d_rope(d, w, h, c):
     d.line([w * .5, h * .3, w * .75, h * .05], fill=c, width=t)
 
 
+def d_hairpin(d, w, h, c):
+    # Two long prongs joined by a round bend at the top.
+    t = max(2, int(w * .07))
+    d.line([w * .3, h * .95, w * .36, h * .12], fill=c, width=t)
+    d.line([w * .58, h * .9, w * .52, h * .12], fill=c, width=t)
+    d.arc([w * .33, h * .02, w * .55, h * .22], 180, 360, fill=c, width=t)
+    for k in range(3):
+        y = h * (.45 + k * .14)
+        d.line([w * .54, y, w * .6, y + h * .05], fill=c, width=t)
+
+
+def d_oilcan(d, w, h, c):
+    d.rounded_rectangle([w * .12, h * .38, w * .68, h * .95], radius=w * .08, fill=c)
+    d.polygon([(w * .6, h * .48), (w * .95, h * .1), (w * .99, h * .16), (w * .68, h * .56)], fill=_shade(c, .7))
+    d.arc([w * .18, h * .08, w * .6, h * .5], 180, 360, fill=_shade(c, .6), width=int(w * .07))
+
+
+def d_lantern(d, w, h, c):
+    d.arc([w * .38, h * .0, w * .62, h * .18], 180, 360, fill=_shade(c, .5), width=int(w * .06))
+    d.polygon([(w * .26, h * .22), (w * .74, h * .22), (w * .62, h * .1), (w * .38, h * .1)], fill=_shade(c, .5))
+    d.rectangle([w * .28, h * .22, w * .72, h * .82], fill=(250, 220, 150, 255))
+    for x in (.28, .47, .66):
+        d.rectangle([w * x, h * .22, w * (x + .06), h * .82], fill=c)
+    d.rectangle([w * .2, h * .82, w * .8, h * .95], fill=c)
+
+
 DRAW = {name[2:]: fn for name, fn in globals().items() if name.startswith("d_")}
 
 

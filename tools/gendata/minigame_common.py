@@ -250,8 +250,17 @@ def add_to_cluster(out, scene):
         f.write("\r\n".join(lines).encode("cp1252"))
 
 
+def check_text(where, text):
+    """The game's ini reader ends a value at a ";": a text would lose its tail."""
+    if ";" in text:
+        raise ValueError(f"{where}: a \";\" would cut the text short")
+
+
 def add_texts(out, texts):
     """Adds {section: {key: text}} to res\\lang.ini where a key is missing."""
+    for section, entries in texts.items():
+        for key, text in entries.items():
+            check_text(f"[{section}] {key}", text)
     path = os.path.join(out, "res", "lang.ini")
     with open(path, "rb") as f:
         lines = f.read().decode("utf-16").split("\r\n")

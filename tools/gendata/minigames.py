@@ -78,11 +78,11 @@ TEXTS = {
         "rec07": "In the bureau lay a letter from the keeper: \"The safe opens to the night I came: 3 - 7 - 1 - 0. "
                  "Keep the chart safe until someone comes to answer my light.\"",
         "head08": "The sea chart",
-        "rec08": "The keeper's sea chart was in the safe. A chart is half of what a night voyage needs; the "
+        "rec08": "The keeper's sea chart was in the safe. A chart is half of what a night voyage needs, the "
                  "other half is a compass.",
         "head09": "The boathouse key",
         "rec09": "The tile box held a heavy key tagged \"Boathouse, pier\". The keeper's workshop is in the "
-                 "boathouse; his compass may be there.",
+                 "boathouse: his compass may be there.",
     },
 }
 
@@ -140,22 +140,28 @@ def _buro_layers(pic):
     pic.add("buro/round/round", disc, 452, 180, 54)
 
 
-def _door_layers(pic):
-    pic.add("door/back", _closeup_back(), BACK_X, BACK_Y, 50)
+def door_lock_layers(pic, prefix, back=None):
+    """A hairpin lock's close-up: its back, cylinder, four pins, arrow and hairpin, named prefix/..."""
+    pic.add(f"{prefix}/back", back or _closeup_back(), BACK_X, BACK_Y, 50)
     cyl = _disc(200, (180, 150, 80), (110, 90, 40))
     cyl.over((40, 30, 20), polygon(200, 200, [(92, 40), (108, 40), (108, 160), (92, 160)]))  # the keyhole
-    pic.add("door/round", cyl, 412, 280, 51)
+    pic.add(f"{prefix}/round", cyl, 412, 280, 51)
     for k in range(1, 5):
-        pic.add(f"door/{k:02d}", _rect(24, 60, (220, 200, 120), border=(90, 70, 30)), 420 + (k - 1) * 50, 190, 52)
+        pic.add(f"{prefix}/{k:02d}", _rect(24, 60, (220, 200, 120), border=(90, 70, 30)), 420 + (k - 1) * 50, 190,
+                52)
     arrow = Canvas(12, 100, alpha=0.0)
     arrow.over((200, 40, 30), polygon(12, 100, [(6, 0), (12, 14), (8, 14), (8, 100), (4, 100), (4, 14), (0, 14)]))
     # The arrow stands on the hairpin's centre (512, 380), pointing up.
-    pic.add("door/arrow", arrow, 506, 280, 53)
+    pic.add(f"{prefix}/arrow", arrow, 506, 280, 53)
     pin = Canvas(40, 160, alpha=0.0)
     pin.over((90, 90, 100), polygon(40, 160, [(18, 0), (22, 0), (22, 120), (18, 120)]))
     pin.over((90, 90, 100), shapes(40, 160, lambda d, s: d.ellipse([4 * s, 116 * s, 36 * s, 156 * s],
                                                                     outline=255, width=5 * s)))
-    pic.add("door/hairpin", pin, 492, 300, 54)
+    pic.add(f"{prefix}/hairpin", pin, 492, 300, 54)
+
+
+def _door_layers(pic):
+    door_lock_layers(pic, "door")
 
 
 def _tile_picture():

@@ -12,6 +12,7 @@ hook's foot and the first post's top.
 """
 import numpy as np
 
+from . import props
 from .minigame_common import (BACK_H, BACK_W, BACK_X, BACK_Y, add_objects, add_sounds, add_texts, add_tiles,
                               add_to_cluster, closeup_back, exit_sign, write_scene)
 from .minigame_common import label as _label, rect as _rect
@@ -32,7 +33,7 @@ TEXTS = {
     "MsgBubble": {
         "MummyMiss": "Missed! The mummy is quicker than it looks.",
         "TorchLit": "The burner roars, the lamps glow, and the old torch on the floor catches fire.",
-        "WinchChain": "The winch's chain hangs from its hook. Drag it to one post, then to the other.",
+        "WinchChain": "The winch's chain hangs from its hook. Click the hook to take the chain, then click one post, then the other.",
         "TombSealed": "The lid of the sarcophagus is far too heavy to lift by hand. A chain from the winch might do it.",
         "TombLifted": "The chain takes the weight: the lid of the sarcophagus slides open. Something stirs inside.",
         "JigsawDone": "The picture is whole again: the keeper's boat before this very boathouse.",
@@ -150,17 +151,19 @@ def _stage(n):
 
 def _burner_layers(pic):
     pic.add("burner/back", _closeup_back((64, 52, 44), (28, 22, 18)), BACK_X, BACK_Y, 50)
+    # The burner places its stages and parts against the close-up's own
+    # top-left corner (the game adds the frame's margins), not the scene's.
     for n in range(1, 5):
         shadow = Canvas(STAGE_W, STAGE_H, alpha=0.0)
         shadow.over((0, 0, 0), polygon(STAGE_W, STAGE_H, [(36, 176), (176, 176), (156, 199), (56, 199)]) * 0.5)
-        pic.add(f"burner/gorelka/_st_{n:02d}_sh", shadow, STAGE_X + 4, STAGE_Y + 4, 51)
-        pic.add(f"burner/gorelka/st_{n:02d}", _stage(n), STAGE_X, STAGE_Y, 52)
+        pic.add(f"burner/gorelka/_st_{n:02d}_sh", shadow, STAGE_X + 4 - BACK_X, STAGE_Y + 4 - BACK_Y, 51)
+        pic.add(f"burner/gorelka/st_{n:02d}", _stage(n), STAGE_X - BACK_X, STAGE_Y - BACK_Y, 52)
     colours = [(150, 110, 60), (180, 180, 190), (255, 170, 40)]
     for k, (x, y) in enumerate(PART_PLACES, start=1):
         part = _label(_rect(PART_W, PART_H, colours[k - 1], border=(40, 30, 20)), str(k), 18, (30, 20, 10))
         shadow = _rect(PART_W, PART_H, (0, 0, 0), alpha=0.4)
-        pic.add(f"burner/parts/_part_{k:02d}_sh", shadow, x + 5, y + 5, 53)
-        pic.add(f"burner/parts/part_{k:02d}", part, x, y, 54)
+        pic.add(f"burner/parts/_part_{k:02d}_sh", shadow, x + 5 - BACK_X, y + 5 - BACK_Y, 53)
+        pic.add(f"burner/parts/part_{k:02d}", part, x - BACK_X, y - BACK_Y, 54)
 
 
 def _spy_layers(pic):
@@ -218,7 +221,7 @@ def _mummy_layers(pic):
 
 def make_minigames2(src, out):
     write_scene(src, out, SCENE, [_main_layers, _puzzle_layers, _burner_layers, _spy_layers, _chain_layers,
-                                  _mummy_layers])
+                                  _mummy_layers, props.workshop_bench_layers])
 
 
 def finish(out):

@@ -15,8 +15,8 @@ import tomllib
 import numpy as np
 
 from . import action_kinds, harbour
-from .minigame_common import label as _label
-from .paint import Canvas, glow, polygon, radial, shapes, vgradient
+from .minigame_common import label, label as _label
+from .paint import Canvas, blur_f, glow, polygon, radial, shapes, vgradient
 from .screens import LayeredPicture, cropped
 
 WOOD, WOOD_DARK, IRON = (128, 86, 56), (62, 40, 30), (70, 66, 72)
@@ -114,6 +114,50 @@ def rowing_boat():
     _box(c, 18, 40, 112, 43, WOOD_DARK)
     _box(c, 62, 0, 66, 24, WOOD_DARK)  # the mast, sail furled
     _box(c, 58, 6, 70, 20, (220, 210, 186))
+    return c
+
+
+def fusebox():
+    """The pier lights' fuse box: a grey iron box on a post."""
+    c = Canvas(70, 110, alpha=0.0)
+    _box(c, 30, 50, 40, 110, WOOD_DARK)
+    _box(c, 4, 4, 66, 64, (96, 100, 108))
+    _box(c, 8, 8, 62, 60, (120, 124, 132))
+    c.over((230, 190, 40), polygon(70, 110, [(35, 14), (46, 34), (38, 34), (42, 50), (26, 28), (34, 28)]))
+    c.add((255, 170, 90), polygon(70, 110, [(60, 4), (66, 4), (66, 64), (60, 64)]) * 0.3)
+    return c
+
+
+def _fuse_panel(up):
+    c = Canvas(300, 226, alpha=0.0)
+    _box(c, 0, 0, 300, 226, (90, 94, 102))
+    _box(c, 10, 10, 290, 216, (116, 120, 128))
+    for k in range(4):
+        _box(c, 30 + k * 40, 40, 56 + k * 40, 96, (40, 40, 46))
+        _box(c, 36 + k * 40, 50, 50 + k * 40, 86, (220, 200, 150))
+    _box(c, 210, 30, 270, 196, (60, 60, 68))  # the lever's slot
+    y = 40 if up else 150
+    _box(c, 232, 60, 248, 170, (30, 30, 36))
+    c.over((200, 40, 30), shapes(300, 226, lambda d, s: d.rounded_rectangle([216 * s, y * s, 264 * s, (y + 36) * s],
+                                                                            radius=8 * s, fill=255)))
+    label(c, "ON" if not up else "OFF", 14, (250, 236, 200), 240, y + 18)
+    label(c, "PIER LIGHTS", 16, (40, 36, 30), 110, 150)
+    return c
+
+
+def fuse_lever_up():
+    return _fuse_panel(True)
+
+
+def fuse_lever_down():
+    return _fuse_panel(False)
+
+
+def rowing_boat_dark():
+    """The boat as the dark shows it: a faint shape against the water."""
+    c = rowing_boat()
+    c.rgb = c.rgb * 0.25 + np.array([0.05, 0.06, 0.12], np.float32)
+    c.a *= 0.55
     return c
 
 
@@ -335,24 +379,114 @@ def boathouse_open():
     return _door(90, 120, "BOATHOUSE", True)
 
 
+def hairpin_icon():
+    c = Canvas(72, 72, alpha=0.0)
+    c.over((60, 56, 70), shapes(72, 72, lambda d, s: (
+        d.line([(12 * s, 60 * s), (58 * s, 14 * s)], fill=255, width=4 * s),
+        d.line([(18 * s, 62 * s), (62 * s, 18 * s)], fill=255, width=4 * s),
+        d.arc([(54 * s, 10 * s), (66 * s, 22 * s)], -135, 45, fill=255, width=4 * s))))
+    c.add((200, 190, 220), shapes(72, 72, lambda d, s: d.line([(14 * s, 58 * s), (56 * s, 16 * s)], fill=255,
+                                                               width=1 * s)) * 0.6)
+    return c
+
+
+def chest_open():
+    """The sea chest with its lid thrown back and its lock hanging open."""
+    c = Canvas(120, 108, alpha=0.0)
+    c.over((80, 46, 32), polygon(120, 108, [(8, 2), (112, 2), (116, 30), (4, 30)]))  # the lid, up
+    _box(c, 12, 8, 108, 26, (60, 34, 24))
+    _planks(c, 4, 54, 116, 106, 2, (104, 60, 40))
+    _box(c, 10, 30, 110, 56, (30, 20, 16))  # the dark inside
+    for x in (14, 100):
+        _box(c, x, 40, x + 6, 106, IRON)
+    _box(c, 54, 64, 66, 78, (200, 170, 90))
+    return c
+
+
+def exit_glow(canvas, pad=8, colour=(255, 224, 140)):
+    """An exit's highlight: its picture brightened inside a soft golden halo,
+    pad pixels larger on every side."""
+    w, h = canvas.w + 2 * pad, canvas.h + 2 * pad
+    c = Canvas(w, h, alpha=0.0)
+    alpha = np.zeros((h, w), np.float32)
+    alpha[pad:pad + canvas.h, pad:pad + canvas.w] = canvas.a
+    halo = np.clip(blur_f(alpha, pad * 0.6) * 2.2, 0, 1)
+    c.over(colour, halo * 0.75)
+    lit = Canvas(canvas.w, canvas.h, alpha=0.0)
+    lit.rgb = np.clip(canvas.rgb * 1.25 + 0.06, 0, 1)
+    lit.a = canvas.a.copy()
+    c.paste(lit, pad, pad)
+    return c
+
+
+def light_layer(lit, dark):
+    """What lit adds to dark, as one picture drawn over dark: (canvas, x, y).
+    Each pixel mixes toward a colour no brighter than white by the least
+    alpha that gives the lit picture back."""
+    diff = np.clip(lit.rgb - dark.rgb, 0, 1)
+    room = np.maximum(1 - dark.rgb, 1e-3)
+    a = np.clip((diff / room).max(axis=2), 0, 1)
+    a[a < 2 / 255] = 0
+    safe = np.where(a > 0, a, 1)[..., None]
+    col = np.clip(dark.rgb + diff / safe, 0, 1)
+    c = Canvas(lit.w, lit.h, alpha=0.0)
+    c.rgb = col.astype(np.float32)
+    c.a = a.astype(np.float32)
+    return cropped(c)
+
+
+def _harbour_paint(spec, cache, lamps=None):
+    key = spec.get("quay_lamps", True) if lamps is None else lamps
+    if key not in cache:
+        cache[key] = harbour.paint(spec.get("seed", 1), quay_lamps=key)
+    return cache[key]
+
+
+def _painter(name):
+    """A painter by name: of this module, the boat's or the story props'."""
+    from . import boat, props
+    for module in (globals(), vars(boat), vars(props)):
+        if name in module:
+            return module[name]
+    raise ValueError("unknown painter " + name)
+
+
 def _write_picture(spec, out_root, folder):
     pic = LayeredPicture(out_root, folder, png_level=6)
-    painted = harbour.paint(spec.get("seed", 1))
+    cache = {}
     for layer in spec["layer"]:
         painter = layer["painter"]
         if painter == "backdrop":
-            pic.add(layer["name"], painted["back"], 0, 0, layer["z"], opaque=True)
+            pic.add(layer["name"], _harbour_paint(spec, cache)["back"], 0, 0, layer["z"], opaque=True)
         elif painter == "sea_strip":
             # The painted water in front of the quay, as its own layer.
-            pic.add(layer["name"], painted["back"].crop(layer["x"], layer["y"], 1024, 768 - layer["y"]), layer["x"],
-                    layer["y"], layer["z"])
+            pic.add(layer["name"], _harbour_paint(spec, cache)["back"].crop(layer["x"], layer["y"], 1024,
+                                                                            768 - layer["y"]),
+                    layer["x"], layer["y"], layer["z"])
         elif painter == "front":
-            front, fx, fy = cropped(painted["front"])
+            front, fx, fy = cropped(_harbour_paint(spec, cache)["front"])
             pic.add(layer["name"], front, fx, fy, layer["z"])
+        elif painter == "quay_light":
+            # The quay lamps' light over the backdrop painted with them dark.
+            light, lx, ly = light_layer(_harbour_paint(spec, cache, True)["back"],
+                                        _harbour_paint(spec, cache, False)["back"])
+            pic.add(layer["name"], light, lx, ly, layer["z"])
+        elif painter == "door_lock":
+            from . import minigames
+            minigames.door_lock_layers(pic, layer["name"], closeup_back())
+        elif painter == "exit_glow":
+            pad = layer.get("pad", 8)
+            pic.add(layer["name"], exit_glow(_painter(layer["of"])(), pad), layer["x"] - pad, layer["y"] - pad,
+                    layer["z"])
+        elif layer.get("crop"):
+            # A screen-sized drawing, cut to what it shows.
+            part, px, py = cropped(_painter(painter)())
+            pic.add(layer["name"], part, layer["x"] + px, layer["y"] + py, layer["z"])
         else:
-            pic.add(layer["name"], globals()[painter](), layer["x"], layer["y"], layer["z"])
+            pic.add(layer["name"], _painter(painter)(), layer["x"], layer["y"], layer["z"],
+                    opaque=layer.get("opaque", False))
     pic.write()
-    return {layer["name"] for layer in spec["layer"]}
+    return {entry[0] for entry in pic.layers}
 
 
 def _check_images(name, xml, layers):
@@ -383,8 +517,11 @@ def make_scenes(src, out):
     names = scene_names(src)
     for name in names:
         make_scene(src, out, name)
+    # The puzzle scenes (data-src/minigames) are scenes of the game too.
     texts = []
-    for name in names:
-        with open(os.path.join(src, "scenes", name + ".xml"), encoding="cp1252") as f:
-            texts.append(f.read())
+    for folder in ("scenes", "minigames"):
+        for name in sorted(os.listdir(os.path.join(src, folder))):
+            if name.endswith(".xml"):
+                with open(os.path.join(src, folder, name), encoding="cp1252") as f:
+                    texts.append(f.read())
     action_kinds.check_all_kinds_used(texts)

@@ -299,4 +299,19 @@ def image(painter, w=1024, h=768):
         return line_picture()
     if painter == "particles":
         return ui.particle_sheet()
+    if painter == "ship_lamp":
+        return ship_lamp_sheet()
     raise ValueError("unknown painter " + painter)
+
+
+def ship_lamp_sheet(cel=64, cels=4):
+    """A lantern's flame in four cels: one outline, a flame that flickers."""
+    c = Canvas(cel * cels, cel, alpha=0.0)
+    for k in range(cels):
+        x0 = k * cel
+        c.over((40, 36, 44), polygon(c.w, c.h, [(x0 + 18, 8), (x0 + 46, 8), (x0 + 50, 58), (x0 + 14, 58)]))
+        heat = 0.7 + 0.3 * math.sin(k * math.pi / 2)
+        c.over((int(255 * heat), int(200 * heat), 100), polygon(c.w, c.h, [(x0 + 22, 14), (x0 + 42, 14),
+                                                                          (x0 + 45, 52), (x0 + 19, 52)]))
+        c.over((255, 250, 220), radial(c.w, c.h, x0 + 32, 36 - k, 6 + k % 2, 10, power=0.6))
+    return c

@@ -1,6 +1,9 @@
 #include "src/game/editor/QstSceneEditor.h"
 
 #include "src/game/editor/QstSceneEditorPanel.h"
+#include "src/game/quest/QstFieldItemLayer.h"
+#include "src/game/quest/QstItem.h"
+#include "src/game/quest/QstItemState.h"
 
 namespace Quib {
 
@@ -17,7 +20,20 @@ std::u16string WidenName(const std::string& name)
 
 } // namespace
 
-QstSceneEditor::QstSceneEditor(const std::string& name) : QstScene(name) {}
+QstSceneEditor::QstSceneEditor(const std::string& name) : QstScene(name)
+{
+    selection.items = &listedItems;
+}
+
+void QstSceneEditor::SelectItem(QstItem* item)
+{
+    QstFieldLayer* shown[2] = {nullptr, nullptr};
+    if (QstItemState* state = item ? item->GetCurrentState() : nullptr) {
+        for (size_t i = 0; i < 2 && i < state->layers.size(); ++i)
+            shown[i] = state->layers[i];
+    }
+    RebindItemDrawers(selection, item, shown[0], shown[1]);
+}
 
 void QstSceneEditor::ReplaceLayer(QstFieldLayer* oldLayer, QstFieldLayer* newLayer)
 {

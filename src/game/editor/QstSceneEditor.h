@@ -1,5 +1,8 @@
 #pragma once
+#include "src/game/quest/QstEditorSelection.h"
 #include "src/game/quest/QstScene.h"
+
+#include <vector>
 
 namespace Quib {
 
@@ -24,6 +27,14 @@ public:
     void DetachPanelScene(QstSceneEditorPanel* target);
     // Scrolls the panel's list so that its selected entry shows.
     static void ScrollSelectionIntoView(QstSceneEditorPanel* target);
+
+    // Selects an item (null: none): the first two field layers of its
+    // current state are outlined (QstScene::RebindItemDrawers).
+    void SelectItem(QstItem* item);
+
+    // The items the editor lists and outlines, and its selection.
+    std::vector<QstItem*> listedItems;
+    QstEditorSelection selection;
 
 private:
     QstSceneEditorPanel* panel = nullptr; // not owned

@@ -146,13 +146,9 @@ bool QstFieldChain::IsClickAllowed(int, int)
     active = false;
     for (size_t i = 0; i < targets.size(); ++i)
         ShowTarget(i, false);
-    // At once, but as a finished puzzle: the win runs once and the state
-    // is no longer saved as open.
-    if (!finishing) {
-        finishing = true;
-        opened = false;
-        RunOnWin();
-    }
+    // The win actions run at once, at every drop; the puzzle stays open to
+    // be played again or skipped.
+    RunOnWin();
     return false;
 }
 

@@ -51,8 +51,12 @@ bool QstFieldGorelka::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& 
         return false;
     currentStage = 0;
     stageFade = 1.0f;
-    // The pictures stay in scene coordinates until the field has its place
-    // (Layout).
+    // The burner's pictures are placed against the corner of the close-up's
+    // inner area: the field's place minus that corner takes them to field
+    // coordinates.
+    const Rect inner = GetInnerArea();
+    const float offsetX = float(x - inner.x);
+    const float offsetY = float(y - inner.y);
     for (int n = 1;; ++n) {
         MinigamePicture* main = LoadFieldPicture(context, StrFormat("parts/part_%02d", n), this, true);
         if (!main)
@@ -60,7 +64,7 @@ bool QstFieldGorelka::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& 
         MinigamePicture* shadow = LoadFieldPicture(context, StrFormat("parts/_part_%02d_sh", n), this, true);
         MinigamePicture* hitMask = LoadFieldPicture(context, StrFormat("parts/part_%02d_alfa", n), this, true);
         auto* part = new Part(this);
-        part->Setup(n, main, shadow, hitMask, 0.0f, 0.0f);
+        part->Setup(n, main, shadow, hitMask, offsetX, offsetY);
         AttachChild(part);
         parts.push_back(part);
     }
@@ -69,35 +73,20 @@ bool QstFieldGorelka::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& 
         if (!stage)
             break;
         MinigamePicture* shadow = LoadFieldPicture(context, StrFormat("gorelka/_st_%02d_sh", n), this, true);
+        for (MinigamePicture* p : {stage, shadow}) {
+            if (p) {
+                p->x -= offsetX;
+                p->y -= offsetY;
+            }
+        }
         stages.emplace_back(stage, shadow);
     }
     return true;
 }
 
-void QstFieldGorelka::PlaceInField()
-{
-    const float dx = float(x) - mPlacedAtX;
-    const float dy = float(y) - mPlacedAtY;
-    if (dx == 0.0f && dy == 0.0f)
-        return;
-    for (auto& stage : stages) {
-        for (MinigamePicture* p : {stage.first, stage.second}) {
-            if (p) {
-                p->x -= dx;
-                p->y -= dy;
-            }
-        }
-    }
-    for (Part* part : parts)
-        part->ShiftHome(-dx, -dy);
-    mPlacedAtX = float(x);
-    mPlacedAtY = float(y);
-}
-
 void QstFieldGorelka::Layout()
 {
     QstFieldMinigame::Layout();
-    PlaceInField();
     for (Part* part : parts)
         part->FitSize();
 }

@@ -43,11 +43,6 @@ public:
 private:
     // The stage index kept inside the stages (0 without any).
     void ClampStage();
-    // Pictures and parts from scene to field coordinates, once per place.
-    void PlaceInField();
-
-    float mPlacedAtX = 0.0f;
-    float mPlacedAtY = 0.0f;
 };
 
 } // namespace Quib

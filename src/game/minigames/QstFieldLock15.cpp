@@ -122,7 +122,7 @@ bool QstFieldLock15::AllKeysIn() const
     return !locks.empty();
 }
 
-bool QstFieldLock15::UseItem(int px, int py, const std::string& itemName)
+bool QstFieldLock15::UseItem(int px, int py, const std::string& itemName, const std::string&)
 {
     // Items come as "scene:item"; the key names may be either form.
     const size_t colon = itemName.find(':');
@@ -134,8 +134,9 @@ bool QstFieldLock15::UseItem(int px, int py, const std::string& itemName)
         for (Lock& lock : locks) {
             if (!PictureHitAt(lock.lockPicture, px, py))
                 continue;
+            // A lock that holds its key already takes nothing.
+            inserted = inserted || !lock.inserted;
             lock.inserted = true;
-            inserted = true;
             if (AllKeysIn()) {
                 skipShown = true;
                 GetSkipControl()->SetVisible(true, false);
@@ -144,13 +145,6 @@ bool QstFieldLock15::UseItem(int px, int py, const std::string& itemName)
         break;
     }
     return inserted;
-}
-
-bool QstFieldLock15::GetUseTarget(int px, int py, const std::string& draggedItem, const std::string& draggedState,
-                                  std::string& itemName, std::string& stateName)
-{
-    UseItem(px, py, draggedItem);
-    return QstFieldMinigame::GetUseTarget(px, py, draggedItem, draggedState, itemName, stateName);
 }
 
 void QstFieldLock15::OnMouseDownButton(int px, int py, int button, int count)

@@ -35,10 +35,9 @@ public:
     void Update(float seconds) override;
     void Draw(Graphics& g) override;
     void OnMouseDownButton(int px, int py, int button, int count) override;
-    // An inventory item used on the field: a key goes into the lock under it.
-    bool GetUseTarget(int px, int py, const std::string& draggedItem, const std::string& draggedState,
-                      std::string& itemName, std::string& stateName) override;
-    bool UseItem(int px, int py, const std::string& itemName);
+    // An inventory item used on the field: a key goes into the lock under
+    // it; true when a lock took a key.
+    bool UseItem(int px, int py, const std::string& itemName, const std::string& itemState) override;
     bool SaveMinigameState(QstXmlElement& element) override;
     bool LoadMinigameState(QstXmlElement& element, bool* openedFlag) override;
 

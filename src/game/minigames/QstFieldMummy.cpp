@@ -107,13 +107,20 @@ void QstFieldMummy::EndFireMode()
 
 void QstFieldMummy::OnClosed()
 {
-    EndFireMode();
+    // Fire mode waits for the close-up to open again; meanwhile the
+    // inventory is the player's and the pointer is its own.
+    if (fireMode) {
+        SetPoolFireMode(false);
+        reapplyPool = true;
+    }
+    virtualOffset = Point();
     QstFieldMinigame::OnClosed();
 }
 
 void QstFieldMummy::ButtonDepress(int id)
 {
-    if (id == QstFieldControl::kSkipId || id == QstFieldControl::kCloseId)
+    // A skip wins: the inventory must not stay locked behind it.
+    if (id == QstFieldControl::kSkipId)
         EndFireMode();
     QstFieldMinigame::ButtonDepress(id);
 }
@@ -148,11 +155,7 @@ bool QstFieldMummy::OnLayerClick(int, int, QstFieldLayer* layer)
         if (hits >= int32_t(hitCount == 0 ? 1u : hitCount)) {
             EndFireMode();
             SetCursorKind(CURSOR_ARROW);
-            if (!finishing) {
-                finishing = true;
-                opened = false;
-                RunOnWin();
-            }
+            RunOnWin();
             return false;
         }
         cursorPhase = 1;
@@ -188,9 +191,9 @@ void QstFieldMummy::OnMouseUpButton(int px, int py, int button, int count)
 void QstFieldMummy::Update(float seconds)
 {
     QstFieldMinigame::Update(seconds);
-    // A closing close-up takes fire mode with it.
-    if (targetAlpha == 0.0f && (fireMode || raising))
-        EndFireMode();
+    // The update that took the close-up off the screen ends its aiming for now.
+    if (IsClosed())
+        return;
     if (reapplyPool) {
         reapplyPool = false;
         SetPoolFireMode(true);

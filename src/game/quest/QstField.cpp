@@ -333,13 +333,27 @@ void QstField::Close(bool forced)
 
 void QstField::CloseCallback() { Close(false); }
 
-void QstField::DisableClose()
+void QstField::RefreshTexts()
+{
+    Lang& lang = Lang::Instance();
+    controls[0]->text = lang("Interface", "FieldClose");
+    controls[1]->text = lang("Interface", "FieldSkip");
+    for (QstFieldExitLabel& label : exitLabels)
+        label.text = lang("Scenes", label.destination);
+    for (QstFieldLayer* fieldLayer : layers) {
+        QstLayer* layer = fieldLayer->GetLayer();
+        if (layer && layer->data)
+            layer->data->RefreshTexts();
+    }
+}
+
+void QstField::DisableClose(bool immediately)
 {
     closeHidden = true;
     closable = false;
     if (darkBack)
         darkBack->closeDelegate = Delegate();
-    controls[0]->SetVisible(false, false);
+    controls[0]->SetVisible(false, immediately);
 }
 
 void QstField::AddEffect(Widget* widget)
@@ -365,6 +379,7 @@ bool QstField::GetUseTarget(int, int, const std::string&, const std::string&, st
     return hoveredLayer && hoveredLayer->GetItemAndState(itemName, stateName);
 }
 
+bool QstField::UseItem(int, int, const std::string&, const std::string&) { return false; }
 bool QstField::IsClickAllowed(int, int) { return true; }
 bool QstField::IsHintStop() { return false; }
 void QstField::OnInnerMouseMove(int, int) {}

@@ -78,6 +78,9 @@ public:
     virtual bool CanTakePoolItem(QstItem* item, QstItemState* state);
     virtual bool GetUseTarget(int x, int y, const std::string& draggedItem, const std::string& draggedState,
                               std::string& itemName, std::string& stateName);
+    // A dragged inventory item used on the field at a point: true when the
+    // field took it itself (a puzzle's slot), which counts as a use.
+    virtual bool UseItem(int x, int y, const std::string& draggedItem, const std::string& draggedState);
     virtual bool IsClickAllowed(int x, int y);
     virtual bool IsHintStop();
     virtual void OnInnerMouseMove(int x, int y);
@@ -95,11 +98,15 @@ public:
     void KeyDown(int key) { OnKeyDown(key); }
     void Resize(int newX, int newY, int newWidth, int newHeight) { SetBounds(newX, newY, newWidth, newHeight); }
 
+    // Reads every text the field shows from the text table again: its
+    // controls, its exit labels and its layers' texts.
+    void RefreshTexts();
+
     // --- Opening and closing ---
     void Close(bool forced);
     // The backdrop's click delegate.
     void CloseCallback();
-    void DisableClose();
+    void DisableClose(bool immediately = false);
     bool IsClosed() const { return closed; }
     // A particle or glint widget started for the field; deleted when the
     // field has closed.

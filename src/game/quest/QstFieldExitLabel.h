@@ -9,6 +9,7 @@ class QstItemState;
 // exit's highlight.
 struct QstFieldExitLabel {
     QstItemState* state = nullptr; // not owned; at most one label per state
+    std::string destination;       // the key of the text in section "Scenes"
     std::u16string text;
     float alpha = 0.0f;
     bool present = true;

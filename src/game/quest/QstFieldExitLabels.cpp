@@ -60,6 +60,7 @@ void QstField::SyncExitLabels(ExitTargets& targets)
     for (const auto& [state, destination] : targets) {
         QstFieldExitLabel label;
         label.state = state;
+        label.destination = destination;
         label.text = Lang::Instance()("Scenes", destination);
         exitLabels.push_back(std::move(label));
     }

@@ -196,7 +196,10 @@ void QstField::OnMouseDownButton(int px, int py, int button, int clicks)
         std::string targetState;
         const std::string draggedName = dragged->GetFullName();
         const std::string draggedStateName = draggedState ? draggedState->name : std::string();
-        if (!draggedState || !GetUseTarget(px, py, draggedName, draggedStateName, targetItem, targetState)) {
+        if (draggedState && UseItem(px, py, draggedName, draggedStateName)) {
+            pool->EndDrag(true);
+            SetMood(scene, Avatar::MOOD_SURPRISE);
+        } else if (!draggedState || !GetUseTarget(px, py, draggedName, draggedStateName, targetItem, targetState)) {
             pool->EndDrag(false);
             SetMood(scene, Avatar::MOOD_MAD);
         } else {

@@ -216,6 +216,14 @@ void QstGameControllerScene::CollectAllScenes(std::vector<QstScene*>& out)
             out.push_back(scene);
 }
 
+void QstGameControllerScene::RefreshTexts()
+{
+    for (auto& [name, scene] : levels)
+        scene->RefreshTexts();
+    for (auto& [cluster, pool] : pools)
+        pool->RefreshTexts();
+}
+
 void QstGameControllerScene::PrepareHints()
 {
     std::vector<QstScene*> scenes;

@@ -26,7 +26,10 @@ public:
     virtual void Start(const std::string& name);
     void ForgetActiveLevel() override;
     void ClearLevels() override;
+    // Saves the scenes' states and the pools into the profile; the scenes
+    // stay cached.
     virtual void SaveLevels();
+    void UnloadLevels() override { SaveLevels(); }
 
     // The cached scene, else created, registered and loaded.
     QstScene* GetOrLoadScene(const std::string& name);
@@ -36,6 +39,9 @@ public:
     QstScene* GetActiveScene();
     QstPoolData* GetPoolData(const std::string& clusterName);
     void SavePools();
+    // Every loaded scene and pool reads its texts again (after a reload);
+    // a scene loaded later reads the new table anyway.
+    void RefreshTexts();
     void LoadPools();
     void CollectAllScenes(std::vector<QstScene*>& out);
     void CollectAllSceneNames(std::vector<std::string>& out) const;

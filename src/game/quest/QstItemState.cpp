@@ -328,7 +328,10 @@ void QstItemState::DiscardLayers(SLoadLayerDataCont& context)
 
 void QstItemState::AddUsedOn(const std::string& itemFullName, const std::string& stateName)
 {
-    usableHere.emplace_back(itemFullName, stateName);
+    // Preparing the hints again (another profile's progress) adds nothing twice.
+    const std::pair<std::string, std::string> entry(itemFullName, stateName);
+    if (std::find(usableHere.begin(), usableHere.end(), entry) == usableHere.end())
+        usableHere.push_back(entry);
 }
 
 } // namespace Quib

@@ -33,8 +33,10 @@ bool RegisterMinigameMaker(const std::string& type, QstMinigameMaker make)
     return false;
 }
 
-QstField* CreateMinigameField(QstScene* scene, QstXmlElement& fieldElement, void* loadingData)
+QstField* CreateMinigameField(QstScene* scene, QstXmlElement& fieldElement, void* loadingData, bool* unknownType)
 {
+    if (unknownType)
+        *unknownType = false;
     std::string type = fieldElement.GetAttrDefault("type", "");
     if (type.empty())
         return nullptr;
@@ -48,6 +50,8 @@ QstField* CreateMinigameField(QstScene* scene, QstXmlElement& fieldElement, void
         return nullptr;
     }
     fieldElement.ReportError("Can't create minigame of type \"" + type + "\"");
+    if (unknownType)
+        *unknownType = true;
     return nullptr;
 }
 

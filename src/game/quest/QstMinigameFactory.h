@@ -25,8 +25,10 @@ bool RegisterMinigameMaker(const std::string& type, QstMinigameMaker make);
 
 // The field for a Field element's type: a mini-game kind, or null for a
 // plain field. An unknown type is reported through the element's error
-// handler ("Can't create minigame of type \"...\""); an empty or missing
-// type gives null quietly.
-QstField* CreateMinigameField(QstScene* scene, QstXmlElement& fieldElement, void* loadingData = nullptr);
+// handler ("Can't create minigame of type \"...\"") and sets unknownType:
+// such an element makes no field at all. An empty or missing type gives
+// null quietly.
+QstField* CreateMinigameField(QstScene* scene, QstXmlElement& fieldElement, void* loadingData = nullptr,
+                              bool* unknownType = nullptr);
 
 } // namespace Quib

@@ -307,6 +307,13 @@ void QstPoolData::UpdateExtensionsKeptHere(float dt)
     }
 }
 
+void QstPoolData::RefreshTexts()
+{
+    for (QstPoolPlace& place : places)
+        if (place.entry)
+            place.entry->RefreshCaption();
+}
+
 void QstPoolData::RefreshPlaces()
 {
     for (QstPoolPlace& place : places) {

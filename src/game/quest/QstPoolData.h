@@ -93,6 +93,8 @@ public:
     void ForgetExtension(const QstPoolItemExtBase* extension);
     // Loads the layers of every state of every item with an entry.
     void RefreshPlaces();
+    // The entries' captions read again (after a text reload).
+    void RefreshTexts();
     // The pool as XML text ("" without entries), and back.
     std::string Save() const;
     void Load(const std::string& text);

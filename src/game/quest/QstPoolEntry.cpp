@@ -24,7 +24,13 @@ void QstPoolEntry::SetState(const std::string& newState)
         return;
     stateName = newState;
     picture->SetState(newState, true);
-    caption = Lang::Instance()("PoolItems", item->GetFullName() + "_" + newState);
+    RefreshCaption();
+}
+
+void QstPoolEntry::RefreshCaption()
+{
+    if (item)
+        caption = Lang::Instance()("PoolItems", item->GetFullName() + "_" + stateName);
 }
 
 void QstPoolEntry::RefreshSize()

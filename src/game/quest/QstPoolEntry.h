@@ -25,6 +25,8 @@ public:
     void SetState(const std::string& newState);
     // The name of the state the picture was given.
     const std::string& StateName() const { return stateName; }
+    // The caption read again (after a text reload).
+    void RefreshCaption();
     // The picture takes the size of its state's rectangle.
     void RefreshSize();
     void StopHintEffect();

@@ -30,8 +30,14 @@
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
 #include "src/game/quest/QstMinigameFactory.h"
+#include "src/game/quest/QstEditorSelection.h"
+#include "src/game/quest/DrawAbres.h"
 #include "src/game/quest/QstPoolData.h"
 #include "src/game/quest/QstTutor.h"
+#include "src/game/quest/Layer/QstLayerData.h"
+#include "src/game/quest/Layer/QstLayer.h"
+#include "src/game/quest/QstTutorialBox.h"
+#include "src/game/quest/QstTutorDialog.h"
 #include "src/game/quest/QstXmlElement.h"
 #include "src/game/quest/SBackFromHOGData.h"
 #include "src/game/quest/actions/QstAction.h"
@@ -180,6 +186,49 @@ void QstScene::ForEachItemPass2()
             state->ComputeHintId();
 }
 
+void QstScene::RefreshTexts()
+{
+    for (auto& [fieldName, field] : fields)
+        field->RefreshTexts();
+    // Layers no field took, and every state's (its layers may sit in no
+    // field while the state is not current).
+    for (QstFieldLayer* fieldLayer : itemLayers)
+        if (QstLayer* layer = fieldLayer->GetLayer(); layer && layer->data)
+            layer->data->RefreshTexts();
+    for (auto& [itemName, item] : items)
+        for (auto& [stateName, state] : item->states)
+            for (QstFieldItemLayer* fieldLayer : state->layers)
+                if (QstLayer* layer = fieldLayer->GetLayer(); layer && layer->data)
+                    layer->data->RefreshTexts();
+    if (tutorial && tutorial->box)
+        tutorial->box->RefreshTexts();
+    for (Widget* child : children)
+        if (auto* dialog = dynamic_cast<QstTutorDialog*>(child))
+            dialog->RefreshTexts();
+}
+
+void QstScene::RebindItemDrawers(QstEditorSelection& selection, QstItem* item, QstFieldLayer* first,
+                                  QstFieldLayer* second)
+{
+    const std::vector<QstItem*>* listed = selection.items;
+    const bool stillListed = selection.item && listed &&
+                             std::find(listed->begin(), listed->end(), selection.item) != listed->end();
+    for (QstFieldLayer* layer : selection.layers) {
+        if (layer)
+            layer->SetExtraDraw(stillListed ? new DrawAbres(Color(255, 255, 255, 255)) : nullptr, true);
+    }
+    const bool hasChosen = listed && selection.chosen >= 0 && size_t(selection.chosen) < listed->size();
+    const bool isChosen = hasChosen && item == (*listed)[size_t(selection.chosen)];
+    const Color outline = isChosen ? Color(242, 34, 34, 255) : Color(250, 85, 85, 255);
+    for (QstFieldLayer* layer : {first, second}) {
+        if (layer)
+            layer->SetExtraDraw(new DrawAbres(outline), true);
+    }
+    selection.item = item;
+    selection.layers[0] = first;
+    selection.layers[1] = second;
+}
+
 void QstScene::ReplaceLayer(QstFieldLayer* oldLayer, QstFieldLayer* newLayer)
 {
     std::replace(itemLayers.begin(), itemLayers.end(), oldLayer, newLayer);
@@ -236,6 +285,10 @@ void QstScene::LoadLevel()
 
 void QstScene::SaveState()
 {
+    // A scene that did not load holds none of the player's progress: what
+    // the profile keeps for it stays.
+    if (loadFailed)
+        return;
     QstXmlElement root(GetXmlErrorHandler(), nullptr, "Scene");
     for (auto& [fieldName, field] : fields) {
         QstXmlElement cursor(root.handler, &root, "Field");
@@ -324,7 +377,11 @@ void QstScene::LoadState()
             QUIB_LOG_ERROR("Scene \"%s\": the profile names a field that does not exist: \"%s\"", levelName, name);
             continue;
         }
-        AddPopupField(name, true);
+        // Showing a field makes it closable; one the scene had made
+        // un-closable stays so, as it was saved.
+        QstField* field = AddPopupField(name, true);
+        if (field && field->closeHidden)
+            field->DisableClose(true);
     }
 }
 
@@ -423,7 +480,10 @@ bool QstScene::ReadDocument()
     for (TiXmlElement* fieldXml = rootXml->FirstChildElement("Field"); fieldXml;
          fieldXml = fieldXml->NextSiblingElement("Field")) {
         QstXmlElement cursor(fieldXml, root);
-        QstField* field = CreateMinigameField(this, cursor);
+        bool unknownType = false;
+        QstField* field = CreateMinigameField(this, cursor, nullptr, &unknownType);
+        if (unknownType)
+            continue; // reported; the element makes no field
         if (!field)
             field = new QstField(this);
         // The first error ends the load, in a field as anywhere else.

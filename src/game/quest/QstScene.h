@@ -30,6 +30,7 @@ class QstItem;
 class QstItemState;
 class QstPoolData;
 class QstSceneDistortion;
+struct QstEditorSelection;
 struct QstGlintOwner;
 class QstTutor;
 class QstXmlElement;
@@ -123,6 +124,18 @@ public:
     void SetPool(QstPoolData* newPool);
     const std::string& GetFilePath() const { return filePath; }
     bool LoadFailed() const { return loadFailed; }
+
+    // Reads every text of the scene from the text table again (after a
+    // reload): fields, item layers, the tutorial's box and help dialogs.
+    void RefreshTexts();
+
+    // --- Scene editor ---
+    // Moves the editor's outlines to a new selection: the last selection's
+    // layers keep a white outline while its item is still listed (none
+    // otherwise); the new layers get a red one, deeper when the item is the
+    // editor's chosen one. The selection then holds the new item and layers.
+    static void RebindItemDrawers(QstEditorSelection& selection, QstItem* item, QstFieldLayer* first,
+                                  QstFieldLayer* second);
 
     // --- Images (the registry's twins) ---
     static void UnloadScene(QstScene* scene);

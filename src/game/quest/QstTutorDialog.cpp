@@ -17,7 +17,8 @@
 namespace Quib {
 
 QstTutorDialog::QstTutorDialog(DarkBack* back, const std::string& key, bool interfaceText, PsdPicture* layoutPicture)
-    : layout(layoutPicture ? layoutPicture : LoadTrashLayout()), textKey(key), backdrop(back)
+    : layout(layoutPicture ? layoutPicture : LoadTrashLayout()), textKey(key),
+      textSection(interfaceText ? "Interface" : "Tutor"), backdrop(back)
 {
     layout->SetLayerDrawFlag("dark", false);
     layout->SetLayerDrawFlag("placeholders/item", false);
@@ -28,11 +29,18 @@ QstTutorDialog::QstTutorDialog(DarkBack* back, const std::string& key, bool inte
     SetBounds(bounds.x, bounds.y, bounds.width, bounds.height);
     layout->Offset(-bounds.x, -bounds.y);
     layout->GetLayerRect(textRect, "placeholders/text", true);
-    text = Lang::Instance()(interfaceText ? "Interface" : "Tutor", textKey);
+    text = Lang::Instance()(textSection, textKey);
     closeButton = CreateDialogScaleButton(*layout, this, "close/close_in", "close/close_ac",
                                           Lang::Instance()("Interface", "Close"));
     AttachChild(closeButton);
     AnimatePopupButton(*this, closeButton, alpha);
+}
+
+void QstTutorDialog::RefreshTexts()
+{
+    text = Lang::Instance()(textSection, textKey);
+    if (closeButton)
+        closeButton->label = Lang::Instance()("Interface", "Close");
 }
 
 QstTutorDialog::~QstTutorDialog()

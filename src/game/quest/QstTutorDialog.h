@@ -22,6 +22,9 @@ public:
     // Text: [Interface] <key> with interfaceText, else [Tutor] <key>.
     // layoutPicture null: a new layout of data/gui/closeup_trash/ (owned
     // either way).
+    // The text and the button's label read again (after a text reload).
+    void RefreshTexts();
+
     QstTutorDialog(DarkBack* backdrop, const std::string& key, bool interfaceText = false,
                    PsdPicture* layoutPicture = nullptr);
     ~QstTutorDialog() override;
@@ -33,6 +36,7 @@ public:
 
     std::unique_ptr<PsdPicture> layout;
     std::string textKey;
+    std::string textSection; // "Interface" or "Tutor"
     float alpha = 0.0f;
     float targetAlpha = 1.0f;
     ScaleButton* closeButton = nullptr; // child

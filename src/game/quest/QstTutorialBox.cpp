@@ -27,7 +27,8 @@ QstTutorialBox::QstTutorialBox(CloseDelegate onClose, PsdPicture* layout, const 
         hasTimeOut = true;
         timeOut = step.timeOut;
     }
-    text = Lang::Instance()("Tutorial", step.textKey);
+    textKey = step.textKey;
+    text = Lang::Instance()("Tutorial", textKey);
 
     Rect backRect;
     if (layout) {
@@ -78,6 +79,13 @@ QstTutorialBox::~QstTutorialBox()
 {
     DetachAllChildren(true, false);
     closeButton = nullptr;
+}
+
+void QstTutorialBox::RefreshTexts()
+{
+    text = Lang::Instance()("Tutorial", textKey);
+    if (closeButton)
+        closeButton->label = Lang::Instance()("Tutorial", "CloseButton");
 }
 
 void QstTutorialBox::StartClosing()

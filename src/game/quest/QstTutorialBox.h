@@ -33,6 +33,8 @@ public:
     bool AcceptsPoint(int px, int py) override;
     void ButtonDepress(int id) override;
     void StartClosing();
+    // The text and the button's label read again (after a text reload).
+    void RefreshTexts();
 
     Image* background = nullptr; // the layout's
     int32_t backgroundX = 0;
@@ -42,6 +44,7 @@ public:
     int32_t arrowY = 0;
     Rect textRect;
     ScaleButton* closeButton = nullptr; // child
+    std::string textKey; // in section "Tutorial"
     std::u16string text;
     float alpha = 0.0f;
     bool closing = false;

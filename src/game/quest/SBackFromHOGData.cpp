@@ -18,26 +18,50 @@ void SBackFromHOGData::SetItem(const QstItem* item)
     itemRef = item ? item->GetFullName() : std::string();
 }
 
+namespace {
+
+// Fields are separated by commas: a comma or backslash inside a name is
+// written with a backslash before it, so that any name reads back.
+std::string Field(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == ',' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::vector<std::string> SplitFields(const std::string& text)
+{
+    std::vector<std::string> parts(1);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size())
+            parts.back() += text[++i];
+        else if (text[i] == ',')
+            parts.emplace_back();
+        else
+            parts.back() += text[i];
+    }
+    return parts;
+}
+
+} // namespace
+
 std::string SBackFromHOGData::Serialize() const
 {
-    std::string out = sceneName + "," + wonActions + "," + itemRef + "," + StrFormat("%d", noToPool ? 1 : 0) + "," +
-                      hogItem + "," + StrFormat("%d", static_cast<int>(foundItems.size()));
+    std::string out = Field(sceneName) + "," + Field(wonActions) + "," + Field(itemRef) + "," +
+                      StrFormat("%d", noToPool ? 1 : 0) + "," + Field(hogItem) + "," +
+                      StrFormat("%d", static_cast<int>(foundItems.size()));
     for (const std::string& name : foundItems)
-        out += "," + name;
+        out += "," + Field(name);
     return out;
 }
 
 bool SBackFromHOGData::Deserialize(const std::string& text)
 {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (true) {
-        const size_t comma = text.find(',', start);
-        parts.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos)
-            break;
-        start = comma + 1;
-    }
+    const std::vector<std::string> parts = SplitFields(text);
     if (parts.size() < 6)
         return false;
     char* end = nullptr;

@@ -21,7 +21,8 @@ struct SBackFromHOGData {
     QstItem* GetItem() const;
     void SetItem(const QstItem* item);
 
-    // scene,won,item,noToPool,hogItem,count,names...
+    // scene,won,item,noToPool,hogItem,count,names... with a backslash
+    // before each comma or backslash inside a field.
     std::string Serialize() const;
     // False (and this record unchanged) when the text is not a record.
     bool Deserialize(const std::string& text);

@@ -38,6 +38,8 @@ public:
     // has no picture.
     virtual std::string ExportPoolImage(int& width, int& height);
     virtual bool ReservedQueryC() const { return false; }
+    // Reads the kind's texts from the text table again (after a reload).
+    virtual void RefreshTexts() {}
 
     // Loads once (DoLoad) / releases once (DoUnload).
     void Load();

@@ -32,10 +32,9 @@ bool QstTextLayerData::ReadText(QstXmlElement& element, SLoadLayerDataCont& cont
 {
     if (!ReadImageAttributes(element, context, position, fieldLayer))
         return false;
-    std::string tag;
-    if (!element.GetAttr("text_tag", tag))
+    if (!element.GetAttr("text_tag", textTag))
         return false;
-    text = Lang::Instance()("TextLayers", tag);
+    text = Lang::Instance()("TextLayers", textTag);
 
     const std::string fontName = element.GetAttrDefault("font", "");
     if (fontName.empty()) {
@@ -68,6 +67,12 @@ bool QstTextLayerData::ReadText(QstXmlElement& element, SLoadLayerDataCont& cont
 void QstTextLayerData::DoAddProperties(QstPropertyPage*, std::string&)
 {
     // The text kind lists no data properties.
+}
+
+void QstTextLayerData::RefreshTexts()
+{
+    if (!textTag.empty())
+        text = Lang::Instance()("TextLayers", textTag);
 }
 
 std::string QstTextLayerData::ExportPoolImage(int&, int&)

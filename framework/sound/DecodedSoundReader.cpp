@@ -1,3 +1,4 @@
+// The sound-file readers that decode through the platform's audio decoders.
 #include "framework/files/ScopedPakFile.h"
 #include "framework/files/ProcessLog.h"
 #include "framework/sound/DSoundManager.h"
@@ -11,10 +12,15 @@
 
 namespace Quib {
 
-bool LoadMp3Sound(const std::string& fileName, DSoundManager& manager, unsigned int id)
+namespace {
+
+// Reads the file whole, decodes it through the platform's decoder of the
+// kind and fills the id's buffer. With `wholeLength`, a stream that gives
+// fewer frames than it states is taken for damaged. Nothing decoded is no
+// sound.
+bool LoadDecodedSound(const std::string& fileName, AudioFileKind kind, bool wholeLength, DSoundManager& manager,
+                      unsigned int id)
 {
-    if (!manager.FmodMode())
-        return false;
     ScopedPakFile scoped = ScopedPakFile::OpenRead(fileName, false);
     PakFile* file = scoped.File();
     if (!file)
@@ -27,7 +33,7 @@ bool LoadMp3Sound(const std::string& fileName, DSoundManager& manager, unsigned 
         return false;
     scoped.Close();
 
-    std::unique_ptr<AudioDecoder> decoder = OpenAudioDecoder(AudioFileKind::Mp3, std::move(bytes));
+    std::unique_ptr<AudioDecoder> decoder = OpenAudioDecoder(kind, std::move(bytes));
     if (!decoder)
         return false;
     const int channels = decoder->Channels();
@@ -38,8 +44,9 @@ bool LoadMp3Sound(const std::string& fileName, DSoundManager& manager, unsigned 
     const size_t maxSamples = kMaxSoundBytes / 2;
     constexpr size_t kChunkFrames = 4096;
     std::vector<int16_t> pcm;
-    if (const int64_t frames = decoder->LengthFrames(); frames > 0)
-        pcm.reserve(std::min((std::min<size_t>(size_t(frames), maxSamples) + kChunkFrames) * channels, maxSamples));
+    const int64_t stated = decoder->LengthFrames();
+    if (stated > 0)
+        pcm.reserve(std::min((std::min<size_t>(size_t(stated), maxSamples) + kChunkFrames) * channels, maxSamples));
     for (;;) {
         const size_t at = pcm.size();
         if (at + kChunkFrames * channels > maxSamples) {
@@ -52,6 +59,8 @@ bool LoadMp3Sound(const std::string& fileName, DSoundManager& manager, unsigned 
         if (frames == 0)
             break;
     }
+    if (pcm.empty() || (wholeLength && stated >= 0 && pcm.size() != size_t(stated) * size_t(channels)))
+        return false;
     const SoundFormat format{channels, 16, uint32_t(rate)};
     std::shared_ptr<SoundBuffer> buffer;
     uint8_t* p = CreateLockedSoundBuffer(manager, id, format, pcm.size() * 2, buffer);
@@ -59,6 +68,18 @@ bool LoadMp3Sound(const std::string& fileName, DSoundManager& manager, unsigned 
         return false;
     std::memcpy(p, pcm.data(), pcm.size() * 2);
     return buffer->Unlock();
+}
+
+} // namespace
+
+bool LoadMp3Sound(const std::string& fileName, DSoundManager& manager, unsigned int id)
+{
+    return manager.FmodMode() && LoadDecodedSound(fileName, AudioFileKind::Mp3, false, manager, id);
+}
+
+bool LoadOggSound(const std::string& fileName, DSoundManager& manager, unsigned int id)
+{
+    return LoadDecodedSound(fileName, AudioFileKind::Ogg, true, manager, id);
 }
 
 } // namespace Quib

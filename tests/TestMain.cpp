@@ -1,0 +1,52 @@
+// The main of every test program. Each test case starts from the random
+// generators' first seeds, so it draws the same numbers alone as in any
+// order. With --gtest_shuffle the order's seed is printed, also in brief
+// output, and again after a failure, to run the same order once more.
+#include "framework/files/Random.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+class TestOrder : public ::testing::EmptyTestEventListener {
+public:
+    explicit TestOrder(const char* path) : program(path)
+    {
+        if (const char* slash = std::strrchr(path, '/'))
+            program = slash + 1;
+    }
+
+private:
+    void OnTestIterationStart(const ::testing::UnitTest& unit, int) override
+    {
+        // The full printer says it already.
+        if (GTEST_FLAG_GET(shuffle) && GTEST_FLAG_GET(brief))
+            std::printf("Note: Randomizing tests' orders with a seed of %d\n", unit.random_seed());
+    }
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        Quib::srand(1);
+        Quib::MersenneSeed(0);
+    }
+    void OnTestIterationEnd(const ::testing::UnitTest& unit, int) override
+    {
+        if (GTEST_FLAG_GET(shuffle) && unit.failed_test_count() > 0)
+            std::printf("Failed in shuffled order; the same order again: %s --gtest_shuffle --gtest_random_seed=%d\n",
+                        program, unit.random_seed());
+        std::fflush(stdout);
+    }
+
+    const char* program;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TestOrder(argc > 0 ? argv[0] : ""));
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,410 @@
+// What the demo game lets a player meet, checked on the generated data as
+// the game loads it: every scene of every cluster through the scene loader,
+// the settings, the texts, the particle libraries and the resource
+// manifest. Each behaviour below has a place in the story; the test fails
+// when the data stops using one.
+#include "framework/app/QuibAppBase.h"
+#include "framework/app/ResourceManager.h"
+#include "framework/graphics/DDImage.h"
+#include "framework/sound/DSoundManager.h"
+#include "platform/headless/HeadlessAudio.h"
+#include "src/GameResources.h"
+#include "src/GameSettings.h"
+#include "src/Lang.h"
+#include "src/game/minigames/QstMinigameMakers.h"
+#include "src/game/quest/QstField.h"
+#include "src/game/quest/QstFieldItemLayer.h"
+#include "src/game/quest/QstFieldVisibleGroup.h"
+#include "src/game/quest/QstGameControllerScene.h"
+#include "src/game/quest/QstItem.h"
+#include "src/game/quest/QstItemState.h"
+#include "src/game/quest/QstScene.h"
+#include "src/game/quest/QstTutor.h"
+#include "src/game/quest/Layer/QstAnimLayerData.h"
+#include "src/game/quest/Layer/QstImageLayerData.h"
+#include "src/game/quest/Layer/QstLayer.h"
+#include "src/game/quest/Layer/QstParticlesLayerData.h"
+#include "src/game/quest/Layer/QstTextLayerData.h"
+#include "src/game/quest/actions/QstActionAddProgress.h"
+#include "src/game/quest/actions/QstActionMsgBook.h"
+#include "src/game/quest/actions/QstActionSetState.h"
+#include "src/game/quest/actions/QstActionToHOG.h"
+#include "src/game/quest/actions/QstActionToMovie.h"
+#include "src/game/quest/actions/QstActionToPool.h"
+#include "src/game/quest/actions/QstActionVisibleGroup.h"
+#include "src/game/quest/actions/QstActionsGroupData.h"
+#include "src/particles/EmitterFile.h"
+#include "src/particles/ParticlesCommon.h"
+#include "tests/support/GameProfileSupport.h"
+#include "tests/support/TestDisplays.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Quib::Testing {
+namespace {
+
+class DemoShowcase : public ::testing::Test {
+protected:
+    DemoShowcase() : cwd(QUIB_GAME_DATA)
+    {
+        MakeTestDisplay(app, kDisplayLayouts[0]);
+        RegisterMinigameKinds();
+        BeginGameProfile(user.Path(), u"showcase", true);
+        // As the game starts: the manifest's groups (the deck's log is
+        // written in a font of the group "Game") and the particle libraries.
+        manager.soundManager = &sounds;
+        EXPECT_TRUE(manager.ParseManifest("data\\properties\\resources.xml")) << manager.GetErrorText();
+        EXPECT_TRUE(manager.LoadResources("Common")) << manager.GetErrorText();
+        EXPECT_TRUE(manager.LoadResources("Game")) << manager.GetErrorText();
+        BindResources(manager);
+        LoadParticleFiles();
+        QstGameControllerScene::Instance().CollectAllScenes(scenes);
+    }
+    ~DemoShowcase() override
+    {
+        EndGameProfile();
+        UnloadParticleFiles();
+        UnbindResources();
+    }
+
+    using StateVisit = std::function<void(QstScene&, QstItemState&)>;
+    using LayerVisit = std::function<void(QstScene&, QstItemState&, QstLayerData&, QstFieldItemLayer&)>;
+    using ActionVisit = std::function<void(QstScene&, QstActionData&)>;
+    void ForEachState(const StateVisit& visit)
+    {
+        for (QstScene* scene : scenes)
+            for (const auto& [name, item] : scene->items) {
+                std::vector<QstItemState*> states;
+                item->GetStates(states);
+                for (QstItemState* state : states)
+                    visit(*scene, *state);
+            }
+    }
+    void ForEachLayer(const LayerVisit& visit)
+    {
+        ForEachState([&](QstScene& scene, QstItemState& state) {
+            for (QstFieldItemLayer* layer : state.layers)
+                if (layer && layer != state.exitLayer && layer->GetLayer() && layer->GetLayer()->data)
+                    visit(scene, state, *layer->GetLayer()->data, *layer);
+        });
+    }
+    void ForEachAction(const ActionVisit& visit)
+    {
+        for (QstScene* scene : scenes)
+            for (const auto& [name, data] : scene->actionData)
+                visit(*scene, *data);
+    }
+    template <class Data>
+    bool AnyAction(const std::function<bool(QstScene&, Data&)>& test)
+    {
+        bool found = false;
+        ForEachAction([&](QstScene& scene, QstActionData& data) {
+            if (auto* typed = dynamic_cast<Data*>(&data))
+                found = found || test(scene, *typed);
+        });
+        return found;
+    }
+    template <class Data>
+    bool AnyLayer(const std::function<bool(QstScene&, QstItemState&, Data&)>& test)
+    {
+        bool found = false;
+        ForEachLayer([&](QstScene& scene, QstItemState& state, QstLayerData& data, QstFieldItemLayer&) {
+            if (auto* typed = dynamic_cast<Data*>(&data))
+                found = found || test(scene, state, *typed);
+        });
+        return found;
+    }
+    bool AnyState(const std::function<bool(QstScene&, QstItemState&)>& test)
+    {
+        bool found = false;
+        ForEachState([&](QstScene& scene, QstItemState& state) { found = found || test(scene, state); });
+        return found;
+    }
+    QstScene* Scene(const std::string& name)
+    {
+        for (QstScene* scene : scenes)
+            if (scene->GetSceneName() == name)
+                return scene;
+        return nullptr;
+    }
+    // The tutorial's steps (a fresh player: all of them still to come).
+    const std::vector<QstTutorStep>& TutorSteps()
+    {
+        static const std::vector<QstTutorStep> none;
+        for (QstScene* scene : scenes)
+            if (scene->GetTutor())
+                return scene->GetTutor()->steps;
+        return none;
+    }
+    bool AnyStep(const std::function<bool(const QstTutorStep&)>& test)
+    {
+        for (const QstTutorStep& step : TutorSteps())
+            if (test(step))
+                return true;
+        return false;
+    }
+    // The names of the actions a group runs, its nested groups' included.
+    void GroupActions(QstScene& scene, const std::string& group, std::vector<QstActionData*>& out)
+    {
+        QstActionData* data = scene.FindActionData(group);
+        out.push_back(data);
+        if (auto* children = dynamic_cast<QstActionsGroupData*>(data))
+            for (const SActionChild& child : children->children)
+                GroupActions(scene, child.name, out);
+    }
+
+    QuibAppBase app;
+    TempDir user;
+    ScopedWorkingDirectory cwd;
+    CapturingSink sink;
+    ResourceManager& manager = *app.resourceManager;
+    HeadlessAudioDevice device;
+    DSoundManager sounds{&device, &device, false};
+    std::vector<QstScene*> scenes;
+};
+
+TEST_F(DemoShowcase, EverySceneOfEveryClusterLoads)
+{
+    ASSERT_GE(scenes.size(), 6u);
+    for (QstScene* scene : scenes)
+        EXPECT_FALSE(scene->LoadFailed()) << scene->GetSceneName();
+    for (const auto& box : sink.boxes)
+        ADD_FAILURE() << box.text;
+}
+
+TEST_F(DemoShowcase, TheDataUsesEveryBehaviourAPlayerCanMeet)
+{
+    using Check = std::pair<const char*, std::function<bool()>>;
+    const std::vector<Check> behaviours = {
+        // Hidden-object levels.
+        {"a scene leads to the hidden-object level cabin",
+         [&] { return AnyAction<QstActionDataToHOG>([](QstScene&, auto& d) { return d.sceneName == "cabin"; }); }},
+        {"a scene leads to the hidden-object level workshop",
+         [&] { return AnyAction<QstActionDataToHOG>([](QstScene&, auto& d) { return d.sceneName == "workshop"; }); }},
+        {"what a won level gives goes into the bag, as its dialog says",
+         [&] {
+             return !AnyAction<QstActionDataToHOG>([](QstScene&, auto& d) { return d.noToPool && !d.items.empty(); });
+         }},
+        // The boat: a cluster of its own.
+        {"the cluster boat has scenes with their own sounds",
+         [&] {
+             QstScene* deck = Scene("deck");
+             QstScene* hold = Scene("hold");
+             QstScene* harbour = Scene("harbour");
+             return deck && hold && harbour && deck->GetClusterName() == "boat" && hold->GetClusterName() == "boat" &&
+                    deck->ambientSounds && deck->ambientSounds != harbour->ambientSounds;
+         }},
+        {"the boat's journal records are in the old book",
+         [&] {
+             bool any = false, all = true;
+             ForEachAction([&](QstScene& scene, QstActionData& data) {
+                 auto* book = dynamic_cast<QstActionDataMsgBook*>(&data);
+                 if (!book || scene.GetClusterName() != "boat")
+                     return;
+                 any = true;
+                 const std::u16string head =
+                     Lang::Instance()("book_old", "head" + std::string(book->record.size() < 2 ? "0" : "") + book->record);
+                 all = all && !head.empty() && head != u"???";
+             });
+             return any && all;
+         }},
+        {"the boat's bag gets items of its own",
+         [&] {
+             return AnyAction<QstActionDataToHOG>(
+                 [](QstScene& s, auto& d) { return s.GetClusterName() == "boat" && !d.items.empty(); });
+         }},
+        {"every cluster has its idle glint",
+         [&] {
+             std::set<std::string> clusters;
+             for (QstScene* scene : scenes)
+                 clusters.insert(scene->GetClusterName());
+             for (const std::string& cluster : clusters)
+                 if (!CreateParticlesByName("flash_" + cluster))
+                     return false;
+             return clusters.count("boat") == 1;
+         }},
+        // Board transitions.
+        {"a board change slides",
+         [&] { return GetGameIniString("MovieTo", "ScreenEffect") == "slide"; }},
+        {"the loading keys GameTo and HOGTo are set",
+         [&] {
+             return !GetGameIniString("GameTo", "ScreenEffect").empty() &&
+                    !GetGameIniString("HOGTo", "ScreenEffect").empty();
+         }},
+        // Inventory.
+        {"an item goes into another's place in the bag (dst_item)",
+         [&] { return AnyAction<QstActionDataToPool>([](QstScene&, auto& d) { return !d.dstItem.empty(); }); }},
+        {"an item flies from another item (fly_from_item)",
+         [&] { return AnyAction<QstActionDataToPool>([](QstScene&, auto& d) { return !d.flyFromItem.empty(); }); }},
+        {"an item goes into the bag without flying (no_fly)",
+         [&] { return AnyAction<QstActionDataToPool>([](QstScene&, auto& d) { return d.noFly; }); }},
+        {"an item's picture in the bag changes (is_update_pool)",
+         [&] { return AnyAction<QstActionDataSetState>([](QstScene&, auto& d) { return d.isUpdatePool; }); }},
+        // Layers.
+        {"a state shows an Image child beside its picture",
+         [&] {
+             return AnyState([](QstScene&, QstItemState& state) {
+                 int images = 0;
+                 for (QstFieldItemLayer* layer : state.layers)
+                     images += layer && layer != state.exitLayer && layer->GetLayer() &&
+                               dynamic_cast<QstImageLayerData*>(layer->GetLayer()->data) != nullptr;
+                 return images >= 2;
+             });
+         }},
+        {"a layer is tinted (color)",
+         [&] {
+             return AnyLayer<QstLayerData>([](QstScene&, QstItemState&, QstLayerData& d) {
+                 return !dynamic_cast<QstTextLayerData*>(&d) && d.color != Color(255, 255, 255, 255);
+             });
+         }},
+        {"a layer fades at its own speed (fade_time)",
+         [&] {
+             return AnyLayer<QstLayerData>([](QstScene&, QstItemState&, QstLayerData& d) { return d.fadeSpeed != 2.0f; });
+         }},
+        {"a hidden layer is loaded at once (force_load)",
+         [&] { return AnyLayer<QstLayerData>([](QstScene&, QstItemState&, QstLayerData& d) { return d.forceLoad; }); }},
+        {"a layer is drawn but takes no clicks (disabled)",
+         [&] {
+             return AnyLayer<QstImageLayerData>([](QstScene&, QstItemState&, QstImageLayerData& d) {
+                 return d.disabled && d.name.find("/_") == std::string::npos;
+             });
+         }},
+        {"particles are drawn just below a picture (insert_before)",
+         [&] {
+             bool found = false;
+             for (QstScene* scene : scenes)
+                 for (const auto& [name, field] : scene->fields)
+                     for (QstFieldLayer* p : field->layers) {
+                         QstLayer* pl = p->GetLayer();
+                         if (!pl || !dynamic_cast<QstParticlesLayerData*>(pl->data))
+                             continue;
+                         for (QstFieldLayer* i : field->layers) {
+                             QstLayer* il = i->GetLayer();
+                             if (il && dynamic_cast<QstImageLayerData*>(il->data) && il->data->z > pl->data->z &&
+                                 il->data->z - pl->data->z < 100 && il->data->z % 100 == 0)
+                                 found = true;
+                         }
+                     }
+             return found;
+         }},
+        {"particles start already running (start_time)",
+         [&] {
+             return AnyLayer<QstParticlesLayerData>(
+                 [](QstScene&, QstItemState&, QstParticlesLayerData& d) { return d.startTime > 0.0f; });
+         }},
+        {"an animation is read as ping_pong",
+         [&] { return AnyLayer<QstAnimLayerData>([](QstScene&, QstItemState&, QstAnimLayerData& d) { return d.pingPong; }); }},
+        {"an animation plays once",
+         [&] { return AnyLayer<QstAnimLayerData>([](QstScene&, QstItemState&, QstAnimLayerData& d) { return !d.loop; }); }},
+        {"a text is written in a font of its own",
+         [&] {
+             return AnyLayer<QstTextLayerData>(
+                 [](QstScene&, QstItemState&, QstTextLayerData& d) { return d.font && d.font != FONT_TEXT; });
+         }},
+        {"a text is aligned left",
+         [&] {
+             return AnyLayer<QstTextLayerData>([](QstScene&, QstItemState&, QstTextLayerData& d) { return d.alignment == -1; });
+         }},
+        {"a text is aligned right",
+         [&] {
+             return AnyLayer<QstTextLayerData>([](QstScene&, QstItemState&, QstTextLayerData& d) { return d.alignment == 1; });
+         }},
+        // Items.
+        {"an exit state has its own highlight picture (exit)",
+         [&] { return AnyState([](QstScene&, QstItemState& s) { return s.exitLayer != nullptr; }); }},
+        {"a state leaves its pictures out of its rectangle (is_ignore_brect)",
+         [&] { return AnyState([](QstScene&, QstItemState& s) { return s.ignoreBoundingRect && s.hasHintPos; }); }},
+        {"a use is never offered as a hint (no_hint on OnUse)",
+         [&] {
+             return AnyState([](QstScene&, QstItemState& s) {
+                 for (const QstUseEntry& use : s.useEntries)
+                     if (use.noHint)
+                         return true;
+                 return false;
+             });
+         }},
+        // Visible groups.
+        {"a visible group is hidden at the start and shown by the story",
+         [&] {
+             QstScene* harbour = Scene("harbour");
+             auto* start = harbour ? dynamic_cast<QstActionDataToMovie*>(harbour->FindActionData("StartAction")) : nullptr;
+             if (!start)
+                 return false;
+             std::vector<QstActionData*> atStart;
+             GroupActions(*harbour, start->onDoneName, atStart);
+             for (QstActionData* data : atStart) {
+                 auto* hide = dynamic_cast<QstActionDataVisibleGroup*>(data);
+                 if (!hide || hide->show || !harbour->GetField("main")->FindVisibleGroup(hide->groupName))
+                     continue;
+                 bool shown = false;
+                 ForEachAction([&](QstScene& scene, QstActionData& other) {
+                     auto* show = dynamic_cast<QstActionDataVisibleGroup*>(&other);
+                     shown = shown || (&scene == harbour && show && show->show && show->groupName == hide->groupName);
+                 });
+                 if (shown)
+                     return true;
+             }
+             return false;
+         }},
+        // Tutorial.
+        {"the tutorial has a GetDrag step",
+         [&] { return AnyStep([](const QstTutorStep& s) { return s.kind == QstTutorStepKind::GetDrag; }); }},
+        {"the tutorial has a CloseClick step",
+         [&] { return AnyStep([](const QstTutorStep& s) { return s.kind == QstTutorStepKind::CloseClick; }); }},
+        {"the tutorial has a WinMinigame step",
+         [&] { return AnyStep([](const QstTutorStep& s) { return s.kind == QstTutorStepKind::WinMinigame; }); }},
+        {"a tutorial box closes by itself (time_out)",
+         [&] { return AnyStep([](const QstTutorStep& s) { return s.timeOut > 0.0f; }); }},
+        {"a tutorial step shows no box (no_box)",
+         [&] { return AnyStep([](const QstTutorStep& s) { return s.noBox; }); }},
+        {"a tutorial step waits for a won level (next_on_win_hog)",
+         [&] { return AnyStep([](const QstTutorStep& s) { return s.nextOnWinHog; }); }},
+        {"a tutorial step keeps close-ups open (close_field_disabled)",
+         [&] { return AnyStep([](const QstTutorStep& s) { return s.closeFieldDisabled; }); }},
+        // Particles.
+        {"the Smoke, Dust and Leaves emitters are in scenes",
+         [&] {
+             std::set<std::string> used;
+             AnyLayer<QstParticlesLayerData>([&](QstScene&, QstItemState&, QstParticlesLayerData& d) {
+                 used.insert(d.effectName);
+                 return false;
+             });
+             for (const char* name : {"Smoke", "Dust", "Leaves"})
+                 if (!used.count(name) || !CreateParticlesByName(name))
+                     return false;
+             return true;
+         }},
+        // Resources.
+        {"the manifest's group Game holds sounds, a cel animation and alpha pictures",
+         [&] {
+             bool sound = false, animation = false, alpha = false;
+             for (const auto& [id, res] : manager.soundMap)
+                 sound = sound || (res->group == "Game" && static_cast<ResourceManager::SoundRes*>(res.get())->soundId >= 0);
+             for (const auto& [id, res] : manager.imageMap) {
+                 auto* image = static_cast<ResourceManager::ImageRes*>(res.get());
+                 animation = animation || (image->group == "Game" && image->animation.type != 0);
+                 alpha = alpha || !image->alphaImage.empty() || !image->alphaGrid.empty();
+             }
+             return sound && animation && alpha;
+         }},
+        // Progress.
+        {"the story's milestones add up to the whole progress bar",
+         [&] {
+             int parts = 0;
+             ForEachAction([&](QstScene&, QstActionData& d) { parts += dynamic_cast<QstActionDataAddProgress*>(&d) != nullptr; });
+             return parts == GetGameIniInt("ProgressParts", "Game", -1, 0) && parts > 0;
+         }},
+    };
+    ASSERT_EQ(TutorSteps().size(), 10u);
+
+    for (const auto& [behaviour, check] : behaviours)
+        EXPECT_TRUE(check()) << behaviour;
+}
+
+} // namespace
+} // namespace Quib::Testing

@@ -1,0 +1,667 @@
+// The game is played along the walkthrough (the recorded playthrough's
+// script) in a child process and killed with SIGKILL at seeded moments
+// spread over the run: anywhere, just after scene changes, inside saves
+// (the new file written but not yet in place, or just put in place) and
+// inside hidden-object levels. Each time the game is then started again on
+// the same folders, and:
+//   - every profile and the settings read whole, with a good check value;
+//   - no other player's file changed;
+//   - the player's progress (scene items, inventory, journal, levels,
+//     progress value, tutorial) is at least what it was at the last scene
+//     change before the kill: the monotone values at least as large, the
+//     others as they were then or at some moment since;
+//   - Play goes on into the game.
+// The child reports what the running game held after every update that
+// changed it; the restarted game reports what it finds.
+//   QUIB_KILL_SEED picks the moments; the sanitizer build runs a few only.
+#include "framework/files/IniDocument.h"
+#include "framework/files/IniFile.h"
+#include "platform/SettingsFile.h"
+#include "platform/TextCodecs.h"
+#include "src/GameApp.h"
+#include "src/Profiles.h"
+#include "src/screens/GameBoard.h"
+#include "src/game/quest/QstScene.h"
+#include "tests/playthrough/PlaythroughSession.h"
+#include "tests/playthrough/ProgressProbe.h"
+#include "tests/playthrough/SaveInterposer.h"
+#include "tests/playthrough/Walkthrough.h"
+#include "tests/support/LightRun.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace Quib::Playthrough {
+namespace {
+
+namespace fs = std::filesystem;
+using Testing::TempDir;
+
+// ---- What a child does ----
+
+enum class KillKind { None, Anywhere, AfterSceneChange, SaveWritten, SaveReplaced, InHiddenObjectLevel };
+
+const char* KindName(KillKind kind)
+{
+    switch (kind) {
+    case KillKind::None: return "none";
+    case KillKind::Anywhere: return "anywhere";
+    case KillKind::AfterSceneChange: return "after a scene change";
+    case KillKind::SaveWritten: return "inside a save, before the new file is in place";
+    case KillKind::SaveReplaced: return "inside a save, just after a file is in place";
+    case KillKind::InHiddenObjectLevel: return "inside a hidden-object level";
+    }
+    return "?";
+}
+
+// Where a run is killed, counted as it goes: Anywhere at update `at`;
+// AfterSceneChange `delay` updates after the `at`th scene change; the
+// saves at the `at`th save of a player file; InHiddenObjectLevel at the
+// `at`th update spent on a hidden-object level.
+struct Kill {
+    KillKind kind = KillKind::None;
+    int at = 0;
+    int delay = 0;
+};
+
+// The child's report: lines written straight to the file, so that all
+// written before the kill is there.
+class Report {
+public:
+    explicit Report(const std::string& path) : fd(open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644)) {}
+    void Line(const std::string& text)
+    {
+        const std::string line = text + "\n";
+        if (fd >= 0 && write(fd, line.data(), line.size()) != ssize_t(line.size()))
+            _exit(3);
+    }
+    int fd;
+};
+
+// The child's state, reached from the save hook.
+struct ChildRun {
+    Report* report = nullptr;
+    Kill kill;
+    int update = 0; // the last update run
+    int saves = 0;
+    int sceneChanges = 0;
+    int hogUpdates = 0;
+    int killAtUpdate = -1; // once known
+    BaseBoard* lastNext = nullptr;
+    std::string lastVersion;
+    std::string lastBoard;
+};
+ChildRun gChild;
+
+// A profile, settings.ini or the settings file, or the temporary file a
+// save of one writes first (its name and ".tmp-XXXXXX").
+bool IsPlayerFile(const std::string& path)
+{
+    const std::string name = fs::path(path).filename().string();
+    const std::string target = name.substr(0, name.find(".tmp-"));
+    return target.ends_with(".prf") || target == "settings.ini" || target.ends_with(".settings");
+}
+
+void ReportVersion(bool always)
+{
+    const std::string text = ReadProgress(false).ToText();
+    if (!always && text == gChild.lastVersion)
+        return;
+    gChild.lastVersion = text;
+    gChild.report->Line("version " + std::to_string(gChild.update) + "\n" + text + "end");
+}
+
+[[noreturn]] void KillNow(const std::string& where)
+{
+    ReportVersion(true);
+    gChild.report->Line("kill " + where + " (" + std::to_string(gChild.sceneChanges) + " scene changes, " +
+                        std::to_string(gChild.saves) + " saves, " + std::to_string(gChild.hogUpdates) +
+                        " updates in hidden-object levels)");
+    kill(getpid(), SIGKILL);
+    _exit(4); // not reached
+}
+
+void OnSave(SaveStage stage, int fd, const char* target)
+{
+    if (!gChild.report)
+        return;
+    std::string path;
+    if (stage == SaveStage::Written) {
+        char link[4096];
+        const ssize_t length = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link - 1);
+        if (length <= 0)
+            return;
+        path.assign(link, size_t(length));
+    } else {
+        path = target ? target : "";
+    }
+    if (!IsPlayerFile(path))
+        return;
+    if (stage == SaveStage::Written) {
+        ++gChild.saves;
+        if (gChild.kill.kind == KillKind::SaveWritten && gChild.saves == gChild.kill.at)
+            KillNow("save " + std::to_string(gChild.saves) + " written " + path);
+    } else {
+        gChild.report->Line("save " + std::to_string(gChild.update) + " " + std::to_string(gChild.saves) + " " +
+                            fs::path(path).filename().string());
+        if (gChild.kill.kind == KillKind::SaveReplaced && gChild.saves == gChild.kill.at)
+            KillNow("save " + std::to_string(gChild.saves) + " replaced " + path);
+    }
+}
+
+void OnUpdate(GameApp& app)
+{
+    const int update = gChild.update = app.updateCount;
+    const Kill& kill = gChild.kill;
+    // A new game board has had its start (its Init), which saves.
+    if (app.NextBoard() != gChild.lastNext) {
+        gChild.lastNext = app.NextBoard();
+        if (auto* board = dynamic_cast<GameBoard*>(gChild.lastNext)) {
+            ++gChild.sceneChanges;
+            gChild.report->Line("scene " + std::to_string(update) + " " +
+                                (board->scene ? board->scene->GetSceneName() : "?"));
+            if (kill.kind == KillKind::AfterSceneChange && gChild.sceneChanges == kill.at)
+                gChild.killAtUpdate = update + kill.delay;
+        }
+    }
+    const std::string name = BoardName(app);
+    if (BoardSettled(app) && name != gChild.lastBoard) {
+        gChild.lastBoard = name;
+        gChild.report->Line("board " + std::to_string(update) + " " + name);
+    }
+    if (name.rfind("ISpy", 0) == 0 && ++gChild.hogUpdates == kill.at && kill.kind == KillKind::InHiddenObjectLevel)
+        gChild.killAtUpdate = update;
+    if (kill.kind == KillKind::Anywhere)
+        gChild.killAtUpdate = kill.at;
+    ReportVersion(false);
+    if (gChild.killAtUpdate >= 0 && update >= gChild.killAtUpdate)
+        KillNow("update " + std::to_string(update));
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs in a forked child and never returns: plays the script on the
+// folders of `home`, reporting into `reportPath`, killed as `kill` says.
+[[noreturn]] void PlayInChild(const std::string& script, const std::string& home, const std::string& reportPath,
+                              Kill kill, const std::function<void(const std::string&)>& onMark = {})
+{
+    std::error_code ignored;
+    fs::create_directories(fs::path(reportPath).parent_path(), ignored);
+    const int log = open((reportPath + ".log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (log >= 0) {
+        dup2(log, 1);
+        dup2(log, 2);
+    }
+    Report report(reportPath);
+    gChild = ChildRun();
+    gChild.report = &report;
+    gChild.kill = kill;
+    gSaveHook = &OnSave;
+    SessionOptions options;
+    options.dataFolder = QUIB_GAME_DATA;
+    options.demoFile = reportPath + ".dmo";
+    options.walkthrough = script;
+    options.checksumEvery = 0;
+    options.userHome = home;
+    options.onUpdate = &OnUpdate;
+    options.onMark = onMark;
+    const SessionResult result = RunSession(options);
+    gSaveHook = nullptr;
+    for (const std::string& box : result.boxes)
+        report.Line("box " + box);
+    report.Line("last " + result.lastBoard);
+    report.Line("done " + std::to_string(result.updates) + " " + (result.ok ? "ok" : "failed: " + result.error));
+    _exit(0);
+}
+
+// ---- What the parent reads back ----
+
+struct Version {
+    int update = 0;
+    ProgressState state;
+};
+
+struct ChildReport {
+    std::vector<Version> versions;
+    std::vector<std::pair<int, std::string>> scenes; // update, scene
+    std::vector<std::pair<int, std::string>> boards; // update, board settled on
+    std::vector<std::pair<int, int>> saves;          // update, save number (replaced)
+    std::vector<std::string> boxes;
+    std::string last;    // the last settled board
+    std::string done;    // "<updates> ok" or "<updates> failed: ..."
+    std::string killed;  // where the kill landed, empty when none
+    int updates = 0;
+};
+
+ChildReport ReadReport(const std::string& path)
+{
+    ChildReport report;
+    std::istringstream in(ReadText(path));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        std::string rest = line.size() > kind.size() ? line.substr(kind.size() + 1) : std::string();
+        if (kind == "version") {
+            Version version;
+            version.update = std::atoi(rest.c_str());
+            std::string text;
+            while (std::getline(in, line) && line != "end")
+                text += line + "\n";
+            version.state.FromText(text);
+            report.versions.push_back(std::move(version));
+        } else if (kind == "scene" || kind == "board") {
+            int update = 0;
+            std::string name;
+            words >> update >> name;
+            (kind == "scene" ? report.scenes : report.boards).push_back({update, name});
+        } else if (kind == "save") {
+            int update = 0, number = 0;
+            words >> update >> number;
+            report.saves.push_back({update, number});
+        } else if (kind == "box") {
+            report.boxes.push_back(rest);
+        } else if (kind == "last") {
+            report.last = rest;
+        } else if (kind == "done") {
+            report.done = rest;
+            report.updates = std::atoi(rest.c_str());
+        } else if (kind == "kill") {
+            report.killed = rest;
+        }
+    }
+    return report;
+}
+
+// The files of the player's folders: the profiles by the player's name.
+std::map<std::string, std::string> ProfileFilesByPlayer(const std::string& home)
+{
+    std::map<std::string, std::string> files;
+    const fs::path folder = fs::path(home) / "data/Pelleranthe/profiles";
+    if (!fs::exists(folder))
+        return files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() != ".prf")
+            continue;
+        IniDocument doc;
+        if (!LoadIniFile(doc, entry.path().string()))
+            continue;
+        files[Utf16ToUtf8(Profiles::StoredName(doc))] = ReadText(entry.path().string());
+    }
+    return files;
+}
+
+// Every player file reads whole: the profiles with their check value, the
+// settings file undamaged, settings.ini naming a player who exists.
+std::string CheckFilesWhole(const std::string& home)
+{
+    std::string errors;
+    const fs::path user = fs::path(home) / "data/Pelleranthe";
+    std::set<std::u16string> players;
+    for (const auto& entry : fs::directory_iterator(user / "profiles")) {
+        if (entry.path().extension() != ".prf")
+            continue;
+        std::unique_ptr<IniDocument> doc;
+        if (Profiles::ReadProfileFile(entry.path().string(), doc) != Profiles::ReadResult::Ok)
+            errors += " " + entry.path().filename().string() + " does not read whole;";
+        else
+            players.insert(Profiles::StoredName(*doc));
+    }
+    if (fs::exists(user / "settings.ini")) {
+        IniDocumentW settings;
+        auto current = IniDocumentW::End();
+        if (LoadIniFileW(settings, (user / "settings.ini").string()))
+            current = settings.FindKey(u"Main", u"Profile");
+        const std::u16string quoted = current == IniDocumentW::End() ? std::u16string() : current.Value();
+        if (quoted.size() < 3 || !players.count(quoted.substr(1, quoted.size() - 2)))
+            errors += " settings.ini names no player;";
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(home) / "config")) {
+        if (entry.path().extension() != ".settings")
+            continue;
+        SettingsFile settings(entry.path().string());
+        if (settings.WasDamaged())
+            errors += " " + entry.path().filename().string() + " is damaged;";
+    }
+    return errors;
+}
+
+// The restarted game's state `found` against what the killed run held:
+// at least the state at its last scene change.
+std::string CheckAtLeast(const ChildReport& killed, const ProgressState& found)
+{
+    const std::vector<Version>& versions = killed.versions;
+    if (versions.empty())
+        return "the killed run reported nothing";
+    // Before the first scene change the player's progress is what the files
+    // held at the start (the run may not even have read it yet): only the
+    // player must be one of those of the run.
+    if (killed.scenes.empty()) {
+        for (const Version& v : versions)
+            if (v.state.player == found.player)
+                return std::string();
+        return "the restart's player is " + found.player + ", none of the run's";
+    }
+    // The versions the restart may show: the one held when the last scene
+    // change began (the last before its update) and every one since.
+    std::vector<const Version*> allowed;
+    const Version* base = &versions.front();
+    const int sceneUpdate = killed.scenes.back().first;
+    for (const Version& v : versions) {
+        if (v.update < sceneUpdate)
+            base = &v;
+        else
+            allowed.push_back(&v);
+    }
+    allowed.insert(allowed.begin(), base);
+    std::vector<const ProgressState*> same;
+    for (const Version* v : allowed)
+        if (v->state.player == found.player)
+            same.push_back(&v->state);
+    if (same.empty())
+        return "the restart's player is " + found.player + ", not the one playing then";
+
+    std::string errors;
+    if (base->state.player == found.player) {
+        const ProgressState& then = base->state;
+        if (found.progress + 1e-5f < then.progress)
+            errors += " progress " + std::to_string(found.progress) + " < " + std::to_string(then.progress) + ";";
+        if (then.complete && !found.complete)
+            errors += " the game is no longer complete;";
+        for (const std::string& record : then.journal)
+            if (!found.journal.count(record))
+                errors += " journal record " + record + " lost;";
+        for (const std::string& level : then.levels)
+            if (!found.levels.count(level))
+                errors += " level " + level + " no longer passed;";
+    }
+    // The rest as it was at one of those moments, value by value.
+    auto checkMap = [&](const char* what, auto member) {
+        std::set<std::string> keys;
+        for (const ProgressState* s : same)
+            for (const auto& [key, value] : s->*member)
+                keys.insert(key);
+        for (const auto& [key, value] : found.*member)
+            keys.insert(key);
+        for (const std::string& key : keys) {
+            auto valueIn = [&](const ProgressState& s) {
+                auto it = (s.*member).find(key);
+                return it == (s.*member).end() ? std::string("(start)") : it->second;
+            };
+            const std::string now = valueIn(found);
+            bool ok = false;
+            std::string seen;
+            for (const ProgressState* s : same) {
+                ok = ok || valueIn(*s) == now;
+                seen += " " + valueIn(*s);
+            }
+            if (!ok)
+                errors += std::string(" ") + what + " " + key + " is " + now + ", was" + seen + ";";
+        }
+    };
+    checkMap("item", &ProgressState::items);
+    checkMap("pool", &ProgressState::pools);
+    bool tutorialSeen = false;
+    for (const ProgressState* s : same)
+        tutorialSeen = tutorialSeen || (s->tutorial == found.tutorial && s->tutorialStep == found.tutorialStep);
+    if (!tutorialSeen)
+        errors += " the tutorial is at " + std::to_string(found.tutorialStep) + ", a step it never had then;";
+    return errors;
+}
+
+// ---- The run ----
+
+// The last lines of a child's output, for a failure's message.
+std::string Tail(const std::string& path)
+{
+    const std::string text = ReadText(path);
+    size_t at = text.size();
+    for (int lines = 0; lines < 30 && at > 0; ++lines)
+        at = text.rfind('\n', at - 1);
+    return text.substr(at == std::string::npos ? 0 : at);
+}
+
+std::string Walkthrough()
+{
+    return ReadText(QUIB_WALKTHROUGH);
+}
+
+const std::string kTitleToMenu =
+    "wait_board TitleScreen\nclick 512 384\nwait 1\nclick 512 384\nwait_board MainMenu\nwait 1\n";
+
+// Another player with progress of her own, current when the runs begin:
+// the walkthrough's player is new beside her.
+const std::string kSeedScript = kTitleToMenu +
+                                "click_button profiles\nwait 1.5\nclick_button create\nwait 1\ntype Ann\nwait 1.5\n"
+                                "click_button play\nwait_board Movie:intro\nwait 1\nskip_movie\n"
+                                "wait_board GameBoard:harbour\nwait 2\nclick_item harbour/crate\nwait 2\n"
+                                "click_item harbour/match\nwait 2\n"
+                                "click_button menu\nwait 1\nclick_button main_menu\nwait_board MainMenu\nwait 1\n";
+
+// The next start: what the game holds at the main menu, then Play.
+const std::string kRestartScript = kTitleToMenu + "mark restart\nclick_button play\nwait 2.5\n";
+
+// A child forked to play; its pid.
+template <class F>
+pid_t Fork(F run)
+{
+    std::cout.flush();
+    std::cerr.flush();
+    const pid_t pid = fork();
+    if (pid == 0)
+        run(); // never returns
+    return pid;
+}
+
+struct Episode {
+    int number = 0;
+    Kill kill;
+    std::string folder;
+    pid_t pid = -1;
+    int phase = 0; // 0 waiting, 1 killed run, 2 restart, 3 done
+    std::map<std::string, std::string> othersBefore;
+    ChildReport killedReport;
+    std::chrono::steady_clock::time_point started;
+    std::string errors; // what went wrong, empty when it survived
+};
+
+TEST(KillAnywhere, ProgressSurvivesSigkillAtAnyMomentOfThePlaythrough)
+{
+    const bool light = Testing::LightTestRun();
+    const char* seedText = std::getenv("QUIB_KILL_SEED");
+    std::mt19937 random(uint32_t(seedText && *seedText ? std::strtoul(seedText, nullptr, 0) : 40));
+    TempDir work;
+    const auto began = std::chrono::steady_clock::now();
+
+    auto waitFor = [](pid_t pid) {
+        int status = 0;
+        EXPECT_EQ(waitpid(pid, &status, 0), pid);
+        return status;
+    };
+
+    // The folders every run begins with: Ann, her progress saved.
+    const std::string seed = work / "seed";
+    {
+        const pid_t pid = Fork([&] { PlayInChild(kSeedScript, seed + "/home", seed + "/report", {}); });
+        ASSERT_GT(pid, 0);
+        waitFor(pid);
+        const ChildReport report = ReadReport(seed + "/report");
+        ASSERT_EQ(report.done.substr(report.done.find(' ') + 1), "ok") << report.done << Tail(seed + "/report.log");
+        ASSERT_TRUE(ProfileFilesByPlayer(seed + "/home").count("Ann"));
+    }
+
+    const std::string walkthrough = Walkthrough();
+    auto copySeed = [&](const std::string& folder) {
+        fs::create_directories(folder);
+        fs::copy(seed + "/home", folder + "/home", fs::copy_options::recursive);
+    };
+    // The run uninterrupted: how long it is, how many scene changes, saves
+    // and updates on hidden-object levels it has. The light run spares it
+    // and kills early in the run.
+    int updates = 3000, sceneChanges = 2, runningSaves = 6, hogUpdates = 150;
+    if (!light) {
+        copySeed(work / "reference");
+        const std::string folder = work / "reference";
+        const pid_t pid = Fork([&] { PlayInChild(walkthrough, folder + "/home", folder + "/report", {}); });
+        ASSERT_GT(pid, 0);
+        waitFor(pid);
+        const ChildReport reference = ReadReport(folder + "/report");
+        ASSERT_EQ(reference.done.substr(reference.done.find(' ') + 1), "ok")
+            << reference.done << Tail(folder + "/report.log");
+        updates = reference.updates;
+        sceneChanges = int(reference.scenes.size());
+        hogUpdates = 0;
+        for (size_t i = 0; i < reference.boards.size(); ++i)
+            if (reference.boards[i].second.rfind("ISpy", 0) == 0)
+                hogUpdates += (i + 1 < reference.boards.size() ? reference.boards[i + 1].first : reference.updates) -
+                              reference.boards[i].first;
+        // The saves while the game runs (not those of its exit).
+        runningSaves = 0;
+        for (const auto& [update, number] : reference.saves)
+            if (update < reference.updates)
+                runningSaves = number;
+        ASSERT_GT(sceneChanges, 3);
+        ASSERT_GT(runningSaves, 3);
+        ASSERT_GT(hogUpdates, 100);
+    }
+
+    // The moments, seeded and spread over the run.
+    std::vector<Episode> episodes;
+    auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, std::max(low, high))(random); };
+    auto add = [&](KillKind kind, int at, int delay = 0) {
+        Episode e;
+        e.number = int(episodes.size());
+        e.kill = {kind, at, delay};
+        e.folder = work / ("kill" + std::to_string(e.number));
+        episodes.push_back(e);
+    };
+    for (int i = 0; i < (light ? 1 : 8); ++i)
+        add(KillKind::Anywhere, uniform(300, updates - 1));
+    for (int i = 0; i < (light ? 1 : 8); ++i)
+        add(KillKind::AfterSceneChange, uniform(1, sceneChanges), uniform(0, 15));
+    for (int i = 0; i < (light ? 1 : 8); ++i)
+        add(i % 2 ? KillKind::SaveReplaced : KillKind::SaveWritten, uniform(1, runningSaves));
+    for (int i = 0; i < (light ? 1 : 6); ++i)
+        add(KillKind::InHiddenObjectLevel, uniform(1, hogUpdates - 1));
+
+    // Up to four at a time: a run killed, its folders checked, the game
+    // started again on them and what it finds compared.
+    const size_t parallel = light ? 2 : 4;
+    size_t running = 0, next = 0, done = 0;
+    std::map<pid_t, Episode*> byPid;
+    std::map<KillKind, int> survived;
+    int savesCut = 0;
+    double killedSeconds = 0, restartSeconds = 0;
+    while (done < episodes.size()) {
+        while (running < parallel && next < episodes.size()) {
+            Episode& e = episodes[next++];
+            copySeed(e.folder);
+            for (const auto& [player, bytes] : ProfileFilesByPlayer(e.folder + "/home"))
+                e.othersBefore[player] = bytes;
+            const Kill kill = e.kill;
+            const std::string folder = e.folder;
+            e.started = std::chrono::steady_clock::now();
+            e.pid = Fork([&] { PlayInChild(walkthrough, folder + "/home", folder + "/report", kill); });
+            ASSERT_GT(e.pid, 0);
+            e.phase = 1;
+            byPid[e.pid] = &e;
+            ++running;
+        }
+        int status = 0;
+        const pid_t pid = wait(&status);
+        ASSERT_GT(pid, 0);
+        Episode& e = *byPid.at(pid);
+        byPid.erase(pid);
+        const std::string label = "kill " + std::to_string(e.number) + " (" + KindName(e.kill.kind) + ", at " +
+                                  std::to_string(e.kill.at) + ")";
+        const double childSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - e.started).count();
+        e.started = std::chrono::steady_clock::now();
+        (e.phase == 1 ? killedSeconds : restartSeconds) += childSeconds;
+        if (e.phase == 1) {
+            e.killedReport = ReadReport(e.folder + "/report");
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+                << label << ": the run was not killed; " << e.killedReport.done;
+            // The files as the kill left them.
+            e.errors += CheckFilesWhole(e.folder + "/home");
+            const auto now = ProfileFilesByPlayer(e.folder + "/home");
+            for (const auto& [player, bytes] : e.othersBefore) {
+                const auto it = now.find(player);
+                if (it == now.end() || it->second != bytes)
+                    e.errors += " the file of " + player + ", who was not playing, changed;";
+            }
+            for (const auto& entry : fs::recursive_directory_iterator(e.folder + "/home"))
+                savesCut += entry.path().filename().string().find(".tmp-") != std::string::npos;
+            // The next start on the same folders.
+            const std::string folder = e.folder;
+            e.pid = Fork([&] {
+                const std::string found = folder + "/restart-found";
+                PlayInChild(kRestartScript, folder + "/home", folder + "/restart", {}, [found](const std::string&) {
+                    std::ofstream(found) << ReadProgress(true).ToText();
+                });
+            });
+            ASSERT_GT(e.pid, 0);
+            e.phase = 2;
+            byPid[e.pid] = &e;
+            continue;
+        }
+        // The restart: what it found, and where Play took it.
+        --running;
+        ++done;
+        e.phase = 3;
+        const ChildReport restart = ReadReport(e.folder + "/restart");
+        EXPECT_EQ(restart.done.substr(restart.done.find(' ') + 1), "ok") << label << " restart: " << restart.done;
+        EXPECT_TRUE(restart.boxes.empty()) << label << " restart: " << restart.boxes.front();
+        const bool intoGame = restart.last.rfind("GameBoard", 0) == 0 || restart.last.rfind("ISpy", 0) == 0 ||
+                              restart.last.rfind("Movie", 0) == 0;
+        EXPECT_TRUE(intoGame) << label << ": Play led to " << restart.last;
+        ProgressState found;
+        ASSERT_TRUE(found.FromText(ReadText(e.folder + "/restart-found"))) << label;
+        e.errors += CheckAtLeast(e.killedReport, found);
+        if (restart.done.substr(restart.done.find(' ') + 1) != "ok" || !restart.boxes.empty() || !intoGame)
+            e.errors += " the restart went wrong;";
+        EXPECT_EQ(e.errors, "") << label << ", killed " << e.killedReport.killed << "; found:\n" << found.ToText();
+        if (e.errors.empty())
+            ++survived[e.kill.kind];
+    }
+
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    int total = 0;
+    std::ostringstream kinds;
+    for (const auto& [kind, count] : survived) {
+        total += count;
+        kinds << ", " << count << " " << KindName(kind);
+    }
+    std::cout << "kill anywhere: " << total << " of " << episodes.size() << " kills survived" << kinds.str() << "; "
+              << savesCut << " saves cut short; the run " << updates << " updates, " << sceneChanges
+              << " scene changes, " << runningSaves << " saves, " << hogUpdates << " updates in hidden-object levels; "
+              << seconds
+              << " s" << (light ? " (light run: early moments only)" : "") << " (the killed runs " << killedSeconds << " s, the restarts " << restartSeconds << " s)\n";
+    EXPECT_EQ(size_t(total), episodes.size());
+    EXPECT_GE(episodes.size(), light ? 4u : 30u);
+    EXPECT_GT(savesCut, 0) << "no kill landed inside a save";
+}
+
+} // namespace
+} // namespace Quib::Playthrough

@@ -1,0 +1,112 @@
+"""Story props drawn for more than one scene: the keeper's bench of the
+workshop (a hidden-object level) with the oil can found there, and the
+ship's lantern of the boat in its three inventory pictures (empty, filled,
+lit)."""
+import numpy as np
+
+from .minigame_common import label
+from .paint import Canvas, glow, polygon, radial, shapes
+
+WOOD, WOOD_DARK, IRON = (128, 86, 56), (62, 40, 30), (70, 66, 72)
+
+
+def _box(c, x0, y0, x1, y1, col, alpha=1.0):
+    c.over(col, polygon(c.w, c.h, [(x0, y0), (x1, y0), (x1, y1), (x0, y1)]) * alpha)
+
+
+def plaque(c, text, x, y, w, h=18, colour=(196, 160, 108), size=11):
+    """A name plaque painted onto c at (x, y)."""
+    p = Canvas(w, h, colour)
+    label(p, text, size, (60, 36, 20))
+    c.paste(p, x, y)
+
+
+def bench():
+    """The keeper's workbench under a shelf, both crowded with his things."""
+    w, h = 230, 150
+    c = Canvas(w, h, alpha=0.0)
+    c.over((10, 8, 6), shapes(w, h, lambda d, s: d.rounded_rectangle([0, 0, w * s, 132 * s], radius=10 * s,
+                                                                     fill=255)) * 0.35)
+    _box(c, 10, 40, 220, 48, WOOD)  # the shelf
+    _box(c, 10, 96, 220, 106, WOOD)  # the bench top
+    for x in (18, 204):
+        _box(c, x, 106, x + 8, 132, WOOD_DARK)
+    rng = np.random.default_rng(44)
+    # Jars and tins on the shelf, tools and rags on the bench.
+    x = 16
+    while x < 200:
+        bw, bh = int(rng.integers(10, 24)), int(rng.integers(14, 34))
+        col = tuple(int(v) for v in rng.integers(70, 200, 3))
+        _box(c, x, 40 - bh, x + bw, 40, col)
+        _box(c, x + 2, 40 - bh + 2, x + 5, 38, (255, 255, 255), 0.25)
+        x += bw + int(rng.integers(2, 8))
+    for _ in range(9):
+        x0 = int(rng.integers(16, 190))
+        col = tuple(int(v) for v in rng.integers(80, 210, 3))
+        c.over(col, polygon(w, h, [(x0, 96), (x0 + int(rng.integers(10, 30)), 96),
+                                   (x0 + int(rng.integers(6, 24)), 96 - int(rng.integers(6, 20)))]))
+    plaque(c, "Bench", 55, 132, 120)
+    return c
+
+
+def oilcan_icon():
+    c = Canvas(72, 72, alpha=0.0)
+    c.over((150, 40, 30), shapes(72, 72, lambda d, s: d.rounded_rectangle([14 * s, 26 * s, 54 * s, 64 * s],
+                                                                         radius=6 * s, fill=255)))
+    c.over((190, 70, 50), polygon(72, 72, [(18, 30), (24, 30), (24, 60), (18, 60)]))
+    c.over((110, 104, 100), polygon(72, 72, [(50, 34), (68, 12), (70, 16), (54, 40)]))  # the spout
+    c.over((60, 40, 30), shapes(72, 72, lambda d, s: d.arc([18 * s, 12 * s, 46 * s, 38 * s], 180, 360, fill=255,
+                                                            width=4 * s)))
+    label(c, "OIL", 11, (250, 230, 190), 34, 46)
+    return c
+
+
+def _lantern(c, ox, oy, glass, lit=False, oil=False):
+    """A ship's lantern 56 x 66 at (ox, oy): ring, cap, glass, base."""
+    w, h = c.w, c.h
+    if lit:
+        c.add((255, 180, 90), glow(w, h, ox + 28, oy + 38, 40, 2.0) * 0.9)
+    c.over(IRON, shapes(w, h, lambda d, s: d.arc([(ox + 18) * s, (oy + 0) * s, (ox + 38) * s, (oy + 14) * s],
+                                                  180, 360, fill=255, width=3 * s)))
+    c.over(IRON, polygon(w, h, [(ox + 12, oy + 16), (ox + 44, oy + 16), (ox + 36, oy + 8), (ox + 20, oy + 8)]))
+    c.over(glass, polygon(w, h, [(ox + 14, oy + 16), (ox + 42, oy + 16), (ox + 44, oy + 52), (ox + 12, oy + 52)]))
+    if oil:
+        c.over((190, 130, 40), polygon(w, h, [(ox + 13, oy + 44), (ox + 43, oy + 44), (ox + 44, oy + 52),
+                                               (ox + 12, oy + 52)]))
+    if lit:
+        c.over((255, 250, 220), radial(w, h, ox + 28, oy + 34, 8, 12, power=0.6))
+    for x in (ox + 14, ox + 27, ox + 40):
+        c.over(IRON, polygon(w, h, [(x, oy + 16), (x + 3, oy + 16), (x + 3, oy + 52), (x, oy + 52)]))
+    c.over(IRON, polygon(w, h, [(ox + 8, oy + 52), (ox + 48, oy + 52), (ox + 46, oy + 60), (ox + 10, oy + 60)]))
+
+
+def lantern_icon():
+    c = Canvas(72, 72, alpha=0.0)
+    _lantern(c, 8, 4, (64, 70, 84))
+    return c
+
+
+def lantern_full_icon():
+    c = Canvas(72, 72, alpha=0.0)
+    _lantern(c, 8, 4, (96, 92, 84), oil=True)
+    return c
+
+
+def lantern_lit_icon():
+    c = Canvas(72, 72, alpha=0.0)
+    _lantern(c, 8, 4, (255, 214, 140), lit=True, oil=True)
+    return c
+
+
+def ship_lantern_lit():
+    """The lantern hung on the mast, burning (no glow: the glow is its own layer)."""
+    c = Canvas(60, 70, alpha=0.0)
+    _lantern(c, 2, 4, (255, 214, 140), oil=True)
+    c.over((255, 250, 220), radial(60, 70, 30, 38, 9, 13, power=0.6))
+    return c
+
+
+def workshop_bench_layers(pic):
+    """The workshop's bench and the oil can's inventory picture."""
+    pic.add("main/bench", bench(), 690, 96, 10)
+    pic.add("pool/oilcan", oilcan_icon(), 0, 0, 90)
