@@ -30,11 +30,12 @@ protected:
     }
     uint8_t Alpha(DDImage* image, int x, int y) { return uint8_t(image->Pixels()[size_t(y) * size_t(image->width) + size_t(x)] >> 24); }
 
+    // Declared first: the application's resources release their sounds into it.
+    HeadlessAudioDevice device;
+    DSoundManager sounds{&device, &device, false};
     QuibAppBase app;
     ScopedWorkingDirectory cwd;
     ResourceManager& manager = *app.resourceManager;
-    HeadlessAudioDevice device;
-    DSoundManager sounds{&device, &device, false};
 };
 
 TEST_F(GameManifest, TheGeneratedManifestLoadsBothGroups)

@@ -359,7 +359,7 @@ TEST_F(ImageFiles, PngStatingAGiantChunkIsRefusedWithoutTakingTheMemory)
 {
     // A text chunk stating about a gigabyte in a file of a few bytes.
     const std::string good = Png({1, 2, 3, 4}, 2, 2);
-    const std::string giant = good.substr(0, 33) + std::string("\x41\x00\x00\x19tEXtSoftware\0x", 22);
+    const std::string giant = good.substr(0, 33) + std::string("\x41\x00\x00\x19tEXtSoftware\0x", 18);
     Write("good.png", good);
     Write("giant.png", giant);
     EXPECT_FALSE(ImageLib::ReadPng("giant.png"));

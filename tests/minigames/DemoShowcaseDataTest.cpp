@@ -158,13 +158,14 @@ protected:
                 GroupActions(scene, child.name, out);
     }
 
+    // Declared first: the application's resources release their sounds into it.
+    HeadlessAudioDevice device;
+    DSoundManager sounds{&device, &device, false};
     QuibAppBase app;
     TempDir user;
     ScopedWorkingDirectory cwd;
     CapturingSink sink;
     ResourceManager& manager = *app.resourceManager;
-    HeadlessAudioDevice device;
-    DSoundManager sounds{&device, &device, false};
     std::vector<QstScene*> scenes;
 };
 
