@@ -398,7 +398,15 @@ TEST_F(DemoShowcase, TheDataUsesEveryBehaviourAPlayerCanMeet)
          [&] {
              int parts = 0;
              ForEachAction([&](QstScene&, QstActionData& d) { parts += dynamic_cast<QstActionDataAddProgress*>(&d) != nullptr; });
-             return parts == GetGameIniInt("ProgressParts", "Game", -1, 0) && parts > 0;
+             // The skipped chain reaches the milestone of its last post
+             // another way: one milestone, written twice.
+             std::vector<QstActionData*> skipped;
+             for (QstScene* scene : scenes)
+                 if (scene->FindActionData("workshop_chain_skipped"))
+                     GroupActions(*scene, "workshop_chain_skipped", skipped);
+             for (QstActionData* d : skipped)
+                 parts -= dynamic_cast<QstActionDataAddProgress*>(d) != nullptr;
+             return parts == GetGameIniInt("ProgressParts", "Game", -1, 0) && parts > 0 && !skipped.empty();
          }},
     };
     ASSERT_EQ(TutorSteps().size(), 10u);

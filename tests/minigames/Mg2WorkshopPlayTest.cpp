@@ -248,19 +248,18 @@ TEST_F(WorkshopPlay, ChainDroppedOnNothingRunsTheWinActionsAtEveryDropAndTheSkip
         EXPECT_FALSE(chain->active);
         EXPECT_EQ(StateOf("post1"), "idle") << "the OnWin actions put the posts back at once";
         EXPECT_EQ(StateOf("post2"), "idle");
+        EXPECT_EQ(StateOf("hook"), "hanging") << "the chain is back on its hook";
         EXPECT_FALSE(chain->IsFinishing()) << "a drop is no finished puzzle";
         EXPECT_TRUE(chain->IsOpened());
-        Frames(5);
+        Frames(30); // the hook fades back in
         EXPECT_FALSE(chain->targets[0].layer->IsTargetVisible());
         EXPECT_TRUE(IsOnScreen("chain"));
     }
     // The skip button still wins after the drops.
-    ClickItem(chain, "hook");
-    ASSERT_EQ(StateOf("post1"), "ready");
     WaitAndSkip(chain);
-    Frames(5);
+    Frames(100);
     EXPECT_TRUE(chain->IsFinishing());
-    EXPECT_EQ(StateOf("post1"), "idle") << "the skip ran the OnWin actions";
+    EXPECT_EQ(StateOf("winch"), "open") << "the skip ran the OnWin actions";
 }
 
 TEST_F(WorkshopPlay, MummyTakesThreeAimedHitsAndWins)

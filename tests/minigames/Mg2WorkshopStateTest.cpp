@@ -208,17 +208,26 @@ TEST_F(WorkshopState, ChainSavedAtItsSecondTargetComesBackThere)
     Frames(5);
 }
 
-TEST_F(WorkshopState, ChainSkipRunsItsWinActions)
+// The skip button solves the winch, whether or not the chain is held: the
+// win actions that put the posts back after a drop are not all a skip does.
+class WorkshopChainSkip : public WorkshopState, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WorkshopChainSkip, OpensTheWinch)
 {
     auto* chain = dynamic_cast<QstFieldChain*>(OpenPuzzle("winch", "chain"));
     ASSERT_NE(chain, nullptr);
-    ClickItem(chain, "hook");
-    ASSERT_EQ(StateOf("post1"), "ready");
+    if (GetParam()) {
+        ClickItem(chain, "hook");
+        ASSERT_EQ(StateOf("post1"), "ready");
+    }
     WaitAndSkip(chain);
-    Frames(5);
-    EXPECT_TRUE(chain->IsFinishing());
-    EXPECT_EQ(StateOf("post1"), "idle");
+    Frames(100);
+    EXPECT_EQ(StateOf("winch"), "open");
+    EXPECT_EQ(StateOf("sarcophagus"), "closed") << "the lid is lifted";
+    EXPECT_FALSE(IsOnScreen("chain"));
 }
+
+INSTANTIATE_TEST_SUITE_P(ChainHeldOrNot, WorkshopChainSkip, ::testing::Bool());
 
 TEST_F(WorkshopState, MummySavedInFireModeGoesOnWithItsHits)
 {

@@ -6,6 +6,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "src/game/minigames/ChainLayer.h"
 #include "src/game/minigames/QstChainLayerData.h"
+#include "src/game/quest/QstFieldControl.h"
 #include "src/game/quest/QstFieldItemLayer.h"
 #include "src/game/quest/QstFieldLayer.h"
 #include "src/game/quest/QstItem.h"
@@ -143,13 +144,27 @@ bool QstFieldChain::IsClickAllowed(int, int)
 {
     if (!active || cursorType != QST_CURSOR_NONE)
         return true;
+    DropChain();
+    return false;
+}
+
+void QstFieldChain::DropChain()
+{
     active = false;
     for (size_t i = 0; i < targets.size(); ++i)
         ShowTarget(i, false);
     // The win actions run at once, at every drop; the puzzle stays open to
     // be played again or skipped.
     RunOnWin();
-    return false;
+}
+
+void QstFieldChain::ButtonDepress(int id)
+{
+    // A skip with the chain in hand: the scene sees the drop first, so that
+    // its win actions find the chain back on its hook when the skip wins.
+    if (id == QstFieldControl::kSkipId && active && !IsFinishing())
+        DropChain();
+    QstFieldMinigame::ButtonDepress(id);
 }
 
 void QstFieldChain::Update(float seconds)

@@ -13,7 +13,8 @@ class ChainLayer;
 // the first anchor, its loose end following the mouse; each click on the
 // current target item moves it to the next anchor, and the last target
 // takes it away. A press on nothing while the chain is out drops it and
-// runs the win actions at once.
+// runs the win actions at once; the skip button drops a held chain the same
+// way before it wins.
 class QstFieldChain : public QstFieldMinigame {
 public:
     struct ChainTarget {
@@ -29,6 +30,7 @@ public:
     bool IsLayerIgnored(int x, int y, QstFieldLayer* layer, EQstCursorType& cursor) override;
     bool OnLayerClick(int x, int y, QstFieldLayer* layer) override;
     bool IsClickAllowed(int x, int y) override;
+    void ButtonDepress(int id) override;
     bool IsHintStop() override;
     bool SaveMinigameState(QstXmlElement& element) override;
     bool LoadMinigameState(QstXmlElement& element, bool* openedFlag) override;
@@ -36,6 +38,8 @@ public:
     // The names the chain compares: the item's and its layer's state.
     static bool LayerItem(QstFieldLayer* layer, std::string& itemName, std::string& stateName);
     void ShowTarget(size_t index, bool visible);
+    // Lets go of a held chain: the targets hide, the win actions run at once.
+    void DropChain();
 
     std::string chainItemName;
     std::string chainItemState;
