@@ -1,7 +1,7 @@
 # The game's data tree: tools/gen_data.py writes it from the readable sources
 # in data-src/ into <build>/data (QUIB_GAME_DATA_DIR) whenever a source or
 # the generator changes. The game runs in that folder; the tests read it.
-if(QUIB_FUZZ)
+if(QUIB_FUZZ AND NOT QUIB_TESTS)
   return()
 endif()
 

@@ -7,7 +7,7 @@
 namespace Quib {
 
 namespace {
-std::mutex gMutex;
+std::mutex gArgumentsMutex;
 std::optional<std::vector<std::string>> gArguments;
 } // namespace
 
@@ -29,7 +29,7 @@ std::vector<CommandLineParam> SplitArguments(const std::vector<std::string>& arg
 std::vector<std::string> ProcessArguments()
 {
     {
-        std::lock_guard lock(gMutex);
+        std::lock_guard lock(gArgumentsMutex);
         if (gArguments)
             return *gArguments;
     }
@@ -63,13 +63,13 @@ void SetProcessArguments(int argc, const char* const* argv)
     for (int i = 1; i < argc && argv; ++i)
         if (argv[i])
             arguments.emplace_back(argv[i]);
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gArgumentsMutex);
     gArguments = std::move(arguments);
 }
 
 void ClearProcessArguments()
 {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gArgumentsMutex);
     gArguments.reset();
 }
 

@@ -4,11 +4,13 @@
 # the end and fails when any target failed.
 #   scripts/fuzz.sh [seconds per target]   (default 10)
 # FUZZ_JOBS sets how many run at once; a crash input lands in build/fuzz/.
+# The programs are those of the sanitizer tree (build/asan).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-10}
 jobs=${FUZZ_JOBS:-$(nproc)}
 out="$root/build/fuzz"
+bin="$root/build/asan/tests/fuzz"
 
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 # Undefined behaviour is a failure like any other.
@@ -39,13 +41,14 @@ run_target() {
   local dirs=("$corpus")
   [ -d "$seeds" ] && dirs+=("$seeds")
   local status=0
-  "$out/tests/fuzz/$program" "${args[@]}" "${dirs[@]}" >"$out/$program.log" 2>&1 || status=$?
+  "$bin/$program" "${args[@]}" "${dirs[@]}" >"$out/$program.log" 2>&1 || status=$?
   echo "$status" >"$out/$program.status"
 }
 
 shopt -s nullglob
 programs=()
-for target in "$out"/tests/fuzz/fuzz_*; do
+mkdir -p "$out"
+for target in "$bin"/fuzz_*; do
   [ -x "$target" ] && programs+=("$(basename "$target")")
 done
 [ ${#programs[@]} -gt 0 ] || { echo "no fuzz targets built" >&2; exit 1; }

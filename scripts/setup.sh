@@ -4,7 +4,11 @@
 #   scripts/setup.sh [test|debug|release|asan|fuzz|bench]   (default: test)
 # test: optimised with debug information, with the tests (scripts/test.sh);
 # release: the game alone, no tests (scripts/run-game.sh);
-# debug: unoptimised, for stepping through in a debugger.
+# debug: unoptimised, for stepping through in a debugger;
+# asan: built with clang under the address and undefined-behaviour
+# sanitizers and with the fuzzer's coverage, in build/asan: the tests
+# (scripts/test.sh asan) and the fuzz targets; fuzz builds only the fuzz
+# targets of that same tree (scripts/fuzz.sh).
 # CMAKE_BUILD_PARALLEL_LEVEL limits the build jobs.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -20,13 +24,17 @@ install_missing() {
     echo "Installing: ${missing[*]}"
     local sudo=""
     [ "$(id -u)" -eq 0 ] || sudo=sudo
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+    # The package lists are fetched only when the ones at hand do not serve
+    # (none yet, or out of date).
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null 2>&1 || {
+      $sudo apt-get update -qq
+      DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+    }
   fi
 }
 
 install_missing "$here/packages.txt"
-case "$kind" in fuzz|bench) install_missing "$here/packages-extra.txt" ;; esac
+case "$kind" in asan|fuzz|bench) install_missing "$here/packages-extra.txt" ;; esac
 
 # The number-formatting tests run under a locale with a decimal comma.
 case "$kind" in test|asan|debug)
@@ -41,17 +49,18 @@ esac
 # Let ccache share results between checkouts in different folders.
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 
-build="$root/build/$kind"
+tree=$kind target=all
+[ "$kind" = fuzz ] && tree=asan target=fuzz_targets
+build="$root/build/$tree"
 args=(-G Ninja -S "$root" -B "$build" -DQUIB_WERROR=ON)
 case "$kind" in
   test)    args+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
   debug)   args+=(-DCMAKE_BUILD_TYPE=Debug) ;;
   release) args+=(-DCMAKE_BUILD_TYPE=Release -DQUIB_TESTS=OFF) ;;
-  asan)    args+=(-DCMAKE_BUILD_TYPE=Debug -DQUIB_SANITIZE=ON) ;;
+  asan|fuzz) args+=(-DCMAKE_BUILD_TYPE=Debug -DQUIB_SANITIZE=ON -DQUIB_FUZZ=ON
+                    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
   bench)   args+=(-DCMAKE_BUILD_TYPE=Release -DQUIB_BENCH=ON -DQUIB_TESTS=OFF) ;;
-  fuzz)    args+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIB_FUZZ=ON -DQUIB_TESTS=OFF
-                  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
 cmake "${args[@]}" >/dev/null
-cmake --build "$build"
+cmake --build "$build" --target "$target"

@@ -261,15 +261,6 @@ int32_t ToFixed(float value)
     return static_cast<int32_t>(std::clamp(double(value) * 65536.0, -2147483648.0, 2147483647.0));
 }
 
-float ClampFinite(float value, float low, float high)
-{
-    if (!(value >= low))
-        return low;
-    if (!(value <= high))
-        return high;
-    return value;
-}
-
 bool Finite(const TriangleVertex& c)
 {
     return std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.u) && std::isfinite(c.v);
@@ -324,15 +315,15 @@ void RasterizeDeviceTriangle(const TriangleVertex& a, const TriangleVertex& b, c
         const TriangleVertex& v = *clipped[k];
         FixedCorner& f = fixed[k];
         // Rounding in the cut can leave a corner a hair outside; keep it in.
-        f.x = ToFixed(ClampFinite(v.x, left, right));
-        f.y = ToFixed(ClampFinite(v.y, top, bottom));
+        f.x = ToFixed(Scan::ClampFinite(v.x, left, right));
+        f.y = ToFixed(Scan::ClampFinite(v.y, top, bottom));
         f.alpha = int32_t((v.color >> 8) & 0xFF0000);
         f.red = int32_t(v.color & 0xFF0000);
         f.green = int32_t((v.color & 0xFF00) << 8);
         f.blue = int32_t((v.color & 0xFF) << 16);
         if (textured) {
-            f.u = ToFixed(ClampFinite(v.u * tw, -kTexelRange, tw + kTexelRange));
-            f.v = ToFixed(ClampFinite(v.v * th, -kTexelRange, th + kTexelRange));
+            f.u = ToFixed(Scan::ClampFinite(v.u * tw, -kTexelRange, tw + kTexelRange));
+            f.v = ToFixed(Scan::ClampFinite(v.v * th, -kTexelRange, th + kTexelRange));
         }
     }
 
@@ -402,8 +393,8 @@ void DrawLine(const TriangleVertex& a, const TriangleVertex& b, const PixelConte
         if (ctx.texture) {
             const float u = float(a.u + t * (double(b.u) - a.u)) * tw,
                         v = float(a.v + t * (double(b.v) - a.v)) * th;
-            const int32_t fu = ToFixed(ClampFinite(u, -kTexelRange, tw + kTexelRange));
-            const int32_t fv = ToFixed(ClampFinite(v, -kTexelRange, th + kTexelRange));
+            const int32_t fu = ToFixed(Scan::ClampFinite(u, -kTexelRange, tw + kTexelRange));
+            const int32_t fv = ToFixed(Scan::ClampFinite(v, -kTexelRange, th + kTexelRange));
             texel = ctx.state.linear ? SampleLinear(*ctx.texture, fu, fv) : SampleNearest(*ctx.texture, fu, fv);
         }
         uint8_t* p = buffer.bits + ptrdiff_t(py) * buffer.pitch + ptrdiff_t(px) * T::kBytes;

@@ -30,6 +30,15 @@ inline int64_t Up16(int32_t a)
 {
     return (int64_t{a} + 0xFFFF) & ~int64_t{0xFFFF};
 }
+// The value kept within [low, high]; NaN gives low.
+inline float ClampFinite(float value, float low, float high)
+{
+    if (!(value >= low))
+        return low;
+    if (!(value <= high))
+        return high;
+    return value;
+}
 // Reciprocal of a non-zero 16.16 difference as a 32.32 number.
 inline int64_t Recip(int64_t d)
 {

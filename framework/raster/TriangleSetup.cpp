@@ -1,5 +1,7 @@
 #include "framework/raster/TriangleSetup.h"
 
+#include "framework/raster/ScanConvert.h"
+
 #include "platform/MessageSink.h"
 
 #include <algorithm>
@@ -23,23 +25,13 @@ TriangleVertex* NewClipCorner()
     return clipPoolUsed < CLIP_POOL_SIZE ? &clipPool[clipPoolUsed++] : nullptr;
 }
 
-// The value kept within [low, high]; NaN gives low.
-float ClampFinite(float value, float low, float high)
-{
-    if (!(value >= low))
-        return low;
-    if (!(value <= high))
-        return high;
-    return value;
-}
-
 uint32_t LerpColour(uint32_t inside, uint32_t outside, float t)
 {
     uint32_t packed = 0;
     for (int shift = 0; shift < 32; shift += 8) {
         const int a = static_cast<int>((inside >> shift) & 0xFF);
         const int b = static_cast<int>((outside >> shift) & 0xFF);
-        const float c = ClampFinite(static_cast<float>(b) + t * static_cast<float>(a - b), 0, 255);
+        const float c = Scan::ClampFinite(static_cast<float>(b) + t * static_cast<float>(a - b), 0, 255);
         packed |= static_cast<uint32_t>(c) << shift;
     }
     return packed;
@@ -109,7 +101,7 @@ int ClipSide(const TriangleVertex* const* in, const TriangleVertex** out, Outsid
     return static_cast<int32_t>(std::clamp(value, -2147483648.0, 2147483647.0));
 }
 
-bool Finite(const TriangleVertex& c) { return std::isfinite(c.x) && std::isfinite(c.y); }
+bool FinitePosition(const TriangleVertex& c) { return std::isfinite(c.x) && std::isfinite(c.y); }
 
 // 32-bit pixels whose channels run blue, green, red from the low byte up.
 bool BlueGreenRed(const PixelFormat& f)
@@ -276,10 +268,10 @@ void TriangleBatch::ExchangeBox(const TriangleVertex* corners, int count, int64_
     // rounding in the cut, within the clip.
     int64_t boxX0 = x1_, boxY0 = y1_, boxX1 = x0_, boxY1 = y0_;
     for (int i = 0; i < count; ++i) {
-        if (!Finite(corners[i]))
+        if (!FinitePosition(corners[i]))
             continue;
-        const auto cx = static_cast<int64_t>(std::floor(ClampFinite(corners[i].x, left_, right_)));
-        const auto cy = static_cast<int64_t>(std::floor(ClampFinite(corners[i].y, top_, bottom_)));
+        const auto cx = static_cast<int64_t>(std::floor(Scan::ClampFinite(corners[i].x, left_, right_)));
+        const auto cy = static_cast<int64_t>(std::floor(Scan::ClampFinite(corners[i].y, top_, bottom_)));
         boxX0 = std::min(boxX0, std::max(cx - 1, x0_));
         boxY0 = std::min(boxY0, std::max(cy - 1, y0_));
         boxX1 = std::max(boxX1, std::min(cx + 2, x1_));
@@ -295,13 +287,13 @@ void TriangleBatch::ExchangeBox(const TriangleVertex* corners, int count, int64_
 void TriangleBatch::DrawUnexchanged(const TriangleVertex& a, const TriangleVertex& b, const TriangleVertex& c,
                                     bool vertexColours)
 {
-    if (!Finite(a) || !Finite(b) || !Finite(c))
+    if (!FinitePosition(a) || !FinitePosition(b) || !FinitePosition(c))
         return;
     FixedCorner fixed[MAX_CLIP_CORNERS];
     const auto toFixed = [&](const TriangleVertex& v, FixedCorner& f) __attribute__((always_inline)) {
         // Rounding in the cut can leave a corner a hair outside; keep it in.
-        f.x = ToFixed(ClampFinite(v.x, left_, right_) * 65536.0);
-        f.y = ToFixed(ClampFinite(v.y, top_, bottom_) * 65536.0);
+        f.x = ToFixed(Scan::ClampFinite(v.x, left_, right_) * 65536.0);
+        f.y = ToFixed(Scan::ClampFinite(v.y, top_, bottom_) * 65536.0);
         if (textured_) {
             f.u = ToFixed(static_cast<double>(v.u * texWidth_) * 65536.0);
             f.v = ToFixed(static_cast<double>(v.v * texHeight_) * 65536.0);

@@ -6,13 +6,13 @@ namespace Quib {
 
 namespace {
 
-SharedLibraryRecord<FmodInstance>& Holder()
+SharedLibraryRecord<FmodInstance>& FmodHolder()
 {
     static SharedLibraryRecord<FmodInstance> holder;
     return holder;
 }
 
-struct Lookup {
+struct FmodLookup {
     const char* name;
     bool (*bind)(const LibraryExports&, FmodInstance&); // null: held, never called
 };
@@ -21,7 +21,7 @@ struct Lookup {
     {name, [](const LibraryExports& e, FmodInstance& f) { return BindExport(e, name, f.slot); }}
 
 // In the order they are looked up.
-const Lookup kLookups[] = {
+const FmodLookup kFmodLookups[] = {
     QUIB_FMOD_SLOT(FSOUND_SetBufferSize, "_FSOUND_SetBufferSize@4"),
     QUIB_FMOD_SLOT(FSOUND_SetHWND, "_FSOUND_SetHWND@4"),
     QUIB_FMOD_SLOT(FSOUND_Init, "_FSOUND_Init@12"),
@@ -57,11 +57,11 @@ const Lookup kLookups[] = {
 
 #undef QUIB_FMOD_SLOT
 
-std::unique_ptr<FmodInstance> BuildInstance()
+std::unique_ptr<FmodInstance> BuildFmodInstance()
 {
-    const LibraryExports exports = Holder().Exports(DefaultFmodExports);
+    const LibraryExports exports = FmodHolder().Exports(DefaultFmodExports);
     auto fmod = std::make_unique<FmodInstance>();
-    for (const Lookup& lookup : kLookups) {
+    for (const FmodLookup& lookup : kFmodLookups) {
         if (!lookup.bind) {
             if (exports.count(lookup.name))
                 fmod->held.push_back(lookup.name);
@@ -79,12 +79,12 @@ std::unique_ptr<FmodInstance> BuildInstance()
 
 } // namespace
 
-FmodInstance* LoadFmodLibrary() { return Holder().Acquire(BuildInstance); }
+FmodInstance* LoadFmodLibrary() { return FmodHolder().Acquire(BuildFmodInstance); }
 
-void ReleaseFmodLibrary() { Holder().Release(); }
+void ReleaseFmodLibrary() { FmodHolder().Release(); }
 
-FmodInstance* CurrentFmodInstance() { return Holder().Get(); }
+FmodInstance* CurrentFmodInstance() { return FmodHolder().Get(); }
 
-void SetFmodExports(std::optional<LibraryExports> exports) { Holder().SetExports(std::move(exports)); }
+void SetFmodExports(std::optional<LibraryExports> exports) { FmodHolder().SetExports(std::move(exports)); }
 
 } // namespace Quib

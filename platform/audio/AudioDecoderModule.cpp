@@ -11,7 +11,7 @@ namespace Quib::AudioDecoding {
 
 namespace {
 
-constexpr const char* kKind = "module";
+constexpr const char* kModuleKind = "module";
 constexpr int kRate = 44100;
 
 class ModuleDecoder final : public ForwardDecoder {
@@ -30,7 +30,7 @@ public:
         if (!(frames >= 0)) // also not a number
             mLength = -1;
         else
-            mLength = CappedLength(kKind, frames >= 0x1p62 ? INT64_MAX : int64_t(frames), 2);
+            mLength = CappedLength(kModuleKind, frames >= 0x1p62 ? INT64_MAX : int64_t(frames), 2);
         return true;
     }
 
@@ -85,7 +85,7 @@ private:
     // Modules seek only to rows, and the mixer's state after a jump is not
     // what playing through gives.
     bool Restart() override { return Load(); }
-    std::string_view Kind() const override { return kKind; }
+    std::string_view Kind() const override { return kModuleKind; }
 
     // Parses the bytes afresh: the module then renders from its start
     // exactly as the first time.
@@ -98,7 +98,7 @@ private:
                                                      nullptr, openmpt_error_func_ignore, nullptr, &error,
                                                      &message, nullptr);
         if (!mModule) {
-            Log(kKind, std::string("cannot load: ") + (message ? message : "not a module"));
+            Log(kModuleKind, std::string("cannot load: ") + (message ? message : "not a module"));
             openmpt_free_string(message);
             return false;
         }

@@ -16,14 +16,14 @@ namespace Quib::AudioDecoding {
 
 namespace {
 
-constexpr const char* kKind = "mp3";
+constexpr const char* kMp3Kind = "mp3";
 
-mpg123_ssize_t ReadMemory(void* source, void* buffer, size_t count)
+mpg123_ssize_t ReadMp3Memory(void* source, void* buffer, size_t count)
 {
     return mpg123_ssize_t(static_cast<MemoryReader*>(source)->Read(buffer, count));
 }
 
-off_t SeekMemory(void* source, off_t offset, int whence)
+off_t SeekMp3Memory(void* source, off_t offset, int whence)
 {
     return off_t(static_cast<MemoryReader*>(source)->Seek(int64_t(offset), whence));
 }
@@ -43,23 +43,23 @@ public:
         // bytes in memory. The scan changes a few samples of what the
         // handle then decodes, so decoding starts on a fresh one.
         if (mpg123_scan(mHandle) != MPG123_OK) {
-            Log(kKind, std::string("no MPEG audio frames: ") + mpg123_strerror(mHandle));
+            Log(kMp3Kind, std::string("no MPEG audio frames: ") + mpg123_strerror(mHandle));
             return false;
         }
         long rate = 0;
         int channels = 0, encoding = 0;
         if (mpg123_getformat(mHandle, &rate, &channels, &encoding) != MPG123_OK) {
-            Log(kKind, std::string("no MPEG audio frames: ") + mpg123_strerror(mHandle));
+            Log(kMp3Kind, std::string("no MPEG audio frames: ") + mpg123_strerror(mHandle));
             return false;
         }
         if (encoding != MPG123_ENC_SIGNED_16 || channels < 1 || channels > 2 || rate < 1 || rate > kMaxSampleRate) {
-            Log(kKind, "unexpected output format");
+            Log(kMp3Kind, "unexpected output format");
             return false;
         }
         mRate = int(rate);
         mChannels = channels;
         const off_t length = mpg123_length(mHandle);
-        mLength = length >= 0 ? CappedLength(kKind, int64_t(length), mChannels) : -1;
+        mLength = length >= 0 ? CappedLength(kMp3Kind, int64_t(length), mChannels) : -1;
         return Restart();
     }
 
@@ -88,13 +88,13 @@ public:
                 int channels = 0, encoding = 0;
                 if (mpg123_getformat(mHandle, &rate, &channels, &encoding) != MPG123_OK || rate != mRate ||
                     channels != mChannels || encoding != MPG123_ENC_SIGNED_16) {
-                    Log(kKind, "the stream changes its format; it ends there");
+                    Log(kMp3Kind, "the stream changes its format; it ends there");
                     mEnded = true;
                 }
                 continue;
             }
             if (result != MPG123_DONE)
-                Log(kKind, std::string("decoding stopped: ") + mpg123_strerror(mHandle));
+                Log(kMp3Kind, std::string("decoding stopped: ") + mpg123_strerror(mHandle));
             mEnded = true;
         }
         mPos += done;
@@ -113,7 +113,7 @@ private:
         int error = MPG123_OK;
         mHandle = mpg123_new(nullptr, &error);
         if (!mHandle) {
-            Log(kKind, std::string("no decoder: ") + mpg123_plain_strerror(error));
+            Log(kMp3Kind, std::string("no decoder: ") + mpg123_plain_strerror(error));
             return false;
         }
         mpg123_param(mHandle, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_SKIP_ID3V2 | MPG123_GAPLESS, 0);
@@ -124,9 +124,9 @@ private:
         mpg123_rates(&rates, &rateCount);
         for (size_t i = 0; i < rateCount; ++i)
             mpg123_format(mHandle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-        if (mpg123_replace_reader_handle(mHandle, ReadMemory, SeekMemory, nullptr) != MPG123_OK ||
+        if (mpg123_replace_reader_handle(mHandle, ReadMp3Memory, SeekMp3Memory, nullptr) != MPG123_OK ||
             mpg123_open_handle(mHandle, &mSource) != MPG123_OK) {
-            Log(kKind, std::string("cannot open: ") + mpg123_strerror(mHandle));
+            Log(kMp3Kind, std::string("cannot open: ") + mpg123_strerror(mHandle));
             return false;
         }
         return true;
@@ -141,14 +141,14 @@ private:
         int channels = 0, encoding = 0;
         if (!OpenHandle() || mpg123_getformat(mHandle, &rate, &channels, &encoding) != MPG123_OK ||
             rate != mRate || channels != mChannels) {
-            Log(kKind, "cannot start again");
+            Log(kMp3Kind, "cannot start again");
             mEnded = true;
             return false;
         }
         return true;
     }
 
-    std::string_view Kind() const override { return kKind; }
+    std::string_view Kind() const override { return kMp3Kind; }
 
     void CloseHandle()
     {

@@ -12,7 +12,7 @@ namespace Quib::AudioDecoding {
 
 namespace {
 
-constexpr const char* kKind = "wav";
+constexpr const char* kWavKind = "wav";
 
 uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
@@ -70,7 +70,7 @@ std::unique_ptr<AudioDecoder> OpenWavDecoder(AudioBytes bytes)
     const uint8_t* const file = bytes->data();
     const uint64_t size = bytes->size();
     if (size < 12 || std::memcmp(file, "RIFF", 4) != 0 || std::memcmp(file + 8, "WAVE", 4) != 0) {
-        Log(kKind, "not a RIFF WAVE file");
+        Log(kWavKind, "not a RIFF WAVE file");
         return nullptr;
     }
     bool haveFormat = false;
@@ -86,7 +86,7 @@ std::unique_ptr<AudioDecoder> OpenWavDecoder(AudioBytes bytes)
         const uint64_t present = std::min(chunkSize, size - body);
         if (std::memcmp(header, "fmt ", 4) == 0) {
             if (present < 16) {
-                Log(kKind, "format chunk too short");
+                Log(kWavKind, "format chunk too short");
                 return nullptr;
             }
             const uint16_t tag = U16(file + body);
@@ -94,23 +94,23 @@ std::unique_ptr<AudioDecoder> OpenWavDecoder(AudioBytes bytes)
             const uint32_t samplesPerSecond = U32(file + body + 4);
             bits = U16(file + body + 14);
             if (tag != 1) {
-                Log(kKind, "format tag " + std::to_string(tag) + " is not PCM");
+                Log(kWavKind, "format tag " + std::to_string(tag) + " is not PCM");
                 return nullptr;
             }
             if (channels < 1 || channels > 2 || (bits != 8 && bits != 16)) {
-                Log(kKind, std::to_string(channels) + " channels of " + std::to_string(bits) +
+                Log(kWavKind, std::to_string(channels) + " channels of " + std::to_string(bits) +
                                " bits: only mono or stereo, 8 or 16 bits");
                 return nullptr;
             }
             if (samplesPerSecond < 1 || samplesPerSecond > uint32_t(kMaxSampleRate)) {
-                Log(kKind, "sample rate " + std::to_string(samplesPerSecond) + " out of range");
+                Log(kWavKind, "sample rate " + std::to_string(samplesPerSecond) + " out of range");
                 return nullptr;
             }
             rate = int(samplesPerSecond);
             haveFormat = true;
         } else if (std::memcmp(header, "data", 4) == 0 && !haveData) {
             if (present < chunkSize)
-                Log(kKind, "data chunk of " + std::to_string(chunkSize) + " bytes cut to the " +
+                Log(kWavKind, "data chunk of " + std::to_string(chunkSize) + " bytes cut to the " +
                                std::to_string(present) + " in the file");
             dataStart = body;
             dataSize = present;
@@ -121,7 +121,7 @@ std::unique_ptr<AudioDecoder> OpenWavDecoder(AudioBytes bytes)
         pos = body + chunkSize + (chunkSize & 1);
     }
     if (!haveFormat || !haveData) {
-        Log(kKind, haveFormat ? "no data chunk" : "no format chunk");
+        Log(kWavKind, haveFormat ? "no data chunk" : "no format chunk");
         return nullptr;
     }
     const uint64_t frameBytes = uint64_t(channels) * uint64_t(bits / 8);

@@ -23,7 +23,7 @@ constexpr uint64_t kDefaultTextureMemory = uint64_t(256) << 20;
 // sub-pixel step, well below a pixel).
 constexpr float kLineEndShift = 1.0f / 16.0f;
 
-void LogSdlFailure(const std::string& what)
+void LogDeviceFailure(const std::string& what)
 {
     OutputDebugString("SdlDevice3D: " + what + ": " + SDL_GetError() + "\n");
 }
@@ -217,7 +217,7 @@ private:
             slot.texture = SDL_CreateTexture(shared_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                              int(width_), int(height_));
             if (!slot.texture) {
-                LogSdlFailure("no texture of " + std::to_string(width_) + " x " + std::to_string(height_));
+                LogDeviceFailure("no texture of " + std::to_string(width_) + " x " + std::to_string(height_));
                 return nullptr;
             }
             slot.version = UINT64_MAX;
@@ -287,7 +287,7 @@ public:
         SDL_GetRenderDrawBlendMode(renderer_, &blend_);
         bound_ = previous_ == device.targetTexture_ || SDL_SetRenderTarget(renderer_, device.targetTexture_) == 0;
         if (!bound_)
-            LogSdlFailure("the render target texture could not be drawn into");
+            LogDeviceFailure("the render target texture could not be drawn into");
         if (bound_ && previous_ != device.targetTexture_)
             device.ApplyClip();
     }
@@ -378,7 +378,7 @@ std::unique_ptr<SdlDevice3D> SdlDevice3D::Create(SDL_Renderer* renderer, uint32_
                                  {{1, 0}, {0, 0, 0, 255}, {0, 0}},
                                  {{0, 1}, {0, 0, 0, 255}, {0, 0}}};
         if (!scope.Bound() || SDL_RenderGeometry(renderer, nullptr, v, 3, nullptr, 0) != 0) {
-            LogSdlFailure("the renderer cannot draw geometry");
+            LogDeviceFailure("the renderer cannot draw geometry");
             return nullptr;
         }
     }
@@ -455,7 +455,7 @@ bool SdlDevice3D::MakeTargetTexture(uint32_t width, uint32_t height)
     SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                              int(width), int(height));
     if (!texture) {
-        LogSdlFailure("no render target of " + std::to_string(width) + " x " + std::to_string(height));
+        LogDeviceFailure("no render target of " + std::to_string(width) + " x " + std::to_string(height));
         return false;
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
@@ -619,7 +619,7 @@ bool SdlDevice3D::UploadMemoryChanges()
             result = SDL_UpdateTexture(targetTexture_, &rect, scratch_.data(), w * 4);
     }
     if (result != 0) {
-        LogSdlFailure("the render target texture did not take the surface's pixels");
+        LogDeviceFailure("the render target texture did not take the surface's pixels");
         return false;
     }
     pixelsUploaded_ += uint64_t(w) * uint64_t(h);
@@ -647,7 +647,7 @@ void SdlDevice3D::BringToMemory(const DisplaySurface& surface, uint8_t* bits, co
     uint8_t* first = bits + size_t(box.top) * size_t(pitch) + size_t(box.left) * bytesPerPixel;
     const SDL_Rect r{box.left, box.top, box.right - box.left, box.bottom - box.top};
     if (SDL_RenderReadPixels(renderer_, &r, targetFormat_, first, pitch) != 0) {
-        LogSdlFailure("the drawn pixels could not be read back");
+        LogDeviceFailure("the drawn pixels could not be read back");
         return;
     }
     pixelsReadBack_ += uint64_t(r.w) * uint64_t(r.h);
@@ -713,7 +713,7 @@ HRESULT SdlDevice3D::Clear(uint32_t argb)
         SDL_SetRenderDrawColor(renderer_, Uint8(argb >> 16), Uint8(argb >> 8), Uint8(argb), Uint8(argb >> 24)) !=
             0 ||
         SDL_RenderFillRect(renderer_, &rect) != 0) {
-        LogSdlFailure("clear");
+        LogDeviceFailure("clear");
         return DDERR_GENERIC;
     }
     textureNewer_.Add(box);
@@ -813,7 +813,7 @@ HRESULT SdlDevice3D::Submit(SDL_Texture* texture, size_t first, size_t count)
     const int stride = int(sizeof(GeoVertex));
     if (SDL_RenderGeometryRaw(renderer_, texture, &v->x, stride, reinterpret_cast<const SDL_Color*>(v->rgba),
                               stride, &v->u, stride, int(count), nullptr, 0, 0) != 0) {
-        LogSdlFailure("geometry");
+        LogDeviceFailure("geometry");
         return DDERR_GENERIC;
     }
     return DD_OK;

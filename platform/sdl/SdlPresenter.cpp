@@ -15,7 +15,7 @@ namespace {
 // Frames larger than this on a side are refused before anything is made.
 constexpr int kMaxFrameSide = 16384;
 
-void LogSdlFailure(const std::string& what)
+void LogPresenterFailure(const std::string& what)
 {
     OutputDebugString("Presenter: " + what + ": " + SDL_GetError() + "\n");
 }
@@ -74,12 +74,12 @@ std::unique_ptr<SdlPresenter> SdlPresenter::Create(SdlWindow& window, bool softw
     if (!software) {
         renderer = SDL_CreateRenderer(window.Sdl(), -1, 0);
         if (!renderer)
-            LogSdlFailure("no renderer");
+            LogPresenterFailure("no renderer");
     }
     if (!renderer) {
         renderer = SDL_CreateRenderer(window.Sdl(), -1, SDL_RENDERER_SOFTWARE);
         if (!renderer) {
-            LogSdlFailure("no software renderer");
+            LogPresenterFailure("no software renderer");
             return nullptr;
         }
     }
@@ -151,7 +151,7 @@ SurfacePixelFormat SdlPresenter::ScreenFormat() const
         return SurfacePixelFormat::X8R8G8B8();
     const Uint32 sdl = SDL_GetWindowPixelFormat(mWindow->Sdl());
     if (sdl == SDL_PIXELFORMAT_UNKNOWN) {
-        LogSdlFailure("the window's pixel format is unknown; taking X8R8G8B8");
+        LogPresenterFailure("the window's pixel format is unknown; taking X8R8G8B8");
         return SurfacePixelFormat::X8R8G8B8();
     }
     return SdlToSurfaceFormat(sdl);
@@ -176,7 +176,7 @@ bool SdlPresenter::SetVSync(bool on)
 {
     if (!mRenderer || SDL_RenderSetVSync(mRenderer, on ? 1 : 0) != 0) {
         if (mRenderer)
-            LogSdlFailure(on ? "no vsync" : "vsync stays on");
+            LogPresenterFailure(on ? "no vsync" : "vsync stays on");
         return false;
     }
     mVSync = on;
@@ -217,7 +217,7 @@ bool SdlPresenter::EnsureTiles(int width, int height, Uint32 format)
     DropTiles();
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(mRenderer, &info) != 0) {
-        LogSdlFailure("no renderer information");
+        LogPresenterFailure("no renderer information");
         return false;
     }
     const int tileW = info.max_texture_width > 0 ? std::min(width, info.max_texture_width) : width;
@@ -229,7 +229,7 @@ bool SdlPresenter::EnsureTiles(int width, int height, Uint32 format)
             tile.texture = SDL_CreateTexture(mRenderer, format, SDL_TEXTUREACCESS_STREAMING, tile.part.w,
                                              tile.part.h);
             if (!tile.texture) {
-                LogSdlFailure("no frame texture of " + std::to_string(tile.part.w) + " x " +
+                LogPresenterFailure("no frame texture of " + std::to_string(tile.part.w) + " x " +
                               std::to_string(tile.part.h));
                 DropTiles();
                 return false;
@@ -275,12 +275,12 @@ bool SdlPresenter::FallBackToSoftware()
     mLogicalWidth = mLogicalHeight = 0;
     mRenderer = SDL_CreateRenderer(mWindow->Sdl(), -1, SDL_RENDERER_SOFTWARE);
     if (!mRenderer) {
-        LogSdlFailure("no software renderer");
+        LogPresenterFailure("no software renderer");
         return false;
     }
     mAdapter = std::make_unique<SdlGraphicsAdapter>(mRenderer);
     if (mVSync && SDL_RenderSetVSync(mRenderer, 1) != 0)
-        LogSdlFailure("no vsync on the software renderer");
+        LogPresenterFailure("no vsync on the software renderer");
     return true;
 }
 
@@ -324,7 +324,7 @@ HRESULT SdlPresenter::PresentOnce(const PresentRequest& request)
             const uint8_t* first = bits + size_t(src.top + tile.part.y) * size_t(frame->Pitch()) +
                                    size_t(src.left + tile.part.x) * size_t(bytes);
             if (SDL_UpdateTexture(tile.texture, nullptr, first, frame->Pitch()) != 0) {
-                LogSdlFailure("frame upload");
+                LogPresenterFailure("frame upload");
                 return DDERR_GENERIC;
             }
         }
@@ -359,7 +359,7 @@ HRESULT SdlPresenter::PresentOnce(const PresentRequest& request)
         fit == ScreenRect{0, 0, outW, outH} && fit.Width() == srcW && fit.Height() == srcH && OneToOne(request);
     if (!wholeOutput &&
         (SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255) != 0 || SDL_RenderClear(mRenderer) != 0)) {
-        LogSdlFailure("clear");
+        LogPresenterFailure("clear");
         return done(DDERR_GENERIC);
     }
     if (fit.Width() > 0 && fit.Height() > 0) {
@@ -382,7 +382,7 @@ HRESULT SdlPresenter::PresentOnce(const PresentRequest& request)
             // of it.
             const SDL_Rect part{src.left, src.top, srcW, srcH};
             if (SDL_RenderCopyF(mRenderer, tile.texture, drawn ? &part : nullptr, &to) != 0) {
-                LogSdlFailure("frame copy");
+                LogPresenterFailure("frame copy");
                 return done(DDERR_GENERIC);
             }
         }
@@ -443,7 +443,7 @@ HRESULT SdlPresenter::FinishPresent(HRESULT result)
         mCapturedHeight = outH;
         if (outW > 0 && outH > 0 &&
             SDL_RenderReadPixels(mRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, mCaptured.data(), outW * 4) != 0)
-            LogSdlFailure("read-back");
+            LogPresenterFailure("read-back");
     }
     SDL_RenderPresent(mRenderer);
     return result;

@@ -10,7 +10,7 @@ namespace Quib {
 
 namespace {
 
-constexpr const char* kSection = "music";
+constexpr const char* kMusicSection = "music";
 constexpr const char* kTrackList = "musiclist";
 
 bool AllEmpty(const std::vector<std::string>& tokens)
@@ -28,7 +28,7 @@ Musics::Musics(MusicInterface& music) : mMusic(music)
     IniData ini;
     ini.LoadFile("res\\sounds.ini");
     std::vector<std::string> files;
-    ini.GetValues(files, kTrackList, kSection);
+    ini.GetValues(files, kTrackList, kMusicSection);
     if (AllEmpty(files))
         files.clear();
     const int trackCount = int(files.size());
@@ -37,12 +37,12 @@ Musics::Musics(MusicInterface& music) : mMusic(music)
             QUIB_LOG_ERROR("Can't load music \"%s\"", files[size_t(i)]);
 
     std::vector<std::string> keys;
-    ini.GetKeyNames(kSection, keys);
+    ini.GetKeyNames(kMusicSection, keys);
     for (const std::string& key : keys) {
         if (key == kTrackList)
             continue;
         std::vector<std::string> tokens;
-        ini.GetValues(tokens, key, kSection);
+        ini.GetValues(tokens, key, kMusicSection);
         if (AllEmpty(tokens))
             continue;
         Playlist playlist;

@@ -12,7 +12,7 @@ namespace Quib {
 
 namespace {
 
-constexpr const char* kSection = "sounds";
+constexpr const char* kSoundsSection = "sounds";
 
 } // namespace
 
@@ -36,7 +36,7 @@ const std::vector<int32_t>* Sounds::LoadedIds(const std::string& name) const
 
 int Sounds::Load(const std::string& name)
 {
-    const IniSection* section = mDefinitions.FindSectionRecord(kSection);
+    const IniSection* section = mDefinitions.FindSectionRecord(kSoundsSection);
     const IniEntry* key = section ? section->FindKey(name) : nullptr;
     if (!key) {
         QUIB_LOG_ERROR("Sound \"%s\" not found in sounds.ini [\"sounds\"]", name);

@@ -5,12 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace Quib::Ptc {
 
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 float Clamp01(float v)
 {
@@ -95,7 +94,7 @@ void MakeShapeFrame(std::string_view shape, int width, int height, int frame, in
             } else if (shape == "star") {
                 // Four long rays and four short ones that grow and shrink
                 // over the frames, around a bright core.
-                const float length = 0.45f + 0.55f * (0.5f + 0.5f * std::cos(2 * kPi * phase));
+                const float length = 0.45f + 0.55f * (0.5f + 0.5f * std::cos(2 * std::numbers::pi_v<float> * phase));
                 const float d1 = (u + v) * 0.70710678f, d2 = (u - v) * 0.70710678f;
                 const float rays = Ray(u, v, length, 0.05f) + Ray(v, u, length, 0.05f) +
                                    0.45f *
@@ -106,7 +105,7 @@ void MakeShapeFrame(std::string_view shape, int width, int height, int frame, in
                 // A few soft blobs, bumpy with noise, fading at the rim.
                 float sum = 0;
                 for (uint32_t k = 0; k < 6; ++k) {
-                    const float a = HashUnit(uint32_t(frame), k, 1) * 2 * kPi;
+                    const float a = HashUnit(uint32_t(frame), k, 1) * 2 * std::numbers::pi_v<float>;
                     const float dist = 0.32f * HashUnit(uint32_t(frame), k, 2);
                     const float radius = 0.24f + 0.16f * HashUnit(uint32_t(frame), k, 3);
                     const float bx = u - std::cos(a) * dist, by = v - std::sin(a) * dist;
@@ -119,7 +118,7 @@ void MakeShapeFrame(std::string_view shape, int width, int height, int frame, in
             } else if (shape == "leaf") {
                 // A pointed leaf along u with a stem, turning about its long
                 // axis over the frames; its back is a little darker.
-                const float turn = std::cos(kPi * phase);
+                const float turn = std::cos(std::numbers::pi_v<float> * phase);
                 const float squeeze = std::max(0.12f, std::fabs(turn));
                 const float t = u / 0.86f;
                 const float lv = v / squeeze;

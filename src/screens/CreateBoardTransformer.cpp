@@ -16,7 +16,7 @@ namespace Quib {
 
 namespace {
 
-constexpr const char* kSection = "ScreenEffect";
+constexpr const char* kEffectSection = "ScreenEffect";
 
 std::optional<int>& DefaultKind()
 {
@@ -58,11 +58,11 @@ BoardTransformer* CreateBoardTransformer(BaseBoard* oldBoard, BaseBoard* newBoar
 {
     std::optional<int>& defaultKind = DefaultKind();
     if (!defaultKind)
-        defaultKind = ParseScreenEffect(GetGameIniString("default", kSection), SCREEN_EFFECT_NONE);
+        defaultKind = ParseScreenEffect(GetGameIniString("default", kEffectSection), SCREEN_EFFECT_NONE);
 
     const std::string oldName = oldBoard ? oldBoard->GetBoardName() : std::string();
     const std::string newName = newBoard ? newBoard->GetBoardName() : std::string();
-    const int kind = ParseScreenEffect(GetGameIniString(oldName + "To" + newName, kSection), *defaultKind);
+    const int kind = ParseScreenEffect(GetGameIniString(oldName + "To" + newName, kEffectSection), *defaultKind);
 
     BoardTransformer* transformer = NewTransformer(kind);
     if (oldBoard && newBoard)

@@ -1,4 +1,5 @@
 #include "src/screens/ExitScreen.h"
+#include "platform/WindowMessages.h"
 
 #include "framework/app/QuibAppBase.h"
 #include "framework/graphics/Graphics.h"
@@ -11,10 +12,6 @@
 #include "src/ui/ScaleButton.h"
 
 namespace Quib {
-
-namespace {
-constexpr int kKeyEscape = 27;
-} // namespace
 
 ExitScreen::ExitScreen(DarkBack* back) : layout(std::make_unique<PsdPicture>("data/gui/exit/", true)), backdrop(back)
 {
@@ -85,7 +82,7 @@ void ExitScreen::Draw(Graphics& g)
 void ExitScreen::OnKeyDown(int key)
 {
     // Escape quits, like the yes button.
-    if (key == kKeyEscape)
+    if (key == VK_ESCAPE)
         ButtonPress(kYes);
 }
 

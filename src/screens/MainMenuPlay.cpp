@@ -17,12 +17,6 @@ namespace Quib {
 
 namespace {
 
-template <class... A>
-void LogInfo(const char* format, const A&... args)
-{
-    ProcessLog::GetInstance()->LogInfo(format, args...);
-}
-
 // The sixth token of a movie's return data: the group run after it.
 std::string OnDoneGroupOf(const std::string& returnData)
 {
@@ -51,11 +45,11 @@ void MainMenu::StartRequest(const ContinueRequest& request)
 {
     GameApp* app = GetGameApp();
     if (request.gameComplete) {
-        LogInfo("Main menu: the movie \"%s\" was asked for (the game is complete)", request.name);
+        ProcessLog::GetInstance()->LogInfo("Main menu: the movie \"%s\" was asked for (the game is complete)", request.name);
         if (app)
             app->SwitchToBoard(new Movie(ContinueRequest::kFinalMovie));
     } else if (request.kind == ContinueRequest::kKindScene) {
-        LogInfo("Main menu: the scene \"%s\" was asked for (%s)", request.name,
+        ProcessLog::GetInstance()->LogInfo("Main menu: the scene \"%s\" was asked for (%s)", request.name,
                 request.freshStart ? "fresh start" : "continued");
         if (request.freshStart) {
             QstScene* scene = QstGameControllerScene::Instance().GetOrLoadScene(request.name);
@@ -66,12 +60,12 @@ void MainMenu::StartRequest(const ContinueRequest& request)
         }
         Scenario::Instance().StartLevel(request.name);
     } else if (request.kind == ContinueRequest::kKindHog) {
-        LogInfo("Main menu: the hidden-object level \"%s\" was asked for, return data \"%s\"", request.name,
+        ProcessLog::GetInstance()->LogInfo("Main menu: the hidden-object level \"%s\" was asked for, return data \"%s\"", request.name,
                 request.returnData);
         ContinueHogLevel(request.name, request.returnData);
     } else if (request.kind == ContinueRequest::kKindMovie) {
         const MovieStartData start = MovieStartData::Read(request.returnData);
-        LogInfo("Main menu: the movie \"%s\" was asked for, then level \"%s\", return scene \"%s\", sound \"%s\", "
+        ProcessLog::GetInstance()->LogInfo("Main menu: the movie \"%s\" was asked for, then level \"%s\", return scene \"%s\", sound \"%s\", "
                 "item \"%s\"",
                 request.name, start.level, start.returnScene, start.sound, start.itemReference);
         auto* movie = new Movie(request.name);

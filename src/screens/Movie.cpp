@@ -1,4 +1,5 @@
 #include "src/screens/Movie.h"
+#include "platform/WindowMessages.h"
 
 #include "framework/files/FloatTransformer.h"
 #include "framework/files/ProcessLog.h"
@@ -33,7 +34,6 @@ namespace Quib {
 
 namespace {
 
-constexpr int kKeyEscape = 27;
 const Color kButtonLabelColor(255, 243, 152, 255);
 
 void StyleButton(TGameButton* button)
@@ -214,7 +214,7 @@ void Movie::ButtonDepress(int id)
 
 void Movie::OnKeyDown(int key)
 {
-    if (key == kKeyEscape)
+    if (key == VK_ESCAPE)
         Finish();
 }
 

@@ -1,4 +1,5 @@
 #include "src/screens/ProfileScreen.h"
+#include "platform/WindowMessages.h"
 
 #include "framework/app/QuibAppBase.h"
 #include "framework/files/ProcessLog.h"
@@ -19,8 +20,6 @@
 namespace Quib {
 
 namespace {
-
-constexpr int kKeyEscape = 27;
 
 // Saves the current profile's progress and lets go of its levels.
 void SaveAndRelease(const std::u16string& name)
@@ -280,7 +279,7 @@ void ProfileScreen::ButtonPress(int id)
 
 void ProfileScreen::OnKeyDown(int key)
 {
-    if (key == kKeyEscape)
+    if (key == VK_ESCAPE)
         ButtonPress(kBack);
 }
 

@@ -1,4 +1,5 @@
 #include "src/screens/TPsdEditDialog.h"
+#include "platform/WindowMessages.h"
 
 #include "framework/app/QuibAppBase.h"
 #include "framework/graphics/Font.h"
@@ -16,7 +17,6 @@ namespace Quib {
 namespace {
 
 constexpr int kKeyEnter = 13;
-constexpr int kKeyEscape = 27;
 
 void MoveLayer(PsdPicture& layout, const char* name, int dx)
 {
@@ -143,7 +143,7 @@ bool TPsdEditDialog::AllowKey(int, int key)
     if (key == kKeyEnter) {
         if (okButton && okButton->visible)
             ButtonDepressByMouse(kOk, 0);
-    } else if (key == kKeyEscape) {
+    } else if (key == VK_ESCAPE) {
         if (hasCancel)
             ButtonDepressByMouse(kCancel, 0);
     }

@@ -18,7 +18,7 @@ namespace Quib {
 
 namespace {
 
-int AlphaOf(float p)
+int PopupAlphaOf(float p)
 {
     return std::clamp(int(p * 255.0f), 0, 255);
 }
@@ -48,7 +48,7 @@ void ApplyPopupTransform(Graphics& g, float p, int width, int height)
 {
     g.colorizeImages = true;
     const int grey = GreyOf(p);
-    g.color = Color(grey, grey, grey, AlphaOf(p));
+    g.color = Color(grey, grey, grey, PopupAlphaOf(p));
 
     const float s = PopupAppearScale(p);
     g.scaleX = s;

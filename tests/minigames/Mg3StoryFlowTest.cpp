@@ -221,8 +221,9 @@ protected:
             for (size_t i = lines.size() > 30 ? lines.size() - 30 : 0; i < lines.size(); ++i)
                 std::cerr << lines[i] << "\n";
         }
+        const BaseBoard* board = app->CurrentBoard();
         ASSERT_TRUE(arrived) << "no way from " << exitItem << " to " << sceneName << ", now "
-                             << (app->CurrentBoard() ? typeid(*app->CurrentBoard()).name() : "none");
+                             << (board ? typeid(*board).name() : "none");
         ASSERT_NE(Settled<GameBoard>(), nullptr);
         Steps(30);
     }

@@ -67,8 +67,6 @@ namespace {
 constexpr int kUpdatesPerSecond = 100;
 // Updates between one step's last input and the next step.
 constexpr int kStepGap = 30;
-// Updates a resolved point must stay where it is before it is clicked.
-constexpr int kStableUpdates = 12;
 // Updates an item's picture must have been in place before it is clicked.
 constexpr int kAppearUpdates = 50;
 // How long a step may wait for what it needs.

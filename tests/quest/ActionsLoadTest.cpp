@@ -264,8 +264,8 @@ TEST(QstActionData, AFailedDescriptionTakesItsNestedOnesWithIt)
     const char* cases[] = {
         "<g><Wait><Sound sound_name='a'/></Wait></g>",
         "<g><ToHOG scene_name='s'><Sound sound_name='a'/></ToHOG></g>",
-        "<g><Action><Action><Sound sound_name='a'/><Wait time='1'><Sound sound_name='b'/></Wait></Action><Sound/>"
-        "</Action></g>",
+        ("<g><Action><Action><Sound sound_name='a'/><Wait time='1'><Sound sound_name='b'/></Wait></Action><Sound/>"
+         "</Action></g>"),
     };
     for (const char* xml : cases) {
         ScriptBook book;

@@ -1,10 +1,11 @@
 // The saves survive being killed: a child process saves the profiles,
 // settings.ini, the settings file and data/common.ini through the game's
 // own code, generation after generation, and is killed with SIGKILL at a
-// random moment, hundreds of times. After every kill each file is, byte for
+// random moment, again and again. After every kill each file is, byte for
 // byte, the version of the last generation the child finished or of the one
-// it was writing; never damaged, never missing.
-//   QUIB_KILL_SECONDS bounds the run; QUIB_KILL_SEED picks the moments.
+// it was writing; never damaged, never missing. The run counts kills, not
+// time: a slow machine takes longer, it does not check less.
+//   QUIB_KILLS sets how many kills; QUIB_KILL_SEED picks the moments.
 #include "tests/reliability/ReliabilitySupport.h"
 
 #include "framework/files/PakInterface.h"
@@ -109,7 +110,6 @@ FileSet ReadSaved(const std::string& root)
 
 TEST(CrashSafeSaves, EverySavedFileIsTheOldOrTheNewVersionAfterASigkill)
 {
-    const long seconds = EnvNumber("QUIB_KILL_SECONDS", 20);
     std::mt19937 random(uint32_t(EnvNumber("QUIB_KILL_SEED", 33)));
     SingletoneBase::DestroyAll();
     TailSink sink;
@@ -144,8 +144,10 @@ TEST(CrashSafeSaves, EverySavedFileIsTheOldOrTheNewVersionAfterASigkill)
 
     uint32_t done = 0; // the last generation the child reported finished
     // The child reports each generation with the time it took, so the kill
-    // moments follow the real speed of a loaded machine. The run goes on past
-    // its time, within four times it, until enough kills landed everywhere.
+    // moments follow the real speed of a loaded machine. The run goes on
+    // until enough kills landed, some of them inside a save and some between
+    // the files of one generation; the cap only ends a run that never gets
+    // there, which the checks at the end then report.
     struct Report {
         uint32_t generation;
         uint32_t us;
@@ -153,14 +155,11 @@ TEST(CrashSafeSaves, EverySavedFileIsTheOldOrTheNewVersionAfterASigkill)
     constexpr uint32_t kStarted = ~0u;
     long rangeUs = generationUs * 3;
     long kills = 0, splitGenerations = 0, newVersions = 0, unfinished = 0;
-    const long enoughKills = UnderSanitizer() ? 30 : 80;
-    const auto began = std::chrono::steady_clock::now();
+    const long enoughKills = EnvNumber("QUIB_KILLS", UnderSanitizer() ? 30 : 80);
+    const long killCap = enoughKills * 10;
     auto goOn = [&] {
-        const auto spent = std::chrono::steady_clock::now() - began;
-        if (spent < std::chrono::seconds(seconds))
-            return true;
         const bool enough = kills >= enoughKills && unfinished > 0 && splitGenerations > 0;
-        return !enough && spent < std::chrono::seconds(seconds * 4);
+        return !enough && kills < killCap;
     };
     while (goOn()) {
         int fds[2];

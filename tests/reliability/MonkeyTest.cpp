@@ -5,7 +5,9 @@
 // board it has not been on for a while. Afterwards the memory has not grown
 // without bound and the profile loads in a fresh game.
 //   QUIB_MONKEY_SEED, QUIB_MONKEY_EVENTS: the run; QUIB_MONKEY_SECONDS: a
-//   bound on its wall time; QUIB_MONKEY_VERBOSE=1 prints every event.
+//   bound on the wall time of a long run by hand (none by default: the
+//   test's run is its count of events, however slow the machine);
+//   QUIB_MONKEY_VERBOSE=1 prints every event.
 #include "tests/reliability/ReliabilitySupport.h"
 
 #include "framework/widgets/ButtonWidget.h"
@@ -635,8 +637,8 @@ TEST(Monkey, RandomInputOverEveryBoardNeitherCrashesNorGrowsAndTheProfileStillLo
 {
     const uint32_t seed = uint32_t(EnvNumber("QUIB_MONKEY_SEED", 20261211));
     const long events = EnvNumber("QUIB_MONKEY_EVENTS", UnderSanitizer() ? 2000 : 6000);
-    const long seconds = EnvNumber("QUIB_MONKEY_SECONDS", UnderSanitizer() ? 150 : 60);
-    std::cout << "monkey: seed " << seed << ", " << events << " events, at most " << seconds << " s\n";
+    const long seconds = EnvNumber("QUIB_MONKEY_SECONDS", 0);
+    std::cout << "monkey: seed " << seed << ", " << events << " events\n";
 #ifdef QUIB_RELIABILITY_ASAN
     __sanitizer_set_death_callback(&MonkeyDeathCallback);
 #else
@@ -667,7 +669,7 @@ TEST(Monkey, RandomInputOverEveryBoardNeitherCrashesNorGrowsAndTheProfileStillLo
             baseline = HeldBytes();
             baselineResident = ResidentBytes();
         }
-        if (std::chrono::steady_clock::now() - began > std::chrono::seconds(seconds)) {
+        if (seconds > 0 && std::chrono::steady_clock::now() - began > std::chrono::seconds(seconds)) {
             std::cout << "monkey: stopped by the time bound\n";
             ++done;
             break;

@@ -134,7 +134,8 @@ protected:
     }
     void DumpLog() const
     {
-        std::cerr << "current board: " << (app->CurrentBoard() ? typeid(*app->CurrentBoard()).name() : "none")
+        const BaseBoard* board = app->CurrentBoard();
+        std::cerr << "current board: " << (board ? typeid(*board).name() : "none")
                   << " transformer " << (app->Transformer() != nullptr) << "\n";
         const auto& lines = env.sink.debugLines;
         for (size_t i = lines.size() > 40 ? lines.size() - 40 : 0; i < lines.size(); ++i)

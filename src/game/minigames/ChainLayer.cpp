@@ -9,14 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace Quib {
-
-namespace {
-
-constexpr float kPi = 3.1415927f;
-
-} // namespace
 
 void SatisfyDistance(float& x1, float& y1, float w1, float& x2, float& y2, float w2, float rest)
 {
@@ -172,7 +167,7 @@ void ChainLayer::Draw(Graphics& g, DrawTransform&, QstSceneDistortion*)
             const int cut = int((1.0f - std::min(len / linkLength, 1.0f)) * float(link->height));
             const Rect source(0, cut, link->width, link->height - cut);
             if (source.height > 0)
-                g.DrawImageRotatedAbout(link, qx - half, qy, half, 0.0f, &source, double(angle + kPi));
+                g.DrawImageRotatedAbout(link, qx - half, qy, half, 0.0f, &source, double(angle + std::numbers::pi_v<float>));
             qx = px;
             qy = py;
         }

@@ -20,6 +20,7 @@
 #include "src/ui/PopupAnimation.h"
 
 #include <cmath>
+#include <numbers>
 #include <tinyxml.h>
 
 namespace Quib {

@@ -16,15 +16,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace Quib {
-
-namespace {
-
-constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
-
-} // namespace
 
 QstFieldMummy::QstFieldMummy(QstScene* owner, const std::string& type)
     : QstFieldMinigame(owner, type),
@@ -214,7 +208,7 @@ void QstFieldMummy::Update(float seconds)
             raising = false;
             phaseTime = 0.0f;
             appliedOffset = Point();
-            wanderAngle = kPi;
+            wanderAngle = std::numbers::pi_v<float>;
             return;
         }
         offset = Point(0, int(-phaseTime * 120.0f));
@@ -226,9 +220,9 @@ void QstFieldMummy::Update(float seconds)
         jitter->Update(seconds);
         if (ApproachFloat(phaseTime, seconds, segmentDuration)) {
             phaseTime = 0.0f;
-            wanderAngle += RandomFloatMT(kPi) + kPi / 2.0f;
-            if (wanderAngle >= kTwoPi)
-                wanderAngle -= kTwoPi;
+            wanderAngle += RandomFloatMT(std::numbers::pi_v<float>) + std::numbers::pi_v<float> / 2.0f;
+            if (wanderAngle >= (2 * std::numbers::pi_v<float>))
+                wanderAngle -= (2 * std::numbers::pi_v<float>);
             wanderFrom = wanderTo;
             wanderTo = Point(int(std::sin(wanderAngle) * 50.0f), int(std::cos(wanderAngle) * 50.0f));
             const float dx = float(wanderTo.x - wanderFrom.x);
@@ -236,7 +230,7 @@ void QstFieldMummy::Update(float seconds)
             segmentDuration = std::sqrt(dx * dx + dy * dy) / 100.0f;
         }
         const float f = segmentDuration != 0.0f ? phaseTime / segmentDuration : 0.0f;
-        const float s = 0.5f - 0.5f * std::cos(f * kPi);
+        const float s = 0.5f - 0.5f * std::cos(f * std::numbers::pi_v<float>);
         const float k = (speed - 1.0f) * 0.3f + 1.0f;
         offset.x = int(float(int((float(wanderFrom.x) + float(wanderTo.x - wanderFrom.x) * s) * speed)) +
                        float(int(jitter->offsetX)) * k);

@@ -8,14 +8,9 @@
 #include "src/game/quest/QstXmlElement.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace Quib {
-
-namespace {
-
-constexpr float kTwoPi = 6.2831855f;
-
-} // namespace
 
 QstFieldSpyGlass::QstFieldSpyGlass(QstScene* owner, const std::string& type)
     : QstFieldMinigame(owner, type)
@@ -63,7 +58,7 @@ void QstFieldSpyGlass::DrawLens(Graphics& g, float cx, float cy)
     const float bx = backPicture->x - float(x);
     const float by = backPicture->y - float(y);
     const float r = float(radius);
-    const float step = kTwoPi / float(segments);
+    const float step = (2 * std::numbers::pi_v<float>) / float(segments);
     auto corner = [&](float px, float py) {
         TriangleVertex v;
         v.x = px;

@@ -9,12 +9,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace Quib {
 
 namespace {
-
-constexpr float kPi = 3.1415927f;
 
 Rect PictureRect(const MinigamePicture* p)
 {
@@ -135,8 +134,8 @@ void SPart::ReturnHome()
 
 void SPart::UpdateFlight()
 {
-    const float k = 0.5f - 0.5f * std::cos(kPi * flightProgress);
-    const float fx = flightStartX + (homeX - flightStartX) * std::sin(k * kPi / 2.0f);
+    const float k = 0.5f - 0.5f * std::cos(std::numbers::pi_v<float> * flightProgress);
+    const float fx = flightStartX + (homeX - flightStartX) * std::sin(k * std::numbers::pi_v<float> / 2.0f);
     const float fy = flightStartY + (homeY - flightStartY) * k;
     MoveTo(int(fx), int(fy));
 }
