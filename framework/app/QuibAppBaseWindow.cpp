@@ -129,7 +129,7 @@ LPARAM QuibAppBase::WindowProc(Window& window, uint32_t message, WPARAM wParam, 
 
     if (message == WM_SIZE) {
         minimisedNow = wParam == SIZE_MINIMIZED;
-        lastIdleCheck = 0; // the next draw looks at the window again
+        IdleCheck(TimeGetTime()); // minimised or back: pause or go on at once
     }
     else if (message == WM_SYSKEYDOWN && wParam != VK_F4)
         return 0; // only Alt+F4 reaches the default handling

@@ -159,6 +159,18 @@ public:
     std::function<void()> onNestedFrame;
 };
 
+// The game can make a new main window in any frame (full screen on and off):
+// each event of a gesture goes to the window there is now.
+class LiveWindow {
+public:
+    explicit LiveWindow(HeadlessWindowSystem& windows) : mWindows(windows) {}
+    explicit operator bool() const { return mWindows.MainWindow() != nullptr; }
+    HeadlessWindow* operator->() const { return mWindows.MainWindow(); }
+
+private:
+    HeadlessWindowSystem& mWindows;
+};
+
 class Monkey {
 public:
     Monkey(HeadlessAppEnvironment& env, const std::string& dataRoot, uint32_t seed)
@@ -205,7 +217,7 @@ public:
             Stop();
             Start();
         }
-        HeadlessWindow* w = mEnv.windows.MainWindow();
+        const LiveWindow w(mEnv.windows);
         if (!w)
             return Frames(1);
         // A window left minimised or unfocused comes back after a while.
@@ -239,15 +251,15 @@ public:
         } else if (roll < 530) {
             const int px = x(), py = y();
             Send("click " + Pt(px, py));
-            Click(*w, InputEvent::Left, px, py);
+            Click(InputEvent::Left, px, py);
         } else if (roll < 590) {
             const int px = x(), py = y();
             Send("right click " + Pt(px, py));
-            Click(*w, InputEvent::Right, px, py);
+            Click(InputEvent::Right, px, py);
         } else if (roll < 610) {
             const int px = x(), py = y();
             Send("middle click " + Pt(px, py));
-            Click(*w, InputEvent::Middle, px, py);
+            Click(InputEvent::Middle, px, py);
         } else if (roll < 660) {
             const int px = x(), py = y();
             Send("double click " + Pt(px, py));
@@ -424,13 +436,14 @@ private:
         Note(std::to_string(sent) + " " + text);
     }
 
-    void Click(HeadlessWindow& w, uint8_t button, int px, int py)
+    void Click(uint8_t button, int px, int py)
     {
-        w.MouseMove(px, py);
+        const LiveWindow w(mEnv.windows);
+        w->MouseMove(px, py);
         Frames(1);
-        w.MouseDown(button, px, py, 1);
+        w->MouseDown(button, px, py, 1);
         Frames(Pick(0, 2));
-        w.MouseUp(button, px, py);
+        w->MouseUp(button, px, py);
         Frames(Pick(1, 4));
     }
 
@@ -579,7 +592,7 @@ private:
                 if (TGameButton* button = menu->buttons[size_t(Pick(0, MainMenu::kCredits))]) {
                     const Point at = button->GetScreenPosition();
                     Send("nudge: menu button " + std::to_string(button->id));
-                    Click(*now, InputEvent::Left, at.x + button->width / 2, at.y + button->height / 2);
+                    Click(InputEvent::Left, at.x + button->width / 2, at.y + button->height / 2);
                 }
         } else if (kind == 1 && !mDest.scenes.empty()) {
             const std::string& scene = mDest.scenes[size_t(Pick(0, int(mDest.scenes.size()) - 1))];
