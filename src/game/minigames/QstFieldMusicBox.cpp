@@ -323,22 +323,15 @@ void QstFieldMusicBox::Update(float seconds)
     rewinding = true;
 }
 
-void QstFieldMusicBox::Draw(Graphics& g)
+void QstFieldMusicBox::DrawDrums(Graphics& g, int largeOffset) const
 {
-    QstFieldMinigame::Draw(g);
-    g.SaveState();
-    const Color base = BeginPuzzlePass(g);
     const float fx = float(x);
     const float fy = float(y);
-    int B = LargeDrumOffset();
-    float A = float(ImageHeight(smallMask)) * advanceProgress;
-
-    g.SaveState();
     if (largeDrumBase && largeDrumBase->image) {
         const MinigamePicture* p = largeDrumBase;
         g.ReplaceClip(int(p->x) - x, int(p->y) - y, p->image->width, p->image->height);
-        g.DrawImageAt(p->image, int(p->x - fx), int(p->y - fy) + B);
-        g.DrawImageAt(p->image, int(p->x - fx), int(p->y - fy) + B - p->image->height);
+        g.DrawImageAt(p->image, int(p->x - fx), int(p->y - fy) + largeOffset);
+        g.DrawImageAt(p->image, int(p->x - fx), int(p->y - fy) + largeOffset - p->image->height);
     }
     if (smallDrumBase && smallDrumBase->image && smallMask && smallMask->image && smallMask->image->height > 0) {
         const MinigamePicture* p = smallDrumBase;
@@ -351,81 +344,106 @@ void QstFieldMusicBox::Draw(Graphics& g)
         g.DrawImageAt(p->image, int(p->x - fx), int(p->y - fy) + s);
         g.DrawImageAt(p->image, int(p->x - fx), int(p->y - fy) + s - p->image->height);
     }
+}
+
+void QstFieldMusicBox::DrawNotes(Graphics& g, Color base, int page, float noteOffset) const
+{
+    if (!smallMask || !smallMask->image)
+        return;
+    const float fx = float(x);
+    const float fy = float(y);
+    g.ReplaceClip(int(smallMask->x) - x, int(smallMask->y) - y, smallMask->image->width, smallMask->image->height);
+    for (int c = 0; c < kColumns; ++c) {
+        const Column& col = columns[size_t(page)][size_t(c)];
+        const MinigamePicture* note = col.notePicture;
+        const MinigamePicture* place = size_t(c) < notePictures.size() ? notePictures[size_t(c)] : nullptr;
+        if (!note || !note->image || !place || !place->image)
+            continue;
+        const int nx = int((place->x + float(place->image->width) * 0.5f) - float(note->image->width) * 0.5f - fx);
+        const int ny = int(note->y - fy + noteOffset);
+        g.colorizeImages = true;
+        g.drawMode = DRAWMODE_NORMAL;
+        g.color = base;
+        g.DrawImageAt(note->image, nx, ny);
+        if (col.flash != 0.0f) {
+            const float p = 0.5f - std::cos(kMusicTwoPi * col.flash) * 0.5f;
+            if (col.right) {
+                g.drawMode = DRAWMODE_ADDITIVE;
+                g.color = MultiplyColors(base, ColorWithAlpha(p * 0.3f, Color::White));
+            } else {
+                g.color = MultiplyColors(base, ColorWithAlpha(p * 0.3f, Color(255, 0, 0, 255)));
+            }
+            g.DrawImageAt(note->image, nx, ny);
+            g.drawMode = DRAWMODE_NORMAL;
+        }
+    }
+}
+
+void QstFieldMusicBox::DrawPins(Graphics& g, Color base, int page, int pinOffset) const
+{
+    if (!largeMask || !largeMask->image || !pinPicture || !pinPicture->image)
+        return;
+    const float fx = float(x);
+    const float fy = float(y);
+    g.ReplaceClip(int(largeMask->x) - x, int(largeMask->y) - y, largeMask->image->width, largeMask->image->height);
+    Image* pinImage = pinPicture->image;
+    for (const auto& row : pins[size_t(page)]) {
+        for (const Pin& pin : row) {
+            const int px = int(float(pin.x) - float(pinImage->width) * 0.5f - fx);
+            const int py = int(float(pin.y) - float(pinImage->height) * 0.5f - fy) + pinOffset;
+            g.drawMode = DRAWMODE_NORMAL;
+            g.color = base;
+            g.DrawImageAt(pinImage, px, py);
+            if (pin.hoverFade != 0.0f) {
+                g.drawMode = DRAWMODE_ADDITIVE;
+                g.color = MultiplyColors(base, ColorWithAlpha(pin.hoverFade * 0.3f, Color::White));
+                g.DrawImageAt(pinImage, px, py);
+                g.drawMode = DRAWMODE_NORMAL;
+            }
+            if (pin.setFade == 0.0f || !pinLight || !pinLight->image)
+                continue;
+            Image* light = pinLight->image;
+            const int lx = int(float(pin.x) - float(light->width) * 0.5f - fx);
+            const int ly = int(float(pin.y) - float(light->height) * 0.5f - fy) + pinOffset;
+            g.color = MultiplyColors(base, ColorWithAlpha(pin.setFade, Color::White));
+            g.DrawImageAt(light, lx, ly);
+            const float p = 0.5f - std::cos(kMusicTwoPi * pin.flash) * 0.5f;
+            const float q = std::min(p * 0.6f * pin.setFade, 0.6f);
+            if (q != 0.0f) {
+                if (pin.right) {
+                    g.drawMode = DRAWMODE_ADDITIVE;
+                    g.color = MultiplyColors(base, ColorWithAlpha(q, Color::White));
+                } else {
+                    g.color = MultiplyColors(base, ColorWithAlpha(q, Color(255, 0, 0, 255)));
+                }
+                g.DrawImageAt(light, lx, ly);
+                g.drawMode = DRAWMODE_NORMAL;
+            }
+        }
+    }
+}
+
+void QstFieldMusicBox::Draw(Graphics& g)
+{
+    QstFieldMinigame::Draw(g);
+    g.SaveState();
+    const Color base = BeginPuzzlePass(g);
+    int B = LargeDrumOffset();
+    float A = float(ImageHeight(smallMask)) * advanceProgress;
+
+    g.SaveState();
+    DrawDrums(g, B);
     g.RestoreState();
 
+    // The drums turn: page 1 is the one rolling in above page 0.
     g.SaveState();
     for (int page = 0; page < 2; ++page) {
         if (page == 1) {
             A -= float(ImageHeight(smallMask));
             B -= ImageHeight(largeMask);
         }
-        if (smallMask && smallMask->image) {
-            g.ReplaceClip(int(smallMask->x) - x, int(smallMask->y) - y, smallMask->image->width,
-                          smallMask->image->height);
-            for (int c = 0; c < kColumns; ++c) {
-                const Column& col = columns[size_t(page)][size_t(c)];
-                const MinigamePicture* note = col.notePicture;
-                const MinigamePicture* place = size_t(c) < notePictures.size() ? notePictures[size_t(c)] : nullptr;
-                if (!note || !note->image || !place || !place->image)
-                    continue;
-                const int nx = int((place->x + float(place->image->width) * 0.5f) - float(note->image->width) * 0.5f - fx);
-                const int ny = int(note->y - fy + A);
-                g.colorizeImages = true;
-                g.drawMode = DRAWMODE_NORMAL;
-                g.color = base;
-                g.DrawImageAt(note->image, nx, ny);
-                if (col.flash != 0.0f) {
-                    const float p = 0.5f - std::cos(kMusicTwoPi * col.flash) * 0.5f;
-                    if (col.right) {
-                        g.drawMode = DRAWMODE_ADDITIVE;
-                        g.color = MultiplyColors(base, ColorWithAlpha(p * 0.3f, Color::White));
-                    } else {
-                        g.color = MultiplyColors(base, ColorWithAlpha(p * 0.3f, Color(255, 0, 0, 255)));
-                    }
-                    g.DrawImageAt(note->image, nx, ny);
-                    g.drawMode = DRAWMODE_NORMAL;
-                }
-            }
-        }
-        if (largeMask && largeMask->image && pinPicture && pinPicture->image) {
-            g.ReplaceClip(int(largeMask->x) - x, int(largeMask->y) - y, largeMask->image->width,
-                          largeMask->image->height);
-            Image* pinImage = pinPicture->image;
-            for (const auto& row : pins[size_t(page)]) {
-                for (const Pin& pin : row) {
-                    const int px = int(float(pin.x) - float(pinImage->width) * 0.5f - fx);
-                    const int py = int(float(pin.y) - float(pinImage->height) * 0.5f - fy) + B;
-                    g.drawMode = DRAWMODE_NORMAL;
-                    g.color = base;
-                    g.DrawImageAt(pinImage, px, py);
-                    if (pin.hoverFade != 0.0f) {
-                        g.drawMode = DRAWMODE_ADDITIVE;
-                        g.color = MultiplyColors(base, ColorWithAlpha(pin.hoverFade * 0.3f, Color::White));
-                        g.DrawImageAt(pinImage, px, py);
-                        g.drawMode = DRAWMODE_NORMAL;
-                    }
-                    if (pin.setFade == 0.0f || !pinLight || !pinLight->image)
-                        continue;
-                    Image* light = pinLight->image;
-                    const int lx = int(float(pin.x) - float(light->width) * 0.5f - fx);
-                    const int ly = int(float(pin.y) - float(light->height) * 0.5f - fy) + B;
-                    g.color = MultiplyColors(base, ColorWithAlpha(pin.setFade, Color::White));
-                    g.DrawImageAt(light, lx, ly);
-                    const float p = 0.5f - std::cos(kMusicTwoPi * pin.flash) * 0.5f;
-                    const float q = std::min(p * 0.6f * pin.setFade, 0.6f);
-                    if (q != 0.0f) {
-                        if (pin.right) {
-                            g.drawMode = DRAWMODE_ADDITIVE;
-                            g.color = MultiplyColors(base, ColorWithAlpha(q, Color::White));
-                        } else {
-                            g.color = MultiplyColors(base, ColorWithAlpha(q, Color(255, 0, 0, 255)));
-                        }
-                        g.DrawImageAt(light, lx, ly);
-                        g.drawMode = DRAWMODE_NORMAL;
-                    }
-                }
-            }
-        }
+        DrawNotes(g, base, page, A);
+        DrawPins(g, base, page, B);
     }
     g.RestoreState();
     g.color = base;

@@ -83,6 +83,12 @@ public:
     bool rewinding = false;
     bool advancing = false;
     bool layoutDone = false;
+
+private:
+    // The pieces of Draw; the offsets scroll the drums and what they carry.
+    void DrawDrums(Graphics& g, int largeOffset) const;
+    void DrawNotes(Graphics& g, Color base, int page, float noteOffset) const;
+    void DrawPins(Graphics& g, Color base, int page, int pinOffset) const;
 };
 
 } // namespace Quib

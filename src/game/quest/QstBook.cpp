@@ -71,7 +71,7 @@ std::string QstBook::StyleOf(const std::string& journalName)
     return journalName == "boat" ? "book_old" : "book_new";
 }
 
-void QstBook::BuildPages()
+std::vector<int> QstBook::TakeRecordNumbers()
 {
     std::vector<int> recordNumbers;
     if (NotebookEntry* entry = GetJournalEntry(name)) {
@@ -83,15 +83,11 @@ void QstBook::BuildPages()
         for (const auto& [id, count] : record.entries)
             recordNumbers.push_back(std::atoi(id.c_str()));
     }
-    style = StyleOf(name);
-    const std::string prefix = style + "/";
-    pages.clear();
+    return recordNumbers;
+}
 
-    if (!layout) {
-        QUIB_LOG_ERROR("The journal \"%s\" has no layout (data/gui/notebook/)", name);
-        return;
-    }
-
+void QstBook::ReadFrameAndBack(const std::string& prefix)
+{
     Rect bounds;
     if (PsdPictureLayer* frameLayer = layout->FindLayer("frame")) {
         frame = frameLayer->image;
@@ -104,7 +100,10 @@ void QstBook::BuildPages()
         backX = backLayer->x - x;
         backY = backLayer->y - y;
     }
+}
 
+void QstBook::CreateButtons()
+{
     const Color ink(kInkColor);
     closeButton = CreateScaleButton(*layout, 0, "buttons/close/close_in", "buttons/close/close_ac", this,
                                     Lang::Instance()("Interface", "close"), ink);
@@ -121,7 +120,10 @@ void QstBook::BuildPages()
         AttachChild(button);
         AnimatePopupButton(*this, button, progress);
     }
+}
 
+void QstBook::ReadSideRects()
+{
     const char* sides[2] = {"left", "right"};
     for (int s = 0; s < 2; ++s) {
         Rect* targets[3] = {&dateRects[s], &textRects[s], &numberRects[s]};
@@ -132,7 +134,10 @@ void QstBook::BuildPages()
             targets[k]->y -= y;
         }
     }
+}
 
+void QstBook::ReadPageImages(const std::string& prefix)
+{
     const char* pageNames[4] = {"pages/1/1", "pages/1/2", "pages/2/1", "pages/2/2"};
     for (int i = 0; i < 4; ++i) {
         if (PsdPictureLayer* layer = layout->FindLayer(prefix + pageNames[i])) {
@@ -141,40 +146,61 @@ void QstBook::BuildPages()
             pageY[i] = layer->y - y;
         }
     }
+}
 
+void QstBook::AddRecordPages(int n, const std::string& prefix)
+{
     Lang& lang = Lang::Instance();
-    for (int n : recordNumbers) {
-        const std::string recordKey = StrFormat("rec%02d", n);
-        for (int j = 0; j < kMaxRecordPages; ++j) {
-            QstBookPage sheet;
-            const int side = int(pages.size() % 2);
-            sheet.textRect = textRects[side];
-            if (j == 0)
-                sheet.head = lang(style, StrFormat("head%02d", n));
-            sheet.text = lang(style, j == 0 ? recordKey : recordKey + StrFormat("_%d", j));
-            PsdPictureLayer* note = j == 0 ? layout->FindLayer(prefix + StrFormat("records/note_%02d", n)) : nullptr;
-            if (note) {
-                const int dx = textRects[side].x - textRects[0].x - x;
-                const int dy = textRects[side].y - textRects[0].y - y;
-                sheet.note = note->image;
-                sheet.noteX = note->x + dx;
-                sheet.noteY = note->y + dy;
-                const std::string noteText = prefix + StrFormat("records/note_%02d_text", n);
-                if (layout->FindLayer(noteText)) {
-                    sheet.textRect = LayerRect(layout, noteText);
-                    sheet.textRect.x += dx;
-                    sheet.textRect.y += dy;
-                } else {
-                    const int bottom = sheet.textRect.y + sheet.textRect.height;
-                    sheet.textRect.y = sheet.noteY + (note->image ? note->image->height : 0) + 10;
-                    sheet.textRect.height = std::max(0, bottom - sheet.textRect.y);
-                }
+    const std::string recordKey = StrFormat("rec%02d", n);
+    for (int j = 0; j < kMaxRecordPages; ++j) {
+        QstBookPage sheet;
+        const int side = int(pages.size() % 2);
+        sheet.textRect = textRects[side];
+        if (j == 0)
+            sheet.head = lang(style, StrFormat("head%02d", n));
+        sheet.text = lang(style, j == 0 ? recordKey : recordKey + StrFormat("_%d", j));
+        PsdPictureLayer* note = j == 0 ? layout->FindLayer(prefix + StrFormat("records/note_%02d", n)) : nullptr;
+        if (note) {
+            const int dx = textRects[side].x - textRects[0].x - x;
+            const int dy = textRects[side].y - textRects[0].y - y;
+            sheet.note = note->image;
+            sheet.noteX = note->x + dx;
+            sheet.noteY = note->y + dy;
+            const std::string noteText = prefix + StrFormat("records/note_%02d_text", n);
+            if (layout->FindLayer(noteText)) {
+                sheet.textRect = LayerRect(layout, noteText);
+                sheet.textRect.x += dx;
+                sheet.textRect.y += dy;
+            } else {
+                const int bottom = sheet.textRect.y + sheet.textRect.height;
+                sheet.textRect.y = sheet.noteY + (note->image ? note->image->height : 0) + 10;
+                sheet.textRect.height = std::max(0, bottom - sheet.textRect.y);
             }
-            pages.push_back(std::move(sheet));
-            if (!JournalHasText(style, recordKey + StrFormat("_%d", j + 1)))
-                break;
         }
+        pages.push_back(std::move(sheet));
+        if (!JournalHasText(style, recordKey + StrFormat("_%d", j + 1)))
+            break;
     }
+}
+
+void QstBook::BuildPages()
+{
+    const std::vector<int> recordNumbers = TakeRecordNumbers();
+    style = StyleOf(name);
+    const std::string prefix = style + "/";
+    pages.clear();
+
+    if (!layout) {
+        QUIB_LOG_ERROR("The journal \"%s\" has no layout (data/gui/notebook/)", name);
+        return;
+    }
+
+    ReadFrameAndBack(prefix);
+    CreateButtons();
+    ReadSideRects();
+    ReadPageImages(prefix);
+    for (int n : recordNumbers)
+        AddRecordPages(n, prefix);
     page = std::clamp(page, 0, std::max(0, int(pages.size()) - 1));
     page -= page % 2;
 }

@@ -63,6 +63,13 @@ public:
     DarkBack* backdrop = nullptr; // not owned
 
 private:
+    // The steps of BuildPages, in order.
+    std::vector<int> TakeRecordNumbers();
+    void ReadFrameAndBack(const std::string& prefix);
+    void CreateButtons();
+    void ReadSideRects();
+    void ReadPageImages(const std::string& prefix);
+    void AddRecordPages(int recordNumber, const std::string& prefix);
     void DrawPage(Graphics& g, int pageIndex);
     bool mRemoved = false;
 };

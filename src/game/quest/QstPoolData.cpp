@@ -498,18 +498,17 @@ QstPoolPlace* QstPoolData::FindPlaceAt(float px, float py)
 
 // ---- Update ----
 
-void QstPoolData::Update(float dt)
+TPoint<int> QstPoolData::PointerPosition() const
 {
-    UpdateExtensionsKeptHere(dt);
+    if (mousePosition)
+        return mousePosition();
+    if (WidgetApp* app = TheWidgetApp(); app && app->GetWidgetManager())
+        return TPoint<int>(app->GetWidgetManager()->mouseX, app->GetWidgetManager()->mouseY);
+    return TPoint<int>();
+}
 
-    TPoint<int> mouse;
-    if (mousePosition) {
-        mouse = mousePosition();
-    } else if (WidgetApp* app = TheWidgetApp(); app && app->GetWidgetManager()) {
-        mouse = TPoint<int>(app->GetWidgetManager()->mouseX, app->GetWidgetManager()->mouseY);
-    }
-    const float mx = float(mouse.x - stripX), my = float(mouse.y - stripY);
-
+void QstPoolData::UpdateSlide(float dt, float mx, float my)
+{
     if (hovered || drag)
         idleTime = 0.0f;
     else
@@ -526,15 +525,21 @@ void QstPoolData::Update(float dt)
         changed = false;
         Compact();
     }
+}
 
+float QstPoolData::PointerScrollTarget(float mx) const
+{
     float total = 0.0f;
     for (const QstPoolPlace& place : places)
         total += place.width + float(gap);
     const float span = windowWidth - 2.0f * float(gap) - float(cellWidth);
     const float f = span > 0.0f ? std::clamp(((mx - float(cellX)) - float(cellWidth) / 2.0f) / span, 0.0f, 1.0f)
                                 : 0.0f;
-    float scrollTarget = (total - windowWidth) * f;
+    return (total - windowWidth) * f;
+}
 
+void QstPoolData::CheckDeveloperHintKeys()
+{
     if (WidgetApp* app = TheWidgetApp(); app && app->GetWidgetManager()) {
         if (++gDeveloperKeyCounter % 50 == 0) {
             for (int n = 0; n <= 8 && size_t(n) < places.size(); ++n) {
@@ -543,46 +548,48 @@ void QstPoolData::Update(float dt)
             }
         }
     }
+}
 
+void QstPoolData::UpdateHintTime(float dt)
+{
     if (hintTime > 0.0f) {
         hintTime -= dt;
         if (hintTime <= 0.0f)
             ClearHint();
     }
-    if (hintItem) {
-        float before = 0.0f, own = 0.0f, rowWidth = 0.0f;
-        bool found = false;
-        for (size_t i = 0; i < places.size(); ++i) {
-            const QstPoolPlace& place = places[i];
-            rowWidth += place.width + (i + 1 < places.size() ? float(gap) : 0.0f);
-            if (found)
-                continue;
-            if (place.entry && place.entry->item == hintItem) {
-                found = true;
-                own = place.width;
-            } else {
-                before += place.width + float(gap);
-            }
-        }
-        if (found) {
-            // A row narrower than the window keeps its bounds in order.
-            const float hi = rowWidth - windowWidth;
-            scrollTarget = std::clamp(before + own / 2.0f - windowWidth / 2.0f, std::min(0.0f, hi), std::max(0.0f, hi));
+}
+
+bool QstPoolData::HintScrollTarget(float& target) const
+{
+    if (!hintItem)
+        return false;
+    float before = 0.0f, own = 0.0f, rowWidth = 0.0f;
+    bool found = false;
+    for (size_t i = 0; i < places.size(); ++i) {
+        const QstPoolPlace& place = places[i];
+        rowWidth += place.width + (i + 1 < places.size() ? float(gap) : 0.0f);
+        if (found)
+            continue;
+        if (place.entry && place.entry->item == hintItem) {
+            found = true;
+            own = place.width;
+        } else {
+            before += place.width + float(gap);
         }
     }
+    if (!found)
+        return false;
+    // A row narrower than the window keeps its bounds in order.
+    const float hi = rowWidth - windowWidth;
+    target = std::clamp(before + own / 2.0f - windowWidth / 2.0f, std::min(0.0f, hi), std::max(0.0f, hi));
+    return true;
+}
 
-    ApproachFloat(scroll, std::max(10.0f * std::fabs(scroll - scrollTarget) * dt, 150.0f * dt), scrollTarget);
-
-    const float offset = SlideOffset();
-    const float normal = EffectiveNormalScale();
-    const float neighbour = EffectiveNeighbourScale();
+void QstPoolData::LayoutPlaces(float dt)
+{
     float x = float(cellX) - scroll;
-    const float cy = float(cellY) + float(cellHeight) / 2.0f + offset;
-    const bool mouseInWindow = mx >= windowX && mx < windowX + windowWidth && my - offset >= windowY &&
-                               my - offset < windowY + windowHeight;
-    ptrdiff_t hoveredIndex = -1;
-    for (size_t i = 0; i < places.size(); ++i) {
-        QstPoolPlace& place = places[i];
+    const float cy = float(cellY) + float(cellHeight) / 2.0f + SlideOffset();
+    for (QstPoolPlace& place : places) {
         ApproachFloat(place.scale, 2.0f * dt, place.targetScale);
         const float w = float(cellWidth) * place.scale, h = float(cellHeight) * place.scale;
         place.x = x;
@@ -605,6 +612,16 @@ void QstPoolData::Update(float dt)
                                                   false);
         }
     }
+}
+
+void QstPoolData::UpdateHoverScales(float mx, float my)
+{
+    const float offset = SlideOffset();
+    const float normal = EffectiveNormalScale();
+    const float neighbour = EffectiveNeighbourScale();
+    const bool mouseInWindow = mx >= windowX && mx < windowX + windowWidth && my - offset >= windowY &&
+                               my - offset < windowY + windowHeight;
+    ptrdiff_t hoveredIndex = -1;
     for (size_t i = 0; i < places.size(); ++i) {
         QstPoolPlace& place = places[i];
         if (mouseInWindow && PlaceHitArea(i, mx, my)) {
@@ -625,6 +642,24 @@ void QstPoolData::Update(float dt)
         if (i + 1 < places.size())
             places[i + 1].targetScale = neighbour;
     }
+}
+
+void QstPoolData::Update(float dt)
+{
+    UpdateExtensionsKeptHere(dt);
+
+    const TPoint<int> mouse = PointerPosition();
+    const float mx = float(mouse.x - stripX), my = float(mouse.y - stripY);
+
+    UpdateSlide(dt, mx, my);
+    float scrollTarget = PointerScrollTarget(mx);
+    CheckDeveloperHintKeys();
+    UpdateHintTime(dt);
+    HintScrollTarget(scrollTarget);
+    ApproachFloat(scroll, std::max(10.0f * std::fabs(scroll - scrollTarget) * dt, 150.0f * dt), scrollTarget);
+
+    LayoutPlaces(dt);
+    UpdateHoverScales(mx, my);
 }
 
 // ---- Drawing and input ----

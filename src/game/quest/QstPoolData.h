@@ -194,6 +194,15 @@ private:
         ExtensionListener function;
     };
     void UpdateExtensionsKeptHere(float dt);
+    // The steps of Update, in order.
+    TPoint<int> PointerPosition() const;
+    void UpdateSlide(float dt, float mx, float my);
+    float PointerScrollTarget(float mx) const;
+    void CheckDeveloperHintKeys();
+    void UpdateHintTime(float dt);
+    bool HintScrollTarget(float& target) const;
+    void LayoutPlaces(float dt);
+    void UpdateHoverScales(float mx, float my);
     bool PlaceHitArea(size_t index, float px, float py) const;
     float EffectiveNormalScale() const;
     float EffectiveNeighbourScale() const;
