@@ -15,8 +15,7 @@ namespace Quib::Testing {
 
 ActionLogCapture::ActionLogCapture()
 {
-    static TempDir* dir = new TempDir;
-    ProcessLog::GetInstance()->Open(*dir / "log.html");
+    ProcessLog::GetInstance()->Open(TempDir::ForProgram() / "log.html");
 }
 
 int ActionLogCapture::Count(std::string_view text) const

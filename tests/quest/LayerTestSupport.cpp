@@ -48,8 +48,7 @@ bool LayerXml::OnError(void* self, const std::string& error, TiXmlElement*)
 
 LayerLog::LayerLog()
 {
-    static TempDir* dir = new TempDir;
-    ProcessLog::GetInstance()->Open(*dir / "log.html");
+    ProcessLog::GetInstance()->Open(TempDir::ForProgram() / "log.html");
 }
 
 int LayerLog::Count(std::string_view text) const

@@ -16,8 +16,7 @@ namespace Quib::Testing {
 PoolLogCapture::PoolLogCapture()
 {
     // Other tests open logs of their own (and remove them): open ours again.
-    static TempDir* dir = new TempDir;
-    ProcessLog::GetInstance()->Open(*dir / "pool_log.html");
+    ProcessLog::GetInstance()->Open(TempDir::ForProgram() / "pool_log.html");
 }
 
 int PoolLogCapture::Count(std::string_view text) const
