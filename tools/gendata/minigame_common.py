@@ -226,7 +226,7 @@ def lit_object(c, foot_y=None, lamp=(0.3, 0.0)):
     """Lights a drawn object in place: brighter toward the lamp (lamp: the light's place as fractions of the
     picture), a light rim on its upper edges, a dark one below, a soft shadow round it and a cast shadow on
     the ground at foot_y. The shadow round it has enough alpha to take the mouse, like the object."""
-    from .paint import blur, blur_f, dilate
+    from .paint import blur, dilate
     body = c.a.copy()
     lx, ly = lamp[0] * c.w, lamp[1] * c.h
     near = radial(c.w, c.h, lx, ly, c.w * 1.3, c.h * 1.5, 0.8)

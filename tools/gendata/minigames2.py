@@ -16,7 +16,7 @@ from . import interior, props
 from .minigame_common import (BACK_H, BACK_W, BACK_X, BACK_Y, add_objects, add_sounds, add_texts, add_tiles,
                               add_to_cluster, closeup_back, exit_sign, write_scene)
 from .minigame_common import label as _label, rect as _rect
-from .paint import Canvas, polygon, radial, shapes, vgradient
+from .paint import Canvas, polygon, radial, shapes
 
 SCENE = "workshop"
 
