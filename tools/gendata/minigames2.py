@@ -12,11 +12,11 @@ hook's foot and the first post's top.
 """
 import numpy as np
 
-from . import props
+from . import interior, props
 from .minigame_common import (BACK_H, BACK_W, BACK_X, BACK_Y, add_objects, add_sounds, add_texts, add_tiles,
                               add_to_cluster, closeup_back, exit_sign, write_scene)
 from .minigame_common import label as _label, rect as _rect
-from .paint import Canvas, polygon, radial, shapes, vgradient
+from .paint import Canvas, polygon, radial, shapes
 
 SCENE = "workshop"
 
@@ -80,12 +80,7 @@ def _closeup_back(top=(58, 56, 64), bottom=(26, 24, 30)):
 
 
 def _room():
-    w, h = 1024, 768
-    c = Canvas(w, h)
-    c.rgb = vgradient(w, h, [(0, (48, 52, 60)), (500, (80, 84, 92)), (501, (64, 56, 44)), (h, (34, 30, 24))])
-    for y in range(520, h, 48):
-        c.over((50, 44, 34), polygon(w, h, [(0, y), (w, y), (w, y + 2), (0, y + 2)]))
-    return c
+    return interior.workshop_room()
 
 
 def _main_layers(pic):
