@@ -1,7 +1,11 @@
 #pragma once
 // What the targets on the player's files share: the keys of a profile or
 // settings document, and a file read back whole.
+#include "FuzzSupport.h"
 #include "framework/files/IniDocument.h"
+#include "platform/headless/CapturingSink.h"
+
+#include <filesystem>
 
 #include <cstdio>
 #include <string>
@@ -20,6 +24,16 @@ KeysOf(BasicIniDocument<CharT>& doc)
          it.Advance())
         keys.emplace_back(doc.SectionAt(it.SectionIndex())->name, it.Name(), it.Value());
     return keys;
+}
+
+// The player's folder emptied but for an empty profiles folder, and what
+// the sink caught of the last run forgotten.
+inline void StartUserFolder(const ScratchFolder& user, CapturingSink& sink)
+{
+    sink.debugLines.clear();
+    sink.boxes.clear();
+    user.Clear();
+    std::filesystem::create_directory(user.Path() + "/profiles");
 }
 
 // The bytes of a file; empty when it cannot be read.

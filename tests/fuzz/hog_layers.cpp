@@ -4,6 +4,7 @@
 // a level loads it; then its object entries are written into pic.ini as
 // the loader writes them when the file does not match the layers. What is
 // written must load to the same picture and write the same file again.
+// The target works in a folder of its own: give it absolute paths.
 #include "FuzzSupport.h"
 #include "ProfileFuzz.h"
 #include "framework/files/IniData.h"

@@ -132,10 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Fuzz::ScratchFolder user;
     static CapturingSink quiet; // damaged profiles are reported; nobody needs to see it
-    quiet.debugLines.clear();
-    quiet.boxes.clear();
-    user.Clear();
-    std::filesystem::create_directory(user.Path() + "/profiles");
+    Fuzz::StartUserFolder(user, quiet);
     const std::string bytes(Fuzz::Text(data, size));
     const size_t split = bytes.find("\n====\n");
     user.Write("profiles/profile0.prf", bytes.substr(0, split));

@@ -20,10 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Fuzz::ScratchFolder user;
     static CapturingSink quiet; // damaged profiles are reported; nobody needs to see it
-    quiet.debugLines.clear();
-    quiet.boxes.clear();
-    user.Clear();
-    std::filesystem::create_directory(user.Path() + "/profiles");
+    Fuzz::StartUserFolder(user, quiet);
     const std::string bytes(Fuzz::Text(data, size));
     user.Write("profiles/profile0.prf", bytes);
     ClearDirectoryCache();

@@ -4,6 +4,7 @@
 // a game is continued, and its state is saved as on leaving it, into the
 // profile file. Loaded again from that file, the scene must save the same
 // state.
+// The target works in a folder of its own: give it absolute paths.
 #include "FuzzSupport.h"
 #include "framework/files/ProcessLog.h"
 #include "framework/files/Singletone.h"
