@@ -130,13 +130,18 @@ ISpy::~ISpy()
     interfaceLayoutOwned.reset();
 }
 
+std::string HogLastSceneValue(const std::string& pictureName, const SBackFromHOGData& data)
+{
+    return "hog:" + pictureName + "," + data.Serialize();
+}
+
 void StoreLastSceneForHog(ISpy* board, const SBackFromHOGData& data)
 {
     if (!board)
         return;
     board->returnData = data;
     const std::string pictureName = board->picture ? board->picture->name : std::string();
-    ProfileSet("Main", "LastScene", "hog:" + pictureName + "," + data.Serialize());
+    ProfileSet("Main", "LastScene", HogLastSceneValue(pictureName, data));
     if (board->picture && board->picture->level)
         board->picture->level->SetCurrentList(data.hogItem);
 }
