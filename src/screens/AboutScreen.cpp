@@ -18,8 +18,7 @@ namespace Quib {
 
 namespace {
 
-// The texts wrap in a column of this width, centred on the screen.
-constexpr int kWrapWidth = 640;
+constexpr int kWrapWidth = 1024;
 
 int AppHeightOr768()
 {
@@ -81,11 +80,8 @@ void AboutScreen::Init()
     const int height2 = plain ? measure.MeasureWrappedText(kWrapWidth, text2, -1, &widest2) : 0;
 
     const int widest = std::max({head1Width, head2Width, widest1, widest2});
-    // A little room under each heading and a blank line between the two parts.
-    const int headGap = advance / 3;
-    const int partGap = advance;
     const int imageWidth = widest + 1;
-    const int imageHeight = 2 * advance + 2 * headGap + height1 + partGap + height2 + 1;
+    const int imageHeight = 2 * advance + height1 + height2 + 1;
     creditsImage = std::make_unique<MemoryImage>();
     creditsImage->Resize(imageWidth, imageHeight);
     if (bold && plain) {
@@ -99,14 +95,12 @@ void AboutScreen::Init()
         // Wrapped at the measuring width, centred on the image, so that the
         // lines break where they were measured.
         const int wrapX = (widest - kWrapWidth) / 2;
-        const int text1Top = baseline1 + bold->Descent() + headGap;
-        g->DrawWrappedText(text1, Rect(wrapX, text1Top, kWrapWidth, 0), -1, 0, nullptr);
+        g->DrawWrappedText(text1, Rect(wrapX, baseline1 + bold->Descent(), kWrapWidth, 0), -1, 0, nullptr);
         g->font = bold;
-        const int baseline2 = text1Top + height1 + partGap + bold->Ascent();
+        const int baseline2 = baseline1 + height1 + bold->Ascent();
         g->DrawText(head2, (widest - head2Width) / 2, baseline2);
         g->font = plain;
-        g->DrawWrappedText(text2, Rect(wrapX, baseline2 + bold->Descent() + headGap, kWrapWidth, 0), -1, 0,
-                           nullptr);
+        g->DrawWrappedText(text2, Rect(wrapX, baseline2 + bold->Descent(), kWrapWidth, 0), -1, 0, nullptr);
     }
 
     scrollPosition = float(appHeight);

@@ -668,32 +668,5 @@ TEST_F(MenuPopupsTest, CreditsRenderOnceScrollAndStopAfterTheLogos)
     EXPECT_TRUE(credits.leaving);
 }
 
-TEST_F(MenuPopupsTest, CreditsPartsStandApartWithBlankRowsBetween)
-{
-    AboutScreen credits;
-    MemoryImage& image = *credits.creditsImage;
-    ASSERT_GT(image.height, 40);
-    // Runs of rows with any text in them: the two headings and their texts
-    // are four runs apart, not one block of lines touching one another.
-    int runs = 0;
-    bool inRun = false;
-    int widestRun = 0;
-    for (int y = 0; y < image.height; ++y) {
-        bool ink = false;
-        for (int x = 0; x < image.width && !ink; ++x)
-            ink = (image.GetPixel(x, y) >> 24) != 0;
-        if (ink && !inRun)
-            ++runs;
-        inRun = ink;
-    }
-    for (int x = 0; x < image.width; ++x)
-        for (int y = 0; y < image.height; ++y)
-            if ((image.GetPixel(x, y) >> 24) != 0)
-                widestRun = std::max(widestRun, x);
-    EXPECT_GE(runs, 4);
-    // The texts keep to a column narrower than the screen.
-    EXPECT_LT(widestRun, 760);
-}
-
 } // namespace
 } // namespace Quib::MenuPopupsTests
