@@ -222,29 +222,14 @@ TEST_F(BubbleTest, TakesItsFrameAndGrowsUpFromItsAnchor)
     EXPECT_EQ(bubble.y + bubble.height, 430);
 }
 
-TEST_F(BubbleTest, OnlyItsVisibleBodyTakesClicksAndAClickDismissesIt)
+TEST_F(BubbleTest, NoPointOfItTakesAClickFromTheScene)
 {
-    EXPECT_FALSE(bubble.AcceptsPoint(0, 0)) << "no text";
     bubble.Show(u"A rather long sentence for a wide bubble", -1.0f);
-    ASSERT_GT(bubble.width, 60);
-    EXPECT_FALSE(bubble.AcceptsPoint(bubble.width / 2, bubble.height / 2)) << "alpha 0";
     Run(bubble, 10);
-    struct Case {
-        int x, y;
-        bool hit;
-    };
+    ASSERT_GT(bubble.alpha, 0.0f);
     const int w = bubble.width, h = bubble.height;
-    const Case cases[] = {
-        {2, 2, false},          {w - 2, h - 2, false}, {w - 2, 2, false}, {2, h - 2, false},
-        {w / 2, h / 2, true},   {2, h / 2, true},      {w / 2, 1, true},  {w - 1, h / 2, true},
-        {7, 7, true},           {-1, 5, false},        {w, 5, false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(bubble.AcceptsPoint(c.x, c.y), c.hit) << c.x << "," << c.y;
-    bubble.OnMouseDownButton(w / 2, h / 2, 0, 1);
-    EXPECT_TRUE(bubble.textEmpty);
-    Run(bubble, 10);
-    EXPECT_FALSE(bubble.AcceptsPoint(w / 2, h / 2));
+    for (const Point& p : {Point(w / 2, h / 2), Point(2, h / 2), Point(7, 7), Point(2, 2)})
+        EXPECT_FALSE(bubble.AcceptsPoint(p.x, p.y)) << p.x << "," << p.y;
 }
 
 TEST_F(BubbleTest, DrawsItsFrameStretchedAndTheTextInPaleYellow)

@@ -246,8 +246,13 @@ void ISpy::BuildInterface()
 
 void ISpy::ShowTooltip(const std::u16string& text, float seconds)
 {
-    if (tooltip)
-        tooltip->SetText(text, seconds);
+    if (!tooltip)
+        return;
+    // The notepad's band along the bottom (and the compass in its corner)
+    // stays readable.
+    if (picture)
+        tooltip->keepClear = Rect(0, picture->notepad.y, width, height - picture->notepad.y);
+    tooltip->SetText(text, seconds);
 }
 
 bool ISpy::RequestHint()
