@@ -170,6 +170,8 @@ void GameBoard::CreateInterface()
     if (PsdPictureLayer* frame = pic.FindLayer("interface"); frame && frame->image) {
         auto* frameWidget = new TImageWidget(frame->image);
         frameWidget->SetBounds(frame->x, frame->y, 0, 0);
+        // Drawn over the strip's lower edge, it leaves the mouse to it.
+        frameWidget->mouseVisible = false;
         frame->drawn = false;
         AddInterfaceWidget(frameWidget);
     }

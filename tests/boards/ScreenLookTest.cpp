@@ -143,6 +143,7 @@ protected:
         QstPoolData* pool = board->poolWidget->pool;
         ClickItem(scene, "crate");
         EXPECT_TRUE(StepUntil([&] { return match->GetCurrentState()->GetName() == "normal"; }, 300));
+        Steps(200); // the crate's bubble and the tutorial's next box
         ClickItem(scene, "match");
         EXPECT_TRUE(StepUntil([&] { const QstPoolEntry* e = pool->FindEntry(match); return e && e->placed; }, 500));
         return pool;
@@ -198,8 +199,10 @@ TEST_F(ScreenLook, TheBagOpensAtTheLowerEdgeAndTheHeldItemHangsAtThePointerAlone
     drag->alpha = 0.0f;
     const std::vector<uint32_t> bare = DrawnScreen();
     drag->alpha = alpha;
-    const Rect added = Difference(held, bare, Rect(0, 0, screenWidth, screenHeight));
+    // (Near the pointer: the falling leaves of the scene move on as drawn.)
+    const Rect added = Difference(held, bare, Rect(pointer.x - 60, pointer.y - 60, 120, 120));
     ASSERT_GT(added.width, 10);
+    EXPECT_EQ(Difference(held, bare, Rect(pointer.x + 45, pointer.y + 45, 50, 50)).width, 0);
     EXPECT_NEAR(added.x + added.width / 2, pointer.x, 4);
     EXPECT_NEAR(added.y + added.height / 2, pointer.y, 4);
     // Its cell shows it no more while it is held.
