@@ -131,6 +131,18 @@ protected:
                 }
         return Rect();
     }
+    // The market's hidden-object level, entered from the main menu as the
+    // harbour's board does.
+    ISpy* IntoTheMarket()
+    {
+        app->SwitchToBoard(new MainMenu());
+        if (!Settled<MainMenu>())
+            return nullptr;
+        SBackFromHOGData back;
+        back.sceneName = "harbour";
+        EnterHogLevel("market", back);
+        return Settled<ISpy>();
+    }
     // Into the harbour, the crate opened and its match taken into the bag,
     // as the tutorial asks.
     QstPoolData* MatchInTheBag(GameBoard*& board)
@@ -277,12 +289,7 @@ TEST_F(ScreenLook, APuzzlesHelpComesWithItsFirstOpeningOnlyAndWithOneClose)
 
 TEST_F(ScreenLook, TheHiddenObjectHelpAndTheCompassTooltipLeaveTheListInView)
 {
-    app->SwitchToBoard(new MainMenu());
-    ASSERT_NE(Settled<MainMenu>(), nullptr);
-    SBackFromHOGData back;
-    back.sceneName = "harbour";
-    EnterHogLevel("market", back);
-    ISpy* board = Settled<ISpy>();
+    ISpy* board = IntoTheMarket();
     ASSERT_NE(board, nullptr);
     ASSERT_NE(board->picture, nullptr);
     Steps(50);
@@ -371,12 +378,7 @@ TEST_F(ScreenLook, TheCompassTooltipStaysWholeOnTheScreenAndNamesTheCompass)
 
 TEST_F(ScreenLook, TheHiddenObjectMenuDarkensTheCompassAndItsTooltipNamesTheCompass)
 {
-    app->SwitchToBoard(new MainMenu());
-    ASSERT_NE(Settled<MainMenu>(), nullptr);
-    SBackFromHOGData back;
-    back.sceneName = "harbour";
-    EnterHogLevel("market", back);
-    ISpy* board = Settled<ISpy>();
+    ISpy* board = IntoTheMarket();
     ASSERT_NE(board, nullptr);
     ASSERT_NE(board->hintCompass, nullptr);
     ASSERT_NE(board->tooltip, nullptr);

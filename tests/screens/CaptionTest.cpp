@@ -130,7 +130,7 @@ TEST_F(CaptionTest, TheTooltipSitsBelowRightOfTheMouseStaysOnScreenAndFlipsNearT
     EXPECT_EQ(tip.height, tip.flipLift - 45.0f) << "lift is text height + 53, height text height + 8";
     struct Case {
         int mouseX, mouseY;
-        int x, y; // -1: the right edge, -2: just above the mouse
+        int x, y; // -1: the margin off the right edge, -2: just above the mouse
     };
     const Case cases[] = {
         {100, 100, 110, 140},
@@ -142,7 +142,7 @@ TEST_F(CaptionTest, TheTooltipSitsBelowRightOfTheMouseStaysOnScreenAndFlipsNearT
         app.manager->mouseX = c.mouseX;
         app.manager->mouseY = c.mouseY;
         Run(tip, 20); // the flip eases in over ten updates
-        const int x = c.x == -1 ? 800 - tip.width : c.x;
+        const int x = c.x == -1 ? 800 - ToolTip::kScreenMargin - tip.width : c.x;
         EXPECT_EQ(tip.x, x) << c.mouseX << "," << c.mouseY;
         if (c.y == -2)
             EXPECT_EQ(tip.y + tip.height, c.mouseY - 5) << c.mouseX << "," << c.mouseY;
