@@ -311,7 +311,8 @@ TEST_F(ScreenLook, TheHiddenObjectHelpAndTheCompassTooltipLeaveTheListInView)
     Steps(40);
     const Rect tip = ScreenRect(board->tooltip);
     ASSERT_GT(tip.width, 0);
-    EXPECT_FALSE(Overlap(tip, list));
+    // Clear of the notepad's lines and of its title above them.
+    EXPECT_LE(tip.y + tip.height, list.y - 24);
     EXPECT_FALSE(Overlap(tip, compass));
     EXPECT_LE(tip.x + tip.width, 1024 - ToolTip::kScreenMargin);
 }

@@ -248,10 +248,13 @@ void ISpy::ShowTooltip(const std::u16string& text, float seconds)
 {
     if (!tooltip)
         return;
-    // The notepad's band along the bottom (and the compass in its corner)
-    // stays readable.
-    if (picture)
-        tooltip->keepClear = Rect(0, picture->notepad.y, width, height - picture->notepad.y);
+    // The notepad's band along the bottom, its title above its lines (and
+    // the compass in its corner), stays readable.
+    constexpr int kTitleBand = 32;
+    if (picture) {
+        const int top = picture->notepad.y - kTitleBand;
+        tooltip->keepClear = Rect(0, top, width, height - top);
+    }
     tooltip->SetText(text, seconds);
 }
 
