@@ -2,7 +2,6 @@
 
 #include "framework/files/ProcessLog.h"
 #include "framework/graphics/Graphics.h"
-#include "framework/graphics/MemoryImage.h"
 #include "src/GameSettings.h"
 #include "src/game/PsdPicture.h"
 
@@ -42,7 +41,9 @@ void MessageBubble::LayoutText(int widest, int textHeight)
         return;
     }
     const int h = textHeight + 35 + 10;
-    SetBounds(anchorX, anchorY - h, widest + 15 + 10 + 2, h);
+    const Rect atAnchor(anchorX, anchorY - h, widest + 15 + 10 + 2, h);
+    const Point at = place ? place(atAnchor) : Point(atAnchor.x, atAnchor.y);
+    SetBounds(at.x, at.y, atAnchor.width, atAnchor.height);
 }
 
 void MessageBubble::Expire()
@@ -58,29 +59,10 @@ void MessageBubble::Draw(Graphics& g)
     DrawOutlinedText(g, 15, 10, kWrapWidth);
 }
 
-bool MessageBubble::AcceptsPoint(int px, int py)
+bool MessageBubble::AcceptsPoint(int, int)
 {
-    if (alpha == 0.0f || !picture)
-        return false;
-    const int cw = picture->width / 3, ch = picture->height / 3;
-    auto map = [](int v, int size, int corner, int pictureSize) {
-        if (v < corner)
-            return v;
-        if (v >= size - corner)
-            return v - size + pictureSize;
-        return corner;
-    };
-    const int sx = map(px, width, cw, picture->width);
-    const int sy = map(py, height, ch, picture->height);
-    if (sx < 0 || sy < 0 || sx >= picture->width || sy >= picture->height)
-        return false;
-    auto* memory = dynamic_cast<MemoryImage*>(picture);
-    return !memory || int(memory->GetPixel(sx, sy) >> 24) > kHitAlpha;
-}
-
-void MessageBubble::OnMouseDownButton(int, int, int, int)
-{
-    Show(std::u16string(), 0.0f);
+    // A click meant for the scene is never swallowed by the bubble.
+    return false;
 }
 
 } // namespace Quib

@@ -156,9 +156,25 @@ void QstFieldMinigame::Open()
 {
     QstField::Open();
     opened = true;
+    // The help comes with the first opening only; the profile keeps that it
+    // was shown.
+    if (showTutorial && !tutorShown) {
+        if (QstTutorDialog* help = ShowMinigameTutorDialog(this, typeName)) {
+            // The help's own Close is the only one while it shows.
+            GetCloseControl()->SetVisible(false, true);
+            GetSkipControl()->SetVisible(false, true);
+            help->closeDelegate = Delegate(this, &QstFieldMinigame::OnHelpClosed);
+        }
+    }
     tutorShown = true;
-    if (showTutorial)
-        ShowMinigameTutorDialog(this, typeName);
+}
+
+void QstFieldMinigame::OnHelpClosed()
+{
+    if (closed)
+        return;
+    GetCloseControl()->SetVisible(closable, false);
+    GetSkipControl()->SetVisible(skipShown, false);
 }
 
 bool QstFieldMinigame::IsHintStop() { return true; }

@@ -157,7 +157,21 @@ QstPoolData* QstGameControllerScene::GetPoolData(const std::string& clusterName)
 void QstGameControllerScene::SavePools()
 {
     Profiles& profiles = Profiles::Instance();
+    // The bags of clusters not loaded in this run (a restart, before the
+    // player continues) stay listed as the profile keeps them.
     std::string list;
+    std::string kept;
+    if (profiles.Lookup("Main", "Pools", kept)) {
+        StringTokenizer tokens(kept);
+        std::string cluster;
+        while (tokens.Next(&cluster)) {
+            if (cluster.empty() || pools.count(cluster))
+                continue;
+            if (!list.empty())
+                list += ",";
+            list += cluster;
+        }
+    }
     for (auto& [cluster, pool] : pools) {
         if (!list.empty())
             list += ",";

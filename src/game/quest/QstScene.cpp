@@ -303,15 +303,17 @@ void QstScene::SaveState()
         if (cursor.element)
             cursor.SetAttr(itemName, "name");
     }
-    if (onScreenFields.size() > 1) {
-        std::string names;
-        for (size_t i = 1; i < onScreenFields.size(); ++i) {
-            if (i > 1)
-                names += ",";
-            names += onScreenFields[i]->name;
-        }
-        root.SetAttr(names, "draw_fields");
+    std::string names;
+    for (size_t i = 1; i < onScreenFields.size(); ++i) {
+        // One fading out is closed already: it does not come back.
+        if (onScreenFields[i]->targetAlpha == 0.0f)
+            continue;
+        if (!names.empty())
+            names += ",";
+        names += onScreenFields[i]->name;
     }
+    if (!names.empty())
+        root.SetAttr(names, "draw_fields");
     std::string printed;
     if (root.element) {
         TiXmlDocument document;
@@ -606,8 +608,14 @@ void QstScene::UpdateFieldInput()
 
 void QstScene::CloseTopPopupField()
 {
-    if (!onScreenFields.empty())
-        onScreenFields.back()->Close(true);
+    if (onScreenFields.empty())
+        return;
+    QstField* top = onScreenFields.back();
+    // The story closes a close-up it kept open: its task is done, and from
+    // now on it opens and closes as any other (which the profile keeps).
+    if (top != onScreenFields.front())
+        top->closeHidden = false;
+    top->Close(true);
 }
 
 void QstScene::CloseAllPopups()
