@@ -335,6 +335,11 @@ void GameBoard::OnKeyDown(int key)
 {
     if (key == kKeyF5)
         ReloadTexts();
+    // Escape closes the open journal, as a click beside it does.
+    if (key == 27)
+        for (Widget* child : children)
+            if (auto* book = dynamic_cast<QstBook*>(child); book && book->target != 0.0f)
+                book->Close();
 }
 
 void GameBoard::ReloadTexts()

@@ -5,7 +5,16 @@
 #include "src/GameSettings.h"
 #include "src/game/PsdPicture.h"
 
+#include <algorithm>
+
 namespace Quib {
+
+namespace {
+
+constexpr int kPlaqueLeft = 390; // a close-up's Close plaque begins right of this
+constexpr int kMarginsX = 15 + 10 + 2; // the text's left and right margins in the bubble
+
+} // namespace
 
 float TextDisplayTime(const std::u16string& text)
 {
@@ -26,6 +35,9 @@ void MessageBubble::LoadLayout(PsdPicture& layout)
     layer->drawn = false;
     anchorX = layer->x;
     anchorY = layer->y + (picture ? picture->height : 0);
+    // The bubble ends left of an open close-up's Close plaque (centred at
+    // the bottom of the screen), so that it never covers it.
+    wrapWidth = std::clamp(kPlaqueLeft - anchorX - kMarginsX, 120, kWrapWidth);
     SetBounds(anchorX, anchorY, 0, 0);
 }
 
@@ -41,7 +53,7 @@ void MessageBubble::LayoutText(int widest, int textHeight)
         return;
     }
     const int h = textHeight + 35 + 10;
-    const Rect atAnchor(anchorX, anchorY - h, widest + 15 + 10 + 2, h);
+    const Rect atAnchor(anchorX, anchorY - h, widest + kMarginsX, h);
     const Point at = place ? place(atAnchor) : Point(atAnchor.x, atAnchor.y);
     SetBounds(at.x, at.y, atAnchor.width, atAnchor.height);
 }
@@ -56,7 +68,7 @@ void MessageBubble::Draw(Graphics& g)
     g.colorizeImages = true;
     g.color = ColorWithAlpha(alpha, Color::White);
     g.DrawImageNineSlice(Rect(0, 0, width, height), picture);
-    DrawOutlinedText(g, 15, 10, kWrapWidth);
+    DrawOutlinedText(g, 15, 10, wrapWidth);
 }
 
 bool MessageBubble::AcceptsPoint(int, int)

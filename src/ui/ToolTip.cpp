@@ -64,7 +64,7 @@ void ToolTip::Draw(Graphics& g)
         g.FillRectangle(0, 0, width, height);
     }
     // Wrapped as it was measured, so the lines fit the box.
-    DrawOutlinedText(g, 6, 4, kWrapWidth);
+    DrawOutlinedText(g, 6, 4, wrapWidth);
     g.color = ColorWithAlpha(alpha * 0.6f, brown);
     g.OutlineRectangle(0, 0, width - 1, height - 1);
 }

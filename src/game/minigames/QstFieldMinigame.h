@@ -43,6 +43,8 @@ public:
     void RunOnWin();
 
     const std::string& GetTypeName() const { return typeName; }
+    // Whether opening it shows the help of its kind.
+    bool ShowsTutorial() const { return showTutorial; }
     const std::string& GetOnWinName() const { return onWinName; }
     bool IsOpened() const { return opened; }
     bool IsFinishing() const { return finishing; }
