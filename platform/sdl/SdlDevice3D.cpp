@@ -1,5 +1,6 @@
 #include "platform/sdl/SdlDevice3D.h"
 
+#include "platform/MemoryTexture.h"
 #include "platform/MessageSink.h"
 
 #include <SDL.h>
@@ -26,19 +27,6 @@ constexpr float kLineEndShift = 1.0f / 16.0f;
 void LogDeviceFailure(const std::string& what)
 {
     OutputDebugString("SdlDevice3D: " + what + ": " + SDL_GetError() + "\n");
-}
-
-inline uint32_t Expand4(uint32_t v)
-{
-    return (v << 4) | v;
-}
-inline uint32_t Expand5(uint32_t v)
-{
-    return (v << 3) | (v >> 2);
-}
-inline uint32_t Expand6(uint32_t v)
-{
-    return (v << 2) | (v >> 4);
 }
 
 // The texel kinds a texture is drawn from: its own texels, white with the
@@ -79,17 +67,18 @@ uint32_t SdlFormatOf(const SurfacePixelFormat& f)
 // device, and give their SDL textures back only while it lives.
 struct SdlDevice3D::Shared {
     SDL_Renderer* renderer = nullptr;
-    std::atomic<uint64_t> memoryInUse{0};
+    TextureMemory memory;
     std::mutex mutex;
     std::set<class SdlTexture*> textures; // live ones, under the mutex
     bool alive = true;                    // under the mutex
 };
 
-class SdlTexture : public DeviceTexture {
+class SdlTexture : public MemoryTexture {
 public:
     SdlTexture(uint32_t width, uint32_t height, TextureFormat format, uint64_t bytes,
                std::shared_ptr<SdlDevice3D::Shared> shared)
-        : width_(width), height_(height), format_(format), bytes_(bytes), shared_(std::move(shared))
+        : MemoryTexture(width, height, format, bytes, std::shared_ptr<TextureMemory>(shared, &shared->memory)),
+          shared_(std::move(shared))
     {
     }
     ~SdlTexture() override
@@ -99,66 +88,31 @@ public:
             shared_->textures.erase(this);
             DestroyTexturesLocked();
         }
-        shared_->memoryInUse -= bytes_;
     }
 
     // Memory for the texels and the SDL texture of the texels themselves.
     bool Make()
     {
-        texels_.reset(new (std::nothrow) uint8_t[bytes_]());
-        if (!texels_)
+        if (!AllocateTexels())
             return false;
         std::lock_guard lock(shared_->mutex);
         shared_->textures.insert(this);
         return Texture(kNormal) != nullptr;
     }
 
-    uint32_t Width() const override { return width_; }
-    uint32_t Height() const override { return height_; }
-    TextureFormat Format() const override { return format_; }
-
-    HRESULT Lock(TextureLockMode mode, uint8_t** bits, int32_t* pitch) override
-    {
-        if (!bits || !pitch)
-            return DDERR_INVALIDPARAMS;
-        if (locked_)
-            return D3DERR_TEXTURE_LOCKED;
-        locked_ = true;
-        writing_ = mode == TextureLockMode::WriteOnly;
-        *bits = texels_.get();
-        *pitch = int32_t(width_ * TextureFormatBytes(format_));
-        return DD_OK;
-    }
-
-    HRESULT Unlock() override
-    {
-        if (!locked_)
-            return D3DERR_TEXTURE_NOT_LOCKED;
-        locked_ = false;
-        if (writing_)
-            ++version_;
-        return DD_OK;
-    }
-
-    bool Locked() const { return locked_; }
-
     // A texel of a variant as 0xAARRGGBB.
     uint32_t Texel(Variant variant, uint32_t x, uint32_t y) const
     {
-        x = std::min(x, width_ - 1);
-        y = std::min(y, height_ - 1);
-        const size_t i = size_t(y) * width_ + x;
+        x = std::min(x, Width() - 1);
+        y = std::min(y, Height() - 1);
+        const size_t i = size_t(y) * Width() + x;
         uint32_t p;
-        if (format_ == TEXTURE_FORMAT_A8R8G8B8) {
-            std::memcpy(&p, texels_.get() + i * 4, 4);
+        if (Format() == TEXTURE_FORMAT_A8R8G8B8) {
+            std::memcpy(&p, TexelBytes() + i * 4, 4);
         } else {
             uint16_t t;
-            std::memcpy(&t, texels_.get() + i * 2, 2);
-            p = format_ == TEXTURE_FORMAT_A4R4G4B4
-                    ? (Expand4(uint32_t(t) >> 12) << 24) | (Expand4((t >> 8) & 15u) << 16) |
-                          (Expand4((t >> 4) & 15u) << 8) | Expand4(t & 15u)
-                    : 0xFF000000u | (Expand5(uint32_t(t) >> 11) << 16) | (Expand6((t >> 5) & 63u) << 8) |
-                          Expand5(t & 31u);
+            std::memcpy(&t, TexelBytes() + i * 2, 2);
+            p = ExpandTexel(Format(), t);
         }
         if (variant == kWhiteAlpha)
             p |= 0x00FFFFFFu;
@@ -176,10 +130,10 @@ public:
         if (!texture)
             return nullptr;
         Slot& slot = slots_[variant];
-        if (slot.version != version_) {
+        if (slot.version != Version()) {
             if (!Upload(texture, variant))
                 return nullptr;
-            slot.version = version_;
+            slot.version = Version();
         }
         const int mode = linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
         if (slot.scaleMode != mode) {
@@ -215,9 +169,9 @@ private:
         Slot& slot = slots_[variant];
         if (!slot.texture) {
             slot.texture = SDL_CreateTexture(shared_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                             int(width_), int(height_));
+                                             int(Width()), int(Height()));
             if (!slot.texture) {
-                LogDeviceFailure("no texture of " + std::to_string(width_) + " x " + std::to_string(height_));
+                LogDeviceFailure("no texture of " + std::to_string(Width()) + " x " + std::to_string(Height()));
                 return nullptr;
             }
             slot.version = UINT64_MAX;
@@ -230,50 +184,29 @@ private:
     // SDL texture.
     bool Upload(SDL_Texture* texture, Variant variant)
     {
-        const size_t n = size_t(width_) * height_;
-        if (format_ == TEXTURE_FORMAT_A8R8G8B8 && variant == kNormal)
-            return SDL_UpdateTexture(texture, nullptr, texels_.get(), int(width_ * 4)) == 0;
+        const size_t n = size_t(Width()) * Height();
+        if (Format() == TEXTURE_FORMAT_A8R8G8B8 && variant == kNormal)
+            return SDL_UpdateTexture(texture, nullptr, TexelBytes(), int(Width() * 4)) == 0;
         words_.resize(n);
-        if (format_ == TEXTURE_FORMAT_A8R8G8B8) {
-            std::memcpy(words_.data(), texels_.get(), n * 4);
-        } else {
-            const auto* in = reinterpret_cast<const uint16_t*>(texels_.get());
-            if (format_ == TEXTURE_FORMAT_A4R4G4B4) {
-                for (size_t i = 0; i < n; ++i) {
-                    const uint32_t t = in[i];
-                    words_[i] = (Expand4(t >> 12) << 24) | (Expand4((t >> 8) & 15) << 16) |
-                                (Expand4((t >> 4) & 15) << 8) | Expand4(t & 15);
-                }
-            } else {
-                for (size_t i = 0; i < n; ++i) {
-                    const uint32_t t = in[i];
-                    words_[i] = 0xFF000000u | (Expand5(t >> 11) << 16) | (Expand6((t >> 5) & 63) << 8) |
-                                Expand5(t & 31);
-                }
-            }
-        }
+        if (Format() == TEXTURE_FORMAT_A8R8G8B8)
+            std::memcpy(words_.data(), TexelBytes(), n * 4);
+        else
+            ExpandTexels(Format(), reinterpret_cast<const uint16_t*>(TexelBytes()), words_.data(), n);
         if (variant == kWhiteAlpha)
             for (uint32_t& w : words_)
                 w |= 0x00FFFFFFu;
         else if (variant == kOpaque)
             for (uint32_t& w : words_)
                 w |= 0xFF000000u;
-        const bool ok = SDL_UpdateTexture(texture, nullptr, words_.data(), int(width_ * 4)) == 0;
+        const bool ok = SDL_UpdateTexture(texture, nullptr, words_.data(), int(Width() * 4)) == 0;
         words_.clear();
         words_.shrink_to_fit();
         return ok;
     }
 
-    uint32_t width_, height_;
-    TextureFormat format_;
-    uint64_t bytes_;
     std::shared_ptr<SdlDevice3D::Shared> shared_;
-    std::unique_ptr<uint8_t[]> texels_;
     std::vector<uint32_t> words_;
     Slot slots_[kVariantCount];
-    uint64_t version_ = 0;
-    bool locked_ = false;
-    bool writing_ = false;
 };
 
 // Makes the device's texture the renderer's target for its lifetime and
@@ -396,12 +329,9 @@ SdlDevice3D::SdlDevice3D(SDL_Renderer* renderer, uint64_t textureMemory)
         maxW = uint32_t(std::max(info.max_texture_width, 0));
         maxH = uint32_t(std::max(info.max_texture_height, 0));
     }
-    caps_.maxTextureWidth = maxW ? std::min(maxW, kDefaultMaxTextureSide) : kDefaultMaxTextureSide;
-    caps_.maxTextureHeight = maxH ? std::min(maxH, kDefaultMaxTextureSide) : kDefaultMaxTextureSide;
-    caps_.minTextureWidth = caps_.minTextureHeight = 1;
-    caps_.maxTextureAspect = 0;
-    caps_.textureFormats = TEXTURE_FORMAT_A8R8G8B8 | TEXTURE_FORMAT_A4R4G4B4 | TEXTURE_FORMAT_R5G6B5;
-    caps_.textureMemory = textureMemory ? textureMemory : kDefaultTextureMemory;
+    caps_ = MemoryTextureCaps(maxW ? std::min(maxW, kDefaultMaxTextureSide) : kDefaultMaxTextureSide,
+                              maxH ? std::min(maxH, kDefaultMaxTextureSide) : kDefaultMaxTextureSide,
+                              textureMemory ? textureMemory : kDefaultTextureMemory);
     SDL_AddEventWatch(&SdlDevice3D::EventWatch, this);
 }
 
@@ -477,7 +407,7 @@ HRESULT SdlDevice3D::GetCaps(DeviceCaps* caps) const
 
 uint64_t SdlDevice3D::TextureMemoryInUse() const
 {
-    return shared_->memoryInUse.load();
+    return shared_->memory.InUse();
 }
 
 HRESULT SdlDevice3D::CreateTexture(uint32_t width, uint32_t height, TextureFormat format,
@@ -488,19 +418,13 @@ HRESULT SdlDevice3D::CreateTexture(uint32_t width, uint32_t height, TextureForma
     out->reset();
     if (deviceLost_)
         return DDERR_SURFACELOST;
-    const uint32_t bytesPerTexel = TextureFormatBytes(format);
-    if (bytesPerTexel == 0 || !(caps_.textureFormats & format))
-        return D3DERR_WRONGTEXTUREFORMAT;
-    if (width < 1 || height < 1 || width > caps_.maxTextureWidth || height > caps_.maxTextureHeight)
-        return D3DERR_TEXTURE_BADSIZE;
     // The memory counted is the texels kept here; the SDL texture is the
     // same size in 32 bits.
-    const uint64_t bytes = uint64_t(width) * height * bytesPerTexel;
-    uint64_t used = shared_->memoryInUse.load();
-    do {
-        if (bytes > caps_.textureMemory - std::min(used, caps_.textureMemory))
-            return DDERR_OUTOFVIDEOMEMORY;
-    } while (!shared_->memoryInUse.compare_exchange_weak(used, used + bytes));
+    uint64_t bytes = 0;
+    if (const HRESULT refused = CheckTextureRequest(caps_, width, height, format, &bytes); Failed(refused))
+        return refused;
+    if (!shared_->memory.Reserve(bytes, caps_.textureMemory))
+        return DDERR_OUTOFVIDEOMEMORY;
     auto texture = std::make_shared<SdlTexture>(width, height, format, bytes, shared_);
     if (!texture->Make())
         return DDERR_OUTOFVIDEOMEMORY; // the texture gives its reservation back
@@ -821,12 +745,8 @@ HRESULT SdlDevice3D::Submit(SDL_Texture* texture, size_t first, size_t count)
 
 HRESULT SdlDevice3D::DrawPrimitive(PrimitiveType type, const DeviceVertex* vertices, uint32_t count)
 {
-    if (!inScene_)
-        return D3DERR_SCENE_NOT_IN_SCENE;
-    if (!target_)
-        return D3DERR_INVALID_DEVICE;
-    if (!vertices && count > 0)
-        return DDERR_INVALIDPARAMS;
+    if (const HRESULT refused = CheckDraw(inScene_, target_ != nullptr, vertices, count); Failed(refused))
+        return refused;
     if (deviceLost_)
         return DDERR_SURFACELOST;
     auto* texture = static_cast<SdlTexture*>(texture_.get());
