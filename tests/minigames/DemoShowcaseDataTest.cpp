@@ -280,11 +280,11 @@ TEST_F(DemoShowcase, TheDataUsesEveryBehaviourAPlayerCanMeet)
              bool found = false;
              for (QstScene* scene : scenes)
                  for (const auto& [name, field] : scene->fields)
-                     for (QstFieldLayer* p : field->layers) {
+                     for (const auto& p : field->layers) {
                          QstLayer* pl = p->GetLayer();
                          if (!pl || !dynamic_cast<QstParticlesLayerData*>(pl->data))
                              continue;
-                         for (QstFieldLayer* i : field->layers) {
+                         for (const auto& i : field->layers) {
                              QstLayer* il = i->GetLayer();
                              if (il && dynamic_cast<QstImageLayerData*>(il->data) && il->data->z > pl->data->z &&
                                  il->data->z - pl->data->z < 100 && il->data->z % 100 == 0)

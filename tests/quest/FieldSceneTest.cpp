@@ -300,7 +300,7 @@ TEST_F(FieldScene, TheTutorialGatesCursorsClicksAndClosing)
     close.closeFieldDisabled = true;
     close.noBox = true;
     tutor->steps = {click, close};
-    scene->tutorial = tutor;
+    scene->tutorial.reset(tutor);
     GameControllerCommon::Instance().Player().showTutorial = true;
     GameControllerCommon::Instance().Player().currentTutorialStep = 0;
 
