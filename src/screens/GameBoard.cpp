@@ -221,8 +221,8 @@ Point GameBoard::PlaceBubble(const Rect& atAnchor) const
                 const Rect area = field->OpaqueScreenArea();
                 busy.emplace_back(area, 16);
             }
-            for (QstFieldLayer* layer : field->layers)
-                if (dynamic_cast<QstFieldItemLayer*>(layer) && layer->IsShowing())
+            for (const auto& layer : field->layers)
+                if (dynamic_cast<QstFieldItemLayer*>(layer.get()) && layer->IsShowing())
                     add(layer->GetRect(), origin, 1);
             // An exit with its label, which hangs below it.
             for (const QstFieldExitLabel& label : field->exitLabels) {

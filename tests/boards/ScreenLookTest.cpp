@@ -122,8 +122,8 @@ protected:
     {
         QstField* field = scene->GetField("main");
         QstItem* item = scene->GetItem(name);
-        for (QstFieldLayer* layer : field->layers)
-            if (auto* itemLayer = dynamic_cast<QstFieldItemLayer*>(layer))
+        for (const auto& layer : field->layers)
+            if (auto* itemLayer = dynamic_cast<QstFieldItemLayer*>(layer.get()))
                 if (itemLayer->GetState() == item->GetCurrentState()) {
                     const FRect r = layer->GetRect();
                     const Point at = field->GetScreenPosition();

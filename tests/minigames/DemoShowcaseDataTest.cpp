@@ -288,11 +288,11 @@ TEST_F(DemoShowcase, TheDataUsesEveryBehaviourAPlayerCanMeet)
              bool found = false;
              for (QstScene* scene : scenes)
                  for (const auto& [name, field] : scene->fields)
-                     for (QstFieldLayer* p : field->layers) {
+                     for (const auto& p : field->layers) {
                          QstLayer* pl = p->GetLayer();
                          if (!pl || !dynamic_cast<QstParticlesLayerData*>(pl->data))
                              continue;
-                         for (QstFieldLayer* i : field->layers) {
+                         for (const auto& i : field->layers) {
                              QstLayer* il = i->GetLayer();
                              if (il && dynamic_cast<QstImageLayerData*>(il->data) && il->data->z > pl->data->z &&
                                  il->data->z - pl->data->z < 100 && il->data->z % 100 == 0)
@@ -463,7 +463,7 @@ TEST_F(DemoShowcase, EveryTextTheScenesShowIsInTheTextTable)
     });
     for (QstScene* scene : scenes)
         for (const auto& [name, field] : scene->fields)
-            if (auto* game = dynamic_cast<QstFieldMinigame*>(field); game && game->ShowsTutorial())
+            if (auto* game = dynamic_cast<QstFieldMinigame*>(field.get()); game && game->ShowsTutorial())
                 need("Tutor", game->GetTypeName(), scene->GetSceneName() + "." + name, true);
     for (const std::string& line : missing)
         ADD_FAILURE() << "missing text " << line;
@@ -510,7 +510,7 @@ TEST_F(DemoShowcase, EverySoundTheDataNamesIsInTheSoundTable)
     };
     for (QstScene* scene : scenes)
         for (const auto& [name, field] : scene->fields)
-            if (auto* game = dynamic_cast<QstFieldMinigame*>(field))
+            if (auto* game = dynamic_cast<QstFieldMinigame*>(field.get()))
                 if (auto kind = byKind.find(game->GetTypeName()); kind != byKind.end())
                     for (const std::string& sound : kind->second)
                         used.emplace(sound, scene->GetSceneName() + "." + name);

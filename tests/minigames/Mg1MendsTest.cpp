@@ -32,8 +32,8 @@ struct MendErrors {
     std::vector<std::string> texts;
     QstXmlErrorHandler Handler()
     {
-        return {this, [](void* self, const std::string& error, TiXmlElement*) {
-                    static_cast<MendErrors*>(self)->texts.push_back(error);
+        return {[this](const std::string& error, TiXmlElement*) {
+                    texts.push_back(error);
                     return false;
                 }};
     }

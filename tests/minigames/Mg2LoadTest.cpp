@@ -51,8 +51,8 @@ protected:
         errors.clear();
         document = std::make_unique<TiXmlDocument>();
         document->Parse(xml.c_str());
-        QstXmlErrorHandler handler{this, [](void* self, const std::string& error, TiXmlElement*) {
-                                       static_cast<KindLoading*>(self)->errors.push_back(error);
+        QstXmlErrorHandler handler{[this](const std::string& error, TiXmlElement*) {
+                                       errors.push_back(error);
                                        return false;
                                    }};
         QstXmlElement element(document->RootElement(), handler);

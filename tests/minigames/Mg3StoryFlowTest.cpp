@@ -161,8 +161,8 @@ protected:
             return false;
         for (auto f = scene->onScreenFields.rbegin(); f != scene->onScreenFields.rend(); ++f) {
             QstField* field = *f;
-            for (QstFieldLayer* layer : field->layers) {
-                auto* itemLayer = dynamic_cast<QstFieldItemLayer*>(layer);
+            for (const auto& layer : field->layers) {
+                auto* itemLayer = dynamic_cast<QstFieldItemLayer*>(layer.get());
                 if (!itemLayer || !itemLayer->GetItem() || itemLayer->GetItem()->name != itemName ||
                     itemLayer->GetState() != itemLayer->GetItem()->GetCurrentState())
                     continue;

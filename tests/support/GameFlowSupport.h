@@ -124,8 +124,8 @@ protected:
         QstField* field = scene->GetField("main");
         ASSERT_NE(field, nullptr);
         QstFieldItemLayer* layer = nullptr;
-        for (QstFieldLayer* candidate : field->layers)
-            if (auto* itemLayer = dynamic_cast<QstFieldItemLayer*>(candidate))
+        for (const auto& candidate : field->layers)
+            if (auto* itemLayer = dynamic_cast<QstFieldItemLayer*>(candidate.get()))
                 if (itemLayer->GetState() == item->GetCurrentState())
                     layer = itemLayer;
         ASSERT_NE(layer, nullptr) << name;

@@ -43,9 +43,9 @@ bool QstFieldLock15::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& c
         auto* image = new QstImageLayer(data);
         image->x = background->x;
         image->y = background->y;
-        auto* fieldLayer = new QstFieldLayer(image);
+        auto fieldLayer = std::make_unique<QstFieldLayer>(image);
         fieldLayer->SetField(this);
-        layers.push_back(fieldLayer);
+        layers.push_back(std::move(fieldLayer));
         image->SetVisible(false, true);
     }
     lockedOverlay = LoadFieldPicture(context, "back_redy", this, true);

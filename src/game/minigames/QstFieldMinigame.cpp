@@ -29,11 +29,6 @@ namespace {
 
 constexpr float kDefaultSkipTime = 120.0f;
 
-void AddActionDataToScene(void* context, QstActionData* data)
-{
-    static_cast<QstScene*>(context)->DoAddActionData(data);
-}
-
 } // namespace
 
 QstFieldMinigame::QstFieldMinigame(QstScene* owner, const std::string& type)
@@ -66,7 +61,9 @@ bool QstFieldMinigame::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont&
         onWinName = name + "_OnWin";
         QstActionsGroupData* group = QstActionsGroupData::Create(&cursor, onWinName);
         if (group && scene)
-            group->ForEachData({scene, &AddActionDataToScene});
+            group->ForEachData(ActionDataVisitor{[owner = scene](QstActionData* data) {
+                owner->DoAddActionData(std::unique_ptr<QstActionData>(data));
+            }});
         else
             delete group;
     } else {

@@ -263,20 +263,20 @@ void QstPoolData::AddExtension(QstPoolItemExtBase* extension)
         return;
     }
     // The first listener owns it; one extension has one owner.
-    mListeners.front().function(mListeners.front().context, extension);
+    mListeners.front().function(extension);
 }
 
-void QstPoolData::AddExtensionListener(void* context, ExtensionListener listener)
+void QstPoolData::AddExtensionListener(const void* owner, ExtensionListener listener)
 {
     if (!listener)
         return;
-    RemoveExtensionListener(context);
-    mListeners.push_back({context, listener});
+    RemoveExtensionListener(owner);
+    mListeners.push_back({owner, std::move(listener)});
 }
 
-void QstPoolData::RemoveExtensionListener(void* context)
+void QstPoolData::RemoveExtensionListener(const void* owner)
 {
-    std::erase_if(mListeners, [&](const Listener& l) { return l.context == context; });
+    std::erase_if(mListeners, [&](const Listener& l) { return l.owner == owner; });
 }
 
 void QstPoolData::ForgetExtension(const QstPoolItemExtBase* extension)
