@@ -87,7 +87,7 @@ protected:
                 if (!layer->HitTest(px, py) || field->FindLayerAt(px, py) != layer)
                     continue;
                 int lx = 0, ly = 0;
-                if (app->widgetManager->GetWidgetAt(origin.x + px, origin.y + py, &lx, &ly) != field)
+                if (app->GetWidgetManager()->GetWidgetAt(origin.x + px, origin.y + py, &lx, &ly) != field)
                     continue;
                 Click(origin.x + px, origin.y + py);
                 return;
@@ -376,7 +376,7 @@ TEST_F(AdventureFlow, F5ShowsTheReloadedTextsEverywhereInTheScene)
     set("Tutorial", box->textKey, u"New words for the first step.");
     ASSERT_TRUE(SaveIniFileW("res\\lang.ini", lang));
     EXPECT_NE(sign->text, u"Notices, renewed");
-    app->widgetManager->HandleKeyDown(116);
+    app->GetWidgetManager()->HandleKeyDown(116);
     Steps(2);
     EXPECT_EQ(sign->text, u"Notices, renewed");
     EXPECT_EQ(mainField->exitLabels.front().text, u"Far away");
@@ -396,7 +396,7 @@ TEST_F(AdventureFlow, AHiddenObjectLevelOpensItsMenuByTheButtonAndCtrlShiftWithT
     board->scene->GetItem("sign")->GetCurrentState()->OnClick();
     ISpy* level = Settled<ISpy>();
     ASSERT_NE(level, nullptr);
-    WidgetManager& wm = *app->widgetManager;
+    WidgetManager& wm = *app->GetWidgetManager();
     // Escape does nothing here, with Ctrl and Shift held or not.
     for (const bool held : {false, true}) {
         if (held) {

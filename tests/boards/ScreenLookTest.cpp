@@ -40,15 +40,15 @@ using namespace Testing;
 class ScreenLook : public GameFlowTest {
 protected:
     // The software display: its screen image is the frame drawn.
-    void PrepareApp(GameFlowApp& game) override { game.auto3D = false; }
+    void PrepareApp(GameFlowApp& game) override { game.Screen().SetAuto3D(false); }
 
     // The whole screen drawn now, as 0xAARRGGBB words.
     std::vector<uint32_t> DrawnScreen()
     {
-        WidgetManager& wm = *app->widgetManager;
+        WidgetManager& wm = *app->GetWidgetManager();
         wm.InvalidateAll();
         wm.DrawScreen();
-        DDImage* drawn = app->display ? app->display->screenImage : nullptr;
+        DDImage* drawn = app->DisplayInterface() ? app->DisplayInterface()->screenImage : nullptr;
         std::vector<uint32_t> pixels;
         if (!drawn)
             return pixels;
@@ -114,7 +114,7 @@ TEST_F(ScreenLook, TheInGameMenuDarkensTheAvatarAndTheCompassWithTheScene)
     ASSERT_NE(back, nullptr);
     StepUntil([&] { return menu->appear.progress >= 1.0f && back->fade >= 1.0f; }, 500);
     // The mouse away from everything that lights up under it.
-    app->widgetManager->HandleMouseMove(512, 20);
+    app->GetWidgetManager()->HandleMouseMove(512, 20);
     Steps(5);
     const std::vector<uint32_t> after = DrawnScreen();
     for (const Rect& r : places) {
@@ -141,7 +141,7 @@ TEST_F(ScreenLook, TheCompassTooltipStaysWholeOnTheScreenAndNamesTheCompass)
     const Point at[] = {{1020, 760}, {1023, 10}, {5, 765}, {600, 767}, {1000, 400}};
     for (const Point& p : at) {
         tip->SetText(text, 10.0f);
-        app->widgetManager->HandleMouseMove(p.x, p.y);
+        app->GetWidgetManager()->HandleMouseMove(p.x, p.y);
         Steps(30);
         const Rect r = ScreenRect(tip);
         EXPECT_GE(r.x, 0) << p.x << "," << p.y;
@@ -167,7 +167,7 @@ TEST_F(ScreenLook, TheHiddenObjectMenuDarkensTheCompassAndItsTooltipNamesTheComp
     // The compass names itself, whole on the screen though it sits in the corner.
     const Rect compass = ScreenRect(board->hintCompass);
     board->hintCompass->OnMouseEnter();
-    app->widgetManager->HandleMouseMove(compass.x + compass.width / 2, compass.y + compass.height / 2);
+    app->GetWidgetManager()->HandleMouseMove(compass.x + compass.width / 2, compass.y + compass.height / 2);
     Steps(40);
     ToolTip* tip = board->tooltip;
     EXPECT_NE(tip->text.find(u"compass"), std::u16string::npos);
@@ -177,7 +177,7 @@ TEST_F(ScreenLook, TheHiddenObjectMenuDarkensTheCompassAndItsTooltipNamesTheComp
     EXPECT_LE(r.x + r.width, 1024);
     EXPECT_LE(r.y + r.height, 768);
 
-    app->widgetManager->HandleMouseMove(512, 300);
+    app->GetWidgetManager()->HandleMouseMove(512, 300);
     Steps(400); // the tooltip fades
     const std::vector<uint32_t> before = DrawnScreen();
     ASSERT_FALSE(before.empty());
@@ -189,7 +189,7 @@ TEST_F(ScreenLook, TheHiddenObjectMenuDarkensTheCompassAndItsTooltipNamesTheComp
     DarkBack* backdrop = FindChild<DarkBack>(board);
     ASSERT_NE(backdrop, nullptr);
     StepUntil([&] { return menu->appear.progress >= 1.0f && backdrop->fade >= 1.0f; }, 500);
-    app->widgetManager->HandleMouseMove(512, 300);
+    app->GetWidgetManager()->HandleMouseMove(512, 300);
     Steps(5);
     const std::vector<uint32_t> after = DrawnScreen();
     for (const Rect& place : {compass, ScreenRect(menuButton)}) {
@@ -208,7 +208,7 @@ TEST_F(ScreenLook, TheHiddenObjectMenuDarkensTheCompassAndItsTooltipNamesTheComp
     StepUntil([&] { return dialog->progress >= 1.0f; }, 500);
     const Rect button = ScreenRect(dialog->closeButton);
     int lx = 0, ly = 0;
-    EXPECT_EQ(app->widgetManager->GetWidgetAt(button.x + button.width / 2, button.y + button.height / 2, &lx, &ly),
+    EXPECT_EQ(app->GetWidgetManager()->GetWidgetAt(button.x + button.width / 2, button.y + button.height / 2, &lx, &ly),
               dialog->closeButton);
     EXPECT_GT(dialog->zOrder, QstTutorialBox::kZOrder);
 }

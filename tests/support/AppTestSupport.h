@@ -73,8 +73,8 @@ class TestApp : public QuibAppBase {
 public:
     explicit TestApp(const char* key = "QuibTestApp")
     {
-        productKey = key;
-        soundDisabled = true;
+        Config().SetProductKey(key);
+        Volumes().SetSoundDisabled(true);
     }
     // The widgets it adopted go first (each leaves the tree as it goes).
     ~TestApp() override { owned.clear(); }
@@ -83,7 +83,7 @@ public:
     template <class W>
     W* Adopt(W* widget)
     {
-        widgetManager->AttachChild(widget);
+        GetWidgetManager()->AttachChild(widget);
         owned.emplace_back(widget);
         return widget;
     }
@@ -100,7 +100,7 @@ public:
         QuibAppBase::UpdateOneFrame();
         events.push_back('U');
         if (onUpdate)
-            onUpdate(updateCount);
+            onUpdate(Timing().UpdateCount());
     }
     bool DrawDirtyStuff() override
     {
