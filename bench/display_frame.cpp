@@ -26,6 +26,7 @@
 #include "platform/sdl/SdlDevice3D.h"
 #include "bench/FrameCopies.h"
 #include "bench/RecordingReporter.h"
+#include "platform/headless/HeadlessWindowSystem.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -317,6 +318,9 @@ BENCHMARK(BM_FiveFrameCopies)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.3)
 
 int main(int argc, char** argv)
 {
+    // The application objects run without a display.
+    static Quib::HeadlessWindowSystem windows;
+    Quib::SetWindowSystem(&windows);
     benchmark::Initialize(&argc, argv);
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

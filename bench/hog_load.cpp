@@ -14,6 +14,7 @@
 
 #include "bench/PlainDecode.h"
 #include "bench/RecordingReporter.h"
+#include "platform/headless/HeadlessWindowSystem.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -120,6 +121,9 @@ BENCHMARK(BM_PlainDecodeFromMemory)->Unit(benchmark::kMillisecond)->Repetitions(
 
 int main(int argc, char** argv)
 {
+    // The application objects run without a display.
+    static Quib::HeadlessWindowSystem windows;
+    Quib::SetWindowSystem(&windows);
     // The level is read from the generated data, as the game reads it.
     const char* data = std::getenv("QUIB_GAME_DATA");
     if (!data)

@@ -8,6 +8,7 @@
 #include "framework/app/DDInterface.h"
 #include "framework/app/QuibAppBase.h"
 #include "framework/graphics/MemoryImage.h"
+#include "platform/headless/HeadlessWindowSystem.h"
 
 #include <benchmark/benchmark.h>
 
@@ -128,6 +129,9 @@ BENCHMARK(BM_Memcpy)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 int main(int argc, char** argv)
 {
+    // The application objects run without a display.
+    static Quib::HeadlessWindowSystem windows;
+    Quib::SetWindowSystem(&windows);
     benchmark::Initialize(&argc, argv);
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -23,6 +23,7 @@
 #include "src/particles/EmitterFile.h"
 #include "bench/FrameCopies.h"
 #include "bench/RecordingReporter.h"
+#include "platform/headless/HeadlessWindowSystem.h"
 
 #include <benchmark/benchmark.h>
 
@@ -220,6 +221,9 @@ BENCHMARK(BM_FiveFrameCopies)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.3)
 
 int main(int argc, char** argv)
 {
+    // The application objects run without a display.
+    static Quib::HeadlessWindowSystem windows;
+    Quib::SetWindowSystem(&windows);
     benchmark::Initialize(&argc, argv);
     char pattern[] = "/tmp/quest_scene_frame.XXXXXX";
     if (!mkdtemp(pattern))

@@ -7,6 +7,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "bench/PixmanSupport.h"
 #include "bench/RecordingReporter.h"
+#include "platform/headless/HeadlessWindowSystem.h"
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -218,6 +219,9 @@ BENCHMARK(BM_PixmanRotated)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.3)->
 
 int main(int argc, char** argv)
 {
+    // The application objects run without a display.
+    static Quib::HeadlessWindowSystem windows;
+    Quib::SetWindowSystem(&windows);
     benchmark::Initialize(&argc, argv);
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -12,6 +12,7 @@
 
 #include "bench/PixmanSupport.h"
 #include "bench/RecordingReporter.h"
+#include "platform/headless/HeadlessWindowSystem.h"
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -250,6 +251,9 @@ BENCHMARK(BM_PixmanFill32)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 int main(int argc, char** argv)
 {
+    // The application objects run without a display.
+    static Quib::HeadlessWindowSystem windows;
+    Quib::SetWindowSystem(&windows);
     benchmark::Initialize(&argc, argv);
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,26 +1,85 @@
 #include "platform/WindowSystem.h"
 
+#include "platform/Clipboard.h"
 #include "platform/Clock.h"
+#include "platform/Cursors.h"
+#include "platform/MessageSink.h"
 #include "platform/headless/HeadlessPresenter.h"
-#include "platform/ServiceSlot.h"
-#include "platform/headless/HeadlessWindowSystem.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace Quib {
 
 namespace {
-constinit ServiceSlot<WindowSystem, HeadlessWindowSystem> gWindowSystem;
+
+// What stands in while no window system is installed: it makes no main
+// window and no presenter (each refusal a log line), its clipboard and
+// cursors hold nothing, and no input ever comes.
+class AbsentClipboard : public Clipboard {
+public:
+    bool SetUtf8(const std::string&) override { return false; }
+    std::string GetUtf8() override { return {}; }
+};
+
+class AbsentCursors : public CursorSystem {
+public:
+    CursorId CreateMaskCursor(const uint8_t*, const uint8_t*, int, int, int, int) override { return 0; }
+    CursorId CreateColorCursor(const uint32_t*, int, int, int, int, int) override { return 0; }
+    CursorId GetStandardCursor(StandardCursor) override { return 0; }
+    void DestroyCursor(CursorId) override {}
+    void SetCursor(CursorId) override {}
+    CursorId CurrentCursor() const override { return 0; }
+    void ShowCursor(bool) override {}
+    bool IsCursorShown() const override { return false; }
+    void WarpCursor(Window&, int, int) override {}
+};
+
+class AbsentWindowSystem : public WindowSystem {
+public:
+    std::unique_ptr<Window> CreateMainWindow(const WindowSpec&) override
+    {
+        OutputDebugString("WindowSystem: no window system is installed; no main window is made\n");
+        return nullptr;
+    }
+    ScreenMetrics Screen() override { return ScreenMetrics{}; }
+    Clipboard& GetClipboard() override { return mClipboard; }
+    CursorSystem& Cursors() override { return mCursors; }
+    void AllowScreenSaver(bool) override {}
+    std::unique_ptr<Presenter> CreatePresenter(Window&) override
+    {
+        OutputDebugString("WindowSystem: no window system is installed; nothing can show frames\n");
+        return nullptr;
+    }
+
+protected:
+    void CollectInput() override {}
+
+private:
+    AbsentClipboard mClipboard;
+    AbsentCursors mCursors;
+};
+
+constinit std::atomic<WindowSystem*> gWindowSystem{nullptr};
+// Set when the absence has been reported, until a system is installed.
+constinit std::atomic<bool> gAbsenceReported{false};
+
 } // namespace
 
 WindowSystem& GetWindowSystem()
 {
-    return gWindowSystem.Get();
+    if (WindowSystem* installed = gWindowSystem.load(std::memory_order_acquire))
+        return *installed;
+    static AbsentWindowSystem absent;
+    if (!gAbsenceReported.exchange(true))
+        OutputDebugString("WindowSystem: no window system is installed (the program installs its backend first)\n");
+    return absent;
 }
 
-void SetWindowSystem(WindowSystem* system)
+WindowSystem* SetWindowSystem(WindowSystem* system)
 {
-    gWindowSystem.Set(system);
+    gAbsenceReported = false;
+    return gWindowSystem.exchange(system, std::memory_order_acq_rel);
 }
 
 WindowSystem::~WindowSystem() = default;

@@ -108,9 +108,12 @@ private:
     std::vector<WindowMessage> mScratch;
 };
 
-// The process-wide window system: the one installed, else a headless one.
+// The process-wide window system: the one installed. Without one (a program
+// installs its backend before anything asks), a log line says so and a
+// stand-in answers that makes no windows, has no input and shows nothing.
 WindowSystem& GetWindowSystem();
-// Installs a window system (not owned); null goes back to the headless one.
-void SetWindowSystem(WindowSystem* system);
+// Installs a window system (not owned; null for none) and returns the one
+// installed before.
+WindowSystem* SetWindowSystem(WindowSystem* system);
 
 } // namespace Quib

@@ -11,6 +11,10 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=softwar
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$root/build/$kind"
+# The tests' temporary folders go in a folder of the tree's own, emptied on
+# every run, so that a crashed or killed test never fills the machine's /tmp.
+export TMPDIR="$root/build/$kind/tmp"
+rm -rf "$TMPDIR" && mkdir -p "$TMPDIR"
 # ctest lists skipped and failed tests after its summary; move the summary
 # line ("100% tests passed, ...") to the end, where one looks for it.
 set +e
@@ -21,4 +25,11 @@ ctest --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" 2>&1 | awk '
   { tail = tail $0 "\n" }
   END { if (summary) { printf "%s", tail; if (tail != "") print ""; print summary } }'
 status=${PIPESTATUS[0]}
+# What the tests left behind is a fault of the tests: name it.
+left=$(find "$TMPDIR" -mindepth 1 -maxdepth 1 | wc -l)
+if [ "$left" -gt 0 ]; then
+  echo "temporary folders left behind: $left ($(du -sh "$TMPDIR" | cut -f1)) in $TMPDIR"
+  find "$TMPDIR" -mindepth 1 -maxdepth 1 | head -5
+fi
+[ "$status" -ne 0 ] || rm -rf "$TMPDIR"
 exit "$status"

@@ -2,7 +2,9 @@
 // generators' first seeds, so it draws the same numbers alone as in any
 // order. With --gtest_shuffle the order's seed is printed, also in brief
 // output, and again after a failure, to run the same order once more.
+// Tests run on the headless window system unless they install another.
 #include "framework/files/Random.h"
+#include "platform/headless/HeadlessWindowSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -48,5 +50,8 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new TestOrder(argc > 0 ? argv[0] : ""));
+    // Static: windows the tests leave in statics go before it does.
+    static Quib::HeadlessWindowSystem windows;
+    Quib::SetWindowSystem(&windows);
     return RUN_ALL_TESTS();
 }

@@ -60,7 +60,7 @@ public:
         for (const auto& [name, item] : editor->items) {
             QstItemState* state = item->GetCurrentState();
             if (state && !state->layers.empty())
-                editor->listedItems.push_back(item);
+                editor->listedItems.push_back(item.get());
         }
         editor->selection.chosen = 0;
         SelectNext();

@@ -1,6 +1,7 @@
 #include "framework/graphics/SoftwareDevice3D.h"
 
 #include "framework/core/PixelFormat.h"
+#include "platform/MemoryTexture.h"
 
 #include <algorithm>
 #include <new>
@@ -18,112 +19,48 @@ bool TakeFault(std::atomic<int>& counter)
     return false;
 }
 
-// Four bits to eight by repeating them; five and six likewise.
-inline uint32_t Expand4(uint32_t v)
-{
-    return (v << 4) | v;
-}
-inline uint32_t Expand5(uint32_t v)
-{
-    return (v << 3) | (v >> 2);
-}
-inline uint32_t Expand6(uint32_t v)
-{
-    return (v << 2) | (v >> 4);
-}
-
 // A texture in memory: its texels in its own format, and for the 16-bit
 // formats the same texels as 0xAARRGGBB words, remade after a write lock.
-class SoftwareTexture : public DeviceTexture {
+class SoftwareTexture : public MemoryTexture {
 public:
     SoftwareTexture(uint32_t width, uint32_t height, TextureFormat format, uint64_t bytes,
                     std::shared_ptr<SoftwareDevice3D::Shared> shared)
-        : width_(width), height_(height), format_(format), bytes_(bytes), shared_(std::move(shared))
+        : MemoryTexture(width, height, format, bytes, std::shared_ptr<TextureMemory>(shared, &shared->memory)),
+          shared_(std::move(shared))
     {
     }
-    ~SoftwareTexture() override { shared_->memoryInUse -= bytes_; }
 
     bool Allocate()
     {
-        texels_.reset(new (std::nothrow) uint8_t[bytes_]());
-        if (!texels_)
+        if (!AllocateTexels())
             return false;
-        if (format_ != TEXTURE_FORMAT_A8R8G8B8) {
-            words_.reset(new (std::nothrow) uint32_t[size_t(width_) * height_]());
+        if (Format() != TEXTURE_FORMAT_A8R8G8B8) {
+            words_.reset(new (std::nothrow) uint32_t[size_t(Width()) * Height()]());
             if (!words_)
                 return false;
         }
         return true;
     }
 
-    uint32_t Width() const override { return width_; }
-    uint32_t Height() const override { return height_; }
-    TextureFormat Format() const override { return format_; }
-
-    HRESULT Lock(TextureLockMode mode, uint8_t** bits, int32_t* pitch) override
-    {
-        if (!bits || !pitch)
-            return DDERR_INVALIDPARAMS;
-        if (locked_)
-            return D3DERR_TEXTURE_LOCKED;
-        if (TakeFault(shared_->faults.lockTexture))
-            return DDERR_SURFACELOST;
-        locked_ = true;
-        writing_ = mode == TextureLockMode::WriteOnly;
-        *bits = texels_.get();
-        *pitch = int32_t(width_ * TextureFormatBytes(format_));
-        return DD_OK;
-    }
-
-    HRESULT Unlock() override
-    {
-        if (!locked_)
-            return D3DERR_TEXTURE_NOT_LOCKED;
-        locked_ = false;
-        if (writing_)
-            stale_ = true;
-        return DD_OK;
-    }
-
-    bool Locked() const { return locked_; }
-
     // The texels as the pixel stage reads them.
     DeviceTexels Texels()
     {
-        if (format_ == TEXTURE_FORMAT_A8R8G8B8)
-            return {reinterpret_cast<const uint32_t*>(texels_.get()), int(width_), int(height_)};
-        if (stale_) {
-            const size_t n = size_t(width_) * height_;
-            const auto* in = reinterpret_cast<const uint16_t*>(texels_.get());
-            uint32_t* out = words_.get();
-            if (format_ == TEXTURE_FORMAT_A4R4G4B4) {
-                for (size_t i = 0; i < n; ++i) {
-                    const uint32_t t = in[i];
-                    out[i] = (Expand4(t >> 12) << 24) | (Expand4((t >> 8) & 15) << 16) |
-                             (Expand4((t >> 4) & 15) << 8) | Expand4(t & 15);
-                }
-            } else {
-                for (size_t i = 0; i < n; ++i) {
-                    const uint32_t t = in[i];
-                    out[i] = 0xFF000000u | (Expand5(t >> 11) << 16) | (Expand6((t >> 5) & 63) << 8) |
-                             Expand5(t & 31);
-                }
-            }
-            stale_ = false;
+        if (Format() == TEXTURE_FORMAT_A8R8G8B8)
+            return {reinterpret_cast<const uint32_t*>(TexelBytes()), int(Width()), int(Height())};
+        if (wordsVersion_ != Version()) {
+            ExpandTexels(Format(), reinterpret_cast<const uint16_t*>(TexelBytes()), words_.get(),
+                         size_t(Width()) * Height());
+            wordsVersion_ = Version();
         }
-        return {words_.get(), int(width_), int(height_)};
+        return {words_.get(), int(Width()), int(Height())};
     }
 
 private:
-    uint32_t width_, height_;
-    TextureFormat format_;
-    uint64_t bytes_;
+    HRESULT LockFault() override { return TakeFault(shared_->faults.lockTexture) ? DDERR_SURFACELOST : DD_OK; }
+
     std::shared_ptr<SoftwareDevice3D::Shared> shared_;
-    std::unique_ptr<uint8_t[]> texels_;
     std::unique_ptr<uint32_t[]> words_;
-    bool locked_ = false;
-    bool writing_ = false;
-    bool stale_ = false;
+    uint64_t wordsVersion_ = 0; // the words are as the texels were then
 };
 
 // An ARGB colour as a value of the surface format.
@@ -160,13 +97,7 @@ TriangleVertex ToCorner(const DeviceVertex& v)
 
 DeviceCaps SoftwareDevice3D::DefaultCaps()
 {
-    DeviceCaps caps;
-    caps.maxTextureWidth = caps.maxTextureHeight = 4096;
-    caps.minTextureWidth = caps.minTextureHeight = 1;
-    caps.maxTextureAspect = 0;
-    caps.textureFormats = TEXTURE_FORMAT_A8R8G8B8 | TEXTURE_FORMAT_A4R4G4B4 | TEXTURE_FORMAT_R5G6B5;
-    caps.textureMemory = uint64_t(256) << 20;
-    return caps;
+    return MemoryTextureCaps(4096, 4096, uint64_t(256) << 20);
 }
 
 SoftwareDevice3D::SoftwareDevice3D(const DeviceCaps& caps) : caps_(caps), shared_(std::make_shared<Shared>())
@@ -190,7 +121,7 @@ HRESULT SoftwareDevice3D::GetCaps(DeviceCaps* caps) const
 
 uint64_t SoftwareDevice3D::TextureMemoryInUse() const
 {
-    return shared_->memoryInUse.load();
+    return shared_->memory.InUse();
 }
 
 HRESULT SoftwareDevice3D::CreateTexture(uint32_t width, uint32_t height, TextureFormat format,
@@ -199,23 +130,13 @@ HRESULT SoftwareDevice3D::CreateTexture(uint32_t width, uint32_t height, Texture
     if (!out)
         return DDERR_INVALIDPARAMS;
     out->reset();
-    const uint32_t bytesPerTexel = TextureFormatBytes(format);
-    if (bytesPerTexel == 0 || !(caps_.textureFormats & format))
-        return D3DERR_WRONGTEXTUREFORMAT;
-    const uint32_t longer = std::max(width, height), shorter = std::min(width, height);
-    if (width < std::max(caps_.minTextureWidth, 1u) || height < std::max(caps_.minTextureHeight, 1u) ||
-        width > caps_.maxTextureWidth || height > caps_.maxTextureHeight ||
-        (caps_.maxTextureAspect != 0 && uint64_t(longer) > uint64_t(caps_.maxTextureAspect) * shorter))
-        return D3DERR_TEXTURE_BADSIZE;
-    const uint64_t bytes = uint64_t(width) * height * bytesPerTexel;
-    // Reserve the memory first, so that two creations cannot both pass.
-    uint64_t used = shared_->memoryInUse.load();
-    do {
-        if (bytes > caps_.textureMemory - std::min(used, caps_.textureMemory))
-            return DDERR_OUTOFVIDEOMEMORY;
-    } while (!shared_->memoryInUse.compare_exchange_weak(used, used + bytes));
+    uint64_t bytes = 0;
+    if (const HRESULT refused = CheckTextureRequest(caps_, width, height, format, &bytes); Failed(refused))
+        return refused;
+    if (!shared_->memory.Reserve(bytes, caps_.textureMemory))
+        return DDERR_OUTOFVIDEOMEMORY;
     if (TakeFault(shared_->faults.createTexture)) {
-        shared_->memoryInUse -= bytes;
+        shared_->memory.GiveBack(bytes);
         return DDERR_OUTOFVIDEOMEMORY;
     }
     auto texture = std::make_shared<SoftwareTexture>(width, height, format, bytes, shared_);
@@ -316,12 +237,8 @@ HRESULT SoftwareDevice3D::SetTexture(const std::shared_ptr<DeviceTexture>& textu
 
 HRESULT SoftwareDevice3D::DrawPrimitive(PrimitiveType type, const DeviceVertex* vertices, uint32_t count)
 {
-    if (!inScene_)
-        return D3DERR_SCENE_NOT_IN_SCENE;
-    if (!target_)
-        return D3DERR_INVALID_DEVICE;
-    if (!vertices && count > 0)
-        return DDERR_INVALIDPARAMS;
+    if (const HRESULT refused = CheckDraw(inScene_, target_ != nullptr, vertices, count); Failed(refused))
+        return refused;
     if (TakeFault(shared_->faults.draw))
         return DDERR_SURFACELOST;
     auto* texture = static_cast<SoftwareTexture*>(texture_.get());
@@ -340,28 +257,15 @@ HRESULT SoftwareDevice3D::DrawPrimitive(PrimitiveType type, const DeviceVertex* 
     if (texture)
         texels = texture->Texels();
     const DeviceTexels* tex = texture ? &texels : nullptr;
-    const auto triangle = [&](uint32_t i0, uint32_t i1, uint32_t i2) {
-        RasterizeDeviceTriangle(ToCorner(vertices[i0]), ToCorner(vertices[i1]), ToCorner(vertices[i2]), tex, state_,
-                                target, clip);
-    };
-    switch (type) {
-    case PrimitiveType::TriangleList:
-        for (uint32_t i = 0; i + 2 < count; i += 3)
-            triangle(i, i + 1, i + 2);
-        break;
-    case PrimitiveType::TriangleStrip:
-        for (uint32_t i = 0; i + 2 < count; ++i)
-            triangle(i, i + 1, i + 2);
-        break;
-    case PrimitiveType::TriangleFan:
-        for (uint32_t i = 1; i + 1 < count; ++i)
-            triangle(0, i, i + 1);
-        break;
-    case PrimitiveType::LineStrip:
-        for (uint32_t i = 0; i + 1 < count; ++i)
-            RasterizeDeviceLine(ToCorner(vertices[i]), ToCorner(vertices[i + 1]), tex, state_, target, clip);
-        break;
-    }
+    ForEachPrimitive(
+        type, count,
+        [&](uint32_t i0, uint32_t i1, uint32_t i2) {
+            RasterizeDeviceTriangle(ToCorner(vertices[i0]), ToCorner(vertices[i1]), ToCorner(vertices[i2]), tex,
+                                    state_, target, clip);
+        },
+        [&](uint32_t i0, uint32_t i1) {
+            RasterizeDeviceLine(ToCorner(vertices[i0]), ToCorner(vertices[i1]), tex, state_, target, clip);
+        });
     target_->Unlock();
     return DD_OK;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/raster/DeviceRaster.h"
 #include "platform/Device3D.h"
+#include "platform/MemoryTexture.h"
 
 #include <atomic>
 #include <cstdint>
@@ -52,7 +53,7 @@ public:
 
     // Shared with the textures, which may outlive the device.
     struct Shared {
-        std::atomic<uint64_t> memoryInUse{0};
+        TextureMemory memory;
         Faults faults;
     };
     Faults& faults() { return shared_->faults; }

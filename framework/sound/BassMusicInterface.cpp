@@ -109,13 +109,12 @@ bool BassMusicInterface::LoadMusic(int songId, const std::string& fileName)
     PakFile* file = PakFOpen(fileName);
     if (!file)
         return false;
+    // What is wrong with an Ogg track; one cut short still plays, as far
+    // as it goes.
+    std::string damage;
     if (ext == "wav" || ext == "ogg" || ext == "mp3") {
-        if (ext == "ogg") {
-            // A track cut short still plays, as far as it goes.
-            const std::string damage = OggStreamDamage(file);
-            if (!damage.empty())
-                OutputDebugString("Music " + fileName + ": " + damage + "; it plays as far as it goes\n");
-        }
+        if (ext == "ogg")
+            damage = OggStreamDamage(file);
         if (file->mEntry) {
             auto block = ReadOpenFile(file);
             if (!block->empty()) {
@@ -135,7 +134,11 @@ bool BassMusicInterface::LoadMusic(int songId, const std::string& fileName)
                                        : mBass->BASS_MusicLoadOld(true, block->data(), 0, size, mModLoadFlags);
         }
     }
-    if (!entry.stream && !entry.music) {
+    const bool loaded = entry.stream || entry.music;
+    if (!damage.empty() || !loaded)
+        OutputDebugString("Music " + fileName + ": " + (damage.empty() ? "" : damage + "; ") +
+                          (loaded ? "it plays as far as it goes\n" : "nothing of it can be played\n"));
+    if (!loaded) {
         std::erase_if(mPakStreamCopies, [](const auto& copy) { return copy.second == 0; });
         return false;
     }

@@ -34,8 +34,10 @@ bool LoadDecodedSound(const std::string& fileName, AudioFileKind kind, bool whol
     scoped.Close();
 
     std::unique_ptr<AudioDecoder> decoder = OpenAudioDecoder(kind, std::move(bytes));
-    if (!decoder)
+    if (!decoder) {
+        QUIB_LOG_ERROR("%s cannot be decoded", fileName.c_str());
         return false;
+    }
     const int channels = decoder->Channels();
     const int rate = decoder->SampleRate();
     if ((channels != 1 && channels != 2) || rate <= 0)

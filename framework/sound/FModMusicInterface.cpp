@@ -242,6 +242,8 @@ FmodSample* FModMusicInterface::LoadCachedMusicSample(const std::string& name)
     }
     const std::string oggName = name + ".ogg";
     FmodSample* sample = mFmod->FSOUND_Sample_Load(kFmodFree, oggName.c_str(), 0, 0);
+    if (!sample)
+        OutputDebugString("Music " + oggName + ": nothing of it can be played\n");
     if (!sample || cachePath.empty())
         return sample;
     const SampleFormat format = FormatOf(mFmod->FSOUND_Sample_GetMode(sample));

@@ -128,7 +128,14 @@ public:
         mChannels = info->channels;
         mRate = int(info->rate);
         mLength = mChained ? -1 : CappedLength(kKind, ov_pcm_total(&mFile, -1), mChannels);
-        return true;
+        // A stream that decodes nothing is refused: after its end the
+        // libraries' state is not to be trusted, by a read or a seek.
+        int16_t probe[2 * 256];
+        if (Read(probe, 256) == 0) {
+            Log(kKind, "no audio decodes from the stream");
+            return false;
+        }
+        return Restart();
     }
 
     int SampleRate() const override { return mRate; }

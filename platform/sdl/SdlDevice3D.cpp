@@ -1,5 +1,6 @@
 #include "platform/sdl/SdlDevice3D.h"
 
+#include "platform/MemoryTexture.h"
 #include "platform/MessageSink.h"
 
 #include <SDL.h>
@@ -27,24 +28,6 @@ void LogDeviceFailure(const std::string& what)
 {
     OutputDebugString("SdlDevice3D: " + what + ": " + SDL_GetError() + "\n");
 }
-
-inline uint32_t Expand4(uint32_t v)
-{
-    return (v << 4) | v;
-}
-inline uint32_t Expand5(uint32_t v)
-{
-    return (v << 3) | (v >> 2);
-}
-inline uint32_t Expand6(uint32_t v)
-{
-    return (v << 2) | (v >> 4);
-}
-
-// The texel kinds a texture is drawn from: its own texels, white with the
-// texels' alpha (the vertex colour with the texture's alpha), or the texels
-// with alpha 1 (factors that ignore the source alpha).
-enum Variant { kNormal, kWhiteAlpha, kOpaque, kVariantCount };
 
 SDL_BlendFactor ToSdlFactor(BlendFactor f)
 {
@@ -75,21 +58,27 @@ uint32_t SdlFormatOf(const SurfacePixelFormat& f)
 
 } // namespace
 
+// The texel kinds a texture is drawn from: its own texels, white with the
+// texels' alpha (the vertex colour with the texture's alpha), or the texels
+// with alpha 1 (factors that ignore the source alpha).
+enum SdlTextureVariant { kNormal, kWhiteAlpha, kOpaque, kVariantCount };
+
 // What the device and its textures share; the textures may outlive the
 // device, and give their SDL textures back only while it lives.
 struct SdlDevice3D::Shared {
     SDL_Renderer* renderer = nullptr;
-    std::atomic<uint64_t> memoryInUse{0};
+    TextureMemory memory;
     std::mutex mutex;
     std::set<class SdlTexture*> textures; // live ones, under the mutex
     bool alive = true;                    // under the mutex
 };
 
-class SdlTexture : public DeviceTexture {
+class SdlTexture : public MemoryTexture {
 public:
     SdlTexture(uint32_t width, uint32_t height, TextureFormat format, uint64_t bytes,
                std::shared_ptr<SdlDevice3D::Shared> shared)
-        : width_(width), height_(height), format_(format), bytes_(bytes), shared_(std::move(shared))
+        : MemoryTexture(width, height, format, bytes, std::shared_ptr<TextureMemory>(shared, &shared->memory)),
+          shared_(std::move(shared))
     {
     }
     ~SdlTexture() override
@@ -99,66 +88,31 @@ public:
             shared_->textures.erase(this);
             DestroyTexturesLocked();
         }
-        shared_->memoryInUse -= bytes_;
     }
 
     // Memory for the texels and the SDL texture of the texels themselves.
     bool Make()
     {
-        texels_.reset(new (std::nothrow) uint8_t[bytes_]());
-        if (!texels_)
+        if (!AllocateTexels())
             return false;
         std::lock_guard lock(shared_->mutex);
         shared_->textures.insert(this);
         return Texture(kNormal) != nullptr;
     }
 
-    uint32_t Width() const override { return width_; }
-    uint32_t Height() const override { return height_; }
-    TextureFormat Format() const override { return format_; }
-
-    HRESULT Lock(TextureLockMode mode, uint8_t** bits, int32_t* pitch) override
-    {
-        if (!bits || !pitch)
-            return DDERR_INVALIDPARAMS;
-        if (locked_)
-            return D3DERR_TEXTURE_LOCKED;
-        locked_ = true;
-        writing_ = mode == TextureLockMode::WriteOnly;
-        *bits = texels_.get();
-        *pitch = int32_t(width_ * TextureFormatBytes(format_));
-        return DD_OK;
-    }
-
-    HRESULT Unlock() override
-    {
-        if (!locked_)
-            return D3DERR_TEXTURE_NOT_LOCKED;
-        locked_ = false;
-        if (writing_)
-            ++version_;
-        return DD_OK;
-    }
-
-    bool Locked() const { return locked_; }
-
     // A texel of a variant as 0xAARRGGBB.
-    uint32_t Texel(Variant variant, uint32_t x, uint32_t y) const
+    uint32_t Texel(SdlTextureVariant variant, uint32_t x, uint32_t y) const
     {
-        x = std::min(x, width_ - 1);
-        y = std::min(y, height_ - 1);
-        const size_t i = size_t(y) * width_ + x;
+        x = std::min(x, Width() - 1);
+        y = std::min(y, Height() - 1);
+        const size_t i = size_t(y) * Width() + x;
         uint32_t p;
-        if (format_ == TEXTURE_FORMAT_A8R8G8B8) {
-            std::memcpy(&p, texels_.get() + i * 4, 4);
+        if (Format() == TEXTURE_FORMAT_A8R8G8B8) {
+            std::memcpy(&p, TexelBytes() + i * 4, 4);
         } else {
             uint16_t t;
-            std::memcpy(&t, texels_.get() + i * 2, 2);
-            p = format_ == TEXTURE_FORMAT_A4R4G4B4
-                    ? (Expand4(uint32_t(t) >> 12) << 24) | (Expand4((t >> 8) & 15u) << 16) |
-                          (Expand4((t >> 4) & 15u) << 8) | Expand4(t & 15u)
-                    : 0xFF000000u | (Expand5(uint32_t(t) >> 11) << 16) | (Expand6((t >> 5) & 63u) << 8) |
-                          Expand5(t & 31u);
+            std::memcpy(&t, TexelBytes() + i * 2, 2);
+            p = ExpandTexel(Format(), t);
         }
         if (variant == kWhiteAlpha)
             p |= 0x00FFFFFFu;
@@ -170,16 +124,16 @@ public:
     // The SDL texture of a variant, made on first use and holding the
     // newest texels, with the scale mode asked for; null when SDL could not
     // make or fill it.
-    SDL_Texture* Prepare(Variant variant, bool linear)
+    SDL_Texture* Prepare(SdlTextureVariant variant, bool linear)
     {
         SDL_Texture* texture = Texture(variant);
         if (!texture)
             return nullptr;
         Slot& slot = slots_[variant];
-        if (slot.version != version_) {
+        if (slot.version != Version()) {
             if (!Upload(texture, variant))
                 return nullptr;
-            slot.version = version_;
+            slot.version = Version();
         }
         const int mode = linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
         if (slot.scaleMode != mode) {
@@ -210,14 +164,14 @@ private:
         int scaleMode = -1;
     };
 
-    SDL_Texture* Texture(Variant variant)
+    SDL_Texture* Texture(SdlTextureVariant variant)
     {
         Slot& slot = slots_[variant];
         if (!slot.texture) {
             slot.texture = SDL_CreateTexture(shared_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                             int(width_), int(height_));
+                                             int(Width()), int(Height()));
             if (!slot.texture) {
-                LogDeviceFailure("no texture of " + std::to_string(width_) + " x " + std::to_string(height_));
+                LogDeviceFailure("no texture of " + std::to_string(Width()) + " x " + std::to_string(Height()));
                 return nullptr;
             }
             slot.version = UINT64_MAX;
@@ -228,52 +182,31 @@ private:
 
     // The texels as 0xAARRGGBB words, changed for the variant, into the
     // SDL texture.
-    bool Upload(SDL_Texture* texture, Variant variant)
+    bool Upload(SDL_Texture* texture, SdlTextureVariant variant)
     {
-        const size_t n = size_t(width_) * height_;
-        if (format_ == TEXTURE_FORMAT_A8R8G8B8 && variant == kNormal)
-            return SDL_UpdateTexture(texture, nullptr, texels_.get(), int(width_ * 4)) == 0;
+        const size_t n = size_t(Width()) * Height();
+        if (Format() == TEXTURE_FORMAT_A8R8G8B8 && variant == kNormal)
+            return SDL_UpdateTexture(texture, nullptr, TexelBytes(), int(Width() * 4)) == 0;
         words_.resize(n);
-        if (format_ == TEXTURE_FORMAT_A8R8G8B8) {
-            std::memcpy(words_.data(), texels_.get(), n * 4);
-        } else {
-            const auto* in = reinterpret_cast<const uint16_t*>(texels_.get());
-            if (format_ == TEXTURE_FORMAT_A4R4G4B4) {
-                for (size_t i = 0; i < n; ++i) {
-                    const uint32_t t = in[i];
-                    words_[i] = (Expand4(t >> 12) << 24) | (Expand4((t >> 8) & 15) << 16) |
-                                (Expand4((t >> 4) & 15) << 8) | Expand4(t & 15);
-                }
-            } else {
-                for (size_t i = 0; i < n; ++i) {
-                    const uint32_t t = in[i];
-                    words_[i] = 0xFF000000u | (Expand5(t >> 11) << 16) | (Expand6((t >> 5) & 63) << 8) |
-                                Expand5(t & 31);
-                }
-            }
-        }
+        if (Format() == TEXTURE_FORMAT_A8R8G8B8)
+            std::memcpy(words_.data(), TexelBytes(), n * 4);
+        else
+            ExpandTexels(Format(), reinterpret_cast<const uint16_t*>(TexelBytes()), words_.data(), n);
         if (variant == kWhiteAlpha)
             for (uint32_t& w : words_)
                 w |= 0x00FFFFFFu;
         else if (variant == kOpaque)
             for (uint32_t& w : words_)
                 w |= 0xFF000000u;
-        const bool ok = SDL_UpdateTexture(texture, nullptr, words_.data(), int(width_ * 4)) == 0;
+        const bool ok = SDL_UpdateTexture(texture, nullptr, words_.data(), int(Width() * 4)) == 0;
         words_.clear();
         words_.shrink_to_fit();
         return ok;
     }
 
-    uint32_t width_, height_;
-    TextureFormat format_;
-    uint64_t bytes_;
     std::shared_ptr<SdlDevice3D::Shared> shared_;
-    std::unique_ptr<uint8_t[]> texels_;
     std::vector<uint32_t> words_;
     Slot slots_[kVariantCount];
-    uint64_t version_ = 0;
-    bool locked_ = false;
-    bool writing_ = false;
 };
 
 // Makes the device's texture the renderer's target for its lifetime and
@@ -396,12 +329,9 @@ SdlDevice3D::SdlDevice3D(SDL_Renderer* renderer, uint64_t textureMemory)
         maxW = uint32_t(std::max(info.max_texture_width, 0));
         maxH = uint32_t(std::max(info.max_texture_height, 0));
     }
-    caps_.maxTextureWidth = maxW ? std::min(maxW, kDefaultMaxTextureSide) : kDefaultMaxTextureSide;
-    caps_.maxTextureHeight = maxH ? std::min(maxH, kDefaultMaxTextureSide) : kDefaultMaxTextureSide;
-    caps_.minTextureWidth = caps_.minTextureHeight = 1;
-    caps_.maxTextureAspect = 0;
-    caps_.textureFormats = TEXTURE_FORMAT_A8R8G8B8 | TEXTURE_FORMAT_A4R4G4B4 | TEXTURE_FORMAT_R5G6B5;
-    caps_.textureMemory = textureMemory ? textureMemory : kDefaultTextureMemory;
+    caps_ = MemoryTextureCaps(maxW ? std::min(maxW, kDefaultMaxTextureSide) : kDefaultMaxTextureSide,
+                              maxH ? std::min(maxH, kDefaultMaxTextureSide) : kDefaultMaxTextureSide,
+                              textureMemory ? textureMemory : kDefaultTextureMemory);
     SDL_AddEventWatch(&SdlDevice3D::EventWatch, this);
 }
 
@@ -477,7 +407,7 @@ HRESULT SdlDevice3D::GetCaps(DeviceCaps* caps) const
 
 uint64_t SdlDevice3D::TextureMemoryInUse() const
 {
-    return shared_->memoryInUse.load();
+    return shared_->memory.InUse();
 }
 
 HRESULT SdlDevice3D::CreateTexture(uint32_t width, uint32_t height, TextureFormat format,
@@ -488,19 +418,13 @@ HRESULT SdlDevice3D::CreateTexture(uint32_t width, uint32_t height, TextureForma
     out->reset();
     if (deviceLost_)
         return DDERR_SURFACELOST;
-    const uint32_t bytesPerTexel = TextureFormatBytes(format);
-    if (bytesPerTexel == 0 || !(caps_.textureFormats & format))
-        return D3DERR_WRONGTEXTUREFORMAT;
-    if (width < 1 || height < 1 || width > caps_.maxTextureWidth || height > caps_.maxTextureHeight)
-        return D3DERR_TEXTURE_BADSIZE;
     // The memory counted is the texels kept here; the SDL texture is the
     // same size in 32 bits.
-    const uint64_t bytes = uint64_t(width) * height * bytesPerTexel;
-    uint64_t used = shared_->memoryInUse.load();
-    do {
-        if (bytes > caps_.textureMemory - std::min(used, caps_.textureMemory))
-            return DDERR_OUTOFVIDEOMEMORY;
-    } while (!shared_->memoryInUse.compare_exchange_weak(used, used + bytes));
+    uint64_t bytes = 0;
+    if (const HRESULT refused = CheckTextureRequest(caps_, width, height, format, &bytes); Failed(refused))
+        return refused;
+    if (!shared_->memory.Reserve(bytes, caps_.textureMemory))
+        return DDERR_OUTOFVIDEOMEMORY;
     auto texture = std::make_shared<SdlTexture>(width, height, format, bytes, shared_);
     if (!texture->Make())
         return DDERR_OUTOFVIDEOMEMORY; // the texture gives its reservation back
@@ -819,216 +743,208 @@ HRESULT SdlDevice3D::Submit(SDL_Texture* texture, size_t first, size_t count)
     return DD_OK;
 }
 
-HRESULT SdlDevice3D::DrawPrimitive(PrimitiveType type, const DeviceVertex* vertices, uint32_t count)
-{
-    if (!inScene_)
-        return D3DERR_SCENE_NOT_IN_SCENE;
-    if (!target_)
-        return D3DERR_INVALID_DEVICE;
-    if (!vertices && count > 0)
-        return DDERR_INVALIDPARAMS;
-    if (deviceLost_)
-        return DDERR_SURFACELOST;
-    auto* texture = static_cast<SdlTexture*>(texture_.get());
-    if (texture && texture->Locked())
-        return D3DERR_TEXTURE_LOCKED;
-    if (type != PrimitiveType::TriangleList && type != PrimitiveType::TriangleStrip &&
-        type != PrimitiveType::TriangleFan && type != PrimitiveType::LineStrip)
-        return D3DERR_INVALIDPRIMITIVETYPE;
-    if (!UploadMemoryChanges())
-        return DDERR_SURFACELOST;
-    if (!sceneScope_ || !sceneScope_->Bound())
-        return DDERR_SURFACELOST;
-
-    // Where the colour and alpha come from, as the renderer does it: the
-    // vertex colour times the texel of one of the texture's variants. With
-    // the texel's alpha alone the vertex alpha must not weigh in.
-    const bool opaqueAlpha = !alphaModulate_ || forceOpaque_;
-    Variant variant = kNormal;
-    bool textured = texture != nullptr;
-    if (textured) {
-        if (colorFromTexture_)
-            variant = forceOpaque_ ? kOpaque : kNormal;
-        else if (forceOpaque_)
-            textured = false; // colour and alpha both from the vertex
-        else
-            variant = kWhiteAlpha;
-    }
+// How a draw uses the texture: where colour and alpha come from, as the
+// renderer does it (the vertex colour times the texel of one of the
+// texture's variants).
+struct SdlDevice3D::DrawSetup {
+    SdlTexture* texture = nullptr; // null: drawn without a texture
+    SdlTextureVariant variant = kNormal;
     SDL_Texture* sdlTexture = nullptr;
-    if (textured) {
-        sdlTexture = texture->Prepare(variant, linear_);
-        if (!sdlTexture)
-            return DDERR_OUTOFVIDEOMEMORY;
-        if (SDL_SetTextureBlendMode(sdlTexture, SDL_BlendMode(blendMode_)) != 0)
-            return D3DERR_UNSUPPORTEDFACTORVALUE;
-    } else if (SDL_SetRenderDrawBlendMode(renderer_, SDL_BlendMode(blendMode_)) != 0) {
-        return D3DERR_UNSUPPORTEDFACTORVALUE;
+    bool opaqueAlpha = false; // the vertex alpha does not weigh in
+};
+
+HRESULT SdlDevice3D::PrepareDraw(DrawSetup& setup)
+{
+    // With the texel's alpha alone the vertex alpha must not weigh in.
+    setup.opaqueAlpha = !alphaModulate_ || forceOpaque_;
+    setup.texture = static_cast<SdlTexture*>(texture_.get());
+    if (setup.texture) {
+        if (colorFromTexture_)
+            setup.variant = forceOpaque_ ? kOpaque : kNormal;
+        else if (forceOpaque_)
+            setup.texture = nullptr; // colour and alpha both from the vertex
+        else
+            setup.variant = kWhiteAlpha;
     }
+    if (!setup.texture)
+        return SDL_SetRenderDrawBlendMode(renderer_, SDL_BlendMode(blendMode_)) == 0 ? DD_OK
+                                                                                      : D3DERR_UNSUPPORTEDFACTORVALUE;
+    setup.sdlTexture = setup.texture->Prepare(setup.variant, linear_);
+    if (!setup.sdlTexture)
+        return DDERR_OUTOFVIDEOMEMORY;
+    if (SDL_SetTextureBlendMode(setup.sdlTexture, SDL_BlendMode(blendMode_)) != 0)
+        return D3DERR_UNSUPPORTEDFACTORVALUE;
+    return DD_OK;
+}
 
-    // The renderer's pixel centres lie half a pixel in from the device's.
-    const auto corner = [&](const DeviceVertex& d) {
-        GeoVertex g;
-        g.x = d.x + 0.5f;
-        g.y = d.y + 0.5f;
-        g.rgba[0] = uint8_t(d.diffuse >> 16);
-        g.rgba[1] = uint8_t(d.diffuse >> 8);
-        g.rgba[2] = uint8_t(d.diffuse);
-        g.rgba[3] = opaqueAlpha ? 255 : uint8_t(d.diffuse >> 24);
-        g.u = textured ? d.tu : 0.0f;
-        g.v = textured ? d.tv : 0.0f;
-        return g;
-    };
-    const auto finite = [](const GeoVertex& g) {
-        return std::isfinite(g.x) && std::isfinite(g.y) && std::isfinite(g.u) && std::isfinite(g.v);
-    };
+// The renderer's pixel centres lie half a pixel in from the device's.
+SdlDevice3D::GeoVertex SdlDevice3D::Corner(const DeviceVertex& d, const DrawSetup& setup)
+{
+    GeoVertex g;
+    g.x = d.x + 0.5f;
+    g.y = d.y + 0.5f;
+    g.rgba[0] = uint8_t(d.diffuse >> 16);
+    g.rgba[1] = uint8_t(d.diffuse >> 8);
+    g.rgba[2] = uint8_t(d.diffuse);
+    g.rgba[3] = setup.opaqueAlpha ? 255 : uint8_t(d.diffuse >> 24);
+    g.u = setup.texture ? d.tu : 0.0f;
+    g.v = setup.texture ? d.tv : 0.0f;
+    return g;
+}
 
-    geometry_.clear();
-    textured_.clear();
-    // A triangle as the renderer takes it: with the texture, or (a corner
-    // beyond the texture, one texel's colour) without.
-    const auto emit = [&](const GeoVertex& a, const GeoVertex& b, const GeoVertex& c, bool withTexture) {
-        const float area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
-        if (area == 0.0f)
-            return;
-        geometry_.push_back(a);
-        geometry_.push_back(b);
-        geometry_.push_back(c);
-        textured_.push_back(withTexture);
-    };
-    // A triangle whose texture coordinates leave 0..1 is cut where they
-    // cross 0 and 1; each part outside takes the edge texels (clamping),
-    // which holding its coordinates at the edge gives exactly.
-    const auto lerp = [](const GeoVertex& a, const GeoVertex& b, float t) {
-        GeoVertex r;
-        r.x = a.x + (b.x - a.x) * t;
-        r.y = a.y + (b.y - a.y) * t;
-        r.u = a.u + (b.u - a.u) * t;
-        r.v = a.v + (b.v - a.v) * t;
-        for (int i = 0; i < 4; ++i)
-            r.rgba[i] = uint8_t(std::lround(a.rgba[i] + (float(b.rgba[i]) - float(a.rgba[i])) * t));
-        return r;
-    };
-    // Keeps the part of polygon_ where the coordinate (0 u, 1 v) is below
-    // (keepBelow) or at least the limit, into clipped_.
-    const auto clip = [&](int component, float limit, bool keepBelow) {
-        clipped_.clear();
-        const size_t n = polygon_.size();
-        for (size_t i = 0; i < n; ++i) {
-            const GeoVertex& from = polygon_[(i + n - 1) % n];
-            const GeoVertex& to = polygon_[i];
-            const float a = component ? from.v : from.u, b = component ? to.v : to.u;
-            const bool inA = keepBelow ? a < limit : a >= limit, inB = keepBelow ? b < limit : b >= limit;
-            if (inA != inB)
-                clipped_.push_back(lerp(from, to, (limit - a) / (b - a)));
-            if (inB)
-                clipped_.push_back(to);
-        }
-    };
-    const auto addTriangle = [&](const GeoVertex& a, const GeoVertex& b, const GeoVertex& c) {
-        if (!finite(a) || !finite(b) || !finite(c))
-            return;
-        const auto inside = [](const GeoVertex& g) { return g.u >= 0 && g.u <= 1 && g.v >= 0 && g.v <= 1; };
-        if (!textured || (inside(a) && inside(b) && inside(c))) {
-            emit(a, b, c, textured);
-            return;
-        }
-        // Three bands in u, each cut in three bands in v.
-        std::vector<GeoVertex> triangle{a, b, c};
-        for (int bu = 0; bu < 3; ++bu) {
-            polygon_ = triangle;
-            if (bu == 0) {
-                clip(0, 0.0f, true);
-            } else if (bu == 1) {
-                clip(0, 0.0f, false);
-                polygon_.swap(clipped_);
-                clip(0, 1.0f, true);
-            } else {
-                clip(0, 1.0f, false);
-            }
+namespace {
+
+template <class Vertex>
+bool FiniteCorner(const Vertex& g)
+{
+    return std::isfinite(g.x) && std::isfinite(g.y) && std::isfinite(g.u) && std::isfinite(g.v);
+}
+
+template <class Vertex>
+bool InsideTexture(const Vertex& g)
+{
+    return g.u >= 0 && g.u <= 1 && g.v >= 0 && g.v <= 1;
+}
+
+} // namespace
+
+// A triangle as the renderer takes it: with the texture, or (a corner
+// beyond the texture, one texel's colour) without.
+void SdlDevice3D::Emit(const GeoVertex& a, const GeoVertex& b, const GeoVertex& c, bool withTexture)
+{
+    const float area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+    if (area == 0.0f)
+        return;
+    geometry_.push_back(a);
+    geometry_.push_back(b);
+    geometry_.push_back(c);
+    textured_.push_back(withTexture);
+}
+
+SdlDevice3D::GeoVertex SdlDevice3D::Lerp(const GeoVertex& a, const GeoVertex& b, float t)
+{
+    GeoVertex r;
+    r.x = a.x + (b.x - a.x) * t;
+    r.y = a.y + (b.y - a.y) * t;
+    r.u = a.u + (b.u - a.u) * t;
+    r.v = a.v + (b.v - a.v) * t;
+    for (int i = 0; i < 4; ++i)
+        r.rgba[i] = uint8_t(std::lround(a.rgba[i] + (float(b.rgba[i]) - float(a.rgba[i])) * t));
+    return r;
+}
+
+// Keeps the part of polygon_ where the coordinate (0 u, 1 v) is below
+// (keepBelow) or at least the limit, into clipped_.
+void SdlDevice3D::ClipPolygon(int component, float limit, bool keepBelow)
+{
+    clipped_.clear();
+    const size_t n = polygon_.size();
+    for (size_t i = 0; i < n; ++i) {
+        const GeoVertex& from = polygon_[(i + n - 1) % n];
+        const GeoVertex& to = polygon_[i];
+        const float a = component ? from.v : from.u, b = component ? to.v : to.u;
+        const bool inA = keepBelow ? a < limit : a >= limit, inB = keepBelow ? b < limit : b >= limit;
+        if (inA != inB)
+            clipped_.push_back(Lerp(from, to, (limit - a) / (b - a)));
+        if (inB)
+            clipped_.push_back(to);
+    }
+}
+
+// Keeps band 0 (below 0), 1 (0 to 1) or 2 (above 1) of polygon_ in the
+// coordinate (0 u, 1 v), into clipped_.
+void SdlDevice3D::ClipBand(int component, int band)
+{
+    if (band == 0) {
+        ClipPolygon(component, 0.0f, true);
+    } else if (band == 1) {
+        ClipPolygon(component, 0.0f, false);
+        polygon_.swap(clipped_);
+        ClipPolygon(component, 1.0f, true);
+    } else {
+        ClipPolygon(component, 1.0f, false);
+    }
+}
+
+void SdlDevice3D::AddTriangle(const GeoVertex& a, const GeoVertex& b, const GeoVertex& c, const DrawSetup& setup)
+{
+    if (!FiniteCorner(a) || !FiniteCorner(b) || !FiniteCorner(c))
+        return;
+    if (!setup.texture || (InsideTexture(a) && InsideTexture(b) && InsideTexture(c))) {
+        Emit(a, b, c, setup.texture != nullptr);
+        return;
+    }
+    AddClampedTriangle(a, b, c, setup);
+}
+
+// A triangle whose texture coordinates leave 0..1 is cut where they cross
+// 0 and 1: three bands in u, each cut in three bands in v. Each part
+// outside takes the edge texels (clamping), which holding its coordinates
+// at the edge gives exactly.
+void SdlDevice3D::AddClampedTriangle(const GeoVertex& a, const GeoVertex& b, const GeoVertex& c,
+                                     const DrawSetup& setup)
+{
+    const std::vector<GeoVertex> triangle{a, b, c};
+    for (int bu = 0; bu < 3; ++bu) {
+        polygon_ = triangle;
+        ClipBand(0, bu);
+        if (clipped_.size() < 3)
+            continue;
+        const std::vector<GeoVertex> band = clipped_;
+        for (int bv = 0; bv < 3; ++bv) {
+            polygon_ = band;
+            ClipBand(1, bv);
             if (clipped_.size() < 3)
                 continue;
-            const std::vector<GeoVertex> band = clipped_;
-            for (int bv = 0; bv < 3; ++bv) {
-                polygon_ = band;
-                if (bv == 0) {
-                    clip(1, 0.0f, true);
-                } else if (bv == 1) {
-                    clip(1, 0.0f, false);
-                    polygon_.swap(clipped_);
-                    clip(1, 1.0f, true);
-                } else {
-                    clip(1, 1.0f, false);
+            // A corner beyond the texture is one texel: its colour times
+            // the vertex colour, drawn without the texture.
+            const bool corner = bu != 1 && bv != 1;
+            const uint32_t texel =
+                corner ? setup.texture->Texel(setup.variant, bu == 0 ? 0 : UINT32_MAX, bv == 0 ? 0 : UINT32_MAX) : 0;
+            for (GeoVertex& g : clipped_) {
+                g.u = std::clamp(g.u, 0.0f, 1.0f);
+                g.v = std::clamp(g.v, 0.0f, 1.0f);
+                if (corner) {
+                    const uint32_t t[4] = {(texel >> 16) & 255, (texel >> 8) & 255, texel & 255, texel >> 24};
+                    for (int k = 0; k < 4; ++k)
+                        g.rgba[k] = uint8_t((g.rgba[k] * t[k] + 127) / 255);
+                    g.u = g.v = 0;
                 }
-                if (clipped_.size() < 3)
-                    continue;
-                // A corner beyond the texture is one texel: its colour
-                // times the vertex colour, drawn without the texture.
-                const bool corner = bu != 1 && bv != 1;
-                const uint32_t texel = corner ? texture->Texel(variant, bu == 0 ? 0 : UINT32_MAX,
-                                                               bv == 0 ? 0 : UINT32_MAX)
-                                              : 0;
-                for (GeoVertex& g : clipped_) {
-                    g.u = std::clamp(g.u, 0.0f, 1.0f);
-                    g.v = std::clamp(g.v, 0.0f, 1.0f);
-                    if (corner) {
-                        const uint32_t t[4] = {(texel >> 16) & 255, (texel >> 8) & 255, texel & 255, texel >> 24};
-                        for (int k = 0; k < 4; ++k)
-                            g.rgba[k] = uint8_t((g.rgba[k] * t[k] + 127) / 255);
-                        g.u = g.v = 0;
-                    }
-                }
-                for (size_t i = 1; i + 1 < clipped_.size(); ++i)
-                    emit(clipped_[0], clipped_[i], clipped_[i + 1], !corner);
             }
+            for (size_t i = 1; i + 1 < clipped_.size(); ++i)
+                Emit(clipped_[0], clipped_[i], clipped_[i + 1], !corner);
         }
-    };
-    // A segment as a quad one pixel across: a pixel per column (per row
-    // when steep) whose centre lies from the start up to, not including,
-    // the end, on the row nearest the segment.
-    const auto addLine = [&](const GeoVertex& a, const GeoVertex& b) {
-        if (!finite(a) || !finite(b))
-            return;
-        const float dx = b.x - a.x, dy = b.y - a.y;
-        if (dx == 0 && dy == 0)
-            return;
-        GeoVertex p0 = a, p1 = b, q0 = a, q1 = b;
-        const bool xMajor = std::fabs(dx) >= std::fabs(dy);
-        const float shift = (xMajor ? dx : dy) < 0 ? kLineEndShift : 0.0f;
-        if (xMajor) {
-            p0.x += shift, p1.x += shift, q0.x += shift, q1.x += shift;
-            p0.y -= 0.5f, p1.y -= 0.5f, q0.y += 0.5f, q1.y += 0.5f;
-        } else {
-            p0.y += shift, p1.y += shift, q0.y += shift, q1.y += shift;
-            p0.x -= 0.5f, p1.x -= 0.5f, q0.x += 0.5f, q1.x += 0.5f;
-        }
-        addTriangle(p0, p1, q0);
-        addTriangle(p1, q1, q0);
-    };
-
-    switch (type) {
-    case PrimitiveType::TriangleList:
-        for (uint32_t i = 0; i + 2 < count; i += 3)
-            addTriangle(corner(vertices[i]), corner(vertices[i + 1]), corner(vertices[i + 2]));
-        break;
-    case PrimitiveType::TriangleStrip:
-        for (uint32_t i = 0; i + 2 < count; ++i)
-            addTriangle(corner(vertices[i]), corner(vertices[i + 1]), corner(vertices[i + 2]));
-        break;
-    case PrimitiveType::TriangleFan:
-        for (uint32_t i = 1; i + 1 < count; ++i)
-            addTriangle(corner(vertices[0]), corner(vertices[i]), corner(vertices[i + 1]));
-        break;
-    case PrimitiveType::LineStrip:
-        for (uint32_t i = 0; i + 1 < count; ++i)
-            addLine(corner(vertices[i]), corner(vertices[i + 1]));
-        break;
     }
-    if (geometry_.empty())
-        return DD_OK;
-    if (geometry_.size() > size_t(INT32_MAX))
-        return DDERR_INVALIDPARAMS;
+}
 
-    // The part of the target the draw may have changed.
+// A segment as a quad one pixel across: a pixel per column (per row when
+// steep) whose centre lies from the start up to, not including, the end,
+// on the row nearest the segment.
+void SdlDevice3D::AddLine(const GeoVertex& a, const GeoVertex& b, const DrawSetup& setup)
+{
+    if (!FiniteCorner(a) || !FiniteCorner(b))
+        return;
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    if (dx == 0 && dy == 0)
+        return;
+    GeoVertex p0 = a, p1 = b, q0 = a, q1 = b;
+    const bool xMajor = std::fabs(dx) >= std::fabs(dy);
+    const float shift = (xMajor ? dx : dy) < 0 ? kLineEndShift : 0.0f;
+    if (xMajor) {
+        p0.x += shift, p1.x += shift, q0.x += shift, q1.x += shift;
+        p0.y -= 0.5f, p1.y -= 0.5f, q0.y += 0.5f, q1.y += 0.5f;
+    } else {
+        p0.y += shift, p1.y += shift, q0.y += shift, q1.y += shift;
+        p0.x -= 0.5f, p1.x -= 0.5f, q0.x += 0.5f, q1.x += 0.5f;
+    }
+    AddTriangle(p0, p1, q0, setup);
+    AddTriangle(p1, q1, q0, setup);
+}
+
+// The part of the target the draw's geometry may change, within the
+// viewport.
+SdlDevice3D::Box SdlDevice3D::GeometryBox() const
+{
     float minX = geometry_[0].x, maxX = minX, minY = geometry_[0].y, maxY = minY;
     for (const GeoVertex& g : geometry_) {
         minX = std::min(minX, g.x);
@@ -1045,19 +961,62 @@ HRESULT SdlDevice3D::DrawPrimitive(PrimitiveType type, const DeviceVertex* verti
     drawn.top = cut(minY - 1, view.top, view.bottom);
     drawn.right = cut(maxX + 2, view.left, view.right);
     drawn.bottom = cut(maxY + 2, view.top, view.bottom);
-    if (drawn.Empty())
-        return DD_OK;
-    if (textured && SDL_SetRenderDrawBlendMode(renderer_, SDL_BlendMode(blendMode_)) != 0)
-        return D3DERR_UNSUPPORTEDFACTORVALUE;
-    // Runs of triangles with and without the texture, in their order.
+    return drawn;
+}
+
+// The runs of triangles with and without the texture, in their order.
+HRESULT SdlDevice3D::SubmitRuns(SDL_Texture* texture)
+{
     HRESULT result = DD_OK;
     for (size_t first = 0; first < textured_.size() && Succeeded(result);) {
         size_t last = first;
         while (last < textured_.size() && textured_[last] == textured_[first])
             ++last;
-        result = Submit(textured_[first] ? sdlTexture : nullptr, first * 3, (last - first) * 3);
+        result = Submit(textured_[first] ? texture : nullptr, first * 3, (last - first) * 3);
         first = last;
     }
+    return result;
+}
+
+HRESULT SdlDevice3D::DrawPrimitive(PrimitiveType type, const DeviceVertex* vertices, uint32_t count)
+{
+    if (const HRESULT refused = CheckDraw(inScene_, target_ != nullptr, vertices, count); Failed(refused))
+        return refused;
+    if (deviceLost_)
+        return DDERR_SURFACELOST;
+    if (texture_ && static_cast<SdlTexture*>(texture_.get())->Locked())
+        return D3DERR_TEXTURE_LOCKED;
+    if (type != PrimitiveType::TriangleList && type != PrimitiveType::TriangleStrip &&
+        type != PrimitiveType::TriangleFan && type != PrimitiveType::LineStrip)
+        return D3DERR_INVALIDPRIMITIVETYPE;
+    if (!UploadMemoryChanges())
+        return DDERR_SURFACELOST;
+    if (!sceneScope_ || !sceneScope_->Bound())
+        return DDERR_SURFACELOST;
+    DrawSetup setup;
+    if (const HRESULT refused = PrepareDraw(setup); Failed(refused))
+        return refused;
+
+    geometry_.clear();
+    textured_.clear();
+    ForEachPrimitive(
+        type, count,
+        [&](uint32_t i0, uint32_t i1, uint32_t i2) {
+            AddTriangle(Corner(vertices[i0], setup), Corner(vertices[i1], setup), Corner(vertices[i2], setup),
+                        setup);
+        },
+        [&](uint32_t i0, uint32_t i1) { AddLine(Corner(vertices[i0], setup), Corner(vertices[i1], setup), setup); });
+    if (geometry_.empty())
+        return DD_OK;
+    if (geometry_.size() > size_t(INT32_MAX))
+        return DDERR_INVALIDPARAMS;
+
+    const Box drawn = GeometryBox();
+    if (drawn.Empty())
+        return DD_OK;
+    if (setup.texture && SDL_SetRenderDrawBlendMode(renderer_, SDL_BlendMode(blendMode_)) != 0)
+        return D3DERR_UNSUPPORTEDFACTORVALUE;
+    const HRESULT result = SubmitRuns(setup.sdlTexture);
     textureNewer_.Add(drawn);
     return result;
 }

@@ -137,6 +137,20 @@ private:
     std::vector<uint8_t> textured_;   // per triangle: drawn with the texture
     std::vector<GeoVertex> polygon_, clipped_;
 
+    // The steps of a draw.
+    struct DrawSetup;
+    HRESULT PrepareDraw(DrawSetup& setup);
+    static GeoVertex Corner(const DeviceVertex& d, const DrawSetup& setup);
+    void AddTriangle(const GeoVertex& a, const GeoVertex& b, const GeoVertex& c, const DrawSetup& setup);
+    void AddClampedTriangle(const GeoVertex& a, const GeoVertex& b, const GeoVertex& c, const DrawSetup& setup);
+    void AddLine(const GeoVertex& a, const GeoVertex& b, const DrawSetup& setup);
+    void Emit(const GeoVertex& a, const GeoVertex& b, const GeoVertex& c, bool withTexture);
+    static GeoVertex Lerp(const GeoVertex& a, const GeoVertex& b, float t);
+    void ClipPolygon(int component, float limit, bool keepBelow);
+    void ClipBand(int component, int band);
+    Box GeometryBox() const;
+    HRESULT SubmitRuns(SDL_Texture* texture);
+
     std::atomic<bool> targetsReset_{false};
     std::atomic<bool> deviceLost_{false};
     uint64_t pixelsReadBack_ = 0;

@@ -54,7 +54,8 @@ void GameControllerCommon::ReleaseActiveLevel()
     // nested release cannot call it twice.
     const ControllerCallback release = releaseCallback;
     releaseCallback = ControllerCallback();
-    release();
+    if (release)
+        release();
     activeLevel = nullptr;
 }
 
@@ -63,7 +64,8 @@ void GameControllerCommon::ReleaseAll()
     ReleaseActiveLevel();
     const auto callbacks = clearCallbacks; // a callback may change the map
     for (const auto& [controller, clear] : callbacks)
-        clear();
+        if (clear)
+            clear();
     if (Profiles::Instance().LoadCurrent())
         SaveProgress();
 }
@@ -71,7 +73,7 @@ void GameControllerCommon::ReleaseAll()
 void GameControllerCommon::SetActiveLevel(LevelBase* level, ControllerCallback release)
 {
     activeLevel = level;
-    releaseCallback = release;
+    releaseCallback = std::move(release);
 }
 
 void GameControllerCommon::SetSharedPicture(SharedPicture which, std::unique_ptr<PsdPicture> picture)

@@ -4,6 +4,7 @@
 #include "src/game/PlayerInfo.h"
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,18 +13,8 @@ namespace Quib {
 
 class PsdPicture;
 
-// What a level controller registers with the common controller: a call and
-// the controller it is for.
-struct ControllerCallback {
-    void (*function)(void* userData) = nullptr;
-    void* userData = nullptr;
-    explicit operator bool() const { return function != nullptr; }
-    void operator()() const
-    {
-        if (function)
-            function(userData);
-    }
-};
+// What a level controller registers with the common controller.
+using ControllerCallback = std::function<void()>;
 
 // The active level (one across every level kind), the release and cache-clear
 // calls of the level controllers, and the player's progress.
@@ -37,7 +28,7 @@ public:
     PlayerInfoBase* progress = nullptr;
     ControllerCallback releaseCallback;
     // One per level controller, by the controller's address.
-    std::map<void*, ControllerCallback> clearCallbacks;
+    std::map<const void*, ControllerCallback> clearCallbacks;
 };
 
 // The game-wide controller: progress, the active level, the shared screen

@@ -56,7 +56,7 @@ public:
             found = levels.emplace(levelName, std::move(made)).first;
         }
         activeLevel = found->second.get();
-        common.SetActiveLevel(activeLevel, {&ForgetActiveLevelCallback, this});
+        common.SetActiveLevel(activeLevel, [this] { ForgetActiveLevel(); });
         return activeLevel;
     }
 
@@ -68,7 +68,7 @@ protected:
     // The common controller clears this cache with the others. A
     // controller that outlives a common controller registers again with the
     // next one as it caches a level there.
-    void RegisterForClear() { GameControllerCommon::Instance().clearCallbacks[this] = {&ClearLevelsCallback, this}; }
+    void RegisterForClear() { GameControllerCommon::Instance().clearCallbacks[this] = [this] { ClearLevels(); }; }
 
     // Frees the cached levels without saving them, the active one first
     // released from the common controller (for destructors: a kind may have
@@ -86,10 +86,6 @@ protected:
     std::map<std::string, std::unique_ptr<Level>> levels;
     std::string levelName;
     Level* activeLevel = nullptr;
-
-private:
-    static void ForgetActiveLevelCallback(void* self) { static_cast<GameControllerDer*>(self)->ForgetActiveLevel(); }
-    static void ClearLevelsCallback(void* self) { static_cast<GameControllerDer*>(self)->ClearLevels(); }
 };
 
 } // namespace Quib

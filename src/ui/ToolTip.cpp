@@ -6,6 +6,8 @@
 #include "framework/widgets/WidgetManager.h"
 #include "src/ui/KeepOnScreen.h"
 
+#include <algorithm>
+
 namespace Quib {
 
 ToolTip::ToolTip()
@@ -40,8 +42,11 @@ void ToolTip::AfterFade(float step)
     ApproachFloat(flipAmount, step, flipped ? 1.0f : 0.0f);
     newX -= int(flipShift * flipAmount);
     newY -= int(flipLift * flipAmount);
-    newX = KeepSpanOnScreen(newX, width, screen->width, 0);
-    newY = KeepSpanOnScreen(newY, height, screen->height, 0);
+    newX = KeepSpanOnScreen(newX, width, screen->width, kScreenMargin);
+    newY = KeepSpanOnScreen(newY, height, screen->height, kScreenMargin);
+    if (keepClear.height > 0 && keepClear.width > 0 && newY + height > keepClear.y &&
+        newY < keepClear.y + keepClear.height && newX + width > keepClear.x && newX < keepClear.x + keepClear.width)
+        newY = std::max(0, keepClear.y - height - kScreenMargin);
     MoveTo(newX, newY);
 }
 
@@ -59,7 +64,7 @@ void ToolTip::Draw(Graphics& g)
         g.FillRectangle(0, 0, width, height);
     }
     // Wrapped as it was measured, so the lines fit the box.
-    DrawOutlinedText(g, 6, 4, kWrapWidth);
+    DrawOutlinedText(g, 6, 4, wrapWidth);
     g.color = ColorWithAlpha(alpha * 0.6f, brown);
     g.OutlineRectangle(0, 0, width - 1, height - 1);
 }

@@ -85,6 +85,25 @@ TEST(AppStart, AnUnusableDemoEndsTheStartWithItsMessage)
     EXPECT_FALSE(app.MainWindow());
 }
 
+TEST(AppStart, WithoutAnInstalledWindowSystemTheStartEndsWithItsMessage)
+{
+    HeadlessAppEnvironment env;
+    WindowSystem* installed = SetWindowSystem(nullptr);
+    {
+        TestApp app;
+        app.Initialize();
+        EXPECT_EQ(env.fatalExits, std::vector<int>{1});
+        EXPECT_FALSE(app.mainWindow);
+        ASSERT_EQ(env.sink.boxes.size(), 1u);
+        EXPECT_EQ(env.sink.boxes[0].text, "Failed to create the main window.");
+        EXPECT_TRUE(std::any_of(env.sink.debugLines.begin(), env.sink.debugLines.end(), [](const std::string& line) {
+            return line.find("no window system is installed") != std::string::npos;
+        }));
+        EXPECT_EQ(env.windows.windowsCreated, 0);
+    }
+    SetWindowSystem(installed);
+}
+
 TEST(AppStart, ASecondCopyHandsOverAndEndsUnlessItIsAScreenSaver)
 {
     for (const bool screenSaver : {false, true}) {

@@ -104,9 +104,9 @@ protected:
     void SetUp() override
     {
         screen.screen = ScreenMetrics{1024, 768, {0, 0, 1024, 768}, 60, 32};
-        SetWindowSystem(&screen);
+        before = SetWindowSystem(&screen);
     }
-    void TearDown() override { SetWindowSystem(nullptr); }
+    void TearDown() override { SetWindowSystem(before); }
 
     // A tester with the cache in the settings file.
     std::unique_ptr<D3DTester> Tester()
@@ -117,6 +117,7 @@ protected:
     }
 
     HeadlessWindowSystem screen;
+    WindowSystem* before = nullptr;
     TempDir dir;
     ScopedWorkingDirectory cwd{dir.Path()};
     SettingsFile settings{dir / "settings.txt"};

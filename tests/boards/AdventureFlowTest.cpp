@@ -63,38 +63,7 @@ namespace {
 using namespace Testing;
 namespace fs = std::filesystem;
 
-class AdventureFlow : public GameFlowTest {
-protected:
-    // Clicks an opaque point of the item's picture in the scene's main field.
-    void ClickItem(QstScene* scene, const std::string& name)
-    {
-        QstItem* item = scene->GetItem(name);
-        ASSERT_NE(item, nullptr) << name;
-        QstField* field = scene->GetField("main");
-        ASSERT_NE(field, nullptr);
-        QstFieldItemLayer* layer = nullptr;
-        for (QstFieldLayer* candidate : field->layers)
-            if (auto* itemLayer = dynamic_cast<QstFieldItemLayer*>(candidate))
-                if (itemLayer->GetState() == item->GetCurrentState())
-                    layer = itemLayer;
-        ASSERT_NE(layer, nullptr) << name;
-        const FRect r = layer->GetRect();
-        const Point origin = field->GetScreenPosition();
-        // A point of the picture (its rectangle has clear corners) that
-        // nothing covers.
-        for (int py = int(r.y) + 4; py < int(r.y + r.height); py += 2)
-            for (int px = int(r.x) + 4; px < int(r.x + r.width); px += 2) {
-                if (!layer->HitTest(px, py) || field->FindLayerAt(px, py) != layer)
-                    continue;
-                int lx = 0, ly = 0;
-                if (app->GetWidgetManager()->GetWidgetAt(origin.x + px, origin.y + py, &lx, &ly) != field)
-                    continue;
-                Click(origin.x + px, origin.y + py);
-                return;
-            }
-        ADD_FAILURE() << "no opaque point on " << name;
-    }
-};
+using AdventureFlow = GameFlowTest;
 
 TEST_F(AdventureFlow, PlayEntersTheStartSceneWithItsInterface)
 {

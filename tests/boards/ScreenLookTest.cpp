@@ -1,6 +1,8 @@
 // What the player sees on the game's screens, drawn headless on the
 // generated data: the in-game menu darkens everything beneath it, tooltips
-// stay whole on the screen, and the popups' texts and buttons are filled.
+// stay whole on the screen, the popups' texts and buttons are filled, the
+// bag opens at the lower edge and the held item hangs at the pointer, and
+// boxes and bubbles keep clear of what they speak of.
 #include "framework/app/DDInterface.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/ImageLib.h"
@@ -9,6 +11,15 @@
 #include "src/Lang.h"
 #include "src/game/ispy/ISpy.h"
 #include "src/game/ispy/ISpyHost.h"
+#include "src/game/ispy/TPicture.h"
+#include "src/game/minigames/QstFieldMinigame.h"
+#include "src/game/quest/QstFieldControl.h"
+#include "src/game/quest/QstItemState.h"
+#include "src/game/quest/QstPoolData.h"
+#include "src/game/quest/QstPoolEntry.h"
+#include "src/game/quest/QstPoolItemDrag.h"
+#include "src/game/quest/QstPoolPlace.h"
+#include "src/game/quest/QstPoolWidget.h"
 #include "src/game/quest/QstBookButton.h"
 #include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/quest/QstTrashDialog.h"
@@ -21,6 +32,7 @@
 #include "src/screens/GameBoard.h"
 #include "src/ui/HintWidget.h"
 #include "src/screens/InGameMenu.h"
+#include "src/screens/MessageBubble.h"
 #include "src/ui/ToolTip.h"
 #include "tests/support/GameFlowSupport.h"
 #include "tests/support/WidgetSearch.h"
@@ -86,10 +98,224 @@ protected:
         return Rect(at.x, at.y, w->width, w->height);
     }
 
+    // The box around the pixels where two frames differ (empty when none).
+    Rect Difference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const Rect& within) const
+    {
+        int left = screenWidth, top = screenHeight, right = -1, bottom = -1;
+        for (int y = std::max(within.y, 0); y < std::min(within.y + within.height, screenHeight); ++y)
+            for (int x = std::max(within.x, 0); x < std::min(within.x + within.width, screenWidth); ++x) {
+                const size_t i = size_t(y) * size_t(screenWidth) + size_t(x);
+                if (a[i] == b[i])
+                    continue;
+                left = std::min(left, x), top = std::min(top, y);
+                right = std::max(right, x), bottom = std::max(bottom, y);
+            }
+        return right < 0 ? Rect() : Rect(left, top, right - left + 1, bottom - top + 1);
+    }
+    static bool Overlap(const Rect& a, const Rect& b)
+    {
+        const Rect r = a.Intersection(b);
+        return r.width > 0 && r.height > 0;
+    }
+    // The screen rectangle of the picture the item shows in the main field.
+    static Rect ItemRect(QstScene* scene, const std::string& name)
+    {
+        QstField* field = scene->GetField("main");
+        QstItem* item = scene->GetItem(name);
+        for (const auto& layer : field->layers)
+            if (auto* itemLayer = dynamic_cast<QstFieldItemLayer*>(layer.get()))
+                if (itemLayer->GetState() == item->GetCurrentState()) {
+                    const FRect r = layer->GetRect();
+                    const Point at = field->GetScreenPosition();
+                    return Rect(at.x + int(r.x), at.y + int(r.y), int(r.width), int(r.height));
+                }
+        return Rect();
+    }
+    // The market's hidden-object level, entered from the main menu as the
+    // harbour's board does.
+    ISpy* IntoTheMarket()
+    {
+        app->SwitchToBoard(new MainMenu());
+        if (!Settled<MainMenu>())
+            return nullptr;
+        SBackFromHOGData back;
+        back.sceneName = "harbour";
+        EnterHogLevel("market", back);
+        return Settled<ISpy>();
+    }
+    // Into the harbour, the crate opened and its match taken into the bag,
+    // as the tutorial asks.
+    QstPoolData* MatchInTheBag(GameBoard*& board)
+    {
+        board = PlayIntoFirstScene();
+        if (!board || !board->poolWidget)
+            return nullptr;
+        QstScene* scene = board->scene;
+        QstItem* match = scene->GetItem("match");
+        QstPoolData* pool = board->poolWidget->pool;
+        ClickItem(scene, "crate");
+        EXPECT_TRUE(StepUntil([&] { return match->GetCurrentState()->GetName() == "normal"; }, 300));
+        Steps(200); // the crate's bubble and the tutorial's next box
+        ClickItem(scene, "match");
+        EXPECT_TRUE(StepUntil([&] { const QstPoolEntry* e = pool->FindEntry(match); return e && e->placed; }, 500));
+        return pool;
+    }
+    // The pointer rests on the screen's lower edge over the strip until the
+    // strip is up, then clicks the cell of the item.
+    bool TakeFromBag(QstPoolData& pool, QstItem* item)
+    {
+        app->widgetManager->HandleMouseMove(pool.stripX + pool.stripWidth / 2, 767);
+        if (!StepUntil([&] { return pool.slide == 0.0f; }, 300))
+            return false;
+        for (const QstPoolPlace& place : pool.places)
+            if (place.entry && place.entry->item == item)
+                Click(pool.stripX + int(place.x + place.width / 2), pool.stripY + int(place.y + place.height / 2));
+        return pool.GetDraggedItem() == item;
+    }
+
     int screenWidth = 0;
     int screenHeight = 0;
     int shotCount = 0;
 };
+
+TEST_F(ScreenLook, TheBagOpensAtTheLowerEdgeAndTheHeldItemHangsAtThePointerAlone)
+{
+    GameBoard* board = nullptr;
+    QstPoolData* strip = MatchInTheBag(board);
+    ASSERT_NE(strip, nullptr);
+    QstPoolData& pool = *strip;
+    QstItem* match = board->scene->GetItem("match");
+    app->widgetManager->HandleMouseMove(512, 300);
+    ASSERT_TRUE(StepUntil([&] { return pool.slide == 1.0f; }, 1000));
+
+    // A press on the hidden strip at the lower edge, over the match's cell,
+    // takes nothing; the pointer resting there brings the strip up.
+    const int overMatch = pool.stripX + int(pool.places[0].x + pool.places[0].width / 2);
+    Click(overMatch, 767);
+    EXPECT_EQ(pool.GetDraggedItem(), nullptr);
+    EXPECT_TRUE(StepUntil([&] { return pool.slide == 0.0f; }, 200));
+
+    ASSERT_TRUE(TakeFromBag(pool, match));
+    const Rect cell(pool.stripX + int(pool.places[0].x), pool.stripY + int(pool.places[0].y),
+                    int(pool.places[0].width), int(pool.places[0].height));
+    const Point pointer(600, 200);
+    app->widgetManager->HandleMouseMove(pointer.x, pointer.y);
+    Steps(60);
+    QstPoolItemDrag* drag = pool.drag;
+    ASSERT_NE(drag, nullptr);
+    const std::vector<uint32_t> held = DrawnScreen();
+    ASSERT_FALSE(held.empty());
+    // The same moment without the picture on the mouse: what it adds lies
+    // around the pointer, and nothing else is drawn for it.
+    const float alpha = drag->alpha;
+    drag->alpha = 0.0f;
+    const std::vector<uint32_t> bare = DrawnScreen();
+    drag->alpha = alpha;
+    // (Near the pointer: the falling leaves of the scene move on as drawn.)
+    const Rect added = Difference(held, bare, Rect(pointer.x - 60, pointer.y - 60, 120, 120));
+    ASSERT_GT(added.width, 10);
+    EXPECT_EQ(Difference(held, bare, Rect(pointer.x + 45, pointer.y + 45, 50, 50)).width, 0);
+    EXPECT_NEAR(added.x + added.width / 2, pointer.x, 4);
+    EXPECT_NEAR(added.y + added.height / 2, pointer.y, 4);
+    // Its cell shows it no more while it is held.
+    pool.drag = nullptr;
+    const std::vector<uint32_t> inCell = DrawnScreen();
+    pool.drag = drag;
+    EXPECT_GT(Difference(held, inCell, cell).width, 10);
+
+    // A click on another item's cell takes that one instead; on its own
+    // cell it goes back.
+    QstItem* hairpin = board->scene->GetItem("hairpin");
+    pool.AddItem(hairpin, "pool", "", nullptr, true, nullptr, nullptr);
+    ASSERT_TRUE(StepUntil([&] { const QstPoolEntry* e = pool.FindEntry(hairpin); return e && e->placed; }, 300));
+    ASSERT_TRUE(TakeFromBag(pool, hairpin));
+    EXPECT_EQ(pool.GetDraggedItem(), hairpin);
+    ASSERT_TRUE(TakeFromBag(pool, hairpin) || pool.GetDraggedItem() == nullptr);
+    EXPECT_EQ(pool.GetDraggedItem(), nullptr);
+    EXPECT_TRUE(pool.HasItem(match) && pool.HasItem(hairpin));
+}
+
+TEST_F(ScreenLook, TheHerosBubbleLeavesTheLanternItSpeaksOfAndTheControlsInViewAndTakesNoClick)
+{
+    GameBoard* board = nullptr;
+    QstPoolData* pool = MatchInTheBag(board);
+    ASSERT_NE(pool, nullptr);
+    QstScene* scene = board->scene;
+    ASSERT_TRUE(TakeFromBag(*pool, scene->GetItem("match")));
+    ClickItem(scene, "lantern");
+    ASSERT_TRUE(StepUntil([&] { return scene->GetItem("lantern")->GetCurrentState()->GetName() == "lit"; }, 300));
+    ASSERT_TRUE(StepUntil([&] { return board->bubble->alpha >= 1.0f; }, 300));
+    const Rect bubble = ScreenRect(board->bubble);
+    ASSERT_GT(bubble.width, 0);
+    EXPECT_FALSE(Overlap(bubble, ItemRect(scene, "lantern"))) << bubble.x << "," << bubble.y;
+    for (Widget* control : {static_cast<Widget*>(board->hintWidget), static_cast<Widget*>(board->bookButton),
+                            static_cast<Widget*>(board->avatar)})
+        EXPECT_FALSE(Overlap(bubble, ScreenRect(control)));
+    EXPECT_GE(bubble.x, 0);
+    EXPECT_GE(bubble.y, 0);
+    EXPECT_LE(bubble.x + bubble.width, 1024);
+    // What lies under it takes the click.
+    int lx = 0, ly = 0;
+    EXPECT_NE(app->widgetManager->GetWidgetAt(bubble.x + bubble.width / 2, bubble.y + bubble.height / 2, &lx, &ly),
+              board->bubble);
+}
+
+TEST_F(ScreenLook, APuzzlesHelpComesWithItsFirstOpeningOnlyAndWithOneClose)
+{
+    GameBoard* board = PlayIntoFirstScene();
+    ASSERT_NE(board, nullptr);
+    QstScene* scene = board->scene;
+    auto* lock = dynamic_cast<QstFieldMinigame*>(scene->GetField("lock"));
+    ASSERT_NE(lock, nullptr);
+    scene->AddPopupField("lock", true);
+    ASSERT_TRUE(StepUntil([&] { return FindChild<QstTutorDialog>(scene) != nullptr; }, 50));
+    QstTutorDialog* help = FindChild<QstTutorDialog>(scene);
+    StepUntil([&] { return help->alpha >= 1.0f; }, 300);
+    // The help's Close is the only one on the screen.
+    Steps(100);
+    EXPECT_FALSE(lock->GetCloseControl()->visible);
+    EXPECT_EQ(lock->GetCloseControl()->alpha, 0.0f);
+    ClickWidget(help->closeButton);
+    ASSERT_TRUE(StepUntil([&] { return FindChild<QstTutorDialog>(scene) == nullptr; }, 300));
+    EXPECT_TRUE(StepUntil([&] { return lock->GetCloseControl()->alpha == 1.0f; }, 300));
+
+    app->widgetManager->HandleKeyDown(27);
+    ASSERT_TRUE(StepUntil([&] { return lock->IsClosed(); }, 300));
+    scene->AddPopupField("lock", true);
+    Steps(100);
+    EXPECT_EQ(FindChild<QstTutorDialog>(scene), nullptr) << "shown again";
+    EXPECT_TRUE(lock->GetCloseControl()->visible);
+}
+
+TEST_F(ScreenLook, TheHiddenObjectHelpAndTheCompassTooltipLeaveTheListInView)
+{
+    ISpy* board = IntoTheMarket();
+    ASSERT_NE(board, nullptr);
+    ASSERT_NE(board->picture, nullptr);
+    Steps(50);
+    const TNotepad& notepad = board->picture->notepad;
+    const Rect list(notepad.x, notepad.y, notepad.width, notepad.height);
+    ASSERT_GT(list.width, 0);
+    // A new player's first level: the help about the list stands clear of it.
+    QstTutorialBox* box = FindChild<QstTutorialBox>(board);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->background, nullptr);
+    const Point boxAt = box->GetScreenPosition();
+    const Rect boxBack(boxAt.x + box->backgroundX, boxAt.y + box->backgroundY, box->background->width,
+                       box->background->height); // its arrow reaches down to the list
+    EXPECT_FALSE(Overlap(boxBack, list)) << boxBack.y << "+" << boxBack.height << " over " << list.y;
+
+    const Rect compass = ScreenRect(board->hintCompass);
+    board->hintCompass->OnMouseEnter();
+    app->widgetManager->HandleMouseMove(compass.x + compass.width / 2, compass.y + compass.height / 2);
+    Steps(40);
+    const Rect tip = ScreenRect(board->tooltip);
+    ASSERT_GT(tip.width, 0);
+    // Clear of the notepad's lines and of its title above them.
+    EXPECT_LE(tip.y + tip.height, list.y - 24);
+    EXPECT_FALSE(Overlap(tip, compass));
+    EXPECT_LE(tip.x + tip.width, 1024 - ToolTip::kScreenMargin);
+}
 
 TEST_F(ScreenLook, TheInGameMenuDarkensTheAvatarAndTheCompassWithTheScene)
 {
@@ -153,12 +379,7 @@ TEST_F(ScreenLook, TheCompassTooltipStaysWholeOnTheScreenAndNamesTheCompass)
 
 TEST_F(ScreenLook, TheHiddenObjectMenuDarkensTheCompassAndItsTooltipNamesTheCompass)
 {
-    app->SwitchToBoard(new MainMenu());
-    ASSERT_NE(Settled<MainMenu>(), nullptr);
-    SBackFromHOGData back;
-    back.sceneName = "harbour";
-    EnterHogLevel("market", back);
-    ISpy* board = Settled<ISpy>();
+    ISpy* board = IntoTheMarket();
     ASSERT_NE(board, nullptr);
     ASSERT_NE(board->hintCompass, nullptr);
     ASSERT_NE(board->tooltip, nullptr);

@@ -72,7 +72,7 @@ protected:
         QstField* main = scene->GetField("main");
         if (!main)
             return nullptr;
-        for (QstFieldLayer* fieldLayer : main->layers)
+        for (const auto& fieldLayer : main->layers)
             if (QstLayer* layer = fieldLayer->GetLayer(); layer && dynamic_cast<QstImageLayerData*>(layer->data))
                 return layer;
         return nullptr;

@@ -1,6 +1,7 @@
 // What the editor scene does to an attached panel: scrolling the selected
 // entry into view, refilling the list on a rename, unbinding on a layer
 // replacement.
+#include "src/game/quest/QstFieldLayer.h"
 #include "src/game/editor/QstSceneEditor.h"
 #include "src/game/editor/QstSceneEditorPanel.h"
 

@@ -2,6 +2,7 @@
 // profile that loads is saved and must load again to the same values, and
 // one that does not load is never written.
 #include "FuzzSupport.h"
+#include "ProfileFuzz.h"
 #include "platform/FileNames.h"
 #include "platform/TextCodecs.h"
 #include "platform/headless/CapturingSink.h"
@@ -11,50 +12,22 @@
 #include <tuple>
 #include <vector>
 
-namespace {
-
 using namespace Quib;
-
-using Keys = std::vector<std::tuple<std::string, std::string, std::string>>;
-
-Keys KeysOf(IniDocument& doc)
-{
-    Keys keys;
-    for (auto it = IniIterator::BeginMasked(doc, INI_KEY); it != IniDocument::End(); it.Advance())
-        keys.emplace_back(doc.SectionAt(it.SectionIndex())->name, it.Name(), it.Value());
-    return keys;
-}
-
-std::string ReadBack(const std::string& path)
-{
-    std::string bytes;
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-            bytes.append(buffer, n);
-        std::fclose(file);
-    }
-    return bytes;
-}
-
-} // namespace
+using Fuzz::KeysOf;
+using Fuzz::ReadBack;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Fuzz::ScratchFolder user;
     static CapturingSink quiet; // damaged profiles are reported; nobody needs to see it
-    quiet.debugLines.clear();
-    quiet.boxes.clear();
-    user.Clear();
-    std::filesystem::create_directory(user.Path() + "/profiles");
+    Fuzz::StartUserFolder(user, quiet);
     const std::string bytes(Fuzz::Text(data, size));
     user.Write("profiles/profile0.prf", bytes);
     ClearDirectoryCache();
 
     const std::u16string folder = Utf8ToUtf16(user.Path());
     const std::u16string profilesFolder = folder + u"\\profiles\\";
-    Keys saved;
+    std::vector<std::tuple<std::string, std::string, std::string>> saved;
     std::u16string name;
     {
         Profiles profiles(folder, profilesFolder, "res\\none.ini");

@@ -28,7 +28,7 @@ public:
     QstActionData* FindActionData(const std::string& name) override
     {
         auto found = map->find(name);
-        return found == map->end() ? nullptr : found->second;
+        return found == map->end() ? nullptr : found->second.get();
     }
     void SetItemState(QstItem*, const std::string&, const std::string&, bool) override { ++calls; }
     void UpdatePoolItem(QstItem*, const std::string&) override { ++calls; }
@@ -50,35 +50,16 @@ public:
     void ShowMessage(const std::u16string&, float) override { ++calls; }
     void AddJournalRecord(const std::string&) override { ++calls; }
 
-    std::map<std::string, QstActionData*>* map = nullptr;
+    std::map<std::string, std::unique_ptr<QstActionData>>* map = nullptr;
     long calls = 0;
 };
 
 struct Script {
-    std::map<std::string, QstActionData*> map;
-    std::vector<std::unique_ptr<QstActionData>> owned;
+    std::map<std::string, std::unique_ptr<QstActionData>> map;
+    std::vector<std::unique_ptr<QstActionData>> refused; // taken names, cycles
     FuzzActor actor;
     CreateActionDelegate create;
 };
-
-bool IgnoreError(void*, const std::string&, TiXmlElement*)
-{
-    return false;
-}
-
-void Register(void* context, QstActionData* data)
-{
-    auto* script = static_cast<Script*>(context);
-    script->owned.emplace_back(data);
-    script->map.emplace(data->GetName(), data);
-}
-
-QstAction* Create(void* context, QstItem* item, const std::string& name)
-{
-    auto* script = static_cast<Script*>(context);
-    QstActionData* data = script->actor.FindActionData(name);
-    return data ? data->CreateAction(&script->actor, item, script->create) : nullptr;
-}
 
 } // namespace
 
@@ -92,13 +73,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     Script script;
     script.actor.map = &script.map;
-    script.create = {&script, Create};
-    QstXmlElement cursor(root, QstXmlErrorHandler{nullptr, IgnoreError});
-    QstActionsGroupData::Create(&cursor, "root")->ForEachData(ActionDataVisitor{&script, Register});
-    std::vector<std::unique_ptr<QstActionData>> refused;
-    RefuseActionCycles(script.map, refused, nullptr, nullptr);
-    for (auto& r : refused)
-        r.release(); // still in owned
+    script.create = {[&script](QstItem* item, const std::string& name) -> QstAction* {
+        QstActionData* data = script.actor.FindActionData(name);
+        return data ? data->CreateAction(&script.actor, item, script.create) : nullptr;
+    }};
+    QstXmlElement cursor(root, QstXmlErrorHandler{});
+    QstActionsGroupData::Create(&cursor, "root")->ForEachData(ActionDataVisitor{[&script](QstActionData* data) {
+        std::unique_ptr<QstActionData> taken(data);
+        const std::string name = taken->GetName();
+        if (script.map.count(name))
+            script.refused.push_back(std::move(taken));
+        else
+            script.map.emplace(name, std::move(taken));
+    }});
+    RefuseActionCycles(script.map, script.refused);
 
     std::vector<std::string> names;
     for (const auto& [name, d] : script.map) {
@@ -111,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     QstRunningActions running;
     for (const std::string& name : names) {
-        QstAction* action = Create(&script, nullptr, name);
+        QstAction* action = script.create(nullptr, name);
         if (action && running.Add(action))
             action->Start();
         if (running.Size() > QstRunningActions::kMaxActions)

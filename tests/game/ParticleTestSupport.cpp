@@ -9,8 +9,7 @@ LogCapture::LogCapture()
 {
     // Opened each time: a test may have destroyed the singletons, the log
     // among them, and entries reach the sink only from an open log.
-    static TempDir* dir = new TempDir;
-    ProcessLog::GetInstance()->Open(*dir / "log.html");
+    ProcessLog::GetInstance()->Open(TempDir::ForProgram() / "log.html");
 }
 
 int LogCapture::Count(std::string_view text) const

@@ -5,12 +5,15 @@
 // when the data stops using one.
 #include "framework/app/QuibAppBase.h"
 #include "framework/app/ResourceManager.h"
+#include "framework/files/IniFile.h"
+#include "framework/files/StringUtils.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/sound/DSoundManager.h"
 #include "platform/headless/HeadlessAudio.h"
 #include "src/GameResources.h"
 #include "src/GameSettings.h"
 #include "src/Lang.h"
+#include "src/game/minigames/QstFieldMinigame.h"
 #include "src/game/minigames/QstMinigameMakers.h"
 #include "src/game/quest/QstField.h"
 #include "src/game/quest/QstFieldItemLayer.h"
@@ -27,6 +30,8 @@
 #include "src/game/quest/Layer/QstTextLayerData.h"
 #include "src/game/quest/actions/QstActionAddProgress.h"
 #include "src/game/quest/actions/QstActionMsgBook.h"
+#include "src/game/quest/actions/QstActionMsgBubble.h"
+#include "src/game/quest/actions/QstActionSound.h"
 #include "src/game/quest/actions/QstActionSetState.h"
 #include "src/game/quest/actions/QstActionToHOG.h"
 #include "src/game/quest/actions/QstActionToMovie.h"
@@ -40,7 +45,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -280,11 +288,11 @@ TEST_F(DemoShowcase, TheDataUsesEveryBehaviourAPlayerCanMeet)
              bool found = false;
              for (QstScene* scene : scenes)
                  for (const auto& [name, field] : scene->fields)
-                     for (QstFieldLayer* p : field->layers) {
+                     for (const auto& p : field->layers) {
                          QstLayer* pl = p->GetLayer();
                          if (!pl || !dynamic_cast<QstParticlesLayerData*>(pl->data))
                              continue;
-                         for (QstFieldLayer* i : field->layers) {
+                         for (const auto& i : field->layers) {
                              QstLayer* il = i->GetLayer();
                              if (il && dynamic_cast<QstImageLayerData*>(il->data) && il->data->z > pl->data->z &&
                                  il->data->z - pl->data->z < 100 && il->data->z % 100 == 0)
@@ -413,6 +421,118 @@ TEST_F(DemoShowcase, TheDataUsesEveryBehaviourAPlayerCanMeet)
 
     for (const auto& [behaviour, check] : behaviours)
         EXPECT_TRUE(check()) << behaviour;
+}
+
+// Every text the scenes can show is in the text table (a missing one shows
+// as its raw key or "???"), and the sentences of bubbles and hints end as
+// sentences do.
+TEST_F(DemoShowcase, EveryTextTheScenesShowIsInTheTextTable)
+{
+    Lang& lang = Lang::Instance();
+    std::vector<std::string> missing;
+    std::vector<std::string> unfinished;
+    auto need = [&](const std::string& section, const std::string& key, const std::string& where, bool sentence) {
+        const std::u16string text = lang(section, key);
+        if (text == Lang::kMissingText) {
+            missing.push_back("[" + section + "] " + key + " (" + where + ")");
+            return;
+        }
+        std::u16string_view end = text;
+        while (!end.empty() && (end.back() == u'"' || end.back() == u'\u201D' || end.back() == u'\'' || end.back() == u' '))
+            end.remove_suffix(1);
+        const char16_t last = end.empty() ? u' ' : end.back();
+        if (sentence && last != u'.' && last != u'!' && last != u'?' && last != u':')
+            unfinished.push_back("[" + section + "] " + key);
+    };
+    ForEachState([&](QstScene& scene, QstItemState& state) {
+        const std::string where = scene.GetSceneName() + ":" + state.GetItem()->GetName() + "/" + state.GetName();
+        // The inventory's pictures are never clicked in a field.
+        bool inScene = false;
+        for (QstFieldItemLayer* layer : state.layers)
+            inScene = inScene || (layer && layer->GetField() && layer->GetField()->GetName() != "pool");
+        state.hintIdComputed = false;
+        state.ComputeHintId();
+        if (inScene && !state.hintId.empty())
+            need("Hint", state.hintId, where, true);
+        if (state.GetName().rfind("pool", 0) == 0 && !state.layers.empty())
+            need("PoolItems", state.GetItem()->GetFullName() + "_" + state.GetName(), where, false);
+    });
+    ForEachAction([&](QstScene& scene, QstActionData& data) {
+        if (auto* bubble = dynamic_cast<QstActionDataMsgBubble*>(&data))
+            need("MsgBubble", bubble->text, scene.GetSceneName() + " " + data.name, true);
+    });
+    for (QstScene* scene : scenes)
+        for (const auto& [name, field] : scene->fields)
+            if (auto* game = dynamic_cast<QstFieldMinigame*>(field.get()); game && game->ShowsTutorial())
+                need("Tutor", game->GetTypeName(), scene->GetSceneName() + "." + name, true);
+    for (const std::string& line : missing)
+        ADD_FAILURE() << "missing text " << line;
+    for (const std::string& line : unfinished)
+        ADD_FAILURE() << "the text does not end as a sentence: " << line;
+}
+
+// Every sound name the data plays (scene scripts, movies, ambient sets and
+// the close-up puzzles the scenes use) is in the sound table, with its files.
+TEST_F(DemoShowcase, EverySoundTheDataNamesIsInTheSoundTable)
+{
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> used; // name -> where
+    ForEachAction([&](QstScene& scene, QstActionData& data) {
+        if (auto* sound = dynamic_cast<QstActionDataSound*>(&data))
+            used.emplace(sound->soundName, scene.GetSceneName() + " " + data.name);
+    });
+    for (const auto& entry : fs::directory_iterator(fs::path(QUIB_GAME_DATA) / "res" / "movies")) {
+        std::ifstream in(entry.path());
+        std::string line;
+        while (std::getline(in, line)) {
+            const size_t at = line.find(" sound ");
+            if (line.rfind("cmd", 0) == 0 && at != std::string::npos) {
+                std::string name = line.substr(at + 7);
+                while (!name.empty() && (name.back() == '\r' || name.back() == ' '))
+                    name.pop_back();
+                used.emplace(name, entry.path().filename().string());
+            }
+        }
+    }
+    for (const auto& entry : fs::directory_iterator(fs::path(QUIB_GAME_DATA) / "data" / "ambient")) {
+        IniDocument set;
+        ASSERT_TRUE(LoadIniFile(set, "data\\ambient\\" + entry.path().filename().string()));
+        for (int32_t i = 0; i < set.SectionCount(); ++i)
+            used.emplace(set.SectionAt(i)->name, entry.path().filename().string());
+    }
+    // What the close-up puzzles play, by kind.
+    const std::map<std::string, std::vector<std::string>> byKind = {
+        {"puzzle", {"take_pic", "right_pic"}},
+        {"gorelka", {"take_item", "right_item", "wrong_item"}},
+        {"lock15", {"key_01", "key_02", "key_03", "key_04", "open_door"}},
+        {"musicbox", {"note_01", "note_02", "note_03", "note_04", "note_05", "wrong_note"}},
+        {"safe", {"turn_right", "safe_open", "wrong_turn"}},
+    };
+    for (QstScene* scene : scenes)
+        for (const auto& [name, field] : scene->fields)
+            if (auto* game = dynamic_cast<QstFieldMinigame*>(field.get()))
+                if (auto kind = byKind.find(game->GetTypeName()); kind != byKind.end())
+                    for (const std::string& sound : kind->second)
+                        used.emplace(sound, scene->GetSceneName() + "." + name);
+    ASSERT_GT(used.size(), 20u);
+
+    IniDocument table;
+    ASSERT_TRUE(LoadIniFile(table, "res\\sounds.ini"));
+    const IniSection* sounds = table.FindSectionRecord("sounds");
+    ASSERT_NE(sounds, nullptr);
+    for (const auto& [name, where] : used) {
+        const IniEntry* entry = sounds->FindKey(name);
+        if (!entry) {
+            ADD_FAILURE() << "sound \"" << name << "\" (" << where << ") is not in res\\sounds.ini";
+            continue;
+        }
+        std::vector<std::string> files;
+        SplitCommaTrimmed(entry->value, files);
+        for (const std::string& file : files)
+            EXPECT_TRUE(fs::exists(fs::path(QUIB_GAME_DATA) / "data" / "sound" / (file + ".wav")) ||
+                        fs::exists(fs::path(QUIB_GAME_DATA) / "data" / "sound" / (file + ".ogg")))
+                << name << ": " << file;
+    }
 }
 
 } // namespace

@@ -62,15 +62,15 @@ TEST(MinigameFactory, BuildsTheKindsByTheirExactType)
 {
     RegisterMinigameKinds();
     std::vector<std::string> errors;
-    QstXmlErrorHandler handler{&errors, [](void* self, const std::string& text, TiXmlElement*) {
-                                   static_cast<std::vector<std::string>*>(self)->push_back(text);
+    QstXmlErrorHandler handler{[&errors](const std::string& text, TiXmlElement*) {
+                                   errors.push_back(text);
                                    return false;
                                }};
     auto make = [&](const char* type) {
         TiXmlDocument doc;
         doc.Parse((std::string("<Field name=\"f\" mask=\"m/\" type=\"") + type + "\"/>").c_str());
         QstXmlElement element(doc.RootElement(), handler);
-        return std::unique_ptr<QstField>(CreateMinigameField(nullptr, element));
+        return CreateMinigameField(nullptr, element);
     };
     EXPECT_NE(dynamic_cast<QstFieldSeif*>(make("safe").get()), nullptr);
     EXPECT_NE(dynamic_cast<QstFieldBuro*>(make("buro").get()), nullptr);
@@ -99,15 +99,15 @@ protected:
             info.x = 10.0f;
             info.y = 20.0f;
             info.baseZ = 300;
-            context.layers.push_back(info);
+            context.layers.emplace_back(info);
         }
     }
     std::unique_ptr<QstFieldBuro> ReadBuro(const std::string& xml)
     {
         doc = std::make_unique<TiXmlDocument>();
         doc->Parse(xml.c_str());
-        QstXmlElement element(doc->RootElement(), {&reported, [](void* self, const std::string& text, TiXmlElement*) {
-                                                      static_cast<std::vector<std::string>*>(self)->push_back(text);
+        QstXmlElement element(doc->RootElement(), {[this](const std::string& text, TiXmlElement*) {
+                                                      reported.push_back(text);
                                                       return false;
                                                   }});
         auto field = std::make_unique<QstFieldBuro>(nullptr, "buro");

@@ -1,5 +1,6 @@
 // Data and saved states the puzzles refuse or survive: bad combinations,
 // saved codes and tile lists, missing pictures, a win whose field is gone.
+#include "framework/files/Singletone.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/WidgetManager.h"
@@ -31,8 +32,8 @@ struct MendErrors {
     std::vector<std::string> texts;
     QstXmlErrorHandler Handler()
     {
-        return {this, [](void* self, const std::string& error, TiXmlElement*) {
-                    static_cast<MendErrors*>(self)->texts.push_back(error);
+        return {[this](const std::string& error, TiXmlElement*) {
+                    texts.push_back(error);
                     return false;
                 }};
     }
@@ -56,7 +57,12 @@ protected:
         Profiles::Instance().AddProfile(u"mender");
         Profiles::Instance().SelectProfile(u"mender");
     }
-    ~MinigameMends() override { SetUserDataFolder(u"."); }
+    ~MinigameMends() override
+    {
+        // The profiles save as they go: before their folder does.
+        SingletoneBase::DestroyAll();
+        SetUserDataFolder(u".");
+    }
 
     // A field of the kind read from the element text, without a scene.
     template <class Kind>

@@ -269,19 +269,23 @@ TEST_F(StudyPlay, TileLockFrownsOnlyAtAKeyThatFitsNoLock)
         EXPECT_TRUE(lock->locks[k].inserted);
         EXPECT_EQ(avatar.requestedMood, Avatar::MOOD_SURPRISE) << "a key in its lock pleases";
         EXPECT_EQ(scene->GetPool()->GetDraggedItem(), nullptr);
+        if (k != 0)
+            continue;
+        // Into a lock that holds its key already, and beside the locks: frowns.
+        for (const bool beside : {false, true}) {
+            avatar.requestedMood = Avatar::MOOD_NEUTRAL;
+            HoldKey();
+            const Rect inner = lock->GetInnerArea();
+            if (beside)
+                ClickField(lock, float(inner.x + 5), float(inner.y + 5));
+            else
+                ClickField(lock, fx, fy);
+            Frames(2);
+            EXPECT_EQ(avatar.requestedMood, Avatar::MOOD_MAD) << beside;
+        }
     }
-    // Into a lock that holds its key already, and beside the locks: frowns.
-    for (const bool beside : {false, true}) {
-        avatar.requestedMood = Avatar::MOOD_NEUTRAL;
-        HoldKey();
-        const Rect inner = lock->GetInnerArea();
-        if (beside)
-            ClickField(lock, float(inner.x + 5), float(inner.y + 5));
-        else
-            ClickField(lock, fx, fy);
-        Frames(2);
-        EXPECT_EQ(avatar.requestedMood, Avatar::MOOD_MAD) << beside;
-    }
+    // Every keyhole holds the key: the bag has no use for it any more.
+    EXPECT_FALSE(scene->GetPool()->HasItem(scene->GetItem("key")));
     scene->avatar = nullptr;
 }
 

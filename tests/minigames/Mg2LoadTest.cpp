@@ -1,4 +1,5 @@
 // Field data the second half's kinds refuse, with the message they report.
+#include "framework/files/Singletone.h"
 #include "platform/FileNames.h"
 #include "platform/TextCodecs.h"
 #include "src/GameSettings.h"
@@ -36,7 +37,12 @@ protected:
         ClearDirectoryCache();
         LoadGameSettings();
     }
-    ~KindLoading() override { SetUserDataFolder(u"."); }
+    ~KindLoading() override
+    {
+        // The profiles save as they go: before their folder does.
+        SingletoneBase::DestroyAll();
+        SetUserDataFolder(u".");
+    }
 
     // Reads the element into a new field of the kind; the reports collected.
     bool Read(QstFieldMinigame* field, const std::string& xml)
@@ -45,8 +51,8 @@ protected:
         errors.clear();
         document = std::make_unique<TiXmlDocument>();
         document->Parse(xml.c_str());
-        QstXmlErrorHandler handler{this, [](void* self, const std::string& error, TiXmlElement*) {
-                                       static_cast<KindLoading*>(self)->errors.push_back(error);
+        QstXmlErrorHandler handler{[this](const std::string& error, TiXmlElement*) {
+                                       errors.push_back(error);
                                        return false;
                                    }};
         QstXmlElement element(document->RootElement(), handler);

@@ -72,8 +72,8 @@ protected:
     // coordinates.
     bool ItemLayerCentre(QstField* field, const std::string& item, int& px, int& py)
     {
-        for (QstFieldLayer* layer : field->layers) {
-            auto* itemLayer = dynamic_cast<QstFieldItemLayer*>(layer);
+        for (const auto& layer : field->layers) {
+            auto* itemLayer = dynamic_cast<QstFieldItemLayer*>(layer.get());
             if (!itemLayer || !itemLayer->GetItem() || itemLayer->GetItem()->name != item ||
                 itemLayer->GetState() != itemLayer->GetItem()->GetCurrentState())
                 continue;

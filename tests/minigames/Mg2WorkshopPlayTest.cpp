@@ -47,6 +47,69 @@ TEST_F(WorkshopPlay, PuzzleJoinsEveryPartAndWinsOnce)
     ExpectWonAndSaved("puzzle", "jigsaw");
 }
 
+// A player lays the pieces where they belong in any order, a little off
+// each time: a piece laid before its neighbours waits, and joins them when
+// they come. The whole picture laid wins.
+TEST_F(WorkshopPlay, PuzzlePiecesLaidInTheirPlacesInAnyOrderMakeTheWholePicture)
+{
+    auto* puzzle = dynamic_cast<QstFieldPuzzle*>(OpenPuzzle("jigsaw", "puzzle"));
+    ASSERT_NE(puzzle, nullptr);
+    ASSERT_EQ(puzzle->parts.size(), 6u);
+    auto partOf = [&](const std::string& piece) -> QstFieldPuzzle::Part* {
+        for (QstFieldPuzzle::Part* part : puzzle->parts)
+            for (const PuzzlePiece& p : part->pieces)
+                if (p.name == piece)
+                    return part;
+        return nullptr;
+    };
+    const Point home = Testing::JigsawAnchor(puzzle)->GetOrigin();
+    // First the pieces are spread out in a row below the picture, no two
+    // neighbours side by side, so that each can be taken.
+    const Rect inner = puzzle->GetInnerArea();
+    const Point field = puzzle->GetScreenPosition();
+    const int step = std::min(100, (inner.width - 130) / 4);
+    ASSERT_GT(step, 70);
+    const int row[] = {5, 3, 4, 2, 6};
+    std::vector<int> waiting(std::begin(row), std::end(row));
+    for (int guard = 0; !waiting.empty() && guard < 20; ++guard) {
+        // Whichever waiting piece can be taken goes to its place in the row.
+        for (auto it = waiting.begin(); it != waiting.end(); ++it) {
+            QstFieldPuzzle::Part* part = partOf(StrFormat("parts/%02d", *it));
+            ASSERT_NE(part, nullptr);
+            int px = 0, py = 0;
+            if (!PressPoint(puzzle, part, px, py))
+                continue;
+            const int slot = int(std::find(std::begin(row), std::end(row), *it) - std::begin(row));
+            const Point at = part->GetScreenPosition();
+            const Point to(field.x + inner.x + 5 + step * slot, field.y + inner.y + inner.height - part->height - 5);
+            Drag(px, py, px + to.x - at.x, py + to.y - at.y);
+            Frames(2);
+            waiting.erase(it);
+            break;
+        }
+    }
+    ASSERT_TRUE(waiting.empty());
+    ASSERT_EQ(puzzle->parts.size(), 6u) << "nothing joined while spreading them out";
+    // Pieces 3 and 5 touch neither the anchor (1) nor each other; 6 then
+    // touches both, 4 and 2 close the picture.
+    const int order[] = {3, 5, 6, 4, 2};
+    const Point slips[] = {{7, -5}, {-6, 8}, {4, 4}, {-9, 0}, {0, 9}};
+    for (size_t i = 0; i < std::size(order); ++i) {
+        QstFieldPuzzle::Part* part = partOf(StrFormat("parts/%02d", order[i]));
+        ASSERT_NE(part, nullptr) << order[i];
+        ASSERT_FALSE(part->locked) << order[i] << " is already joined";
+        int px = 0, py = 0;
+        ASSERT_TRUE(PressPoint(puzzle, part, px, py)) << order[i];
+        const Point origin = part->GetOrigin();
+        Drag(px, py, px + home.x - origin.x + slips[i].x, py + home.y - origin.y + slips[i].y);
+        Frames(2);
+    }
+    ASSERT_EQ(puzzle->parts.size(), 1u) << "the whole picture is one part";
+    EXPECT_EQ(puzzle->parts.front()->pieces.size(), 6u);
+    EXPECT_EQ(puzzle->parts.front()->GetOrigin(), home) << "the anchored piece never moves";
+    ExpectWonAndSaved("puzzle", "jigsaw");
+}
+
 TEST_F(WorkshopPlay, PuzzleDropsAwayFromNeighboursAndOutOfTheWindowChangeNothing)
 {
     auto* puzzle = dynamic_cast<QstFieldPuzzle*>(OpenPuzzle("jigsaw", "puzzle"));
@@ -182,6 +245,50 @@ TEST_F(WorkshopPlay, SpyGlassWinsWhenItsTimeIsUpAndRunsTheCloseUp)
     ExpectWonAndSaved("spy", "telescope");
 }
 
+// The glass follows the mouse only up to the edge of the close-up's inner
+// area: over the Close plaque it covers nothing of it.
+TEST_F(WorkshopPlay, SpyGlassStaysInsideTheCloseUpClearOfItsCloseControl)
+{
+    auto* spy = dynamic_cast<QstFieldSpyGlass*>(OpenPuzzle("telescope", "spy"));
+    ASSERT_NE(spy, nullptr);
+    QstFieldControl* close = spy->GetCloseControl();
+    ASSERT_NE(close, nullptr);
+    std::vector<uint32_t> pixels(size_t(1024) * 768);
+    auto draw = [&] {
+        std::fill(pixels.begin(), pixels.end(), 0xFF000000u);
+        MemoryImage screen(nullptr);
+        screen.AssignPixels(pixels.data(), 1024, 768, true);
+        Graphics g(&screen);
+        g.transX = float(spy->x);
+        g.transY = float(spy->y);
+        spy->Draw(g);
+        std::vector<uint32_t> plaque;
+        for (int y = close->y; y < close->y + close->height; ++y)
+            for (int x = close->x; x < close->x + close->width; ++x)
+                plaque.push_back(pixels[size_t(spy->y + y) * 1024 + size_t(spy->x + x)]);
+        return plaque;
+    };
+    const Rect inner = spy->GetInnerArea();
+    MoveTo(spy->x + inner.x + 5, spy->y + inner.y + 5);
+    Frames(2);
+    const std::vector<uint32_t> clear = draw();
+    // On the plaque itself (drawn before the hover has time to light it).
+    MoveTo(spy->x + close->x + close->width / 2, spy->y + close->y + close->height / 2);
+    EXPECT_EQ(draw(), clear) << "the lens lies over the Close plaque";
+    // Along the inner area's edges the lens frame stays inside it.
+    const Image* frame = spy->framePictureOfLens->image;
+    for (const Point& at : {Point(inner.x, inner.y), Point(inner.x + inner.width, inner.y + inner.height),
+                            Point(inner.x + inner.width / 2, inner.y + inner.height / 2)}) {
+        const auto lens = spy->LensCentre(float(at.x), float(at.y));
+        EXPECT_GE(lens.x - float(frame->width) / 2, float(inner.x));
+        EXPECT_LE(lens.x + float(frame->width) / 2, float(inner.x + inner.width));
+        EXPECT_GE(lens.y - float(frame->height) / 2, float(inner.y));
+        EXPECT_LE(lens.y + float(frame->height) / 2, float(inner.y + inner.height));
+    }
+    EXPECT_EQ(spy->LensCentre(float(inner.x + inner.width / 2), float(inner.y + inner.height / 2)).x,
+              float(inner.x + inner.width / 2)) << "in the middle the lens is at the mouse";
+}
+
 TEST_F(WorkshopPlay, TheWinchsBubbleSaysTheChainIsWorkedByClicks)
 {
     Lang::Instance().Reload(); // this data's texts, whatever ran before
@@ -196,6 +303,21 @@ TEST_F(WorkshopPlay, TheWinchsBubbleSaysTheChainIsWorkedByClicks)
     EXPECT_NE(text.find(u"post"), std::u16string::npos);
     EXPECT_EQ(text.find(u"Drag"), std::u16string::npos) << "nothing of the chain is dragged";
     EXPECT_EQ(text.find(u"drag"), std::u16string::npos);
+    // The posts before the chain is taken say why nothing happens, in words.
+    said.clear();
+    scene->messageDelegate = [&](const std::u16string& line, float) { said.push_back(line); };
+    QstField* chain = scene->GetField("chain");
+    ASSERT_NE(chain, nullptr);
+    for (const char* post : {"post1", "post2"}) {
+        ClickItem(chain, post);
+        Frames(2);
+    }
+    scene->messageDelegate = nullptr;
+    ASSERT_EQ(said.size(), 2u);
+    for (const std::u16string& line : said) {
+        EXPECT_EQ(line.find(u"workshop."), std::u16string::npos) << "a raw text key";
+        EXPECT_NE(line, u"???");
+    }
 }
 
 TEST_F(WorkshopPlay, ChainGoesFromTheHookToBothPostsAndOpensTheWinch)

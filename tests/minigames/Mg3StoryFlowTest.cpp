@@ -49,6 +49,8 @@
 #include "src/ui/ScaleButton.h"
 #include "tests/support/AppTestSupport.h"
 #include "tests/support/GameFlowSupport.h"
+#include "src/ui/HintTimer.h"
+#include "src/ui/HintWidget.h"
 #include "tests/support/JigsawPlay.h"
 #include "tests/support/ScopedPak.h"
 #include "tests/support/TileLockSolution.h"
@@ -159,8 +161,8 @@ protected:
             return false;
         for (auto f = scene->onScreenFields.rbegin(); f != scene->onScreenFields.rend(); ++f) {
             QstField* field = *f;
-            for (QstFieldLayer* layer : field->layers) {
-                auto* itemLayer = dynamic_cast<QstFieldItemLayer*>(layer);
+            for (const auto& layer : field->layers) {
+                auto* itemLayer = dynamic_cast<QstFieldItemLayer*>(layer.get());
                 if (!itemLayer || !itemLayer->GetItem() || itemLayer->GetItem()->name != itemName ||
                     itemLayer->GetState() != itemLayer->GetItem()->GetCurrentState())
                     continue;
@@ -390,10 +392,15 @@ protected:
                 continue;
             TakeFromPool("study:key");
             ASSERT_NE(Pool()->GetDraggedItem(), nullptr);
+            Board()->avatar->requestedMood = Avatar::MOOD_NEUTRAL;
             ClickPicture(l.lockPicture);
+            EXPECT_TRUE(l.inserted);
+            EXPECT_NE(Board()->avatar->requestedMood, Avatar::MOOD_MAD) << "a key in its keyhole";
             Steps(30);
         }
         ASSERT_TRUE(lock->AllKeysIn());
+        EXPECT_FALSE(InPool("study:key")) << "the four keyholes hold the key: it has left the bag";
+        EXPECT_EQ(Pool()->GetDraggedItem(), nullptr);
         Seconds(1.2f);
         const auto moves = TileSolution(lock->Arrangement());
         ASSERT_FALSE(moves.empty());
@@ -694,6 +701,30 @@ TEST_F(StoryFlow, TheWholeStoryPlaysFromTheHarbourToTheLastMovieAndFillsTheProgr
     ClickItem("wreck");
     ASSERT_TRUE(StepUntil([&] { return InPool("pier:rope"); }, 300)) << "the dialog's word: into the bag";
     EXPECT_EQ(StateOf("pier:wreck"), "searched");
+    // The storm board plays the storm, back in the harbour; the storm trips
+    // the pier's lights, which the fuse box's lever brings back. The board
+    // has had its say: the compass then points from the rope to the boat.
+    ClickItem("sign");
+    ASSERT_TRUE(StepUntil([&] { return dynamic_cast<Movie*>(app->CurrentBoard()) != nullptr; }, 500));
+    EXPECT_EQ(dynamic_cast<Movie*>(app->CurrentBoard())->movieName, "storm");
+    Settled<Movie>();
+    app->widgetManager->HandleKeyDown(27);
+    ASSERT_NE(Settled<GameBoard>(), nullptr);
+    ASSERT_EQ(Scene()->GetSceneName(), "harbour");
+    Steps(30);
+    GoTo("to_pier", "pier");
+    ClickItem("locker");
+    ASSERT_TRUE(StepUntil([&] { return OnScreen("locker"); }, 200));
+    ClickItem("lever");
+    ASSERT_TRUE(StepUntil([&] { return !OnScreen("locker"); }, 300));
+    EXPECT_EQ(StateOf("pier:sign"), "read");
+    HintWidget* compass = Board()->hintWidget;
+    ASSERT_TRUE(compass && compass->timer);
+    compass->timer->rechargeValue = compass->timer->rechargeTime;
+    Steps(2);
+    ClickWidget(compass);
+    Steps(5);
+    EXPECT_EQ(Pool()->hintItem, QstScene::GetItemByRef("pier:rope")) << "the compass points at the boat";
     UseOn("pier:rope", "boat");
     EXPECT_EQ(StateOf("pier:boat"), "moored");
     EXPECT_TRUE(InJournal("13"));
@@ -722,8 +753,11 @@ TEST_F(StoryFlow, TheWholeStoryPlaysFromTheHarbourToTheLastMovieAndFillsTheProgr
     ASSERT_NE(book, nullptr);
     EXPECT_EQ(book->style, "book_old");
     StepUntil([&] { return book->progress >= 1.0f; }, 300);
-    Click(4, 4);
-    StepUntil([&] { return FindDeep<QstBook>(Board()) == nullptr; }, 300);
+    ASSERT_LE(book->pages.size(), 2u);
+    EXPECT_FALSE(book->leftButton->visible || book->rightButton->visible) << "one spread: nothing to turn to";
+    app->widgetManager->HandleKeyDown(27);
+    EXPECT_TRUE(StepUntil([&] { return FindDeep<QstBook>(Board()) == nullptr; }, 300)) << "Escape closes the journal";
+    EXPECT_EQ(Scene()->GetSceneName(), "deck");
 
     // Below deck: the cabin's lantern, filled at the cask (it stays on the
     // mouse, the stove in view), lit at the stove.

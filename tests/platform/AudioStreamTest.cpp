@@ -2,6 +2,7 @@
 #include "platform/sdl/SdlAudio.h"
 
 #include "tests/support/AudioTestSupport.h"
+#include "tests/support/TempDir.h"
 
 #include <chrono>
 #include <cmath>
@@ -80,6 +81,34 @@ TEST(AudioStream, LoopingTurnedOnAfterTheDecoderEndedGoesRound)
     stream->SetLooping(true);
     const auto out = device.Render(2500);
     EXPECT_EQ(out[2 * 2400], ToneDecoder::At(400, 0));
+    EXPECT_EQ(stream->Activity(), StreamActivity::Playing);
+}
+
+TEST(AudioStream, DamagedOggLoopsWhatDecodesOfIt)
+{
+    // Cut inside the last of its two pages of sound: the first page plays.
+    std::string file = TempDir::ReadFile(std::string(QUIB_TEST_DATA) + "/sound/noise-mono.ogg");
+    file.resize(file.size() - 100);
+    const auto bytes = std::make_shared<const std::vector<uint8_t>>(file.begin(), file.end());
+    auto through = OpenAudioDecoder(AudioFileKind::Ogg, bytes);
+    ASSERT_TRUE(through);
+    std::vector<int16_t> all(22050);
+    const size_t lap = through->Read(all.data(), all.size());
+    ASSERT_GT(lap, 0u);
+    ASSERT_LT(lap, 22050u);
+
+    HeadlessAudioDevice device(11025); // the file's rate: one output frame per decoded frame
+    auto stream = device.CreateStream(OpenAudioDecoder(AudioFileKind::Ogg, bytes));
+    ASSERT_TRUE(stream);
+    stream->SetLooping(true);
+    stream->Play(true);
+    const auto out = device.Render(3 * lap);
+    bool heard = false;
+    for (size_t k = 0; k < 2 * lap; ++k) {
+        ASSERT_EQ(out[2 * (k + lap)], out[2 * k]) << k;
+        heard = heard || out[2 * k] != 0;
+    }
+    EXPECT_TRUE(heard);
     EXPECT_EQ(stream->Activity(), StreamActivity::Playing);
 }
 

@@ -208,6 +208,7 @@ std::string ReadText(const std::string& path)
 {
     std::error_code ignored;
     fs::create_directories(fs::path(reportPath).parent_path(), ignored);
+    Testing::KeepTemporaryFilesIn(fs::path(reportPath).parent_path().string());
     const int log = open((reportPath + ".log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (log >= 0) {
         dup2(log, 1);

@@ -2,7 +2,9 @@
 // it once to make sure the replay agrees, and writes both into the
 // playthrough folder.
 //   record_playthrough [--data DIR] [--walkthrough FILE] [--out DIR]
-//                      [--shots DIR] [--replay-shots DIR] [--every N] [--verbose]
+//                      [--shots DIR] [--replay-shots DIR] [--every N] [--home DIR] [--verbose]
+// With --home the player's folders stay in DIR (data/, config/) and the run
+// only records: a way to bring a player to a point of the game.
 #include "tests/playthrough/PlaythroughSession.h"
 #include "tests/support/TempDir.h"
 
@@ -73,11 +75,13 @@ int main(int argc, char** argv)
             replayShots = argv[++i];
         else if (arg == "--every" && hasValue)
             options.checksumEvery = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--home" && hasValue)
+            options.userHome = argv[++i];
         else if (arg == "--verbose")
             verbose = true;
         else {
             std::cerr << "usage: record_playthrough [--data DIR] [--walkthrough FILE] [--out DIR] [--shots DIR] "
-                         "[--replay-shots DIR] [--every N] [--verbose]\n";
+                         "[--replay-shots DIR] [--every N] [--home DIR] [--verbose]\n";
             return 2;
         }
     }
@@ -100,6 +104,12 @@ int main(int argc, char** argv)
     if (!recorded.ok || !fs::exists(options.demoFile)) {
         std::cerr << "The recording failed; nothing was written.\n";
         return 1;
+    }
+    // With the player's folders kept, the run is a way to reach a point of
+    // the game: nothing is replayed or written.
+    if (!options.userHome.empty()) {
+        std::cout << "The player's folders are in " << options.userHome << "\n";
+        return 0;
     }
 
     std::cout << "Replaying it\n";

@@ -123,11 +123,12 @@ std::optional<Point2> ItemPoint(GameApp& app, const std::string& sceneName, cons
         return std::nullopt;
     QstItemState* state = item->GetCurrentState();
     WidgetManager& wm = *app.GetWidgetManager();
-    for (const auto& [name, field] : scene->fields) {
+    for (const auto& [name, owned] : scene->fields) {
+        QstField* field = owned.get();
         if (!field || field->IsClosed() || !IsShown(field))
             continue;
-        for (QstFieldLayer* layer : field->layers) {
-            auto* itemLayer = dynamic_cast<QstFieldItemLayer*>(layer);
+        for (const auto& layer : field->layers) {
+            auto* itemLayer = dynamic_cast<QstFieldItemLayer*>(layer.get());
             if (!itemLayer || itemLayer->GetState() != state)
                 continue;
             const FRect r = itemLayer->GetRect();
@@ -135,7 +136,7 @@ std::optional<Point2> ItemPoint(GameApp& app, const std::string& sceneName, cons
             std::vector<Point2> hits;
             for (int py = int(r.y); py < int(r.y + r.height); py += 2)
                 for (int px = int(r.x); px < int(r.x + r.width); px += 2) {
-                    if (!itemLayer->HitTest(px, py) || (onTop && field->FindLayerAt(px, py) != layer))
+                    if (!itemLayer->HitTest(px, py) || (onTop && field->FindLayerAt(px, py) != layer.get()))
                         continue;
                     const int sx = origin.x + px, sy = origin.y + py;
                     if (sx < 0 || sy < 0 || sx >= app.AppWidth() || sy >= app.AppHeight())
@@ -303,7 +304,7 @@ std::optional<Point2> FieldControlPoint(GameApp& app, size_t index)
     QstField* field = board->scene->onScreenFields.back();
     if (!field || field->IsClosed() || !IsShown(field) || index >= field->controls.size())
         return std::nullopt;
-    const QstFieldControl* control = field->controls[index];
+    const QstFieldControl* control = field->controls[index].get();
     if (!control->visible)
         return std::nullopt;
     const Point origin = field->GetScreenPosition();

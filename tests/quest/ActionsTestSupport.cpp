@@ -15,8 +15,7 @@ namespace Quib::Testing {
 
 ActionLogCapture::ActionLogCapture()
 {
-    static TempDir* dir = new TempDir;
-    ProcessLog::GetInstance()->Open(*dir / "log.html");
+    ProcessLog::GetInstance()->Open(TempDir::ForProgram() / "log.html");
 }
 
 int ActionLogCapture::Count(std::string_view text) const
@@ -51,7 +50,7 @@ QstActionData* FakeActor::FindActionData(const std::string& name)
     if (!map)
         return nullptr;
     auto found = map->find(name);
-    return found == map->end() ? nullptr : found->second;
+    return found == map->end() ? nullptr : found->second.get();
 }
 
 QstItem* FakeActor::ResolveItem(const std::string&)
@@ -163,42 +162,19 @@ std::string FakeActor::Calls() const
 
 namespace {
 
-bool BookError(void* object, const std::string& error, TiXmlElement*)
-{
-    static_cast<ScriptBook*>(object)->errors.push_back(error);
-    return false;
-}
-
-void BookRegister(void* context, QstActionData* data)
-{
-    auto* book = static_cast<ScriptBook*>(context);
-    book->owned.emplace_back(data);
-    if (!book->map.emplace(data->GetName(), data).second)
-        book->errors.push_back("Action \"" + data->GetName() + "\" already exists");
-}
-
-QstAction* BookCreate(void* context, QstItem* item, const std::string& name)
-{
-    auto* book = static_cast<ScriptBook*>(context);
-    QstActionData* data = book->Find(name);
-    if (!data) {
-        book->unknownNames.push_back(name);
-        return nullptr;
-    }
-    return data->CreateAction(&book->actor, item, book->create);
-}
-
-void BookReport(void* context, const std::string& text)
-{
-    static_cast<ScriptBook*>(context)->errors.push_back(text);
-}
-
 } // namespace
 
 ScriptBook::ScriptBook()
 {
     actor.map = &map;
-    create = {this, BookCreate};
+    create = {[this](QstItem* item, const std::string& name) -> QstAction* {
+        QstActionData* data = Find(name);
+        if (!data) {
+            unknownNames.push_back(name);
+            return nullptr;
+        }
+        return data->CreateAction(&actor, item, create);
+    }};
 }
 
 ScriptBook::~ScriptBook()
@@ -216,19 +192,27 @@ bool ScriptBook::Load(const std::string& xml, const std::string& groupName)
         return false;
     }
     const size_t before = errors.size();
-    QstXmlElement cursor(root, QstXmlErrorHandler{this, BookError});
+    QstXmlElement cursor(root, QstXmlErrorHandler{[this](const std::string& error, TiXmlElement*) {
+                             errors.push_back(error);
+                             return false;
+                         }});
     QstActionsGroupData* group = QstActionsGroupData::Create(&cursor, groupName);
-    group->ForEachData(ActionDataVisitor{this, BookRegister});
+    group->ForEachData(ActionDataVisitor{[this](QstActionData* data) {
+        std::unique_ptr<QstActionData> taken(data);
+        const std::string name = taken->GetName();
+        if (map.count(name)) {
+            errors.push_back("Action \"" + name + "\" already exists");
+            refused.push_back(std::move(taken));
+        } else {
+            map.emplace(name, std::move(taken));
+        }
+    }});
     return errors.size() == before;
 }
 
 size_t ScriptBook::RefuseCycles()
 {
-    std::vector<std::unique_ptr<QstActionData>> taken;
-    const size_t n = RefuseActionCycles(map, taken, BookReport, this);
-    for (auto& data : taken)
-        data.release(); // still owned by owned
-    return n;
+    return RefuseActionCycles(map, refused, [this](const std::string& text) { errors.push_back(text); });
 }
 
 QstAction* ScriptBook::Run(const std::string& name, QstItem* item)
@@ -245,7 +229,7 @@ QstAction* ScriptBook::Run(const std::string& name, QstItem* item)
 QstActionData* ScriptBook::Find(const std::string& name) const
 {
     auto found = map.find(name);
-    return found == map.end() ? nullptr : found->second;
+    return found == map.end() ? nullptr : found->second.get();
 }
 
 std::vector<std::string> ScriptBook::Names() const

@@ -53,7 +53,7 @@ public:
 
     std::map<std::string, std::string> items; // name -> current state
     std::vector<std::string> calls;
-    std::map<std::string, QstActionData*>* map = nullptr;
+    std::map<std::string, std::unique_ptr<QstActionData>>* map = nullptr;
 };
 
 // Action scripts read from XML text the way a scene reads them: the root
@@ -76,9 +76,8 @@ public:
     std::vector<std::string> Names() const;
 
     FakeActor actor;
-    std::map<std::string, QstActionData*> map;
-    std::vector<std::unique_ptr<QstActionData>> owned;
-    std::vector<std::unique_ptr<QstActionData>> refused;
+    std::map<std::string, std::unique_ptr<QstActionData>> map;
+    std::vector<std::unique_ptr<QstActionData>> refused; // taken names, cycles
     std::vector<std::string> errors;
     std::vector<std::string> unknownNames; // names asked for that the map lacks
     QstRunningActions running;

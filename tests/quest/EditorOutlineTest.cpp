@@ -35,14 +35,14 @@ protected:
         for (float x : {20.0f, 50.0f}) {
             MemoryImage* picture = NewSolidPicture(10, 10, 0xFFFFFFFFu);
             auto* data = new QstImageLayerData(0);
-            data->image = picture;
+            data->image.reset(picture);
             data->width = 10.0f;
             data->height = 10.0f;
             data->loaded = true;
             auto* layer = new QstImageLayer(data);
             layer->x = x;
             layer->y = 20.0f;
-            field.layers.push_back(new QstFieldLayer(layer));
+            field.layers.emplace_back(new QstFieldLayer(layer));
         }
         field.SetBounds(0, 0, 80, 50);
         field.alpha = 1.0f;
@@ -59,8 +59,8 @@ protected:
         field.Draw(g);
         return screen.Picture()[size_t(y) * 80 + size_t(x)];
     }
-    QstFieldLayer* LayerA() { return field.layers[0]; }
-    QstFieldLayer* LayerB() { return field.layers[1]; }
+    QstFieldLayer* LayerA() { return field.layers[0].get(); }
+    QstFieldLayer* LayerB() { return field.layers[1].get(); }
 
     QstField field;
     QstItem a{nullptr, "a"};

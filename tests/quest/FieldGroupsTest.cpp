@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         for (const char* res : {"lamp/a", "lamp/b", "fire/c", "wall"})
-            field.layers.push_back(new QstFieldLayer(MakeLayer(1, 0, 0, 10, 10, res)));
+            field.layers.emplace_back(new QstFieldLayer(MakeLayer(1, 0, 0, 10, 10, res)));
         Read("<Field name='desk' mask=''><VisibleGroup name='lamp' mask='lamp/'/>"
              "<VisibleGroup name='glow' mask='lamp/'/><VisibleGroup name='fire' mask='fire/'/></Field>");
         field.BindVisibleGroups();
@@ -124,8 +124,8 @@ TEST_F(FieldGroups, CloseHiddenWithAnyValueDisablesCloseAndIsSavedBack)
 TEST_F(FieldGroups, SameNamedGroupsSwitchOnlyTheFirstButAllAreSaved)
 {
     QstField twin(nullptr);
-    twin.layers.push_back(new QstFieldLayer(MakeLayer(1, 0, 0, 10, 10, "x/1")));
-    twin.layers.push_back(new QstFieldLayer(MakeLayer(1, 0, 0, 10, 10, "y/1")));
+    twin.layers.emplace_back(new QstFieldLayer(MakeLayer(1, 0, 0, 10, 10, "x/1")));
+    twin.layers.emplace_back(new QstFieldLayer(MakeLayer(1, 0, 0, 10, 10, "y/1")));
     TiXmlDocument doc;
     doc.Parse("<Field name='t' mask=''><VisibleGroup name='g' mask='x/'/><VisibleGroup name='g' mask='y/'/></Field>");
     QstXmlElement element(doc.RootElement(), log.Handler());

@@ -43,7 +43,8 @@ TEST_F(FieldInput, NearbyUpperLayerWinsOverALowerLayerHitExactly)
     QstField field(nullptr);
     auto* lower = new QstFieldLayer(MakeLayer(1, 0, 10, 20, 10));
     auto* upper = new QstFieldLayer(MakeLayer(2, 0, 0, 20, 10));
-    field.layers = {lower, upper};
+    field.layers.emplace_back(lower);
+    field.layers.emplace_back(upper);
     struct Case {
         int x, y;
         QstFieldLayer* expected;
@@ -58,7 +59,7 @@ TEST_F(FieldInput, HiddenOrMouseInvisibleLayersAreNotHit)
 {
     QstField field(nullptr);
     auto* layer = new QstFieldLayer(MakeLayer(1, 0, 0, 20, 20));
-    field.layers = {layer};
+    field.layers.emplace_back(layer);
     QstLayerData* data = layer->GetLayer()->data;
     bool* flags[] = {&data->shown, &data->groupVisible, &data->mouseVisible, &layer->GetLayer()->visible};
     for (bool* flag : flags) {
@@ -74,7 +75,8 @@ TEST_F(FieldInput, HoverFollowsTheMouseAndLeavingClearsIt)
     HookField field;
     auto* a = new TrackingLayer(MakeLayer(1, 0, 0, 20, 20));
     auto* b = new TrackingLayer(MakeLayer(2, 40, 0, 20, 20));
-    field.layers = {a, b};
+    field.layers.emplace_back(a);
+    field.layers.emplace_back(b);
     field.OnMouseMove(5, 5);
     EXPECT_EQ(field.hoveredLayer, a);
     EXPECT_TRUE(a->hovered);
@@ -98,7 +100,7 @@ TEST_F(FieldInput, PlainLayerClickGoesToTheFieldHookWithoutALayer)
     HookField field;
     auto* layer = new QstFieldLayer(MakeLayer(1, 0, 0, 20, 20));
     layer->SetField(&field);
-    field.layers = {layer};
+    field.layers.emplace_back(layer);
     field.OnMouseMove(5, 5);
     field.OnMouseDownButton(5, 5, 0, 1);
     field.OnMouseMove(50, 50);
@@ -111,7 +113,7 @@ TEST_F(FieldInput, PlainLayerClickGoesToTheFieldHookWithoutALayer)
 TEST_F(FieldInput, InnerHooksRunOnlyInsideTheInnerArea)
 {
     HookField field;
-    field.layers = {new QstFieldLayer(MakeLayer(1, 200, 300, 100, 50))};
+    field.layers.emplace_back(new QstFieldLayer(MakeLayer(1, 200, 300, 100, 50)));
     field.Layout(); // inner area (20, 55, 101, 51)
     field.OnMouseMove(25, 60);
     field.OnMouseDownButton(25, 60, 0, 1);
@@ -129,7 +131,7 @@ class FieldControls : public FieldInput {
 protected:
     void SetUp() override
     {
-        field.layers = {new QstFieldLayer(MakeLayer(1, 200, 300, 100, 50))};
+        field.layers.emplace_back(new QstFieldLayer(MakeLayer(1, 200, 300, 100, 50)));
         field.Layout();
     }
     QstField field{nullptr};

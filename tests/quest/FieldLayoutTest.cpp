@@ -35,8 +35,8 @@ TEST_F(FieldLayout, FrameMeasuresAndControlsComeFromTheSharedLayout)
 TEST_F(FieldLayout, BoundsGrowTheLayersUnionByMarginsAndFrameAndLayersMoveIntoTheField)
 {
     QstField field(nullptr);
-    field.layers.push_back(new QstFieldLayer(MakeLayer(1, 200, 300, 100, 50)));
-    field.layers.push_back(new QstFieldLayer(MakeLayer(2, 250, 320, 10, 10)));
+    field.layers.emplace_back(new QstFieldLayer(MakeLayer(1, 200, 300, 100, 50)));
+    field.layers.emplace_back(new QstFieldLayer(MakeLayer(2, 250, 320, 10, 10)));
     field.Layout();
     EXPECT_EQ(field.GetBounds(), Rect(180, 245, 141, 155));
     EXPECT_FLOAT_EQ(field.layers[0]->GetLayer()->x, 20.0f);
@@ -53,13 +53,13 @@ TEST_F(FieldLayout, BoundsGrowTheLayersUnionByMarginsAndFrameAndLayersMoveIntoTh
 TEST_F(FieldLayout, SecondLayoutLoadsAgainButKeepsBoundsAndPositions)
 {
     QstField field(nullptr);
-    field.layers.push_back(new QstFieldLayer(MakeLayer(1, 200, 300, 100, 50)));
+    field.layers.emplace_back(new QstFieldLayer(MakeLayer(1, 200, 300, 100, 50)));
     field.Layout();
-    EXPECT_EQ(DataOf(field.layers[0])->loads, 1);
+    EXPECT_EQ(DataOf(field.layers[0].get())->loads, 1);
     field.UnloadLayers();
-    EXPECT_EQ(DataOf(field.layers[0])->unloads, 1);
+    EXPECT_EQ(DataOf(field.layers[0].get())->unloads, 1);
     field.Layout();
-    EXPECT_EQ(DataOf(field.layers[0])->loads, 2);
+    EXPECT_EQ(DataOf(field.layers[0].get())->loads, 2);
     EXPECT_EQ(field.GetBounds(), Rect(180, 245, 141, 155));
     EXPECT_FLOAT_EQ(field.layers[0]->GetLayer()->x, 20.0f);
 }
@@ -69,13 +69,13 @@ TEST_F(FieldLayout, LayersOutsideTheBoundsDoNotWidenThem)
     QstItemState ignored(nullptr, "s");
     ignored.ignoreBoundingRect = true;
     QstField field(nullptr);
-    field.layers.push_back(new QstFieldItemLayer(MakeLayer(1, 500, 500, 10, 10), &ignored));
+    field.layers.emplace_back(new QstFieldItemLayer(MakeLayer(1, 500, 500, 10, 10), &ignored));
     field.Layout();
     EXPECT_EQ(field.GetBounds(), Rect(-20, -55, 41, 105));
 
     QstField mixed(nullptr);
-    mixed.layers.push_back(new QstFieldItemLayer(MakeLayer(1, 900, 900, 10, 10), &ignored));
-    mixed.layers.push_back(new QstFieldLayer(MakeLayer(2, 200, 300, 100, 50)));
+    mixed.layers.emplace_back(new QstFieldItemLayer(MakeLayer(1, 900, 900, 10, 10), &ignored));
+    mixed.layers.emplace_back(new QstFieldLayer(MakeLayer(2, 200, 300, 100, 50)));
     mixed.Layout();
     EXPECT_EQ(mixed.GetBounds(), Rect(180, 245, 141, 155));
 }
@@ -86,7 +86,7 @@ TEST_F(FieldLayout, HiddenLayerIsNotLoadedButLoadsAutomaticallyLater)
     auto* layer = new QstFieldLayer(MakeLayer(1, 0, 0, 10, 10));
     layer->GetLayer()->data->shown = false;
     layer->GetLayer()->alpha = 0.0f;
-    field.layers.push_back(layer);
+    field.layers.emplace_back(layer);
     field.Layout();
     EXPECT_EQ(DataOf(layer)->loads, 0);
     EXPECT_TRUE(layer->GetLayer()->data->autoLoad);
@@ -140,7 +140,7 @@ protected:
         info.x = 10.0f;
         info.y = 20.0f;
         info.used = used;
-        context.layers.push_back(info);
+        context.layers.emplace_back(info);
         return context.layers.back();
     }
 
@@ -165,10 +165,10 @@ TEST_F(FieldBinding, ClaimedPicturesGiveOnlyTheirUsersAndUnclaimedOnesAPlainLaye
     desk.BindPsdLayers(context);
     ASSERT_EQ(desk.layers.size(), 4u);
     EXPECT_EQ(desk.layers[0]->GetDepth(), 100);
-    EXPECT_EQ(desk.layers[1], itemLayer);
+    EXPECT_EQ(desk.layers[1].get(), itemLayer);
     EXPECT_EQ(desk.layers[2]->GetDepth(), 300); // the plain picture of the lamp
-    EXPECT_NE(desk.layers[2], glow);
-    EXPECT_EQ(desk.layers[3], glow);
+    EXPECT_NE(desk.layers[2].get(), glow);
+    EXPECT_EQ(desk.layers[3].get(), glow);
     EXPECT_FLOAT_EQ(desk.layers[0]->GetRect().x, 10.0f);
     EXPECT_FLOAT_EQ(desk.layers[0]->GetRect().y, 20.0f);
     EXPECT_TRUE(context.layers[1].users.empty());
@@ -185,8 +185,8 @@ TEST_F(FieldBinding, TwoFieldsShareUnclaimedPicturesButUsersGoToTheFirst)
     second.BindPsdLayers(context);
     ASSERT_EQ(first.layers.size(), 2u);
     ASSERT_EQ(second.layers.size(), 1u);
-    EXPECT_EQ(first.layers[1], user);
-    EXPECT_NE(second.layers[0], user);
+    EXPECT_EQ(first.layers[1].get(), user);
+    EXPECT_NE(second.layers[0].get(), user);
 }
 
 TEST_F(FieldBinding, EqualDepthsKeepThePictureOrderOnEveryRun)
@@ -202,8 +202,8 @@ TEST_F(FieldBinding, EqualDepthsKeepThePictureOrderOnEveryRun)
     field.BindPsdLayers(context);
     ASSERT_EQ(field.layers.size(), 12u);
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(field.layers[size_t(i)], users[size_t(2 * i)]);
-        EXPECT_EQ(field.layers[size_t(6 + i)], users[size_t(2 * i + 1)]);
+        EXPECT_EQ(field.layers[size_t(i)].get(), users[size_t(2 * i)]);
+        EXPECT_EQ(field.layers[size_t(6 + i)].get(), users[size_t(2 * i + 1)]);
     }
 }
 
@@ -264,9 +264,7 @@ TEST(MinigameFactory, TypeNamesAreExactAndUnknownOnesAreReported)
         doc.Parse(c.xml);
         ErrorLog log;
         QstXmlElement element(doc.RootElement(), log.Handler());
-        QstField* field = CreateMinigameField(nullptr, element);
-        EXPECT_EQ(field, nullptr) << c.xml; // no kind is built in yet: a plain field follows
-        delete field;
+        EXPECT_EQ(CreateMinigameField(nullptr, element), nullptr) << c.xml; // no kind is built in yet: a plain field follows
         ASSERT_EQ(log.messages.size(), c.messages) << c.xml;
     }
     TiXmlDocument doc;
@@ -283,9 +281,9 @@ TEST(MinigameFactory, TypeNamesAreExactAndUnknownOnesAreReported)
 TEST(MinigameFactory, ARegisteredMakerBuildsItsKindWithTheTypeName)
 {
     static std::string madeType;
-    QstMinigameMaker maker = [](QstScene* owner, const std::string& type) -> QstField* {
+    QstMinigameMaker maker = [](QstScene* owner, const std::string& type) -> std::unique_ptr<QstField> {
         madeType = type;
-        return new QstField(owner);
+        return std::make_unique<QstField>(owner);
     };
     ASSERT_TRUE(RegisterMinigameMaker("chain", maker));
     EXPECT_FALSE(RegisterMinigameMaker("Chain", maker));
@@ -293,10 +291,8 @@ TEST(MinigameFactory, ARegisteredMakerBuildsItsKindWithTheTypeName)
     doc.Parse("<Field name='a' mask='a' type='chain'/>");
     ErrorLog log;
     QstXmlElement element(doc.RootElement(), log.Handler());
-    QstField* field = CreateMinigameField(nullptr, element);
-    ASSERT_NE(field, nullptr);
+    ASSERT_NE(CreateMinigameField(nullptr, element), nullptr);
     EXPECT_EQ(madeType, "chain");
-    delete field;
     RegisterMinigameMaker("chain", nullptr);
     EXPECT_EQ(CreateMinigameField(nullptr, element), nullptr);
     EXPECT_TRUE(log.messages.empty());

@@ -300,7 +300,7 @@ TEST_F(FieldScene, TheTutorialGatesCursorsClicksAndClosing)
     close.closeFieldDisabled = true;
     close.noBox = true;
     tutor->steps = {click, close};
-    scene->tutorial = tutor;
+    scene->tutorial.reset(tutor);
     GameControllerCommon::Instance().Player().showTutorial = true;
     GameControllerCommon::Instance().Player().currentTutorialStep = 0;
 
@@ -327,8 +327,7 @@ TEST_F(FieldScene, TheTutorialGatesCursorsClicksAndClosing)
     desk->Close(true);
     EXPECT_FLOAT_EQ(desk->targetAlpha, 0.0f);
     EXPECT_EQ(GameControllerCommon::Instance().Player().currentTutorialStep, 2);
-    scene->tutorial = nullptr;
-    delete tutor;
+    scene->tutorial.reset();
     GameControllerCommon::Instance().Player().currentTutorialStep = 0;
 }
 

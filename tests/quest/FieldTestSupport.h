@@ -119,7 +119,7 @@ private:
         layer->x = layer->homeX = px;
         layer->y = layer->homeY = py;
         layer->image = image;
-        picture.layers.push_back(layer);
+        picture.layers.emplace_back(layer);
     }
 };
 
@@ -129,8 +129,8 @@ struct ErrorLog {
 
     QstXmlErrorHandler Handler()
     {
-        return {this, [](void* self, const std::string& error, TiXmlElement*) {
-                    static_cast<ErrorLog*>(self)->messages.push_back(error);
+        return {[this](const std::string& error, TiXmlElement*) {
+                    messages.push_back(error);
                     return false;
                 }};
     }

@@ -122,7 +122,7 @@ TEST(FieldDraw, LayersTakeTheOpeningGreyAndAlpha)
         QstField field(nullptr);
         TestLayer* drawn = MakeLayer(1, 4, 6, 10, 20);
         drawn->alpha = c.layerAlpha;
-        field.layers.push_back(new QstFieldLayer(drawn));
+        field.layers.emplace_back(new QstFieldLayer(drawn));
         field.SetBounds(0, 0, 64, 64);
         field.alpha = c.fieldAlpha;
         Graphics g(&target);
@@ -144,13 +144,14 @@ TEST(FieldDraw, HooksWrapTheLayerAndInvisibleLayersAreSkipped)
     TestLayer* shown = MakeLayer(1, 0, 0, 4, 4);
     TestLayer* hidden = MakeLayer(2, 0, 0, 4, 4);
     hidden->alpha = 0.0f;
-    auto* shownLayer = new QstFieldLayer(shown);
-    auto* hiddenLayer = new QstFieldLayer(hidden);
+    auto shownLayer = std::make_unique<QstFieldLayer>(shown);
+    auto hiddenLayer = std::make_unique<QstFieldLayer>(hidden);
     auto* hook = new CountingHook();
     auto* hiddenHook = new CountingHook();
-    shownLayer->SetExtraDraw(hook, true);
-    hiddenLayer->SetExtraDraw(hiddenHook, true);
-    field.layers = {shownLayer, hiddenLayer};
+    shownLayer->SetExtraDraw(std::unique_ptr<CountingHook>(hook));
+    hiddenLayer->SetExtraDraw(std::unique_ptr<CountingHook>(hiddenHook));
+    field.layers.push_back(std::move(shownLayer));
+    field.layers.push_back(std::move(hiddenLayer));
     field.alpha = 1.0f;
     Graphics g(&target);
     field.Draw(g);
@@ -162,7 +163,7 @@ TEST(FieldDraw, HooksWrapTheLayerAndInvisibleLayersAreSkipped)
     field.Draw(g);
     EXPECT_EQ(hook->calls, "BABA");
     EXPECT_EQ(shown->draws, 1);
-    EXPECT_EQ(hook->fieldLayer, shownLayer);
+    EXPECT_EQ(hook->fieldLayer, field.layers[0].get());
     EXPECT_EQ(hook->layer, shown);
 }
 
@@ -173,7 +174,7 @@ TEST(FieldDraw, MainFieldDrawsNoFrameAndNoControls)
     target.Resize(300, 300);
     target.ZeroPixels();
     QstField field(nullptr);
-    field.layers = {new QstFieldLayer(MakeLayer(1, 200, 300, 100, 50))};
+    field.layers.emplace_back(new QstFieldLayer(MakeLayer(1, 200, 300, 100, 50)));
     field.Layout();
     field.MoveTo(0, 0);
     field.framed = false;

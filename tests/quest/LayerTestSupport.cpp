@@ -34,22 +34,16 @@ PsdLayerInfo LayerInfo(const std::string& name, int32_t baseZ, float x, float y)
 LayerXml::LayerXml(const std::string& text)
 {
     document.Parse(text.c_str());
-    QstXmlErrorHandler handler;
-    handler.object = this;
-    handler.function = &LayerXml::OnError;
+    QstXmlErrorHandler handler{[this](const std::string& error, TiXmlElement*) {
+        errors.push_back(error);
+        return false;
+    }};
     cursor = std::make_unique<QstXmlElement>(document.RootElement(), handler);
-}
-
-bool LayerXml::OnError(void* self, const std::string& error, TiXmlElement*)
-{
-    static_cast<LayerXml*>(self)->errors.push_back(error);
-    return false;
 }
 
 LayerLog::LayerLog()
 {
-    static TempDir* dir = new TempDir;
-    ProcessLog::GetInstance()->Open(*dir / "log.html");
+    ProcessLog::GetInstance()->Open(TempDir::ForProgram() / "log.html");
 }
 
 int LayerLog::Count(std::string_view text) const

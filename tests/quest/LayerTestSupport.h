@@ -35,7 +35,6 @@ public:
     std::vector<std::string> errors;
 
 private:
-    static bool OnError(void* self, const std::string& error, TiXmlElement* element);
     TiXmlDocument document;
     std::unique_ptr<QstXmlElement> cursor;
 };

@@ -224,9 +224,7 @@ TEST_F(PoolDataTest, FlightOutlivingItsPoolTouchesNothing)
 {
     auto pool = std::make_unique<QstPoolData>();
     QstPoolItemExtBase* kept = nullptr;
-    pool->AddExtensionListener(&kept, [](void* context, QstPoolItemExtBase* e) {
-        *static_cast<QstPoolItemExtBase**>(context) = e;
-    });
+    pool->AddExtensionListener(&kept, [&kept](QstPoolItemExtBase* e) { kept = e; });
     pool->AddItem(key, "pool", "", nullptr, false, nullptr, nullptr);
     ASSERT_NE(kept, nullptr);
     std::unique_ptr<QstPoolItemExtBase> flight(kept);

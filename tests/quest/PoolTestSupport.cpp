@@ -16,8 +16,7 @@ namespace Quib::Testing {
 PoolLogCapture::PoolLogCapture()
 {
     // Other tests open logs of their own (and remove them): open ours again.
-    static TempDir* dir = new TempDir;
-    ProcessLog::GetInstance()->Open(*dir / "pool_log.html");
+    ProcessLog::GetInstance()->Open(TempDir::ForProgram() / "pool_log.html");
 }
 
 int PoolLogCapture::Count(std::string_view text) const
@@ -32,9 +31,9 @@ QstItem* PoolFakeScene::AddItem(const std::string& itemName, const std::vector<s
 {
     auto item = std::make_unique<QstItem>(this, itemName);
     for (const std::string& s : states)
-        item->states[s] = new QstItemState(item.get(), s);
+        item->states[s] = std::make_unique<QstItemState>(item.get(), s);
     if (!states.empty()) {
-        item->currentState = item->states[states.front()];
+        item->currentState = item->states[states.front()].get();
         item->startState = states.front();
     }
     QstItem* raw = item.get();

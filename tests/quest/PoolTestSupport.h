@@ -38,7 +38,7 @@ public:
     // An item with these states; the first is current.
     QstItem* AddItem(const std::string& itemName, const std::vector<std::string>& states);
 
-    bool DoAddActionData(QstActionData*) override { return false; }
+    bool DoAddActionData(std::unique_ptr<QstActionData>) override { return false; }
     bool OnItemNameChanged(QstItem*, const std::string&, const std::string&) override { return false; }
     bool IsItemNameFree(const std::string& n) override { return !items.count(n); }
     QstAction* DoCreateAction(QstItem*, const std::string& dataName, bool, bool) override;

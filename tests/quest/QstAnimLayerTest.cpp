@@ -21,9 +21,9 @@ QstAnimLayerData* AnimData(int frames, float frameTime, bool loop, uint32_t pixe
     for (int i = 0; i < frames; ++i) {
         QstAnimFrame frame;
         frame.name = "anim/" + std::to_string(i);
-        frame.image = NewSolidPicture(2, 2, pixel);
+        frame.image.reset(NewSolidPicture(2, 2, pixel));
         frame.x = float(2 * i);
-        data->frames.push_back(frame);
+        data->frames.push_back(std::move(frame));
     }
     data->frameTime = frameTime;
     data->loop = loop;
@@ -118,7 +118,7 @@ TEST(QstAnimLayer, HitTestNeedsAlphaAboveThreshold)
 TEST(QstAnimLayer, DrawsTheCurrentFrameAtItsOffset)
 {
     QstAnimLayer layer(AnimData(2, 0.1f, false));
-    static_cast<MemoryImage*>(layer.animData->frames[1].image)->AssignPixels(std::vector<uint32_t>(4, 0xFF00FF00u).data(), 2, 2, true);
+    static_cast<MemoryImage*>(layer.animData->frames[1].image.get())->AssignPixels(std::vector<uint32_t>(4, 0xFF00FF00u).data(), 2, 2, true);
     MemoryImage target(nullptr);
     target.AssignPixels(std::vector<uint32_t>(8 * 4, 0xFFFFFFFFu).data(), 8, 4, true);
     Graphics g(&target);

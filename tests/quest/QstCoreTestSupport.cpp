@@ -14,6 +14,8 @@ namespace Quib::Testing {
 
 QstCoreSceneTest::QstCoreSceneTest() : cwd(dir.Path())
 {
+    // Scenes an earlier test registered (even by looking an item up) go.
+    QstGameControllerScene::Instance().ClearLevels();
     SingletoneBase::DestroyAll();
     ClearDirectoryCache();
     ProcessLog::GetInstance()->Open(dir / "log.html");

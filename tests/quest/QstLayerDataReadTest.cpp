@@ -196,7 +196,7 @@ TEST(QstLayerDataRead, AnimationErrors)
     {
         // The naming rules apply to the mask without its trailing "/".
         SLoadLayerDataCont fx;
-        fx.layers = {LayerInfo("a/_glow_fx/1", 0, 0, 0)};
+        fx.layers.emplace_back(LayerInfo("a/_glow_fx/1", 0, 0, 0));
         QstAnimLayerData glow(0);
         ASSERT_TRUE(glow.DoInitFromXML(LayerXml("<Anim anim_mask=\"a/_glow_fx/\"/>").Cursor(), fx, "", pos, nullptr));
         EXPECT_FALSE(glow.mouseVisible);

@@ -62,7 +62,7 @@ template <class L = QstImageLayer>
 std::unique_ptr<L> LayerOver(MemoryImage* picture, float x, float y)
 {
     auto* data = new QstImageLayerData(0);
-    data->image = picture;
+    data->image.reset(picture);
     data->width = float(picture->width);
     data->height = float(picture->height);
     data->loaded = true;
@@ -299,7 +299,7 @@ TEST(QstTextLayer, DrawsItsTextAlignedInThePictureBox)
     LayerRecordingFont font;
     font.lines = &lines;
     auto* data = new QstTextLayerData(0);
-    data->image = NewSolidPicture(60, 30, 0xFF000000u);
+    data->image.reset(NewSolidPicture(60, 30, 0xFF000000u));
     data->loaded = true;
     data->width = 60;
     data->height = 30;

@@ -115,7 +115,7 @@ TEST_F(QstLayerLoadTest, ExportsInventoryIcons)
     EXPECT_EQ(anim.ExportPoolImage(w, h), "") << "no frames";
     QstAnimFrame frame;
     frame.name = "door/1";
-    anim.frames.push_back(frame);
+    anim.frames.push_back(std::move(frame));
     EXPECT_EQ(anim.ExportPoolImage(w, h), "data\\PoolItems\\pic\\door/1.png");
     EXPECT_EQ(w, 4);
 }

@@ -19,7 +19,7 @@ using namespace Testing;
 std::unique_ptr<QstImageLayer> ImageLayerOver(MemoryImage* picture)
 {
     auto* data = new QstImageLayerData(0);
-    data->image = picture;
+    data->image.reset(picture);
     data->width = float(picture->width);
     data->height = float(picture->height);
     data->loaded = true;
@@ -160,7 +160,7 @@ TEST(QstLayerHitTest, ImagePixelsAndRectangleEnds)
 TEST(QstLayerHitTest, TextLayerUsesItsPictureAlpha)
 {
     auto* data = new QstTextLayerData(0);
-    data->image = NewLayerPicture(3, 1, [](int x, int) -> uint32_t { return x == 1 ? 0x00FFFFFFu : 0x80000000u; });
+    data->image.reset(NewLayerPicture(3, 1, [](int x, int) -> uint32_t { return x == 1 ? 0x00FFFFFFu : 0x80000000u; }));
     data->loaded = true;
     data->width = 3;
     data->height = 1;
@@ -222,7 +222,7 @@ TEST(QstLayerData, ReloadingReleasesThePictureItReplaces)
     // released (not leaked) before the new one is looked for.
     auto* data = new QstImageLayerData(0);
     QstImageLayer layer(data);
-    data->image = NewSolidPicture(2, 2, 0xFF000000);
+    data->image.reset(NewSolidPicture(2, 2, 0xFF000000));
     data->loaded = true;
     LayerLog log;
     data->SetResource("other/", "pic");
@@ -245,7 +245,7 @@ TEST(QstLayerData, VisibleGroupsOfImagesAndAnimations)
     for (const char* name : {"door/1", "door/2", "door_x/1"}) {
         QstAnimFrame frame;
         frame.name = name;
-        anim.frames.push_back(frame);
+        anim.frames.push_back(std::move(frame));
     }
     EXPECT_TRUE(anim.DoIsInVisibleGroup("g", "door"));
     LayerLog log;

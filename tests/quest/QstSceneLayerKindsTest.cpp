@@ -79,9 +79,9 @@ protected:
     static std::vector<QstFieldLayer*> LayersOf(QstField* field)
     {
         std::vector<QstFieldLayer*> found;
-        for (QstFieldLayer* layer : field->layers)
+        for (const auto& layer : field->layers)
             if (dynamic_cast<Kind*>(layer->GetLayer()))
-                found.push_back(layer);
+                found.push_back(layer.get());
         return found;
     }
 
@@ -110,7 +110,7 @@ TEST_F(QstSceneLayerKindsTest, EveryKindLoadsStacksAndDraws)
     EXPECT_EQ(anim->GetDepth(), 300);
     EXPECT_EQ(LayersOf<QstTextLayer>(main)[0]->GetDepth(), 400);
     EXPECT_TRUE(std::is_sorted(main->layers.begin(), main->layers.end(),
-                               [](QstFieldLayer* a, QstFieldLayer* b) { return a->GetDepth() < b->GetDepth(); }));
+                               [](const auto& a, const auto& b) { return a->GetDepth() < b->GetDepth(); }));
     EXPECT_EQ(particles->GetLayer()->x, 42.0f);
     EXPECT_EQ(particles->GetLayer()->y, 43.0f);
     EXPECT_FALSE(sea->GetLayer()->data->mouseVisible);

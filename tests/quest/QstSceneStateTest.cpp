@@ -269,6 +269,25 @@ TEST_F(QstSceneStateTest, TheReturnRecordHoldsItsItemByNameAndReadsBackExactly)
     EXPECT_EQ(oddBack.hogItem, odd.hogItem);
     EXPECT_EQ(oddBack.foundItems, odd.foundItems);
 
+    // Records written before names were escaped still read: their
+    // backslashes are part of the names.
+    struct Old {
+        const char* text;
+        const char* itemRef;
+        std::vector<std::string> found;
+    };
+    for (const Old& old : {Old{"Hall,w,Hall:box\\x,0,h,1,a\\b", "Hall:box\\x", {"a\\b"}},
+                           Old{"Hall,w,Hall:box\\,0,h,2,a,b\\", "Hall:box\\", {"a", "b\\"}},
+                           Old{"Hall,w,,0,h,1,\\", "", {"\\"}}}) {
+        SBackFromHOGData back;
+        ASSERT_TRUE(back.Deserialize(old.text)) << old.text;
+        EXPECT_EQ(back.itemRef, old.itemRef) << old.text;
+        EXPECT_EQ(back.foundItems, old.found) << old.text;
+        SBackFromHOGData again;
+        ASSERT_TRUE(again.Deserialize(back.Serialize())) << old.text;
+        EXPECT_EQ(again.foundItems, old.found) << old.text;
+    }
+
     SBackFromHOGData none;
     EXPECT_TRUE(none.Deserialize("Hall,,,0,,0"));
     EXPECT_TRUE(none.foundItems.empty());

@@ -18,10 +18,9 @@ struct XmlErrorLog {
 
     QstXmlErrorHandler Handler()
     {
-        return {this, [](void* self, const std::string& text, TiXmlElement* element) {
-                    auto* log = static_cast<XmlErrorLog*>(self);
-                    log->texts.push_back(text);
-                    log->elements.push_back(element);
+        return {[this](const std::string& text, TiXmlElement* element) {
+                    texts.push_back(text);
+                    elements.push_back(element);
                     return false;
                 }};
     }

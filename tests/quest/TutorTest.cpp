@@ -189,21 +189,23 @@ TEST_F(TutorTest, BoxIsLaidOutAroundItsCentreAndArrow)
 
 class TutorReadTest : public TutorTest {
 protected:
-    static bool Collect(void* object, const std::string& error, TiXmlElement*)
+    QstXmlErrorHandler Collect()
     {
-        static_cast<std::vector<std::string>*>(object)->push_back(error);
-        return false;
+        return {[this](const std::string& error, TiXmlElement*) {
+            errors.push_back(error);
+            return false;
+        }};
     }
     bool Read(const char* xml)
     {
         document.Parse(xml);
-        QstXmlElement root(document.RootElement(), QstXmlErrorHandler{&errors, &TutorReadTest::Collect});
+        QstXmlElement root(document.RootElement(), Collect());
         for (const char* name : {"a_door", "c_door", "a_box", "c_box"}) {
             PsdLayerInfo info;
             info.name = name;
             info.x = 40;
             info.y = 60;
-            context.layers.push_back(info);
+            context.layers.emplace_back(info);
         }
         return reader.DoInitFromXML(root, context);
     }
@@ -255,7 +257,7 @@ TEST_F(TutorReadTest, ErrorsEndTheReadingWithTheStepsBefore)
     TiXmlDocument doc;
     doc.Parse("<Tutorial><Use item_name=\"a:b\" item_state=\"\" lang_id=\"x\" arrow=\"a_door\" "
               "dialog_center=\"c_door\"/></Tutorial>");
-    QstXmlElement root(doc.RootElement(), QstXmlErrorHandler{&errors, &TutorReadTest::Collect});
+    QstXmlElement root(doc.RootElement(), Collect());
     EXPECT_FALSE(other.DoInitFromXML(root, context));
     EXPECT_EQ(errors, (std::vector<std::string>{"Attribute \"drag_name\" not found"}));
 }

@@ -128,6 +128,7 @@ void DamageFile(const std::string& path, Damage damage)
 // boards; everything it reported goes to the report file. Never returns.
 [[noreturn]] void PlayOnDamagedData(const DamageCase& c, const std::string& dataRoot, const std::string& report)
 {
+    KeepTemporaryFilesIn(fs::path(report).parent_path().string());
     HeadlessAppEnvironment env;
     TailSink sink(100000);
     ScopedPak pak;

@@ -41,8 +41,7 @@ public:
     MenuLog()
     {
         // The log is a singleton: open it again after the singletons went.
-        static TempDir* dir = new TempDir;
-        ProcessLog::GetInstance()->Open(*dir / "log.html");
+        ProcessLog::GetInstance()->Open(TempDir::ForProgram() / "log.html");
     }
     int Count(std::string_view text) const
     {

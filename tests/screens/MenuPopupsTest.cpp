@@ -163,6 +163,21 @@ TEST_F(MenuPopupsTest, NameFieldRefusesSpacesAndAnEleventhCharacterAndHidesOkWhi
     delete dialog;
 }
 
+// The rename dialog opens on the old name, selected: what the player types
+// replaces it.
+TEST_F(MenuPopupsTest, RenameTypingReplacesTheOldName)
+{
+    std::u16string name = u"Old";
+    auto* dialog = new TPsdEditDialog("ProfDlgRenameOk", "ProfDlgRenameCancel", "ProfDlgRenameText", &name, true);
+    app.widgetManager->AttachChild(dialog);
+    ASSERT_EQ(app.widgetManager->focusWidget, dialog->edit);
+    Type(*app.widgetManager, u"Nina");
+    EXPECT_EQ(dialog->edit->text, u"Nina");
+    app.widgetManager->HandleKeyDown(kEnter);
+    EXPECT_EQ(name, u"Nina");
+    delete dialog;
+}
+
 TEST_F(MenuPopupsTest, TypedNameReachesTheCallerAndEnterAnswersOk)
 {
     std::u16string name;

@@ -338,22 +338,28 @@ std::vector<size_t> OggPageStarts(const std::string& bytes)
 // rest is its own affair (a track cut short plays as far as it decodes).
 TEST(MusicBassTest, OggTrackCutShortIsToldByName)
 {
-    std::ifstream in(std::string(QUIB_TEST_DATA) + "/sound/tone-stereo.ogg", std::ios::binary);
-    const std::string whole{std::istreambuf_iterator<char>(in), {}};
+    const std::string whole = TempDir::ReadFile(std::string(QUIB_TEST_DATA) + "/sound/tone-stereo.ogg");
     const std::vector<size_t> pages = OggPageStarts(whole);
-    ASSERT_EQ(pages.size(), 3u);
+    ASSERT_EQ(pages.size(), 3u); // the sound lies all in the last page
+    const std::string longer = TempDir::ReadFile(std::string(QUIB_TEST_DATA) + "/sound/noise-mono.ogg");
+    const std::vector<size_t> longerPages = OggPageStarts(longer);
+    ASSERT_EQ(longerPages.size(), 4u); // two pages of sound
+    const std::string nothing = "nothing of it can be played";
+    const std::string cutAt = "the last page is cut short (at byte ";
     struct Case {
         const char* what;
         std::string bytes;
-        const char* told; // empty: nothing
+        std::string told; // empty: nothing
     } cases[] = {
         {"whole", whole, ""},
-        {"cut inside the last page", whole.substr(0, whole.size() - 100), "the last page is cut short (at byte 3710)"},
-        {"cut after a page", whole.substr(0, pages.back()), "the stream ends without its end-of-stream page"},
-        {"cut inside the last page's header", whole.substr(0, pages.back() + 10),
-         "the last page is cut short (at byte 3710)"},
-        {"cut inside a segment table", whole.substr(0, pages[1] + 30), "the last page is cut short (at byte 58)"},
-        {"not an Ogg stream", std::string(2000, 'x'), ""},
+        {"cut inside the last page", whole.substr(0, whole.size() - 100), cutAt + "3710); " + nothing},
+        {"cut after a page", whole.substr(0, pages.back()),
+         "the stream ends without its end-of-stream page; " + nothing},
+        {"cut inside the last page's header", whole.substr(0, pages.back() + 10), cutAt + "3710); " + nothing},
+        {"cut inside a segment table", whole.substr(0, pages[1] + 30), cutAt + "58); " + nothing},
+        {"longer track cut inside its last page", longer.substr(0, longer.size() - 100),
+         cutAt + std::to_string(longerPages.back()) + "); it plays as far as it goes"},
+        {"not an Ogg stream", std::string(2000, 'x'), nothing},
         {"pages end, then no page", whole + std::string(100, 'x'), ""},
     };
     for (const Case& c : cases) {
@@ -364,16 +370,38 @@ TEST(MusicBassTest, OggTrackCutShortIsToldByName)
         CapturingSink sink;
         BassMusicInterface music;
         const bool loaded = music.LoadMusic(1, "music\\track.ogg");
-        if (c.bytes == whole) {
-            EXPECT_TRUE(loaded);
-        }
+        EXPECT_EQ(loaded, c.told.find(nothing) == std::string::npos);
         std::string said;
         for (const std::string& line : sink.debugLines)
             if (line.rfind("Music ", 0) == 0)
                 said += line;
-        const std::string expected =
-            *c.told ? std::string("Music music\\track.ogg: ") + c.told + "; it plays as far as it goes\n" : "";
-        EXPECT_EQ(said, expected);
+        EXPECT_EQ(said, c.told.empty() ? "" : "Music music\\track.ogg: " + c.told + "\n");
+    }
+}
+
+// Damaged tracks the fuzzers found, on the looping path the game plays
+// music by: each is silence and a line naming it, never corrupted memory
+// (the sanitizer build runs this too). A sound track beside them loops.
+TEST(MusicBassTest, DamagedOggTrackLoopsInSilenceAndIsToldByName)
+{
+    const std::string seeds = std::string(QUIB_TEST_DATA) + "/../fuzz/seeds/audio_ogg/";
+    for (const char* name : {"seek_start_stale_page.ogg", "seek_stale_page.ogg", "chained_damaged_link.ogg"}) {
+        SCOPED_TRACE(name);
+        MusicFixture fx;
+        SoundOutput::SetDecoderOpener({});
+        fx.Write(std::string("music/") + name, TempDir::ReadFile(seeds + name));
+        CapturingSink sink;
+        BassMusicInterface music;
+        const std::string fileName = std::string("music\\") + name;
+        EXPECT_FALSE(music.LoadMusic(1, fileName));
+        music.PlayMusic(1, 0, false);
+        EXPECT_TRUE(fx.Silent(3 * 44100));
+        EXPECT_FALSE(music.IsPlaying(1));
+        std::string said;
+        for (const std::string& line : sink.debugLines)
+            if (line.rfind("Music ", 0) == 0)
+                said += line;
+        EXPECT_EQ(said, "Music " + fileName + ": nothing of it can be played\n");
     }
 }
 

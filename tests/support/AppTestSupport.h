@@ -33,7 +33,7 @@ public:
           configHome("XDG_CONFIG_HOME", (temp / "config").c_str()),
           runtimeDir("XDG_RUNTIME_DIR", temp.Path().c_str()), clock(startMs)
     {
-        SetWindowSystem(&windows);
+        windowsBefore = SetWindowSystem(&windows);
         SetFatalExitHandler([this](int code) { fatalExits.push_back(code); });
         // The program's arguments are the test's, not the test program's.
         const char* program[] = {"test"};
@@ -43,7 +43,7 @@ public:
     {
         ClearProcessArguments();
         SetFatalExitHandler(nullptr);
-        SetWindowSystem(nullptr);
+        SetWindowSystem(windowsBefore);
     }
     HeadlessAppEnvironment(const HeadlessAppEnvironment&) = delete;
     HeadlessAppEnvironment& operator=(const HeadlessAppEnvironment&) = delete;
@@ -56,6 +56,9 @@ public:
     HeadlessWindowSystem windows;
     CapturingSink sink;
     std::vector<int> fatalExits; // exit codes FatalExit was called with
+
+private:
+    WindowSystem* windowsBefore = nullptr;
 };
 
 // A music player that only keeps its volume.

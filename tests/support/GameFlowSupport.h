@@ -7,7 +7,11 @@
 #include "framework/widgets/WidgetManager.h"
 #include "src/screens/GameApp.h"
 #include "src/GameSettings.h"
+#include "src/game/quest/QstField.h"
+#include "src/game/quest/QstFieldItemLayer.h"
 #include "src/game/quest/QstGameControllerScene.h"
+#include "src/game/quest/QstItem.h"
+#include "src/game/quest/QstScene.h"
 #include "src/screens/GameBoard.h"
 #include "src/screens/MainMenu.h"
 #include "src/screens/Movie.h"
@@ -109,6 +113,36 @@ protected:
         ASSERT_NE(w, nullptr);
         const Point at = w->GetScreenPosition();
         Click(at.x + w->width / 2, at.y + w->height / 2);
+    }
+
+    // Clicks an opaque point of the item's picture in the scene's main field
+    // that nothing covers.
+    void ClickItem(QstScene* scene, const std::string& name)
+    {
+        QstItem* item = scene->GetItem(name);
+        ASSERT_NE(item, nullptr) << name;
+        QstField* field = scene->GetField("main");
+        ASSERT_NE(field, nullptr);
+        QstFieldItemLayer* layer = nullptr;
+        for (const auto& candidate : field->layers)
+            if (auto* itemLayer = dynamic_cast<QstFieldItemLayer*>(candidate.get()))
+                if (itemLayer->GetState() == item->GetCurrentState())
+                    layer = itemLayer;
+        ASSERT_NE(layer, nullptr) << name;
+        const FRect r = layer->GetRect();
+        const Point origin = field->GetScreenPosition();
+        // A point of the picture (its rectangle has clear corners).
+        for (int py = int(r.y) + 4; py < int(r.y + r.height); py += 2)
+            for (int px = int(r.x) + 4; px < int(r.x + r.width); px += 2) {
+                if (!layer->HitTest(px, py) || field->FindLayerAt(px, py) != layer)
+                    continue;
+                int lx = 0, ly = 0;
+                if (app->widgetManager->GetWidgetAt(origin.x + px, origin.y + py, &lx, &ly) != field)
+                    continue;
+                Click(origin.x + px, origin.y + py);
+                return;
+            }
+        ADD_FAILURE() << "no opaque point on " << name;
     }
 
     // The game board of the first scene reached from the main menu's Play:

@@ -3,6 +3,7 @@
 // the scene started and attached, and the mouse driven through the widget
 // manager. Header-only: it needs the game library, which only the game's
 // test programs link.
+#include "framework/files/Singletone.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/FileNames.h"
 #include "platform/TextCodecs.h"
@@ -68,6 +69,8 @@ protected:
         QstGameControllerScene::Instance().ClearLevels();
         // The shared pictures are this application's images: they go first.
         GameControllerCommon::Instance().FreeSharedPictures();
+        // The profiles save as they go: before their folder does.
+        SingletoneBase::DestroyAll();
         SetUserDataFolder(u".");
     }
 

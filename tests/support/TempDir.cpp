@@ -41,6 +41,20 @@ std::string TempDir::ReadFile(const std::string& path)
     return text.str();
 }
 
+const TempDir& TempDir::ForProgram()
+{
+    static const TempDir dir;
+    return dir;
+}
+
+void KeepTemporaryFilesIn(const std::string& folder)
+{
+    const std::string tmp = folder + "/tmp";
+    std::error_code ignored;
+    std::filesystem::create_directories(tmp, ignored);
+    setenv("TMPDIR", tmp.c_str(), 1);
+}
+
 ScopedWorkingDirectory::ScopedWorkingDirectory(const std::string& dir) : mOld(GetWorkingDirectory())
 {
     if (!SetWorkingDirectory(dir))

@@ -18,10 +18,17 @@ public:
     // Writes a file (creating its folders) and returns its path.
     std::string WriteFile(std::string_view name, std::string_view bytes) const;
     static std::string ReadFile(const std::string& path);
+    // One folder for the whole test program, removed when it exits.
+    static const TempDir& ForProgram();
 
 private:
     std::string mPath;
 };
+
+// For a forked child, which may be killed or leave by _exit: its own
+// temporary folders go inside `folder` (which the parent removes), never
+// loose in /tmp.
+void KeepTemporaryFilesIn(const std::string& folder);
 
 // Runs a scope with the file layer's working directory set elsewhere.
 class ScopedWorkingDirectory {

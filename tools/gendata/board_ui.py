@@ -203,59 +203,131 @@ def movie_layout(spec, out_root):
     _small(img).save(path, compress_level=9)
 
 
-def _sky(w, h, top, bottom, seed_stars=0):
-    img = Image.new("RGB", (w, h))
+def _to_image(c, w, h, top):
+    """The rows top.. of a painted 1024 x 768 canvas as a w x h picture, with a trace of noise against
+    banding in the smooth skies."""
+    import numpy as np
+    rgb = c.rgb[top:top + h, :w].copy()
+    rgb += np.random.default_rng(77).uniform(-0.6, 0.6, rgb.shape).astype(np.float32) / 255
+    return Image.fromarray((np.clip(rgb, 0, 1) * 255 + 0.5).astype(np.uint8), "RGB")
+
+
+def _bay(night=False, land=True):
+    import numpy as np
+    from . import harbour
+    from .paint import Canvas
+    c = Canvas(harbour.W, harbour.H)
+    rng = np.random.default_rng(3)
+    harbour.sky(c, rng, night)
+    if land:
+        harbour.far_land(c, rng)
+    harbour.sea(c, rng, night)
+    return c
+
+
+def _storm(w, h):
+    """The bay under a storm: a low, torn sky, rain slanting across, a rough sea with white caps."""
+    import numpy as np
+    from . import harbour
+    from .paint import blur_f, noise2d
+    c = _bay(land=True)
+    rng = np.random.default_rng(11)
+    grey = c.rgb.mean(axis=-1, keepdims=True)
+    c.rgb = (c.rgb * 0.25 + grey * 0.75) * np.array([0.42, 0.48, 0.58], np.float32)
+    n = noise2d(harbour.W, harbour.H, rng, cell=90, octaves=4)
+    clouds = np.clip((n - 0.35) * 2.4, 0, 1)
+    rows = np.arange(harbour.H, dtype=np.float32)[:, None]
+    sky = rows < harbour.HZ
+    c.rgb = np.where(sky[..., None], c.rgb * (1 - 0.55 * clouds[..., None]) + 0.07 * (1 - clouds[..., None]), c.rgb)
+    # White caps on the water.
+    caps = (noise2d(harbour.W, harbour.H, rng, cell=6, octaves=2) > 0.8) & ~sky
+    c.rgb += blur_f(caps.astype(np.float32), 0.8)[..., None] * 0.22 * np.clip((rows - harbour.HZ) / 300, 0, 1)[..., None]
+    # Rain: thin slanting streaks.
+    rain = np.zeros((harbour.H, harbour.W), np.float32)
+    for _ in range(1400):
+        x, y, l = int(rng.uniform(0, harbour.W)), int(rng.uniform(0, harbour.H)), int(rng.uniform(10, 30))
+        for k in range(l):
+            xx, yy = x + k // 3, y + k
+            if 0 <= xx < harbour.W and 0 <= yy < harbour.H:
+                rain[yy, xx] = 1
+    c.rgb += blur_f(rain, 0.6)[..., None] * 0.16
+    return _to_image(c, w, h, 150)
+
+
+def _lightning(w, h):
+    """A forked bolt with its glow, on a clear picture."""
+    import numpy as np
+    rng = np.random.default_rng(21)
+    img = Image.new("L", (w * 2, h * 2), 0)
     d = ImageDraw.Draw(img)
-    for y in range(h):
-        t = y / max(h - 1, 1)
-        d.line([(0, y), (w, y)], fill=tuple(int(top[i] + (bottom[i] - top[i]) * t) for i in range(3)))
-    for i in range(seed_stars):
-        x, y = (i * 7919) % w, (i * 104729) % (h // 2)
-        d.point((x, y), fill=(255, 250, 220))
-    return img
+
+    def bolt(x, y, length, width, depth):
+        while length > 0 and y < h * 2:
+            nx, ny = x + rng.uniform(-60, 60), y + rng.uniform(30, 70)
+            d.line([(x, y), (nx, ny)], fill=255, width=max(2, int(width)))
+            if depth < 2 and rng.uniform() < 0.22:
+                bolt(nx, ny, length * 0.4, width * 0.6, depth + 1)
+            x, y, length = nx, ny, length - (ny - y)
+    bolt(w * 1.1, 0, h * 1.45, 10, 0)
+    core = img.resize((w, h), Image.LANCZOS)
+    halo = core.filter(ImageFilter.GaussianBlur(14))
+    a = np.clip(np.asarray(core, np.float32) + np.asarray(halo, np.float32) * 2.5, 0, 255)
+    rgb = np.empty((h, w, 3), np.float32)
+    rgb[:] = (200, 215, 255)
+    rgb[np.asarray(core) > 128] = (255, 255, 255)
+    return Image.fromarray(np.dstack([rgb, a]).astype(np.uint8), "RGBA")
+
+
+def _harbour_night(w, h):
+    from . import harbour
+    scene = harbour.paint(4, night=True)
+    return _to_image(harbour.composite(scene), w, h, 150)
+
+
+def _boat():
+    """The keeper's boat: a planked hull lit from the left, a mast and a sail that takes the evening light."""
+    import numpy as np
+    from .paint import Canvas, polygon, radial
+    w, h = 220, 160
+    c = Canvas(w, h, alpha=0.0)
+    hull = [(6, 108), (214, 104), (186, 148), (38, 150)]
+    c.over((92, 50, 26), polygon(w, h, hull))
+    for k in range(1, 4):
+        y = 108 + k * 10
+        c.over((50, 26, 12), polygon(w, h, [(6 + k * 8, y), (214 - k * 7, y - 1), (214 - k * 7, y + 1),
+                                            (6 + k * 8, y + 2)]))
+    c.over((200, 180, 140), polygon(w, h, [(6, 106), (214, 102), (214, 106), (6, 110)]))  # the gunwale
+    c.multiply(0.6, polygon(w, h, [(110, 104), (214, 104), (186, 148), (110, 150)]))
+    c.over((58, 36, 18), polygon(w, h, [(108, 8), (112, 8), (112, 106), (108, 106)]))
+    sail = polygon(w, h, [(114, 12), (200, 98), (114, 98)])
+    c.over((236, 224, 196), sail)
+    c.multiply(0.75, sail.full(w, h) * np.clip(1 - radial(w, h, 120, 30, 110, 90, 1.0) * 1.5, 0, 1))
+    c.over((226, 212, 180), polygon(w, h, [(106, 20), (40, 98), (106, 98)]))
+    c.multiply(0.85, polygon(w, h, [(106, 20), (40, 98), (106, 98)]))
+    return c.image()
 
 
 def movie_picture(kind, w, h):
-    """The pictures the demo movies use, drawn plainly."""
+    """The pictures the demo movies use: the bay at dusk, in a storm and at night, the harbour at night,
+    the boat, a lantern's glow and a bolt of lightning."""
     if kind == "dusk":
-        img = _sky(w, h, (40, 40, 90), (230, 140, 80))
-        d = ImageDraw.Draw(img)
-        d.rectangle([0, int(h * 0.62), w, h], fill=(30, 50, 80))
-        for i in range(12):
-            y = int(h * 0.64) + i * 16
-            d.line([(40 + i * 23 % 200, y), (w - 60 - i * 37 % 180, y)], fill=(70, 90, 130), width=2)
-        # The sun: round, whatever the picture's proportions.
-        cx, cy, r = w * 0.67, h * 0.45, h * 0.07
-        d.ellipse([cx - r, cy - r, cx + r, cy + r], fill=(255, 210, 140))
-        return img
+        return _to_image(_bay(), w, h, 150)
     if kind == "storm":
-        img = _sky(w, h, (20, 22, 30), (70, 76, 90))
-        d = ImageDraw.Draw(img)
-        d.rectangle([0, int(h * 0.6), w, h], fill=(24, 34, 44))
-        for i in range(40):
-            x = (i * 137) % w
-            d.line([(x, int(h * 0.6) + (i * 53) % 200), (x + 40, int(h * 0.6) + (i * 53) % 200 - 6)],
-                   fill=(90, 110, 130), width=3)
-        return img
+        return _storm(w, h)
     if kind == "night":
-        img = _sky(w, h, (6, 8, 24), (30, 36, 70), seed_stars=160)
-        d = ImageDraw.Draw(img)
-        d.rectangle([0, int(h * 0.66), w, h], fill=(12, 18, 34))
-        return img
+        return _to_image(_bay(night=True, land=False), w, h, 150)
+    if kind == "harbour_night":
+        return _harbour_night(w, h)
+    if kind == "lightning":
+        return _lightning(360, 420)
     if kind == "boat":
-        img = Image.new("RGBA", (220 * SS, 160 * SS), (0, 0, 0, 0))
-        d = ImageDraw.Draw(img)
-        d.polygon([(10 * SS, 110 * SS), (210 * SS, 110 * SS), (180 * SS, 150 * SS), (40 * SS, 150 * SS)],
-                  fill=(90, 50, 24, 255))
-        d.line([(110 * SS, 10 * SS), (110 * SS, 112 * SS)], fill=(60, 36, 18, 255), width=4 * SS)
-        d.polygon([(114 * SS, 14 * SS), (200 * SS, 100 * SS), (114 * SS, 100 * SS)], fill=(236, 226, 200, 255))
-        return _small(img)
+        return _boat()
     if kind == "lantern":
         img = Image.new("RGBA", (120 * SS, 120 * SS), (0, 0, 0, 0))
         d = ImageDraw.Draw(img)
-        for r, a in ((58, 40), (40, 80), (24, 160)):
-            d.ellipse([(60 - r) * SS, (60 - r) * SS, (60 + r) * SS, (60 + r) * SS], fill=(255, 200, 110, a))
-        return _small(img).filter(ImageFilter.GaussianBlur(3))
+        for r, a in ((58, 40), (40, 80), (24, 160), (8, 255)):
+            d.ellipse([(60 - r) * SS, (60 - r) * SS, (60 + r) * SS, (60 + r) * SS], fill=(255, 210, 120, a))
+        return _small(img).filter(ImageFilter.GaussianBlur(4))
     if kind == "black":
         return Image.new("RGB", (w, h), (0, 0, 0))
     if kind == "white":

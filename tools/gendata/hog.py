@@ -225,34 +225,93 @@ def d_lantern(d, w, h, c):
 DRAW = {name[2:]: fn for name, fn in globals().items() if name.startswith("d_")}
 
 
-def sprite(kind, size, colour, angle, flip):
-    """The object's picture: drawn large, turned, mirrored, with a dark outline, then scaled down."""
+def sprite(kind, size, colour, angle, flip, light=1.0, tint=None):
+    """The object's picture: drawn large, turned, mirrored, with a thin outline in its own dark tone, then
+    scaled down and painted: lit from the upper left, with a grain, its colours drawn toward tint (the
+    scene's own tones, so that it does not stand out) and its brightness times light (the scene's light
+    where it lies)."""
     w, h = size
     big = Image.new("RGBA", (w * SS, h * SS), (0, 0, 0, 0))
     DRAW[kind](ImageDraw.Draw(big), w * SS, h * SS, tuple(colour) + (255,))
     alpha = big.split()[3]
-    outline = alpha.filter(ImageFilter.MaxFilter(2 * SS + 1))
-    out = Image.new("RGBA", big.size, (40, 22, 10, 0))
+    outline = alpha.filter(ImageFilter.MaxFilter(SS + 1))
+    out = Image.new("RGBA", big.size, _shade(colour, 0.35)[:3] + (0,))
     out.putalpha(outline)
     out.alpha_composite(big)
     if flip:
         out = out.transpose(Image.FLIP_LEFT_RIGHT)
     out = out.rotate(angle, resample=Image.BICUBIC, expand=True)
     out = out.resize((max(1, out.width // SS), max(1, out.height // SS)), Image.LANCZOS)
-    return out.crop(out.getbbox())
+    out = out.crop(out.getbbox())
+    arr = np.asarray(out, np.float32) / 255
+    rgb, a = arr[..., :3], arr[..., 3]
+    hh, ww = a.shape
+    yy, xx = np.mgrid[0:hh, 0:ww].astype(np.float32)
+    lit = 1.15 - 0.4 * (xx / max(ww, 1) * 0.4 + yy / max(hh, 1) * 0.6)
+    # The edges facing the light catch it, the others fall into shade.
+    up = np.clip(a - np.roll(np.roll(a, 1, 0), 1, 1), 0, 1)
+    down = np.clip(a - np.roll(np.roll(a, -1, 0), -1, 1), 0, 1)
+    rng = np.random.default_rng(int(sum(colour)) * 7 + w)
+    grain = 0.92 + 0.16 * noise2d(ww, hh, rng, cell=4, octaves=2)
+    if tint is not None:
+        t = np.array(tint, np.float32) / 255
+        grey = rgb.mean(axis=-1, keepdims=True)
+        rgb = rgb * 0.55 + (grey * 0.5 + t * 0.5) * 0.45
+    rgb = rgb * (lit * grain * light)[..., None]
+    rgb = rgb + 0.18 * up[..., None] - 0.0 * down[..., None]
+    rgb = rgb * (1 - 0.35 * down)[..., None]
+    arr = np.dstack([np.clip(rgb, 0, 1), a])
+    return Image.fromarray((arr * 255 + 0.5).astype(np.uint8), "RGBA")
 
 
 # --- level pictures ------------------------------------------------------------------------------
 
-def background(w, h, rng, top, bottom, planks):
+def light_map(w, h, lamps):
+    """How much light falls where: lamps are (x, y, radius); dim corners."""
+    yy, xx = np.mgrid[0:h, 0:w].astype(np.float32)
+    m = 0.55 + 0.25 * (1 - np.clip(np.hypot((xx - w / 2) / w, (yy - h / 2) / h) * 1.6, 0, 1))
+    for lx, ly, r in lamps:
+        m += 0.45 * np.clip(1 - np.hypot(xx - lx, yy - ly) / r, 0, 1) ** 1.5
+    return np.clip(m, 0.35, 1.25)
+
+
+def background(w, h, rng, top, bottom, planks, light, tint, kinds):
+    """The level's picture behind everything: upright planks in the level's tones with their grain and
+    seams, shelves where the spec puts them, heaps of things in the shade on them and on the floor, and
+    the light of the level's lamps."""
     c = Canvas(w, h)
     c.over(vgradient(w, h, [(0, top), (h, bottom)]), np.ones((h, w), np.float32))
+    streak = noise2d(w // 6 + 2, h, rng, cell=10, octaves=3)
+    streak = np.repeat(streak, 6, axis=1)[:, :w]
     n = noise2d(w, h, rng, cell=24, octaves=3)
-    c.rgb *= (0.85 + 0.25 * n)[..., None]
-    # Boards or shelves: darker bands with lighter edges.
+    c.rgb *= (0.78 + 0.2 * n + 0.14 * streak)[..., None]
+    x = 0
+    while x < w:
+        pw = int(rng.integers(40, 90))
+        c.rgb[:, x:x + pw] *= rng.uniform(0.85, 1.08)
+        c.rgb[:, x:x + 2] *= 0.45
+        c.rgb[:, x + 2:x + 3] = np.minimum(c.rgb[:, x + 2:x + 3] * 1.3, 1)
+        x += pw
+    # Heaps of things in the shade: the level's own shapes, dim and in its tones, many of them.
+    layer = Image.fromarray((np.clip(c.rgb, 0, 1) * 255 + 0.5).astype(np.uint8), "RGB").convert("RGBA")
+    for _ in range(110):
+        kind = kinds[int(rng.integers(0, len(kinds)))]
+        col = tuple(int(v) for v in np.clip(np.array(tint) * rng.uniform(0.5, 1.3, 3), 20, 235))
+        size = int(rng.integers(30, 70))
+        img = sprite(kind, (size, size), col, float(rng.uniform(-90, 90)), bool(rng.integers(0, 2)), 0.55, tint)
+        arr = np.asarray(img, np.float32)
+        arr[..., 3] *= 0.8
+        img = Image.fromarray(arr.astype(np.uint8), "RGBA")
+        layer.alpha_composite(img, (int(rng.integers(0, max(1, w - img.width))),
+                                    int(rng.integers(0, max(1, h - img.height)))))
+    c.rgb = np.asarray(layer.convert("RGB"), np.float32) / 255
+    # Shelves: a board with a lit edge and a shadow under it.
     for y in planks:
-        c.rgb[y:y + 6] *= 0.55
-        c.rgb[y + 6:y + 9] = np.minimum(c.rgb[y + 6:y + 9] * 1.35, 1)
+        c.rgb[y:y + 10] = c.rgb[y:y + 10] * 0.3 + np.array(top, np.float32) / 255 * 0.9
+        c.rgb[y:y + 2] = np.minimum(c.rgb[y:y + 2] * 1.5, 1)
+        c.rgb[y + 10:y + 22] *= np.linspace(0.45, 1, 12, dtype=np.float32)[:, None, None]
+    c.rgb *= light[..., None]
+    c.rgb += rng.uniform(-0.5, 0.5, c.rgb.shape).astype(np.float32) / 255
     return c
 
 
@@ -280,7 +339,9 @@ def prop(w, h, rng, colour, kind):
     img = img.resize((w, h), Image.LANCZOS)
     arr = np.asarray(img, np.float32) / 255
     n = noise2d(w, h, rng, cell=6, octaves=2)
-    arr[..., :3] *= (0.85 + 0.3 * n)[..., None]
+    streak = np.repeat(noise2d(w // 6 + 2, h, rng, cell=6, octaves=2), 6, axis=1)[:, :w]
+    fall = np.linspace(1.12, 0.7, h, dtype=np.float32)[:, None] * np.linspace(1.05, 0.85, w, dtype=np.float32)[None, :]
+    arr[..., :3] *= ((0.8 + 0.22 * n + 0.14 * streak) * fall)[..., None]
     return Image.fromarray((np.clip(arr, 0, 1) * 255 + 0.5).astype(np.uint8), "RGBA")
 
 
@@ -337,10 +398,20 @@ def make_level(out_root, spec, seed):
     rng = np.random.default_rng(seed)
     W, H = spec["width"], spec["height"]
     lv = Level(out_root, spec["name"], W, H)
+    # The scene's light (its flame, or a lamp above the middle) and its tones, which the things take on.
+    lamp = spec.get("flame", [W // 2, 0])
+    light = light_map(W, H, [(lamp[0], lamp[1], 520)])
+    tint = tuple(min(255, int((a + b) * 0.75)) for a, b in zip(spec["top"], spec["bottom"]))
+
+    def lit(img, x, y):
+        f = float(light[y:y + img.height, x:x + img.width].mean())
+        arr = np.asarray(img, np.float32)
+        arr[..., :3] = np.clip(arr[..., :3] * f, 0, 255)
+        return Image.fromarray((arr + 0.5).astype(np.uint8), "RGBA")
     # Foreground pieces first (highest z), then objects from the top down, each kept in view.
     z = 90
     for i, f in enumerate(spec.get("front", [])):
-        img = prop(f["w"], f["h"], rng, f["colour"], f["kind"])
+        img = lit(prop(f["w"], f["h"], rng, f["colour"], f["kind"]), f["x"], f["y"])
         lv.save(f"front{i}", img, f["x"], f["y"], z)
         lv.cover_with(img, f["x"], f["y"])
         z -= 1
@@ -353,7 +424,8 @@ def make_level(out_root, spec, seed):
         hide = obj.get("hide", index % 3 == 0)
         kind = obj.get("kind", obj["name"])
         size = int(obj.get("size", 56) * rng.uniform(0.85, 1.2))
-        img = sprite(kind, (size, size), obj["colour"], float(rng.uniform(-50, 50)), bool(rng.integers(0, 2)))
+        img = sprite(kind, (size, size), obj["colour"], float(rng.uniform(-50, 50)), bool(rng.integers(0, 2)),
+                     tint=tint)
         for attempt in range(400):
             x = int(rng.integers(10, W - img.width - 10))
             y = int(rng.integers(10, H - img.height - 10))
@@ -366,6 +438,7 @@ def make_level(out_root, spec, seed):
             raise RuntimeError(f"no place for {obj['key']} in {spec['name']}")
         placed.append((x, y))
         key = f"trash/{obj['key']}"
+        img = lit(img, x, y)
         lv.save(key, img, x, y, z, opacity=obj.get("opacity", 255))
         lv.cover_with(img, x, y)
         pic_lines.append(f"{key} = {obj['name']},1.00,0,1.00")
@@ -387,13 +460,14 @@ def make_level(out_root, spec, seed):
         kind = spare[int(rng.integers(0, len(spare)))]
         col = tuple(int(v) for v in rng.integers(50, 200, 3))
         size = int(rng.integers(34, 64))
-        img = sprite(kind, (size, size), col, float(rng.uniform(-80, 80)), bool(rng.integers(0, 2)))
+        img = sprite(kind, (size, size), col, float(rng.uniform(-80, 80)), bool(rng.integers(0, 2)), tint=tint)
         x = int(rng.integers(0, W - img.width))
         y = int(rng.integers(0, H - img.height))
+        img = lit(img, x, y)
         lv.save(f"clutter{i}", img, x, y, 22 + i % 6)
     z = 20
     for i, p in enumerate(spec.get("prop", [])):
-        img = prop(p["w"], p["h"], rng, p["colour"], p["kind"])
+        img = lit(prop(p["w"], p["h"], rng, p["colour"], p["kind"]), p["x"], p["y"])
         lv.save(f"prop{i}", img, p["x"], p["y"], z)
         z -= 1
     # A flickering glow: two frames of one element, animated by pic.ini.
@@ -404,7 +478,7 @@ def make_level(out_root, spec, seed):
             ImageDraw.Draw(glow).ellipse([0, 0, 2 * r - 1, 2 * r - 1], fill=(255, 190, 80, 150))
             lv.save(f"flame/{k + 1}", glow.filter(ImageFilter.GaussianBlur(3)), fx - r, fy - r, 25, opacity=200)
         pic_lines.append("flame = ,0.60,1,1.00")
-    bg = background(W, H, rng, spec["top"], spec["bottom"], spec.get("planks", []))
+    bg = background(W, H, rng, spec["top"], spec["bottom"], spec.get("planks", []), light, tint, spare)
     lv.save("back", bg.image_rgb(), 0, 0, 1, jpg=True)
     lv.write_layers()
     with open(os.path.join(lv.path, "pic.ini"), "wb") as f:

@@ -1,8 +1,8 @@
 """Layered pictures of the menu popups and boards: profiles, name-entry dialog, exit confirmation, credits."""
 import numpy as np
 
-from . import gui, ui
-from .paint import Canvas, blur, dilate, noise2d, radial_at, vgradient
+from . import gui, harbour, ui
+from .paint import Canvas, dilate, radial_at
 
 # Pixel places of the layouts (screen coordinates of a 1024 x 768 board).
 PROFILES = dict(frame=(192, 80, 640, 610), slots=(100, 122, 440, 58, 66), head=(80, 30, 300, 50),
@@ -117,19 +117,20 @@ def credits(out_root):
     pic = gui.LayeredPicture(out_root, "data/gui/credits")
     rng = np.random.default_rng(37)
     w, h = 1024, 768
-    back = Canvas(w, h)
-    back.over(vgradient(w, h, [(0, (10, 14, 34)), (h * 0.7, (28, 30, 60)), (h, (60, 40, 44))]), np.ones((h, w)))
-    stars = (noise2d(w, h, rng, cell=2, octaves=1) > 0.985).astype(np.float32)
-    back.add((255, 250, 230), blur(stars, 1) * 2.0)
-    back.multiply((0.85, 0.9, 1.0), np.clip(noise2d(w, h, rng, cell=90, octaves=2), 0, 1) * 0.4)
+    # The harbour at night, dimmed toward the middle where the credits rise, so that they stay readable.
+    back = harbour.composite(harbour.paint(4, night=True))
+    yy, xx = np.mgrid[0:h, 0:w].astype(np.float32)
+    band = np.clip(1 - np.abs(xx - w / 2) / 420, 0, 1) ** 0.8
+    back.rgb *= (0.55 - 0.3 * band)[..., None]
+    back.rgb += rng.uniform(-0.5, 0.5, back.rgb.shape).astype(np.float32) / 255
     pic.add("_back", back, 0, 0, 0, opaque=True)
     logos = ui.title_text("Pelleranthe", 96)
     pic.add("logos", logos, (w - logos.w) // 2, 300, 20)
-    fade = Canvas(w, h, rgb=(10, 14, 34), alpha=0.0)
+    fade = Canvas(w, h, rgb=(6, 8, 22), alpha=0.0)
     yy = np.arange(h, dtype=np.float32)[:, None]
     edge = np.clip(1 - yy / 110, 0, 1) ** 1.5 + np.clip((yy - (h - 110)) / 110, 0, 1) ** 1.5
     fade.a[:] = np.broadcast_to(np.clip(edge, 0, 1), (h, w))
-    fade.rgb[h // 2:] = np.array((60, 40, 44), np.float32) / 255
+    fade.rgb[h // 2:] = np.array((8, 8, 18), np.float32) / 255
     pic.add("fade", fade, 0, 0, 40)
     pic.write()
 

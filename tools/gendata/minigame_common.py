@@ -4,16 +4,31 @@ additions to res\\sounds.ini, res\\lang.ini and the harbour's cluster in
 res\\game.ini."""
 import os
 
-from .paint import Canvas, font, polygon, radial, shapes, text_mask, vgradient
+import numpy as np
+
+from .paint import Canvas, font, noise2d, polygon, radial, shapes, text_mask, vgradient
 from .screens import LayeredPicture
 
 BACK_X, BACK_Y, BACK_W, BACK_H = 262, 150, 500, 420
 
 
+def _seed(*values):
+    """A fixed seed from whole numbers, so that the same shape gets the same grain."""
+    s = 17
+    for v in values:
+        s = (s * 131 + int(v)) % 2147483647
+    return s
+
+
 def disc(size, col, ring=None, alpha=1.0):
+    """A round knob lit from the upper left: shaded body, soft highlight, darker rim."""
     c = Canvas(size, size, alpha=0.0)
-    c.over(col, shapes(size, size, lambda d, s: d.ellipse([1 * s, 1 * s, (size - 1) * s, (size - 1) * s],
-                                                          fill=int(255 * alpha))))
+    body = shapes(size, size, lambda d, s: d.ellipse([1 * s, 1 * s, (size - 1) * s, (size - 1) * s],
+                                                     fill=int(255 * alpha))).full(size, size)
+    c.over(col, body)
+    lit = radial(size, size, size * 0.36, size * 0.32, size * 0.8, power=1.1)
+    c.multiply(0.62, body * (1 - lit) * 0.9)
+    c.add((255, 250, 235), body * radial(size, size, size * 0.34, size * 0.28, size * 0.2, power=1.6) * 0.35)
     if ring:
         c.over(ring, shapes(size, size, lambda d, s: d.ellipse([1 * s, 1 * s, (size - 1) * s, (size - 1) * s],
                                                                outline=255, width=3 * s)))
@@ -21,7 +36,17 @@ def disc(size, col, ring=None, alpha=1.0):
 
 
 def rect(w, h, col, alpha=1.0, border=None):
+    """A panel lit from above: a little grain, a light top edge and a darker foot."""
     c = Canvas(w, h, col, alpha)
+    if alpha >= 0.99 and w > 6 and h > 6:
+        rng = np.random.default_rng(_seed(w, h, *col))
+        grain = noise2d(w, h, rng, cell=max(2, min(w, h) // 6), octaves=2)
+        fall = np.linspace(1.1, 0.82, h, dtype=np.float32)[:, None]
+        c.rgb *= np.clip(fall * (0.93 + 0.14 * grain), 0, 1.3)[..., None]
+        c.rgb[:2] = np.clip(c.rgb[:2] * 1.25 + 0.04, 0, 1)
+        c.rgb[-2:] *= 0.6
+        c.rgb[:, -2:] *= 0.75
+        np.clip(c.rgb, 0, 1, out=c.rgb)
     if border:
         for pts in ([(0, 0), (w, 0), (w, 3), (0, 3)], [(0, h - 3), (w, h - 3), (w, h), (0, h)],
                     [(0, 0), (3, 0), (3, h), (0, h)], [(w - 3, 0), (w, 0), (w, h), (w - 3, h)]):
@@ -39,10 +64,39 @@ def label(c, text, size, col, cx=None, cy=None):
 
 
 def closeup_back(top, bottom):
+    """A close-up's backdrop: a board of planks in the colours given, grained and worn, lit by a lamp above
+    its middle and dark toward the corners."""
     c = Canvas(BACK_W, BACK_H)
     c.rgb = vgradient(BACK_W, BACK_H, [(0, top), (BACK_H, bottom)])
-    c.rgb *= (1.0 - 0.45 * (1 - radial(BACK_W, BACK_H, BACK_W / 2, BACK_H / 2, BACK_W * 0.7, BACK_H * 0.7,
-                                        0.7)))[..., None]
+    rng = np.random.default_rng(_seed(*top, *bottom))
+    # Upright planks with their own grain and tone, and dark seams.
+    streak = noise2d(BACK_W // 5 + 2, BACK_H, rng, cell=8, octaves=3)
+    streak = np.repeat(streak, 5, axis=1)[:, :BACK_W]
+    blotch = noise2d(BACK_W, BACK_H, rng, cell=40, octaves=3)
+    tone = np.ones(BACK_W, np.float32)
+    seams = np.zeros(BACK_W, np.float32)
+    x = 0
+    while x < BACK_W:
+        pw = int(rng.integers(56, 96))
+        tone[x:x + pw] = rng.uniform(0.86, 1.1)
+        seams[x:x + 2] = 1
+        if x + 2 < BACK_W:
+            seams[x + 2] = -0.6  # the lit edge of the next plank
+        x += pw
+    shade = tone[None, :] * (0.82 + 0.22 * streak + 0.16 * blotch)
+    c.rgb *= shade[..., None]
+    c.rgb *= (1 - 0.55 * np.clip(seams, 0, 1))[None, :, None]
+    c.rgb = np.clip(c.rgb * (1 + 0.25 * np.clip(-seams, 0, 1))[None, :, None], 0, 1)
+    # Lamplight from above the middle, dark corners.
+    c.rgb *= (0.5 + 0.62 * radial(BACK_W, BACK_H, BACK_W / 2, BACK_H * 0.3, BACK_W * 0.85, BACK_H * 0.95,
+                                  0.9))[..., None]
+    c.add((255, 190, 120), radial(BACK_W, BACK_H, BACK_W / 2, BACK_H * 0.25, BACK_W * 0.45, BACK_H * 0.4,
+                                  1.8) * 0.12)
+    # A bevelled frame: a light top and left edge, a dark bottom and right.
+    c.rgb[:4] = np.clip(c.rgb[:4] * 1.35, 0, 1)
+    c.rgb[:, :4] = np.clip(c.rgb[:, :4] * 1.2, 0, 1)
+    c.rgb[-5:] *= 0.45
+    c.rgb[:, -5:] *= 0.55
     return c
 
 
@@ -143,7 +197,7 @@ def _icon_winch(c, d, open_):
     for y in range(0, 40, 8):
         chain.over((170, 170, 180), shapes(8, 40, lambda dd, s, y=y: dd.ellipse([0, y * s, 8 * s, (y + 8) * s],
                                                                                outline=255, width=2 * s)))
-    d(chain, 60, 60 if not open_ else 40)
+    d(chain, 60, 42 if not open_ else 28)
 
 
 def _icon_sarcophagus(c, d, open_):
@@ -151,13 +205,15 @@ def _icon_sarcophagus(c, d, open_):
     outline = [(18, 0), (52, 0), (66, 22), (58, 80), (12, 80), (4, 22)]
     if open_:
         body.over((40, 30, 20), polygon(70, 80, outline))
-        body.over((170, 150, 80), polygon(70, 80, [(0, 70), (20, 44), (70, 60), (58, 80)]))
+        body.over((132, 108, 62), polygon(70, 80, [(0, 70), (20, 44), (70, 60), (58, 80)]))
     else:
-        body.over((170, 150, 80), polygon(70, 80, outline))
-        body.over((220, 200, 130), shapes(70, 80, lambda dd, s: dd.ellipse([22 * s, 6 * s, 48 * s, 30 * s],
+        body.over((132, 108, 62), polygon(70, 80, outline))
+        body.over((176, 150, 96), shapes(70, 80, lambda dd, s: dd.ellipse([22 * s, 6 * s, 48 * s, 30 * s],
                                                                           fill=255)))
         body.over((60, 40, 20), polygon(70, 80, [(28, 16), (32, 16), (32, 19), (28, 19)]))
         body.over((60, 40, 20), polygon(70, 80, [(38, 16), (42, 16), (42, 19), (38, 19)]))
+        for y, col in ((40, (40, 70, 110)), (52, (150, 40, 30)), (64, (40, 70, 110))):
+            body.over(col, polygon(70, 80, [(8, y), (62, y), (61, y + 5), (9, y + 5)]) * 0.8)
     d(body, 25, 0)
 
 
@@ -166,19 +222,43 @@ ICONS = {"safe": _icon_safe, "bureau": _icon_bureau, "door": _icon_door, "tiles"
          "winch": _icon_winch, "sarcophagus": _icon_sarcophagus}
 
 
+def lit_object(c, foot_y=None, lamp=(0.3, 0.0)):
+    """Lights a drawn object in place: brighter toward the lamp (lamp: the light's place as fractions of the
+    picture), a light rim on its upper edges, a dark one below, a soft shadow round it and a cast shadow on
+    the ground at foot_y. The shadow round it has enough alpha to take the mouse, like the object."""
+    from .paint import blur, dilate
+    body = c.a.copy()
+    lx, ly = lamp[0] * c.w, lamp[1] * c.h
+    near = radial(c.w, c.h, lx, ly, c.w * 1.3, c.h * 1.5, 0.8)
+    c.rgb *= (0.7 + 0.45 * near)[..., None]
+    up = np.clip(body - np.roll(body, 2, axis=0), 0, 1)
+    down = np.clip(body - np.roll(body, -2, axis=0), 0, 1)
+    c.rgb = np.clip(c.rgb + 0.16 * up[..., None] * np.array([1.0, 0.86, 0.62], np.float32), 0, 1)
+    c.rgb *= (1 - 0.35 * down)[..., None]
+    shadow = Canvas(c.w, c.h, alpha=0.0)
+    halo = np.clip(blur(dilate(body, 3), 3) * 0.3, 0, 0.3)
+    shadow.over((12, 8, 6), halo)
+    if foot_y is not None:
+        cols = np.nonzero(body.max(axis=0) > 0.5)[0]
+        if len(cols):
+            x0, x1 = cols.min(), cols.max()
+            foot = radial(c.w, c.h, (x0 + x1) / 2 + 6, foot_y, (x1 - x0) * 0.62 + 6, 7, 1.0)
+            shadow.over((10, 6, 4), np.clip(foot * 1.4, 0, 0.6))
+    shadow.paste(c, 0, 0)
+    c.rgb, c.a = shadow.rgb, shadow.a
+    return c
+
+
 def object_picture(name, text, open_, border):
-    """A puzzle's object: its drawing on a faint shadow that takes the mouse,
-    over a plaque with its name."""
+    """A puzzle's object standing in the room: its drawing lit by the room's lamp, with its shadow (which
+    takes the mouse too). text and border are kept for the callers: the room shows no labels."""
+    del text, border
     c = Canvas(120, 100, alpha=0.0)
-    c.over((10, 8, 6), shapes(120, 100, lambda d, s: d.rounded_rectangle([0, 0, 120 * s, 82 * s], radius=10 * s,
-                                                                         fill=255)) * 0.35)
 
     def draw(piece, x, y):
-        c.paste(piece, int(x), int(y))
+        c.paste(piece, int(x), int(y) + 16)
     ICONS[name](c, draw, open_)
-    plaque = label(rect(110, 18, (196, 160, 108), border=border), text, 11, (60, 36, 20))
-    c.paste(plaque, 5, 82)
-    return c
+    return lit_object(c, foot_y=96)
 
 
 def exit_sign(text):

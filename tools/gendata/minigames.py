@@ -14,6 +14,7 @@ import math
 
 import numpy as np
 
+from . import interior
 from .minigame_common import (BACK_X, BACK_Y, add_objects, add_sounds, add_texts, add_tiles, add_to_cluster,
                               closeup_back, exit_sign, write_scene)
 from .minigame_common import disc as _disc, label as _label, rect as _rect
@@ -92,12 +93,7 @@ def _closeup_back():
 
 
 def _room():
-    w, h = 1024, 768
-    c = Canvas(w, h)
-    c.rgb = vgradient(w, h, [(0, (60, 46, 40)), (520, (92, 70, 56)), (521, (70, 48, 34)), (h, (40, 28, 20))])
-    for x in range(0, w, 128):
-        c.over((50, 38, 32), polygon(w, h, [(x, 0), (x + 2, 0), (x + 2, 520), (x, 520)]))
-    return c
+    return interior.study_room()
 
 
 def _digit_centre(d):

@@ -12,11 +12,11 @@ hook's foot and the first post's top.
 """
 import numpy as np
 
-from . import props
+from . import interior, props
 from .minigame_common import (BACK_H, BACK_W, BACK_X, BACK_Y, add_objects, add_sounds, add_texts, add_tiles,
                               add_to_cluster, closeup_back, exit_sign, write_scene)
 from .minigame_common import label as _label, rect as _rect
-from .paint import Canvas, polygon, radial, shapes, vgradient
+from .paint import Canvas, polygon, radial, shapes
 
 SCENE = "workshop"
 
@@ -37,11 +37,18 @@ TEXTS = {
         "TombSealed": "The lid of the sarcophagus is far too heavy to lift by hand. A chain from the winch might do it.",
         "TombLifted": "The chain takes the weight: the lid of the sarcophagus slides open. Something stirs inside.",
         "JigsawDone": "The picture is whole again: the keeper's boat before this very boathouse.",
+        "TelescopeLook": "The keeper's telescope points out to sea. Move the lens over the dark water and keep looking.",
         "TelescopeDone": "Far out at sea a small light blinks, then waits.",
         "CompassFound": "The mummy crumbles to dust and rags. In its hands: the keeper's compass!",
     },
     "Hint": {
         "workshop.main/sarcophagus": "The lid is too heavy. The winch could lift it.",
+        "workshop.chain/post1": "A post to lead the chain round. Take the chain from its hook first.",
+        "workshop.chain/post2": "The second post. The chain goes round the first post before this one.",
+        "workshop.chain/post1_tied": "The chain is round the first post. Now the second.",
+        "workshop.chain/post2_tied": "The chain is fast round both posts.",
+        "workshop.mummy/bandage": "A loose end of the mummy's bandages.",
+        "workshop.mummy/mummy_down": "Dust and rags: the mummy will not rise again.",
         "workshop.mummy/mummy_sleep": "Take the burning torch up from your bag before the mummy wakes.",
         "workshop.mummy/mummy_awake": "The mummy is awake! Strike it with the burning torch.",
     },
@@ -80,12 +87,7 @@ def _closeup_back(top=(58, 56, 64), bottom=(26, 24, 30)):
 
 
 def _room():
-    w, h = 1024, 768
-    c = Canvas(w, h)
-    c.rgb = vgradient(w, h, [(0, (48, 52, 60)), (500, (80, 84, 92)), (501, (64, 56, 44)), (h, (34, 30, 24))])
-    for y in range(520, h, 48):
-        c.over((50, 44, 34), polygon(w, h, [(0, y), (w, y), (w, y + 2), (0, y + 2)]))
-    return c
+    return interior.workshop_room()
 
 
 def _main_layers(pic):

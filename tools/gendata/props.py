@@ -4,7 +4,7 @@ ship's lantern of the boat in its three inventory pictures (empty, filled,
 lit)."""
 import numpy as np
 
-from .minigame_common import label
+from .minigame_common import label, lit_object
 from .paint import Canvas, glow, polygon, radial, shapes
 
 WOOD, WOOD_DARK, IRON = (128, 86, 56), (62, 40, 30), (70, 66, 72)
@@ -25,8 +25,6 @@ def bench():
     """The keeper's workbench under a shelf, both crowded with his things."""
     w, h = 230, 150
     c = Canvas(w, h, alpha=0.0)
-    c.over((10, 8, 6), shapes(w, h, lambda d, s: d.rounded_rectangle([0, 0, w * s, 132 * s], radius=10 * s,
-                                                                     fill=255)) * 0.35)
     _box(c, 10, 40, 220, 48, WOOD)  # the shelf
     _box(c, 10, 96, 220, 106, WOOD)  # the bench top
     for x in (18, 204):
@@ -45,8 +43,7 @@ def bench():
         col = tuple(int(v) for v in rng.integers(80, 210, 3))
         c.over(col, polygon(w, h, [(x0, 96), (x0 + int(rng.integers(10, 30)), 96),
                                    (x0 + int(rng.integers(6, 24)), 96 - int(rng.integers(6, 20)))]))
-    plaque(c, "Bench", 55, 132, 120)
-    return c
+    return lit_object(c, foot_y=134)
 
 
 def oilcan_icon():

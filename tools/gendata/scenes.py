@@ -14,9 +14,9 @@ import tomllib
 
 import numpy as np
 
-from . import action_kinds, harbour
+from . import action_kinds, harbour, minigame_common
 from .minigame_common import label, label as _label
-from .paint import Canvas, blur_f, glow, polygon, radial, shapes, vgradient
+from .paint import Canvas, blur_f, glow, polygon, radial, shapes
 from .screens import LayeredPicture, cropped
 
 WOOD, WOOD_DARK, IRON = (128, 86, 56), (62, 40, 30), (70, 66, 72)
@@ -180,12 +180,27 @@ def pier_sign():
 
 
 def wreck():
-    """The half-sunk wreck of a boat off the pier."""
-    c = Canvas(110, 70, alpha=0.0)
-    c.over((70, 48, 34), polygon(110, 70, [(0, 30), (96, 6), (110, 40), (20, 66)]))
-    for k in range(3):
-        _box(c, 20 + 26 * k, 24 - 6 * k, 24 + 26 * k, 60 - 8 * k, WOOD_DARK)
-    c.over((40, 60, 90), polygon(110, 70, [(0, 50), (110, 44), (110, 70), (0, 70)]))  # the water over it
+    """The half-sunk wreck of a boat off the pier: its broken hull and ribs standing out of the water, which
+    lies over its lower half clear enough to show the sunken planks, with ripples round it."""
+    w, h = 110, 70
+    c = Canvas(w, h, alpha=0.0)
+    hull = [(0, 34), (92, 8), (110, 40), (22, 66)]
+    c.over((84, 58, 40), polygon(w, h, hull))
+    for k in range(4):
+        y0 = 30 - k * 6
+        c.over((46, 30, 22), polygon(w, h, [(6 + k * 24, y0 + 4), (30 + k * 24, y0 - 2), (31 + k * 24, y0 + 1),
+                                             (7 + k * 24, y0 + 7)]))
+    for k in range(3):  # the ribs sticking up
+        _box(c, 22 + 26 * k, 18 - 6 * k, 27 + 26 * k, 58 - 8 * k, WOOD_DARK)
+        c.add((255, 170, 110), polygon(w, h, [(26 + 26 * k, 18 - 6 * k), (27 + 26 * k, 18 - 6 * k),
+                                               (27 + 26 * k, 58 - 8 * k), (26 + 26 * k, 58 - 8 * k)]) * 0.35)
+    c.add((255, 160, 100), polygon(w, h, [(0, 34), (92, 8), (94, 11), (2, 37)]) * 0.3)  # the sunset on the rail
+    # The water over the lower half: the sea's colour, see-through near the top, with lit ripples.
+    water = polygon(w, h, [(0, 48), (110, 42), (110, 70), (0, 70)]).full(w, h)
+    depth = np.clip((np.arange(h, dtype=np.float32)[:, None] - 42) / 28, 0, 1)
+    c.over((34, 36, 72), water * (0.55 + 0.4 * depth))
+    for y, x0, x1 in ((47, 4, 40), (45, 56, 104), (53, 18, 70), (58, 70, 106), (63, 2, 36)):
+        c.add((255, 180, 130), polygon(w, h, [(x0, y), (x1, y - 1), (x1, y), (x0, y + 1)]) * 0.45)
     return c
 
 
@@ -196,13 +211,7 @@ def wreck_searched():
 
 
 def closeup_back():
-    w, h = 500, 420
-    c = Canvas(w, h)
-    c.rgb = vgradient(w, h, [(0, (58, 40, 32)), (h, (24, 16, 14))])
-    for k in range(1, 6):
-        _box(c, 0, h * k / 6 - 1, w, h * k / 6 + 1, (20, 12, 10))
-    c.rgb *= (1.0 - 0.5 * (1 - radial(w, h, w / 2, h / 2, w * 0.7, h * 0.7, 0.7)))[..., None]
-    return c
+    return minigame_common.closeup_back((58, 40, 32), (24, 16, 14))
 
 
 def lid_closed():

@@ -8,11 +8,6 @@ namespace {
 
 QstGameControllerSceneEditor* g_editorController = nullptr;
 
-void ForgetActiveEditorCallback(void* self)
-{
-    static_cast<QstGameControllerSceneEditor*>(self)->ForgetActiveLevel();
-}
-
 QstSceneEditor* GetOrCreateSceneEditor(std::map<std::string, std::unique_ptr<QstSceneEditor>>& editors,
                                        const std::string& name, QstGameControllerSceneEditor& owner)
 {
@@ -49,8 +44,6 @@ QstGameControllerSceneEditor::QstGameControllerSceneEditor()
 QstGameControllerSceneEditor::~QstGameControllerSceneEditor()
 {
     DropLevels();
-    for (auto& [cluster, pool] : pools)
-        delete pool;
     pools.clear();
     if (g_editorController == this)
         g_editorController = nullptr;
@@ -64,8 +57,6 @@ void QstGameControllerSceneEditor::ClearLevels()
     for (auto& [name, editor] : levels)
         editor->SaveState();
     levels.clear();
-    for (auto& [cluster, pool] : pools)
-        delete pool;
     pools.clear();
 }
 
@@ -92,16 +83,16 @@ QstSceneEditor* QstGameControllerSceneEditor::GetCurrentEditor()
     common.ReleaseActiveLevel();
     QstSceneEditor* editor = GetOrCreateSceneEditor(levels, levelName, *this);
     activeLevel = editor;
-    common.SetActiveLevel(editor, {&ForgetActiveEditorCallback, this});
+    common.SetActiveLevel(editor, [this] { ForgetActiveLevel(); });
     return editor;
 }
 
 QstPoolData* QstGameControllerSceneEditor::GetPoolData(const std::string& clusterName)
 {
-    QstPoolData*& pool = pools[clusterName];
+    std::unique_ptr<QstPoolData>& pool = pools[clusterName];
     if (!pool)
-        pool = new QstPoolData();
-    return pool;
+        pool = std::make_unique<QstPoolData>();
+    return pool.get();
 }
 
 namespace {

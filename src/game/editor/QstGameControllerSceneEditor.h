@@ -29,7 +29,7 @@ public:
 
     const std::map<std::string, std::unique_ptr<QstSceneEditor>>& Editors() const { return levels; }
 
-    std::map<std::string, QstPoolData*> pools; // owned
+    std::map<std::string, std::unique_ptr<QstPoolData>> pools;
 };
 
 } // namespace Quib

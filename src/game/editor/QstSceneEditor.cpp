@@ -35,11 +35,13 @@ void QstSceneEditor::SelectItem(QstItem* item)
     RebindItemDrawers(selection, item, shown[0], shown[1]);
 }
 
-void QstSceneEditor::ReplaceLayer(QstFieldLayer* oldLayer, QstFieldLayer* newLayer)
+std::unique_ptr<QstFieldLayer> QstSceneEditor::ReplaceLayer(QstFieldLayer* oldLayer,
+                                                            std::unique_ptr<QstFieldLayer> newLayer)
 {
-    QstScene::ReplaceLayer(oldLayer, newLayer);
+    std::unique_ptr<QstFieldLayer> replaced = QstScene::ReplaceLayer(oldLayer, std::move(newLayer));
     if (panel)
         DetachPanelScene(panel);
+    return replaced;
 }
 
 bool QstSceneEditor::OnItemNameChanged(QstItem* item, const std::string& oldName, const std::string& newName)

@@ -14,7 +14,7 @@ class QstSceneEditor : public QstScene {
 public:
     explicit QstSceneEditor(const std::string& name);
 
-    void ReplaceLayer(QstFieldLayer* oldLayer, QstFieldLayer* newLayer) override;
+    std::unique_ptr<QstFieldLayer> ReplaceLayer(QstFieldLayer* oldLayer, std::unique_ptr<QstFieldLayer> newLayer) override;
     bool OnItemNameChanged(QstItem* item, const std::string& oldName, const std::string& newName) override;
     void SaveState() override;
     void LoadState() override;

@@ -130,13 +130,18 @@ ISpy::~ISpy()
     interfaceLayoutOwned.reset();
 }
 
+std::string HogLastSceneValue(const std::string& pictureName, const SBackFromHOGData& data)
+{
+    return "hog:" + pictureName + "," + data.Serialize();
+}
+
 void StoreLastSceneForHog(ISpy* board, const SBackFromHOGData& data)
 {
     if (!board)
         return;
     board->returnData = data;
     const std::string pictureName = board->picture ? board->picture->name : std::string();
-    ProfileSet("Main", "LastScene", "hog:" + pictureName + "," + data.Serialize());
+    ProfileSet("Main", "LastScene", HogLastSceneValue(pictureName, data));
     if (board->picture && board->picture->level)
         board->picture->level->SetCurrentList(data.hogItem);
 }
@@ -246,8 +251,16 @@ void ISpy::BuildInterface()
 
 void ISpy::ShowTooltip(const std::u16string& text, float seconds)
 {
-    if (tooltip)
-        tooltip->SetText(text, seconds);
+    if (!tooltip)
+        return;
+    // The notepad's band along the bottom, its title above its lines (and
+    // the compass in its corner), stays readable.
+    constexpr int kTitleBand = 32;
+    if (picture) {
+        const int top = picture->notepad.y - kTitleBand;
+        tooltip->keepClear = Rect(0, top, width, height - top);
+    }
+    tooltip->SetText(text, seconds);
 }
 
 bool ISpy::RequestHint()

@@ -111,6 +111,8 @@ private:
 // Keeps the return data in the board, names the level in the profile's
 // [Main] "LastScene" and gives the level its list name.
 void StoreLastSceneForHog(ISpy* board, const SBackFromHOGData& data);
+// The "LastScene" value of a hidden-object level: hog:<picture>,<return record>.
+std::string HogLastSceneValue(const std::string& pictureName, const SBackFromHOGData& data);
 // Enters a level as a scene's ToHOG action does: a new board on the level
 // of that name, the return data stored, and the switch to the board.
 // Returns the board (owned by the application from the switch on).

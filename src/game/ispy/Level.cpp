@@ -255,8 +255,7 @@ TLevel* GameControllerISpy::GetCurrentLevel()
     // registered its clear call (a new run of the shell in one process).
     GameControllerCommon& common = GameControllerCommon::Instance();
     if (!common.clearCallbacks.count(this))
-        common.clearCallbacks[this] = {[](void* self) { static_cast<GameControllerISpy*>(self)->ClearLevels(); },
-                                       this};
+        common.clearCallbacks[this] = [this] { ClearLevels(); };
     return GetLevel([](const std::string& name) {
         auto level = std::make_unique<TLevel>(name);
         level->Load();

@@ -36,7 +36,7 @@ bool QstFieldChain::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& co
     int32_t z = 0;
     const std::string after = element.GetAttrDefault("insert_chain_after", "");
     if (after.empty()) {
-        for (QstFieldLayer* layer : layers)
+        for (const auto& layer : layers)
             z = std::max(z, layer->GetDepth());
     } else {
         PsdLayerInfo* info = scene ? scene->FindPsdLayer(after) : nullptr;
@@ -73,7 +73,7 @@ bool QstFieldChain::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& co
         layer->y = ay;
         QstImageLayer::SetDataVisible(layer, false, true);
         targets.push_back(ChainTarget{item, layer});
-        layers.push_back(new QstFieldLayer(layer));
+        layers.push_back(std::make_unique<QstFieldLayer>(layer));
     }
     if (targets.empty()) {
         element.ReportError("No one target item declared (attribute \"target_item1\", \"target_item2\", ...");

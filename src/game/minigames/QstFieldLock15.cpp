@@ -9,6 +9,8 @@
 #include "src/game/Sounds.h"
 #include "src/game/quest/QstFieldControl.h"
 #include "src/game/quest/QstFieldLayer.h"
+#include "src/game/quest/QstPoolData.h"
+#include "src/game/quest/QstScene.h"
 #include "src/game/quest/QstXmlElement.h"
 #include "src/game/quest/Layer/QstImageLayer.h"
 #include "src/game/quest/Layer/QstImageLayerData.h"
@@ -41,9 +43,9 @@ bool QstFieldLock15::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& c
         auto* image = new QstImageLayer(data);
         image->x = background->x;
         image->y = background->y;
-        auto* fieldLayer = new QstFieldLayer(image);
+        auto fieldLayer = std::make_unique<QstFieldLayer>(image);
         fieldLayer->SetField(this);
-        layers.push_back(fieldLayer);
+        layers.push_back(std::move(fieldLayer));
         image->SetVisible(false, true);
     }
     lockedOverlay = LoadFieldPicture(context, "back_redy", this, true);
@@ -135,11 +137,16 @@ bool QstFieldLock15::UseItem(int px, int py, const std::string& itemName, const 
             if (!PictureHitAt(lock.lockPicture, px, py))
                 continue;
             // A lock that holds its key already takes nothing.
-            inserted = inserted || !lock.inserted;
+            const bool fresh = !lock.inserted;
+            inserted = inserted || fresh;
             lock.inserted = true;
             if (AllKeysIn()) {
                 skipShown = true;
                 GetSkipControl()->SetVisible(true, false);
+                // Every keyhole holds a key: the box needs no more of them.
+                QstPoolData* pool = scene ? scene->GetPool() : nullptr;
+                if (fresh && pool)
+                    mSpentKey = pool->GetDraggedItem();
             }
         }
         break;
@@ -167,6 +174,13 @@ void QstFieldLock15::OnMouseDownButton(int px, int py, int button, int count)
 void QstFieldLock15::Update(float seconds)
 {
     QstFieldMinigame::Update(seconds);
+    if (mSpentKey) {
+        QstPoolData* pool = scene ? scene->GetPool() : nullptr;
+        if (pool && pool->GetDraggedItem() != mSpentKey) {
+            pool->RemoveItem(mSpentKey);
+            mSpentKey = nullptr;
+        }
+    }
     ApproachFloat(lockedFade, seconds, AllKeysIn() ? 0.0f : 1.0f);
     if (!moving)
         return;

@@ -29,11 +29,6 @@ namespace {
 
 constexpr float kDefaultSkipTime = 120.0f;
 
-void AddActionDataToScene(void* context, QstActionData* data)
-{
-    static_cast<QstScene*>(context)->DoAddActionData(data);
-}
-
 } // namespace
 
 QstFieldMinigame::QstFieldMinigame(QstScene* owner, const std::string& type)
@@ -66,7 +61,9 @@ bool QstFieldMinigame::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont&
         onWinName = name + "_OnWin";
         QstActionsGroupData* group = QstActionsGroupData::Create(&cursor, onWinName);
         if (group && scene)
-            group->ForEachData({scene, &AddActionDataToScene});
+            group->ForEachData(ActionDataVisitor{[owner = scene](QstActionData* data) {
+                owner->DoAddActionData(std::unique_ptr<QstActionData>(data));
+            }});
         else
             delete group;
     } else {
@@ -156,9 +153,25 @@ void QstFieldMinigame::Open()
 {
     QstField::Open();
     opened = true;
+    // The help comes with the first opening only; the profile keeps that it
+    // was shown.
+    if (showTutorial && !tutorShown) {
+        if (QstTutorDialog* help = ShowMinigameTutorDialog(this, typeName)) {
+            // The help's own Close is the only one while it shows.
+            GetCloseControl()->SetVisible(false, true);
+            GetSkipControl()->SetVisible(false, true);
+            help->closeDelegate = Delegate(this, &QstFieldMinigame::OnHelpClosed);
+        }
+    }
     tutorShown = true;
-    if (showTutorial)
-        ShowMinigameTutorDialog(this, typeName);
+}
+
+void QstFieldMinigame::OnHelpClosed()
+{
+    if (closed)
+        return;
+    GetCloseControl()->SetVisible(closable, false);
+    GetSkipControl()->SetVisible(skipShown, false);
 }
 
 bool QstFieldMinigame::IsHintStop() { return true; }

@@ -43,6 +43,8 @@ public:
     void RunOnWin();
 
     const std::string& GetTypeName() const { return typeName; }
+    // Whether opening it shows the help of its kind.
+    bool ShowsTutorial() const { return showTutorial; }
     const std::string& GetOnWinName() const { return onWinName; }
     bool IsOpened() const { return opened; }
     bool IsFinishing() const { return finishing; }
@@ -73,6 +75,9 @@ protected:
     bool finishing = false;
 
 private:
+    // The help dialog has gone: the field's own controls show again.
+    void OnHelpClosed();
+
     // Watched by the DelayActor: cleared when the field goes.
     std::shared_ptr<QstFieldMinigame*> mSelf;
 };

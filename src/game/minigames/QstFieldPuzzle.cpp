@@ -163,6 +163,27 @@ bool QstFieldPuzzle::AreNeighbours(const ImgPart* dropped, const ImgPart* other)
     return false;
 }
 
+QstFieldPuzzle::Part* QstFieldPuzzle::FindJoin(const Part* part, Point& offset) const
+{
+    for (Part* c : parts) {
+        if (c == part)
+            continue;
+        if (part->IsNear(c, range, offset) && AreNeighbours(part, c))
+            return c;
+    }
+    return nullptr;
+}
+
+QstFieldPuzzle::Part* QstFieldPuzzle::Join(Part* moved, Part* other, const Point& offset)
+{
+    Part* merged = NewPart();
+    merged->InitMerged(this, moved, other, offset, rotationAllowed);
+    parts.push_back(merged);
+    RetirePart(moved);
+    RetirePart(other);
+    return merged;
+}
+
 void QstFieldPuzzle::OnDropPart(ImgPart* droppedPart)
 {
     if (finishing)
@@ -170,25 +191,24 @@ void QstFieldPuzzle::OnDropPart(ImgPart* droppedPart)
     auto* dropped = static_cast<Part*>(droppedPart);
     if (std::find(parts.begin(), parts.end(), dropped) == parts.end())
         return;
-    Part* match = nullptr;
     Point offset;
-    for (Part* c : parts) {
-        if (c == dropped)
-            continue;
-        Point d;
-        if (dropped->IsNear(c, range, d) && AreNeighbours(dropped, c)) {
-            match = c;
-            offset = d;
-            break;
-        }
-    }
+    Part* match = FindJoin(dropped, offset);
     if (!match)
         return;
-    Part* merged = NewPart();
-    merged->InitMerged(this, dropped, match, offset, rotationAllowed);
-    parts.push_back(merged);
-    RetirePart(dropped);
-    RetirePart(match);
+    Part* group = Join(dropped, match, offset);
+    // Pieces laid in their places before their neighbours came join the
+    // group now; each snaps onto it, so the group itself never moves.
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (Part* c : parts) {
+            Point d;
+            if (c != group && c->IsNear(group, range, d) && AreNeighbours(group, c)) {
+                group = Join(c, group, d);
+                joined = true;
+                break;
+            }
+        }
+    }
     if (parts.size() == 1)
         Win();
     PlaySoundEffect("right_pic");

@@ -53,6 +53,11 @@ private:
     // Detached at once, deleted at the next update (a part may be inside
     // its own mouse handler).
     void RetirePart(Part* part);
+    // The first part of the list that the given one joins (a listed
+    // neighbour within range), with the origin difference; null when none.
+    Part* FindJoin(const Part* part, Point& offset) const;
+    // Snaps moved onto other by the offset and makes the two one part.
+    Part* Join(Part* moved, Part* other, const Point& offset);
     void ClearParts();
     // A fresh part per piece, piece 1 locked.
     void MakeFreshParts();

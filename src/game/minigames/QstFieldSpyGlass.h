@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/core/Point.h"
 #include "src/game/minigames/QstFieldMinigame.h"
 
 #include <cstdint>
@@ -20,6 +21,9 @@ public:
 
     // The lens's triangles at (cx, cy) in field coordinates.
     void DrawLens(Graphics& g, float cx, float cy);
+    // Where the lens is drawn for a mouse position (both in field
+    // coordinates): the mouse's place, held inside the inner area.
+    TPoint<float> LensCentre(float mouseX, float mouseY) const;
 
     MinigamePicture* backPicture = nullptr;
     MinigamePicture* framePictureOfLens = nullptr;

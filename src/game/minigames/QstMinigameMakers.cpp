@@ -16,9 +16,9 @@ namespace Quib {
 namespace {
 
 template <class Field>
-QstField* Make(QstScene* scene, const std::string& type)
+std::unique_ptr<QstField> Make(QstScene* scene, const std::string& type)
 {
-    return new Field(scene, type);
+    return std::make_unique<Field>(scene, type);
 }
 
 } // namespace

@@ -64,11 +64,11 @@ QstField::QstField(QstScene* owner) : scene(owner)
     PsdPictureLayer* frame = FindFrameLayer(layout, "frame");
 
     Lang& lang = Lang::Instance();
-    controls.push_back(new QstFieldControl(this, QstFieldControl::kCloseId, bottom,
+    controls.push_back(std::make_unique<QstFieldControl>(this, QstFieldControl::kCloseId, bottom,
                                            FindFrameLayer(layout, "close/close_in"),
                                            FindFrameLayer(layout, "close/close_ac"),
                                            FindFrameLayer(layout, "close/close_dn"), lang("Interface", "FieldClose")));
-    controls.push_back(new QstFieldControl(this, QstFieldControl::kSkipId, up,
+    controls.push_back(std::make_unique<QstFieldControl>(this, QstFieldControl::kSkipId, up,
                                            FindFrameLayer(layout, "skip/skip_in"),
                                            FindFrameLayer(layout, "skip/skip_ac"),
                                            FindFrameLayer(layout, "skip/skip_dn"), lang("Interface", "FieldSkip")));
@@ -87,11 +87,7 @@ QstField::~QstField()
 {
     if (darkBack)
         darkBack->coveredArea = nullptr; // the backdrop may outlive the field
-    for (QstFieldLayer* layer : layers)
-        delete layer;
     layers.clear();
-    for (QstFieldControl* control : controls)
-        delete control;
     controls.clear();
     // The effect widgets are children; the list only names them.
     childWidgets.clear();
@@ -134,19 +130,20 @@ void QstField::BindPsdLayers(SLoadLayerDataCont& context)
             auto* image = new QstImageLayer(data);
             image->x = info.x;
             image->y = info.y;
-            auto* plain = new QstFieldLayer(image);
+            auto plain = std::make_unique<QstFieldLayer>(image);
             plain->SetField(this);
-            layers.push_back(plain);
+            layers.push_back(std::move(plain));
         }
         for (QstFieldLayer* user : info.users) {
             user->SetField(this);
-            layers.push_back(user);
+            layers.emplace_back(user);
         }
         info.users.clear();
     }
     // Equal depths keep the picture's order, so the drawing order is the
     // same on every run.
-    std::stable_sort(layers.begin(), layers.end(), &QstFieldLayer::LessByDepth);
+    std::stable_sort(layers.begin(), layers.end(),
+                     [](const auto& a, const auto& b) { return QstFieldLayer::LessByDepth(a.get(), b.get()); });
 }
 
 // ---------------------------------------------------------------------------
@@ -156,7 +153,7 @@ void QstField::Layout()
 {
     if (layers.empty())
         return;
-    for (QstFieldLayer* layer : layers)
+    for (const auto& layer : layers)
         layer->Load();
     if (laidOut)
         return;
@@ -164,7 +161,7 @@ void QstField::Layout()
 
     bool any = false;
     float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
-    for (QstFieldLayer* layer : layers) {
+    for (const auto& layer : layers) {
         if (layer->IsOutsideBounds())
             continue;
         const FRect r = layer->GetRect();
@@ -186,7 +183,7 @@ void QstField::Layout()
     float gy = top - float(kMarginY) - float(frameTop);
     float gh = (bottom - top) + float(2 * kMarginY) + float(frameTop) + float(frameBottom);
     SetBounds(int(gx), int(gy), int(gw) + 1, int(gh) + 1);
-    for (QstFieldLayer* layer : layers) {
+    for (const auto& layer : layers) {
         if (QstLayer* drawn = layer->GetLayer()) {
             drawn->x -= gx;
             drawn->y -= gy;
@@ -197,7 +194,7 @@ void QstField::Layout()
 
 void QstField::UnloadLayers()
 {
-    for (QstFieldLayer* layer : layers)
+    for (const auto& layer : layers)
         layer->Unload();
 }
 
@@ -209,10 +206,10 @@ void QstField::SetBounds(int newX, int newY, int newWidth, int newHeight)
 
 void QstField::PlaceControls()
 {
-    QstFieldControl* closeControl = controls[0];
+    QstFieldControl* closeControl = controls[0].get();
     closeControl->x = int(float(width) * 0.5f - float(closeControl->width) * 0.5f);
     closeControl->y = height - closeControl->height;
-    QstFieldControl* skipControl = controls[1];
+    QstFieldControl* skipControl = controls[1].get();
     skipControl->x = int(float(width) * 0.5f - float(skipControl->width) * 0.5f);
     skipControl->y = 0;
 }
@@ -267,9 +264,9 @@ void QstField::Update(float seconds)
         }
         childWidgets.clear();
     }
-    for (QstFieldLayer* layer : layers)
+    for (const auto& layer : layers)
         layer->Update(seconds);
-    for (QstFieldControl* control : controls)
+    for (const auto& control : controls)
         UpdateControl(*control, seconds);
     UpdateExitLabels(seconds);
     ExitTargets exits = CollectExitTargets();
@@ -327,7 +324,7 @@ void QstField::RefreshTexts()
     controls[1]->text = lang("Interface", "FieldSkip");
     for (QstFieldExitLabel& label : exitLabels)
         label.text = lang("Scenes", label.destination);
-    for (QstFieldLayer* fieldLayer : layers) {
+    for (const auto& fieldLayer : layers) {
         QstLayer* layer = fieldLayer->GetLayer();
         if (layer && layer->data)
             layer->data->RefreshTexts();

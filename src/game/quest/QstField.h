@@ -161,10 +161,10 @@ public:
     const std::string& GetName() const { return name; }
     const std::string& GetMask() const { return mask; }
     QstScene* GetScene() const { return scene; }
-    QstFieldControl* GetCloseControl() const { return controls[0]; }
-    QstFieldControl* GetSkipControl() const { return controls[1]; }
+    QstFieldControl* GetCloseControl() const { return controls[0].get(); }
+    QstFieldControl* GetSkipControl() const { return controls[1].get(); }
 
-    std::vector<QstFieldLayer*> layers; // owned, ascending depth
+    std::vector<std::unique_ptr<QstFieldLayer>> layers; // ascending depth
     QstFieldLayer* hoveredLayer = nullptr;
     EQstCursorType cursorType = QST_CURSOR_NONE;
     std::string name;
@@ -180,7 +180,7 @@ public:
     int32_t frameBottom = 0;
     std::list<Widget*> childWidgets;
     QstScene* scene = nullptr;
-    std::vector<QstFieldControl*> controls; // owned: close, skip
+    std::vector<std::unique_ptr<QstFieldControl>> controls; // close, skip
     bool closable = true;
     bool skipShown = false;
     bool framed = true;

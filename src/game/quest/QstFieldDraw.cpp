@@ -48,7 +48,7 @@ void QstField::Draw(Graphics& g)
     g.color = fieldColor;
     // What a close-up above covers, from tree to drawing coordinates (the
     // tree may be drawn at an offset), a pixel narrower for the fraction.
-    QstSceneDistortion* distortion = scene ? scene->distortion : nullptr;
+    QstSceneDistortion* distortion = scene ? scene->distortion.get() : nullptr;
     Rect hidden;
     if (distortion && scene->skipCoveredCells) {
         const Rect area = scene->AreaCoveredAbove(this);
@@ -62,7 +62,7 @@ void QstField::Draw(Graphics& g)
             hidden = Rect(area.x + dx + 1, area.y + dy + 1, area.width - 2, area.height - 2);
         }
     }
-    for (QstFieldLayer* layer : layers) {
+    for (const auto& layer : layers) {
         g.color = fieldColor;
         if (!layer->IsShowing())
             continue;
@@ -74,7 +74,7 @@ void QstField::Draw(Graphics& g)
             hook->After(g);
         } else {
             // Plain picture layers draw straight through the mesh.
-            const QstLayer* kind = layer->layer;
+            const QstLayer* kind = layer->GetLayer();
             const bool plain = distortion && kind && typeid(*kind) == typeid(QstImageLayer);
             if (plain)
                 distortion->hidden = hidden;
@@ -106,15 +106,15 @@ Rect QstField::OpaqueScreenArea() const
         margin += int(std::ceil(std::min(std::fabs(scene->distortion->amplitude), 64.0f)));
     const Rect bounds(ax + margin, ay + margin, width - 2 * margin, height - 2 * margin);
     Rect best;
-    for (const QstFieldLayer* fieldLayer : layers) {
+    for (const auto& fieldLayer : layers) {
         if (!fieldLayer->IsShowing() || fieldLayer->GetExtraDraw())
             continue;
-        const QstLayer* layer = fieldLayer->layer;
+        const QstLayer* layer = fieldLayer->GetLayer();
         // Plain picture layers only (other kinds draw their own way).
         if (!layer || typeid(*layer) != typeid(QstImageLayer) || layer->alpha != 1.0f || !layer->data)
             continue;
         const auto* data = static_cast<const QstImageLayerData*>(layer->data);
-        const auto* image = dynamic_cast<const MemoryImage*>(data->image);
+        const auto* image = dynamic_cast<const MemoryImage*>(data->image.get());
         if (!image || data->color.alpha != 255 || image->forced || image->bitsChanged || image->hasAlpha ||
             image->hasTrans || image->width <= 0 || image->height <= 0)
             continue;
@@ -141,7 +141,7 @@ void QstField::DrawOverChildren(Graphics& g)
             g.DrawImageNineSliceStretched(framePicture, Rect(0, frameTop, width, height - frameTop - frameBottom));
         g.colorizeImages = false;
     }
-    for (QstFieldControl* control : controls) {
+    for (const auto& control : controls) {
         g.color = fieldColor;
         g.colorizeImages = true;
         DrawControl(g, *control);

@@ -22,7 +22,7 @@ namespace Quib {
 QstField::ExitTargets QstField::CollectExitTargets()
 {
     ExitTargets exits;
-    for (QstFieldLayer* layer : layers) {
+    for (const auto& layer : layers) {
         std::string destination;
         QstItemState* state = layer->GetExitTarget(destination);
         if (!state)

@@ -64,9 +64,9 @@ bool QstField::ReadVisibleGroup(QstXmlElement& element)
 void QstField::BindVisibleGroups()
 {
     for (auto& [groupName, group] : visibleGroups) {
-        for (QstFieldLayer* layer : layers) {
+        for (const auto& layer : layers) {
             if (layer->IsInVisibleGroup(group.name, group.mask))
-                group.members.push_back(layer);
+                group.members.push_back(layer.get());
         }
     }
 }

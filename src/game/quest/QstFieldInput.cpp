@@ -55,7 +55,7 @@ QstItem* DraggedItemOf(QstScene* scene)
 int QstField::ControlAt(int px, int py)
 {
     for (size_t i = 0; i < controls.size(); ++i) {
-        const QstFieldControl* control = controls[i];
+        const QstFieldControl* control = controls[i].get();
         // A hidden control (the close control of "main", the skip control
         // of a plain field) leaves the mouse to the layers under it.
         if (!control->visible)
@@ -82,7 +82,7 @@ bool QstField::HoverControl(int px, int py)
 
 bool QstField::IsOverControl(int px, int py)
 {
-    for (const QstFieldControl* control : controls) {
+    for (const auto& control : controls) {
         if (control->alpha == 0.0f)
             continue;
         if (QstFieldControl::PictureHit(control->basePicture, control->x, control->y, px, py))
@@ -98,7 +98,7 @@ QstFieldLayer* QstField::FindLayerAt(int px, int py)
     for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
         for (const auto& probe : kProbes) {
             if ((*it)->HitTest(px + probe[0], py + probe[1]))
-                return *it;
+                return it->get();
         }
     }
     return nullptr;

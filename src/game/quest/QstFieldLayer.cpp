@@ -22,9 +22,8 @@ QstFieldLayer::QstFieldLayer(QstLayer* drawn) : layer(drawn) {}
 
 QstFieldLayer::~QstFieldLayer()
 {
-    delete layer;
-    if (ownsExtraDraw)
-        delete extraDraw;
+    layer.reset();
+    extraDraw.reset();
 }
 
 void QstFieldLayer::Load()
@@ -62,7 +61,7 @@ void QstFieldLayer::Draw(Graphics& g)
     const int layerAlpha = ClampChannel(int(layer->alpha * 255.0f));
     g.color = Color(ClampChannel(g.color.red), ClampChannel(g.color.green), ClampChannel(g.color.blue),
                     ClampChannel(layerAlpha * g.color.alpha / 255));
-    QstSceneDistortion* distortion = (field && field->GetScene()) ? field->GetScene()->distortion : nullptr;
+    QstSceneDistortion* distortion = (field && field->GetScene()) ? field->GetScene()->distortion.get() : nullptr;
     layer->Draw(g, transform, distortion);
 }
 
@@ -139,21 +138,14 @@ void QstFieldLayer::CollectTargets(const std::vector<QstPoolItemInfo>&, std::vec
 
 bool QstFieldLayer::IsOutsideBounds() const { return false; }
 
-void QstFieldLayer::SetExtraDraw(QstFieldLayerExtraDraw* hook, bool owned)
+void QstFieldLayer::SetExtraDraw(std::unique_ptr<QstFieldLayerExtraDraw> hook)
 {
-    if (hook == extraDraw) {
-        ownsExtraDraw = owned;
-        return;
-    }
-    if (ownsExtraDraw)
-        delete extraDraw;
-    extraDraw = hook;
+    extraDraw = std::move(hook);
     if (extraDraw) {
         extraDraw->fieldLayer = this;
-        extraDraw->layer = layer;
+        extraDraw->layer = layer.get();
         extraDraw->field = field;
     }
-    ownsExtraDraw = owned;
 }
 
 void QstFieldLayer::SetField(QstField* owner)

@@ -1,10 +1,13 @@
 #pragma once
 #include "framework/core/FRect.h"
 #include "src/game/quest/QstCursorType.h"
+#include "src/game/quest/QstFieldLayerExtraDraw.h"
+#include "src/game/quest/Layer/QstLayer.h"
 #include "src/game/quest/QstPoolData.h"
 #include "src/game/quest/QstTarget.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,11 +60,11 @@ public:
                                 std::vector<QstUseTarget>& uses);
     virtual bool IsOutsideBounds() const;
 
-    // Replaces the drawing hook (the old one is deleted when owned).
-    void SetExtraDraw(QstFieldLayerExtraDraw* hook, bool owned);
-    QstFieldLayerExtraDraw* GetExtraDraw() const { return extraDraw; }
+    // Replaces the drawing hook (the old one is deleted); null for none.
+    void SetExtraDraw(std::unique_ptr<QstFieldLayerExtraDraw> hook);
+    QstFieldLayerExtraDraw* GetExtraDraw() const { return extraDraw.get(); }
 
-    QstLayer* GetLayer() const { return layer; }
+    QstLayer* GetLayer() const { return layer.get(); }
     QstField* GetField() const { return field; }
     void SetField(QstField* owner);
 
@@ -69,10 +72,9 @@ public:
     static bool LessByDepth(const QstFieldLayer* a, const QstFieldLayer* b);
 
     bool hovered = false;
-    QstLayer* layer = nullptr; // owned
+    std::unique_ptr<QstLayer> layer;
     QstField* field = nullptr; // set when a field lays the layer out
-    QstFieldLayerExtraDraw* extraDraw = nullptr;
-    bool ownsExtraDraw = false;
+    std::unique_ptr<QstFieldLayerExtraDraw> extraDraw;
 };
 
 } // namespace Quib

@@ -15,11 +15,6 @@ namespace {
 
 QstGameControllerScene* g_sceneController = nullptr;
 
-void ForgetActiveSceneCallback(void* self)
-{
-    static_cast<QstGameControllerScene*>(self)->ForgetActiveLevel();
-}
-
 } // namespace
 
 QstGameControllerScene& QstGameControllerScene::Instance()
@@ -42,8 +37,6 @@ QstGameControllerScene::~QstGameControllerScene()
 {
     // The scenes go before the pools they point at.
     DropLevels();
-    for (auto& [cluster, pool] : pools)
-        delete pool;
     pools.clear();
     if (g_sceneController == this)
         g_sceneController = nullptr;
@@ -77,8 +70,6 @@ void QstGameControllerScene::ClearLevels()
     for (auto& [name, scene] : levels)
         scene->SaveState();
     levels.clear();
-    for (auto& [cluster, pool] : pools)
-        delete pool;
     pools.clear();
     recentScenes.clear();
 }
@@ -142,22 +133,36 @@ QstScene* QstGameControllerScene::GetActiveScene()
     if (!scene || scene->LoadFailed())
         return nullptr;
     activeLevel = scene;
-    common.SetActiveLevel(scene, {&ForgetActiveSceneCallback, this});
+    common.SetActiveLevel(scene, [this] { ForgetActiveLevel(); });
     return scene;
 }
 
 QstPoolData* QstGameControllerScene::GetPoolData(const std::string& clusterName)
 {
-    QstPoolData*& pool = pools[clusterName];
+    std::unique_ptr<QstPoolData>& pool = pools[clusterName];
     if (!pool)
-        pool = new QstPoolData();
-    return pool;
+        pool = std::make_unique<QstPoolData>();
+    return pool.get();
 }
 
 void QstGameControllerScene::SavePools()
 {
     Profiles& profiles = Profiles::Instance();
+    // The bags of clusters not loaded in this run (a restart, before the
+    // player continues) stay listed as the profile keeps them.
     std::string list;
+    std::string kept;
+    if (profiles.Lookup("Main", "Pools", kept)) {
+        StringTokenizer tokens(kept);
+        std::string cluster;
+        while (tokens.Next(&cluster)) {
+            if (cluster.empty() || pools.count(cluster))
+                continue;
+            if (!list.empty())
+                list += ",";
+            list += cluster;
+        }
+    }
     for (auto& [cluster, pool] : pools) {
         if (!list.empty())
             list += ",";

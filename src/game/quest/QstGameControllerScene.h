@@ -51,7 +51,7 @@ public:
     const std::map<std::string, std::unique_ptr<QstScene>>& Scenes() const { return levels; }
     const std::list<std::string>& RecentScenes() const { return recentScenes; }
 
-    std::map<std::string, QstPoolData*> pools; // owned
+    std::map<std::string, std::unique_ptr<QstPoolData>> pools;
     std::list<std::string> recentScenes;
 };
 

@@ -17,15 +17,11 @@ QstItem::QstItem(QstItemListener* listenerIn, const std::string& nameIn) : liste
     SetName(nameIn);
 }
 
-QstItem::~QstItem()
-{
-    for (auto& [stateName, state] : states)
-        delete state;
-}
+QstItem::~QstItem() = default;
 
-bool QstItem::DoAddActionData(QstActionData* data)
+bool QstItem::DoAddActionData(std::unique_ptr<QstActionData> data)
 {
-    return listener && listener->DoAddActionData(data);
+    return listener && listener->DoAddActionData(std::move(data));
 }
 
 QstAction* QstItem::DoCreateAction(const std::string& dataName, bool addToRunning, bool start)
@@ -47,9 +43,9 @@ bool QstItem::OnItemStateNameChanged(QstItemState* state, const std::string& old
         QUIB_LOG_ERROR("Try to rename item state \"%s\" that does not exists in item \"%s\"", oldName, name);
         return false;
     }
-    QstItemState* moved = found->second;
+    std::unique_ptr<QstItemState> moved = std::move(found->second);
     states.erase(found);
-    states[newName] = moved;
+    states[newName] = std::move(moved);
     (void)state;
     if (startState == oldName)
         startState = newName;
@@ -80,36 +76,34 @@ bool QstItem::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& context,
     for (TiXmlElement* child = xml ? xml->FirstChildElement("State") : nullptr; child;
          child = child->NextSiblingElement("State")) {
         QstXmlElement cursor(child, element);
-        auto* state = new QstItemState(this, std::string());
+        auto state = std::make_unique<QstItemState>(this, std::string());
         if (!state->DoInitFromXML(cursor, context, mask)) {
             state->DiscardLayers(context);
-            delete state;
             return false;
         }
         if (states.count(state->name)) {
-            std::string taken = state->name;
             state->DiscardLayers(context);
-            delete state;
-            return cursor.ReportError("State \"" + taken + "\" already exists");
+            return cursor.ReportError("State \"" + state->name + "\" already exists");
         }
-        states[state->name] = state;
+        const std::string stateName = state->name;
+        states[stateName] = std::move(state);
     }
     if (!states.count("off"))
-        states["off"] = new QstItemState(this, "off");
+        states["off"] = std::make_unique<QstItemState>(this, "off");
 
     std::string start = element.GetAttrDefault("start_state", "");
     if (!start.empty()) {
         auto found = states.find(start);
         if (found == states.end())
             return element.ReportError("Start state \"" + start + "\" not found in item states");
-        currentState = found->second;
+        currentState = found->second.get();
     } else {
         auto normal = states.find("normal");
-        currentState = normal != states.end() ? normal->second : states["off"];
+        currentState = (normal != states.end() ? normal->second : states["off"]).get();
     }
     startState = currentState->name;
     for (auto& [stateName, state] : states) {
-        if (state == currentState)
+        if (state.get() == currentState)
             state->Show(true);
         else
             state->Hide(true);
@@ -122,7 +116,7 @@ QstItemState* QstItem::GetState(const std::string& stateName)
     if (stateName.empty() || (currentState && currentState->name == stateName))
         return currentState;
     auto found = states.find(stateName);
-    return found == states.end() ? nullptr : found->second;
+    return found == states.end() ? nullptr : found->second.get();
 }
 
 bool QstItem::SetState(const std::string& stateName, bool immediately)
@@ -130,7 +124,7 @@ bool QstItem::SetState(const std::string& stateName, bool immediately)
     auto found = states.find(stateName);
     if (found == states.end())
         return false;
-    QstItemState* next = found->second;
+    QstItemState* next = found->second.get();
     if (next == currentState)
         return true;
     if (currentState)
@@ -138,14 +132,14 @@ bool QstItem::SetState(const std::string& stateName, bool immediately)
     currentState = next;
     currentState->Show(immediately);
     if (stateChanged)
-        stateChanged.function(stateChanged.object, this, stateName);
+        stateChanged(this, stateName);
     return true;
 }
 
 void QstItem::GetStates(std::vector<QstItemState*>& out) const
 {
     for (const auto& [stateName, state] : states)
-        out.push_back(state);
+        out.push_back(state.get());
 }
 
 void QstItem::LoadAllLayers()

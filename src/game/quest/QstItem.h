@@ -1,7 +1,9 @@
 #pragma once
 #include "src/game/quest/QstCursorType.h"
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,11 +18,7 @@ struct SLoadLayerDataCont;
 
 class QstItem;
 // Called after every actual state change.
-struct QstItemStateChanged {
-    void* object = nullptr;
-    void (*function)(void* object, QstItem* item, const std::string& newState) = nullptr;
-    explicit operator bool() const { return function != nullptr; }
-};
+using QstItemStateChanged = std::function<void(QstItem* item, const std::string& newState)>;
 
 // Anything in a scene that can change: named states, exactly one current.
 class QstItem {
@@ -31,7 +29,7 @@ public:
     virtual ~QstItem();
 
     // Forward to the listener (the scene).
-    virtual bool DoAddActionData(QstActionData* data);
+    virtual bool DoAddActionData(std::unique_ptr<QstActionData> data);
     virtual QstAction* DoCreateAction(const std::string& dataName, bool addToRunning, bool start);
     virtual EQstCursorType DoItemActionHitTest(const std::string& dataName, std::string& popupField,
                                                std::string* target);
@@ -65,7 +63,7 @@ public:
     std::string startState;
     std::string fullName;
     QstItemState* currentState = nullptr;
-    std::map<std::string, QstItemState*> states; // owned
+    std::map<std::string, std::unique_ptr<QstItemState>> states;
     QstItemStateChanged stateChanged;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "src/game/quest/QstCursorType.h"
 
+#include <memory>
 #include <string>
 
 namespace Quib {
@@ -14,7 +15,8 @@ class QstScene;
 class QstItemListener {
 public:
     virtual ~QstItemListener() = default;
-    virtual bool DoAddActionData(QstActionData* data) = 0;
+    // Takes the description; false when it is refused (still kept alive).
+    virtual bool DoAddActionData(std::unique_ptr<QstActionData> data) = 0;
     virtual bool OnItemNameChanged(QstItem* item, const std::string& oldName, const std::string& newName) = 0;
     virtual bool IsItemNameFree(const std::string& name) = 0;
     virtual QstAction* DoCreateAction(QstItem* item, const std::string& dataName, bool addToRunning, bool start) = 0;

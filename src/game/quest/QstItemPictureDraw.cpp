@@ -13,7 +13,7 @@ void DrawItemPicture(Graphics& g, const QstItemStateDraw& picture, float x, floa
 {
     if (!picture.state)
         return;
-    for (QstLayer* layer : picture.layers) {
+    for (const auto& layer : picture.layers) {
         if (!layer || !layer->data)
             continue;
         transform = DrawTransform();

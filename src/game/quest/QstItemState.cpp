@@ -32,9 +32,10 @@ namespace Quib {
 
 namespace {
 
-void RegisterActionData(void* context, QstActionData* data)
+// Hands every description of a tree to the item's scene, which owns them.
+ActionDataVisitor RegisterWithItem(QstItem* item)
 {
-    static_cast<QstItem*>(context)->DoAddActionData(data);
+    return {[item](QstActionData* data) { item->DoAddActionData(std::unique_ptr<QstActionData>(data)); }};
 }
 
 // Takes an item layer that is being deleted out of every user list.
@@ -154,7 +155,7 @@ bool QstItemState::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& con
         QstActionsGroupData* group = QstActionsGroupData::Create(&cursor, prefix + "_OnClick");
         if (group) {
             clickGroup = group->GetName();
-            group->ForEachData({item, &RegisterActionData});
+            group->ForEachData(RegisterWithItem(item));
         }
     }
 
@@ -178,7 +179,7 @@ bool QstItemState::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& con
         }
         QstActionsGroupData* group = QstActionsGroupData::Create(&cursor, entry.groupName);
         if (group)
-            group->ForEachData({item, &RegisterActionData});
+            group->ForEachData(RegisterWithItem(item));
         useEntries.push_back(std::move(entry));
     }
     return true;

@@ -19,8 +19,6 @@ QstItemStateDraw::~QstItemStateDraw()
 
 void QstItemStateDraw::Clear()
 {
-    for (QstLayer* layer : layers)
-        delete layer;
     layers.clear();
 }
 
@@ -44,7 +42,7 @@ void QstItemStateDraw::SetState(const std::string& stateName, bool immediately)
         QstLayer* layer = itemLayer ? itemLayer->GetLayer() : nullptr;
         if (!layer)
             continue;
-        QstLayer* clone = layer->Clone();
+        std::unique_ptr<QstLayer> clone(layer->Clone());
         if (!clone)
             continue;
         float fieldX = 0.0f, fieldY = 0.0f;
@@ -54,7 +52,7 @@ void QstItemStateDraw::SetState(const std::string& stateName, bool immediately)
         }
         clone->x = layer->x + fieldX - rect.x;
         clone->y = layer->y + fieldY - rect.y;
-        layers.push_back(clone);
+        layers.push_back(std::move(clone));
     }
     const float oldW = w, oldH = h;
     w = rect.width;

@@ -1,4 +1,7 @@
 #pragma once
+#include "src/game/quest/Layer/QstLayer.h"
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,7 +10,6 @@ namespace Quib {
 class Graphics;
 class QstItem;
 class QstItemState;
-class QstLayer;
 
 // Draws a copy of one state of an item elsewhere (inventory icons).
 class QstItemStateDraw {
@@ -24,7 +26,7 @@ public:
 
     QstItem* item = nullptr;
     QstItemState* state = nullptr;
-    std::vector<QstLayer*> layers; // owned clones
+    std::vector<std::unique_ptr<QstLayer>> layers; // clones
     float x = 0.0f;
     float y = 0.0f;
     float w = 0.0f;

@@ -33,7 +33,7 @@ bool RegisterMinigameMaker(const std::string& type, QstMinigameMaker make)
     return false;
 }
 
-QstField* CreateMinigameField(QstScene* scene, QstXmlElement& fieldElement, bool* unknownType)
+std::unique_ptr<QstField> CreateMinigameField(QstScene* scene, QstXmlElement& fieldElement, bool* unknownType)
 {
     if (unknownType)
         *unknownType = false;

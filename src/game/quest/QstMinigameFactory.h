@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,7 @@ class QstScene;
 class QstXmlElement;
 
 // Builds a mini-game field of one kind.
-using QstMinigameMaker = QstField* (*)(QstScene* scene, const std::string& type);
+using QstMinigameMaker = std::unique_ptr<QstField> (*)(QstScene* scene, const std::string& type);
 
 struct QstMinigameKind {
     const char* type;      // the Field element's type attribute
@@ -28,6 +29,7 @@ bool RegisterMinigameMaker(const std::string& type, QstMinigameMaker make);
 // handler ("Can't create minigame of type \"...\"") and sets unknownType:
 // such an element makes no field at all. An empty or missing type gives
 // null quietly.
-QstField* CreateMinigameField(QstScene* scene, QstXmlElement& fieldElement, bool* unknownType = nullptr);
+std::unique_ptr<QstField> CreateMinigameField(QstScene* scene, QstXmlElement& fieldElement,
+                                              bool* unknownType = nullptr);
 
 } // namespace Quib

@@ -263,20 +263,20 @@ void QstPoolData::AddExtension(QstPoolItemExtBase* extension)
         return;
     }
     // The first listener owns it; one extension has one owner.
-    mListeners.front().function(mListeners.front().context, extension);
+    mListeners.front().function(extension);
 }
 
-void QstPoolData::AddExtensionListener(void* context, ExtensionListener listener)
+void QstPoolData::AddExtensionListener(const void* owner, ExtensionListener listener)
 {
     if (!listener)
         return;
-    RemoveExtensionListener(context);
-    mListeners.push_back({context, listener});
+    RemoveExtensionListener(owner);
+    mListeners.push_back({owner, std::move(listener)});
 }
 
-void QstPoolData::RemoveExtensionListener(void* context)
+void QstPoolData::RemoveExtensionListener(const void* owner)
 {
-    std::erase_if(mListeners, [&](const Listener& l) { return l.context == context; });
+    std::erase_if(mListeners, [&](const Listener& l) { return l.owner == owner; });
 }
 
 void QstPoolData::ForgetExtension(const QstPoolItemExtBase* extension)
@@ -680,6 +680,9 @@ void QstPoolData::Draw(Graphics& g)
         if (cellImage)
             g.DrawImageNineSlice(Rect(int(place.x), int(place.y), int(place.width), int(place.height)), cellImage);
         QstPoolEntry* entry = place.entry.get();
+        // The held item is drawn at the pointer, not in its cell.
+        if (entry && drag && entry->item == drag->Item())
+            continue;
         if (entry && entry->placed && entry->picture && entry->picture->state)
             DrawItemPicture(g, *entry->picture, entry->picture->x, entry->picture->y, entry->scale, entry->transform);
     }
@@ -695,6 +698,10 @@ void QstPoolData::Unused(int, int) {}
 bool QstPoolData::IsOverStrip(int px, int py)
 {
     const int offset = int(SlideOffset());
+    // The band the hidden strip leaves in view, down to the screen's lower
+    // edge, where a pointer pushed down comes to rest.
+    if (px >= 0 && px < stripWidth && py >= int(slideDistance) && py < visibleHeight)
+        return true;
     return PictureAlphaAt(stripImage, px, py - offset) > 0x14 ||
            PictureAlphaAt(lowArrowImage, px - lowArrowX, py - lowArrowY) > 0x14 ||
            PictureAlphaAt(lowerLineImage, px - lowerLineX, py - lowerLineY) > 0x14;
@@ -717,12 +724,19 @@ void QstPoolData::ClearHover()
 
 void QstPoolData::MouseDown(int px, int py, int, int)
 {
+    QstPoolPlace* place = FindPlaceAt(float(px), float(py));
     if (drag) {
+        // The held item goes back; a press on another entry takes that one
+        // up in its stead.
+        QstItem* held = drag->Item();
         drag->Drop();
         drag = nullptr;
-        return;
+        if (!place || !place->entry || place->entry->item == held)
+            return;
     }
-    QstPoolPlace* place = FindPlaceAt(float(px), float(py));
+    // Until the strip is up only its tab shows: a press there takes nothing.
+    if (slide != 0.0f)
+        return;
     if (!place || !place->entry || !place->entry->placed || !place->entry->item)
         return;
     QstPoolEntry* entry = place->entry.get();

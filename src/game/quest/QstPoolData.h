@@ -34,7 +34,7 @@ struct QstPoolItemInfo {
 class QstPoolData {
 public:
     // Tells a listener of a new flying or dragged item; the listener owns it.
-    using ExtensionListener = void (*)(void* context, QstPoolItemExtBase* extension);
+    using ExtensionListener = std::function<void(QstPoolItemExtBase* extension)>;
 
     static constexpr int kMinPlaces = 5;
     static constexpr float kIdleLimit = 3.0f;
@@ -86,8 +86,9 @@ public:
     // Hands a new flying or dragged item to the listeners. Without a
     // listener the pool keeps and updates it itself.
     void AddExtension(QstPoolItemExtBase* extension);
-    void AddExtensionListener(void* context, ExtensionListener listener);
-    void RemoveExtensionListener(void* context);
+    // owner only names the listener for its removal.
+    void AddExtensionListener(const void* owner, ExtensionListener listener);
+    void RemoveExtensionListener(const void* owner);
     // A board that owned extensions is going away: the pool forgets the
     // drag when the board held it.
     void ForgetExtension(const QstPoolItemExtBase* extension);
@@ -130,7 +131,7 @@ public:
 
     // ---- Data ----
     PsdPicture* layout = nullptr; // the board's interface picture, not owned
-    QstPoolItemDrag* drag = nullptr; // owned by its board
+    QstPoolItemDrag* drag = nullptr; // the board's; null when none
 
     Image* stripImage = nullptr;
     int32_t stripX = 0; // position on the board
@@ -190,7 +191,7 @@ public:
 
 private:
     struct Listener {
-        void* context;
+        const void* owner;
         ExtensionListener function;
     };
     void UpdateExtensionsKeptHere(float dt);

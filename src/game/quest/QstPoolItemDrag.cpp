@@ -3,7 +3,6 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/WidgetApp.h"
 #include "framework/widgets/WidgetManager.h"
-#include "src/GameResources.h"
 #include "src/game/quest/QstItemPictureDraw.h"
 #include "src/game/quest/QstItemStateDraw.h"
 #include "src/game/quest/QstItem.h"
@@ -69,11 +68,10 @@ void QstPoolItemDrag::Draw(Graphics& g)
     g.SaveState();
     g.colorizeImages = true;
     g.color = ColorWithAlpha(alpha, Color::White);
-    picture->x = std::floor(float(mouse.x + kMouseOffset) - picture->w / 2.0f);
-    picture->y = std::floor(float(mouse.y + kMouseOffset) - picture->h / 2.0f);
+    // Centred on the pointer; the pointer itself is the cursor's to draw.
+    picture->x = std::floor(float(mouse.x) - picture->w / 2.0f);
+    picture->y = std::floor(float(mouse.y) - picture->h / 2.0f);
     DrawItemPicture(g, *picture, picture->x, picture->y, scale, transform);
-    if (IMAGE_CURSOR_ITEM)
-        g.DrawImageAt(IMAGE_CURSOR_ITEM, mouse.x - 1, mouse.y - 3);
     g.RestoreState();
 }
 

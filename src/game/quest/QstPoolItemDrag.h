@@ -12,13 +12,12 @@ namespace Quib {
 class QstItem;
 class QstItemStateDraw;
 
-// An inventory entry picked up and dragged over the scene, drawn beside the
-// mouse and fitted into a 60 by 60 box.
+// An inventory entry picked up and dragged over the scene, drawn centred on
+// the mouse and fitted into a 60 by 60 box.
 class QstPoolItemDrag : public QstPoolItemExtBase {
 public:
     static constexpr float kBox = 60.0f;
     static constexpr float kFadeRate = 3.0f; // alpha per second
-    static constexpr int kMouseOffset = 70;
 
     // stateName empty: the item's current state.
     QstPoolItemDrag(QstItem* item, const std::string& stateName);

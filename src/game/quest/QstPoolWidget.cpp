@@ -9,7 +9,7 @@ namespace Quib {
 QstPoolWidget::QstPoolWidget(QstPoolData* owner) : pool(owner), board(std::make_unique<QstPoolExtBoard>(owner))
 {
     if (pool) {
-        pool->AddExtensionListener(this, &QstPoolWidget::OnExtension);
+        pool->AddExtensionListener(this, [this](QstPoolItemExtBase* extension) { board->Add(extension); });
         PlaceAtStrip();
     }
 }
@@ -21,11 +21,6 @@ QstPoolWidget::~QstPoolWidget()
     if (board && board->parent)
         board->parent->DetachChild(board.get());
     board.reset();
-}
-
-void QstPoolWidget::OnExtension(void* context, QstPoolItemExtBase* extension)
-{
-    static_cast<QstPoolWidget*>(context)->board->Add(extension);
 }
 
 void QstPoolWidget::PlaceAtStrip()

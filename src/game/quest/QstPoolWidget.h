@@ -34,9 +34,6 @@ public:
 
     QstPoolData* pool = nullptr; // not owned
     std::unique_ptr<QstPoolExtBoard> board;
-
-private:
-    static void OnExtension(void* context, QstPoolItemExtBase* extension);
 };
 
 } // namespace Quib

@@ -61,16 +61,6 @@ int& SceneUpdateCounter()
     return counter;
 }
 
-QstAction* CreateActionForData(void* context, QstItem* item, const std::string& name)
-{
-    return static_cast<QstScene*>(context)->DoCreateAction(item, name, false, false);
-}
-
-void ReportCycle(void* context, const std::string& text)
-{
-    static_cast<QstScene*>(context)->OnXmlError(text, nullptr);
-}
-
 float NextGlintCountdown()
 {
     return RandomFloat(4.0f, 8.0f);
@@ -80,49 +70,54 @@ float NextGlintCountdown()
 
 // The glints' particle widgets are children of a field, listed in its effect
 // list, and drawn in the scene's colour. A widget can outlive its field and
-// the scene while it waits in the application's deferred deletion; this
-// owner stays until the last of them is gone.
+// the scene while it waits in the application's deferred deletion; every
+// glint shares this owner, so it stays until the last of them is gone.
 struct QstGlintOwner : ParticlesWidgetOwner {
     explicit QstGlintOwner(QstScene* owner) : scene(owner) {}
 
     Color GetParticlesColor() const override { return scene ? scene->color : Color::White; }
     void ForgetParticlesWidget(ParticlesWidget* widget) override
     {
-        alive.erase(widget);
-        if (scene) {
-            // The field may be walking its list right now (deleting its
-            // effects as it closes): the entry is blanked, not erased.
-            for (auto& [fieldName, field] : scene->fields)
-                std::replace(field->childWidgets.begin(), field->childWidgets.end(), static_cast<Widget*>(widget),
-                             static_cast<Widget*>(nullptr));
-        } else if (alive.empty()) {
-            delete this;
-        }
-    }
-    // The scene goes: the owner stays only for widgets still alive.
-    void Release()
-    {
-        scene = nullptr;
-        if (alive.empty())
-            delete this;
+        if (!scene)
+            return;
+        // The field may be walking its list right now (deleting its effects
+        // as it closes): the entry is blanked, not erased.
+        for (auto& [fieldName, field] : scene->fields)
+            std::replace(field->childWidgets.begin(), field->childWidgets.end(), static_cast<Widget*>(widget),
+                         static_cast<Widget*>(nullptr));
     }
 
-    QstScene* scene;
-    std::set<ParticlesWidget*> alive;
+    QstScene* scene; // null once the scene is gone
 };
 
+namespace {
+
+// The share of the owner comes first among the bases, so it is released
+// only after the particle widget has told the owner it is going.
+struct QstGlintOwnerShare {
+    std::shared_ptr<QstGlintOwner> owner;
+};
+
+class QstGlintWidget : private QstGlintOwnerShare, public ParticlesWidget {
+public:
+    QstGlintWidget(std::unique_ptr<ParticlesCommon> effect, std::shared_ptr<QstGlintOwner> share)
+        : QstGlintOwnerShare{std::move(share)}, ParticlesWidget(std::move(effect), owner.get())
+    {
+    }
+};
+
+} // namespace
+
 QstScene::QstScene(const std::string& name)
-    : LevelBase(name), filePath("data\\scenes\\" + name + ".xml"), actor(new QstActor(this)),
-      hintGlintCountdown(NextGlintCountdown()), glintOwner(new QstGlintOwner(this))
+    : LevelBase(name), filePath("data\\scenes\\" + name + ".xml"), actor(std::make_unique<QstActor>(this)),
+      hintGlintCountdown(NextGlintCountdown()), glintOwner(std::make_shared<QstGlintOwner>(this))
 {
 }
 
 QstScene::~QstScene()
 {
-    delete distortion;
-    distortion = nullptr;
-    delete tutorial;
-    tutorial = nullptr;
+    distortion.reset();
+    tutorial.reset();
     for (QstField* field : onScreenFields) {
         if (field->parent == this)
             DetachChild(field);
@@ -136,28 +131,25 @@ QstScene::~QstScene()
     runningActions.Clear();
     // Taken out of the map first: effects that die with a field ask the
     // scene to forget them, and must find no field that is already gone.
-    std::map<std::string, QstField*> doomed;
+    std::map<std::string, std::unique_ptr<QstField>> doomed;
     doomed.swap(fields);
     for (auto& [fieldName, field] : doomed)
-        delete field;
+        field.reset();
     for (auto& [itemName, item] : items)
-        delete item;
+        item.reset();
     items.clear();
-    for (QstFieldLayer* layer : itemLayers)
-        delete layer;
     itemLayers.clear();
     for (auto& [dataName, data] : actionData)
-        delete data;
+        data.reset();
     actionData.clear();
     refusedActionData.clear();
     DetachAllChildren(true, false);
-    glintOwner->Release();
-    glintOwner = nullptr;
+    glintOwner->scene = nullptr;
+    glintOwner.reset();
     if (ambientSounds)
         ReleaseAmbientSet(ambientSounds);
     ambientSounds = nullptr;
-    delete actor;
-    actor = nullptr;
+    actor.reset();
 }
 
 // ---------------------------------------------------------------------------
@@ -193,7 +185,7 @@ void QstScene::RefreshTexts()
         field->RefreshTexts();
     // Layers no field took, and every state's (its layers may sit in no
     // field while the state is not current).
-    for (QstFieldLayer* fieldLayer : itemLayers)
+    for (const auto& fieldLayer : itemLayers)
         if (QstLayer* layer = fieldLayer->GetLayer(); layer && layer->data)
             layer->data->RefreshTexts();
     for (auto& [itemName, item] : items)
@@ -214,25 +206,30 @@ void QstScene::RebindItemDrawers(QstEditorSelection& selection, QstItem* item, Q
     const std::vector<QstItem*>* listed = selection.items;
     const bool stillListed = selection.item && listed &&
                              std::find(listed->begin(), listed->end(), selection.item) != listed->end();
-    for (QstFieldLayer* layer : selection.layers) {
+    for (const auto& layer : selection.layers) {
         if (layer)
-            layer->SetExtraDraw(stillListed ? new DrawAbres(Color(255, 255, 255, 255)) : nullptr, true);
+            layer->SetExtraDraw(stillListed ? std::make_unique<DrawAbres>(Color(255, 255, 255, 255)) : nullptr);
     }
     const bool hasChosen = listed && selection.chosen >= 0 && size_t(selection.chosen) < listed->size();
     const bool isChosen = hasChosen && item == (*listed)[size_t(selection.chosen)];
     const Color outline = isChosen ? Color(242, 34, 34, 255) : Color(250, 85, 85, 255);
     for (QstFieldLayer* layer : {first, second}) {
         if (layer)
-            layer->SetExtraDraw(new DrawAbres(outline), true);
+            layer->SetExtraDraw(std::make_unique<DrawAbres>(outline));
     }
     selection.item = item;
     selection.layers[0] = first;
     selection.layers[1] = second;
 }
 
-void QstScene::ReplaceLayer(QstFieldLayer* oldLayer, QstFieldLayer* newLayer)
+std::unique_ptr<QstFieldLayer> QstScene::ReplaceLayer(QstFieldLayer* oldLayer, std::unique_ptr<QstFieldLayer> newLayer)
 {
-    std::replace(itemLayers.begin(), itemLayers.end(), oldLayer, newLayer);
+    auto found = std::find_if(itemLayers.begin(), itemLayers.end(),
+                              [oldLayer](const auto& layer) { return layer.get() == oldLayer; });
+    if (!oldLayer || found == itemLayers.end())
+        return newLayer;
+    found->swap(newLayer);
+    return newLayer;
 }
 
 void QstScene::OnFieldShown(QstField* field)
@@ -303,15 +300,17 @@ void QstScene::SaveState()
         if (cursor.element)
             cursor.SetAttr(itemName, "name");
     }
-    if (onScreenFields.size() > 1) {
-        std::string names;
-        for (size_t i = 1; i < onScreenFields.size(); ++i) {
-            if (i > 1)
-                names += ",";
-            names += onScreenFields[i]->name;
-        }
-        root.SetAttr(names, "draw_fields");
+    std::string names;
+    for (size_t i = 1; i < onScreenFields.size(); ++i) {
+        // One fading out is closed already: it does not come back.
+        if (onScreenFields[i]->targetAlpha == 0.0f)
+            continue;
+        if (!names.empty())
+            names += ",";
+        names += onScreenFields[i]->name;
     }
+    if (!names.empty())
+        root.SetAttr(names, "draw_fields");
     std::string printed;
     if (root.element) {
         TiXmlDocument document;
@@ -408,9 +407,7 @@ bool QstScene::OnXmlError(const std::string& error, TiXmlElement* element)
 
 QstXmlErrorHandler QstScene::GetXmlErrorHandler()
 {
-    return {this, [](void* self, const std::string& error, TiXmlElement* element) {
-                return static_cast<QstScene*>(self)->OnXmlError(error, element);
-            }};
+    return {[this](const std::string& error, TiXmlElement* element) { return OnXmlError(error, element); }};
 }
 
 // ---------------------------------------------------------------------------
@@ -423,7 +420,7 @@ bool QstScene::LoadScene()
     // to the scene, so that every layer has exactly one owner.
     for (PsdLayerInfo& info : loadContext.layers) {
         for (QstFieldLayer* user : info.users)
-            itemLayers.push_back(user);
+            itemLayers.emplace_back(user);
         info.users.clear();
     }
     return loaded;
@@ -472,7 +469,8 @@ bool QstScene::ReadDocument()
 
     if (root.GetAttrBool("distortion", false) && !distortion) {
         GameAppHost* app = GetGameAppHost();
-        distortion = new QstSceneDistortion(app ? app->AppWidth() : kDesignWidth, app ? app->AppHeight() : kDesignHeight);
+        distortion = std::make_unique<QstSceneDistortion>(app ? app->AppWidth() : kDesignWidth,
+                                                          app ? app->AppHeight() : kDesignHeight);
     }
 
     if (!LoadItems(root, loadContext, ""))
@@ -482,32 +480,26 @@ bool QstScene::ReadDocument()
          fieldXml = fieldXml->NextSiblingElement("Field")) {
         QstXmlElement cursor(fieldXml, root);
         bool unknownType = false;
-        QstField* field = CreateMinigameField(this, cursor, &unknownType);
+        std::unique_ptr<QstField> field = CreateMinigameField(this, cursor, &unknownType);
         if (unknownType)
             continue; // reported; the element makes no field
         if (!field)
-            field = new QstField(this);
+            field = std::make_unique<QstField>(this);
         // The first error ends the load, in a field as anywhere else.
-        if (!field->DoInitFromXML(cursor, loadContext)) {
-            delete field;
+        if (!field->DoInitFromXML(cursor, loadContext))
             return false;
-        }
-        if (fields.count(field->name)) {
-            const std::string taken = field->name;
-            delete field;
-            return cursor.ReportError("Field \"" + taken + "\" already exists");
-        }
-        fields[field->name] = field;
+        if (fields.count(field->name))
+            return cursor.ReportError("Field \"" + field->name + "\" already exists");
+        const std::string fieldName = field->name;
+        fields[fieldName] = std::move(field);
     }
 
     if (TiXmlElement* tutorXml = rootXml->FirstChildElement("Tutorial")) {
         QstXmlElement cursor(tutorXml, root);
-        tutorial = new QstTutor(this);
+        tutorial = std::make_unique<QstTutor>(this);
         tutorial->DoInitFromXML(cursor, loadContext);
-        if (tutorial->IsFinished()) {
-            delete tutorial;
-            tutorial = nullptr;
-        }
+        if (tutorial->IsFinished())
+            tutorial.reset();
     }
 
     for (auto& [fieldName, field] : fields) {
@@ -515,7 +507,7 @@ bool QstScene::ReadDocument()
         field->BindVisibleGroups();
     }
     // Descriptions that run themselves would recurse without end.
-    RefuseActionCycles(actionData, refusedActionData, &ReportCycle, this);
+    RefuseActionCycles(actionData, refusedActionData, [this](const std::string& text) { OnXmlError(text, nullptr); });
     return true;
 }
 
@@ -525,19 +517,17 @@ bool QstScene::LoadItems(QstXmlElement& element, SLoadLayerDataCont& context, co
     for (TiXmlElement* child = xml ? xml->FirstChildElement("Item") : nullptr; child;
          child = child->NextSiblingElement("Item")) {
         QstXmlElement cursor(child, element);
-        auto* item = new QstItem(this, std::string());
+        auto item = std::make_unique<QstItem>(this, std::string());
         if (!item->DoInitFromXML(cursor, context, mask)) {
             item->DiscardLayers(context);
-            delete item;
             return false;
         }
         if (items.count(item->GetName())) {
-            const std::string taken = item->GetName();
             item->DiscardLayers(context);
-            delete item;
-            return cursor.ReportError("Item \"" + taken + "\" already exists");
+            return cursor.ReportError("Item \"" + item->GetName() + "\" already exists");
         }
-        items[item->GetName()] = item;
+        const std::string itemName = item->GetName();
+        items[itemName] = std::move(item);
     }
     return true;
 }
@@ -606,8 +596,14 @@ void QstScene::UpdateFieldInput()
 
 void QstScene::CloseTopPopupField()
 {
-    if (!onScreenFields.empty())
-        onScreenFields.back()->Close(true);
+    if (onScreenFields.empty())
+        return;
+    QstField* top = onScreenFields.back();
+    // The story closes a close-up it kept open: its task is done, and from
+    // now on it opens and closes as any other (which the profile keeps).
+    if (top != onScreenFields.front())
+        top->closeHidden = false;
+    top->Close(true);
 }
 
 void QstScene::CloseAllPopups()
@@ -658,7 +654,7 @@ bool QstScene::SetGroupVisible(const std::string& groupName, bool visible, bool 
 QstField* QstScene::GetField(const std::string& name) const
 {
     auto found = fields.find(name);
-    return found == fields.end() ? nullptr : found->second;
+    return found == fields.end() ? nullptr : found->second.get();
 }
 
 QstField* QstScene::GetTopField() const
@@ -672,7 +668,7 @@ QstField* QstScene::GetTopField() const
 QstItem* QstScene::GetItem(const std::string& name) const
 {
     auto found = items.find(name);
-    return found == items.end() ? nullptr : found->second;
+    return found == items.end() ? nullptr : found->second.get();
 }
 
 bool QstScene::CanTakePoolItem(QstItem* item, QstItemState* state)
@@ -713,7 +709,7 @@ PsdLayerInfo* QstScene::FindPsdLayer(const std::string& name)
 QstActionData* QstScene::FindActionData(const std::string& name) const
 {
     auto found = actionData.find(name);
-    return found == actionData.end() ? nullptr : found->second;
+    return found == actionData.end() ? nullptr : found->second.get();
 }
 
 const std::string& QstScene::GetClusterName()
@@ -760,17 +756,18 @@ void QstScene::SetPool(QstPoolData* newPool)
 // ---------------------------------------------------------------------------
 // Listener
 
-bool QstScene::DoAddActionData(QstActionData* data)
+bool QstScene::DoAddActionData(std::unique_ptr<QstActionData> data)
 {
     if (!data)
         return false;
     if (actionData.count(data->GetName())) {
         OnXmlError("Action \"" + data->GetName() + "\" already exists", nullptr);
         // Other descriptions may point at it: keep it alive, out of the map.
-        refusedActionData.emplace_back(data);
+        refusedActionData.push_back(std::move(data));
         return false;
     }
-    actionData[data->GetName()] = data;
+    const std::string dataName = data->GetName();
+    actionData[dataName] = std::move(data);
     return true;
 }
 
@@ -783,9 +780,9 @@ bool QstScene::OnItemNameChanged(QstItem* item, const std::string& oldName, cons
         QUIB_LOG_ERROR("Try to rename item \"%s\" that does not exists", oldName);
         return false;
     }
-    QstItem* moved = found->second;
+    std::unique_ptr<QstItem> moved = std::move(found->second);
     items.erase(found);
-    items[newName] = moved;
+    items[newName] = std::move(moved);
     (void)item;
     return true;
 }
@@ -802,7 +799,9 @@ QstAction* QstScene::DoCreateAction(QstItem* item, const std::string& dataName, 
         QUIB_LOG_ERROR("Try to create action with type \"%s\" that doesn't exists", dataName);
         return nullptr;
     }
-    QstAction* action = data->CreateAction(actor, item, CreateActionDelegate{this, &CreateActionForData});
+    const CreateActionDelegate create{
+        [this](QstItem* forItem, const std::string& name) { return DoCreateAction(forItem, name, false, false); }};
+    QstAction* action = data->CreateAction(actor.get(), item, create);
     if (!action)
         return nullptr;
     if (addToRunning && !runningActions.Add(action))
@@ -820,7 +819,7 @@ EQstCursorType QstScene::DoItemActionHitTest(QstItem*, const std::string& dataNa
         QUIB_LOG_ERROR("Try to create action with type \"%s\" that doesn't exists", dataName);
         return QST_CURSOR_NONE;
     }
-    return data->GetCursorType(actor, popupField, nullptr, target);
+    return data->GetCursorType(actor.get(), popupField, nullptr, target);
 }
 
 // ---------------------------------------------------------------------------
@@ -833,7 +832,7 @@ void QstScene::UnloadScene(QstScene* scene)
     scene->layersLoaded = false;
     for (auto& [fieldName, field] : scene->fields)
         field->UnloadLayers();
-    for (QstFieldLayer* layer : scene->itemLayers)
+    for (const auto& layer : scene->itemLayers)
         layer->Unload();
 }
 
@@ -844,7 +843,7 @@ void QstScene::LoadLayers(QstScene* scene)
     scene->layersLoaded = true;
     for (auto& [fieldName, field] : scene->fields)
         field->Layout();
-    for (QstFieldLayer* layer : scene->itemLayers)
+    for (const auto& layer : scene->itemLayers)
         layer->Load();
     if (scene->ambientSounds)
         scene->ambientSounds->PreloadAll();
@@ -942,7 +941,7 @@ void QstScene::CollectActionable(std::vector<QstClickTarget>& clicks, std::vecto
     std::vector<QstClickTarget> candidateClicks;
     std::vector<QstUseTarget> candidateUses;
     for (auto& [fieldName, field] : fields)
-        for (QstFieldLayer* layer : field->layers)
+        for (const auto& layer : field->layers)
             layer->CollectTargets(inventory, candidateClicks, candidateUses);
     const std::string top = GetTopField() ? GetTopField()->name : std::string();
     for (const QstClickTarget& record : candidateClicks) {
@@ -1046,9 +1045,7 @@ void QstScene::ShowGlint(const QstClickTarget& candidate, bool hint)
     std::unique_ptr<ParticlesCommon> effect = CreateQstFlashEffect(GetClusterName(), hint, position);
     if (effect) {
         candidate.field->childWidgets.remove(nullptr);
-        auto* widget = new ParticlesWidget(std::move(effect), glintOwner);
-        glintOwner->alive.insert(widget);
-        candidate.field->AddEffect(widget);
+        candidate.field->AddEffect(new QstGlintWidget(std::move(effect), glintOwner));
     }
 }
 

@@ -54,8 +54,10 @@ public:
     virtual void ForEachItemPass1();
     // Every item state recomputes its hint id.
     virtual void ForEachItemPass2();
-    // Every occurrence of the old layer in the item layers becomes the new.
-    virtual void ReplaceLayer(QstFieldLayer* oldLayer, QstFieldLayer* newLayer);
+    // The new layer takes the old one's place among the item layers; answers
+    // the old one (the new one when the old is not an item layer).
+    virtual std::unique_ptr<QstFieldLayer> ReplaceLayer(QstFieldLayer* oldLayer,
+                                                        std::unique_ptr<QstFieldLayer> newLayer);
     virtual void OnFieldShown(QstField* field);
     virtual void OnFieldRemoved(QstField* field);
 
@@ -71,7 +73,7 @@ public:
     void LoadState() override;
 
     // --- QstItemListener ---
-    bool DoAddActionData(QstActionData* data) override;
+    bool DoAddActionData(std::unique_ptr<QstActionData> data) override;
     bool OnItemNameChanged(QstItem* item, const std::string& oldName, const std::string& newName) override;
     bool IsItemNameFree(const std::string& name) override;
     QstAction* DoCreateAction(QstItem* item, const std::string& dataName, bool addToRunning, bool start) override;
@@ -118,8 +120,8 @@ public:
     const std::string& GetClusterName();
     void GetItemNames(std::vector<std::string>& out) const;
     void ShowMessage(const std::u16string& text, float duration = -1.0f);
-    QstTutor* GetTutor() const { return tutorial; }
-    QstActor* GetActor() const { return actor; }
+    QstTutor* GetTutor() const { return tutorial.get(); }
+    QstActor* GetActor() const { return actor.get(); }
     QstPoolData* GetPool() const { return pool; }
     void SetPool(QstPoolData* newPool);
     const std::string& GetFilePath() const { return filePath; }
@@ -162,16 +164,16 @@ public:
     AmbientSet* ambientSounds = nullptr;
     bool layersLoaded = false;
     std::string filePath;
-    std::map<std::string, QstField*> fields;        // owned
-    std::vector<QstField*> onScreenFields;           // bottom first
-    std::map<std::string, QstItem*> items;           // owned
-    std::map<std::string, QstActionData*> actionData; // owned
+    std::map<std::string, std::unique_ptr<QstField>> fields;
+    std::vector<QstField*> onScreenFields; // bottom first
+    std::map<std::string, std::unique_ptr<QstItem>> items;
+    std::map<std::string, std::unique_ptr<QstActionData>> actionData;
     QstRunningActions runningActions;
     std::vector<std::unique_ptr<QstActionData>> refusedActionData; // taken names, cycles; kept alive
-    QstActor* actor = nullptr;                       // owned
+    std::unique_ptr<QstActor> actor;
     QstPoolData* pool = nullptr;
     Avatar* avatar = nullptr;
-    std::vector<QstFieldLayer*> itemLayers;          // owned
+    std::vector<std::unique_ptr<QstFieldLayer>> itemLayers;
     SLoadLayerDataCont loadContext;
     std::string clusterName;
     MessageDelegate messageDelegate;
@@ -179,15 +181,15 @@ public:
     Color color = Color(255, 255, 255, 255);
     int32_t backdropParam = 0;
     float hintGlintCountdown = 0.0f;
-    QstSceneDistortion* distortion = nullptr;        // owned
+    std::unique_ptr<QstSceneDistortion> distortion;
     // Leaves out the mesh cells that a close-up above covers (the screen is
     // the same either way).
     bool skipCoveredCells = true;
-    QstTutor* tutorial = nullptr;                    // owned
+    std::unique_ptr<QstTutor> tutorial;
     bool loadFailed = false;
-    // Owner of the glint widgets; outlives the scene while one is still
-    // waiting for its deferred deletion.
-    QstGlintOwner* glintOwner = nullptr;
+    // Owner of the glint widgets; each glint shares it, so it outlives the
+    // scene while one is still waiting for its deferred deletion.
+    std::shared_ptr<QstGlintOwner> glintOwner;
 };
 
 } // namespace Quib

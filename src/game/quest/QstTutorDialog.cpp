@@ -86,16 +86,17 @@ void QstTutorDialog::Draw(Graphics& g)
     g.RestoreState();
 }
 
-void ShowMinigameTutorDialog(QstField* field, const std::string& typeName)
+QstTutorDialog* ShowMinigameTutorDialog(QstField* field, const std::string& typeName)
 {
     QstScene* scene = field ? field->GetScene() : nullptr;
     if (!scene)
-        return;
+        return nullptr;
     auto* back = new DarkBack(Delegate(), scene->backdropParam);
     auto* dialog = new QstTutorDialog(back, typeName);
     back->closeDelegate = Delegate(dialog, &QstTutorDialog::Close);
     scene->AttachChild(back);
     scene->AttachChild(dialog);
+    return dialog;
 }
 
 } // namespace Quib

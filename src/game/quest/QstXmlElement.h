@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 class TiXmlElement;
@@ -9,12 +10,11 @@ namespace Quib {
 // Every handler of the engine answers false, so that a reader can fail by
 // returning the handler's answer.
 struct QstXmlErrorHandler {
-    void* object = nullptr;
-    bool (*function)(void* object, const std::string& error, TiXmlElement* element) = nullptr;
+    std::function<bool(const std::string& error, TiXmlElement* element)> function;
 
     bool operator()(const std::string& error, TiXmlElement* element) const
     {
-        return function ? function(object, error, element) : false;
+        return function ? function(error, element) : false;
     }
 };
 

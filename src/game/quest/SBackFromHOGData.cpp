@@ -47,6 +47,44 @@ std::vector<std::string> SplitFields(const std::string& text)
     return parts;
 }
 
+// Records written before names were escaped: plain commas, backslashes as
+// they are.
+std::vector<std::string> SplitPlainFields(const std::string& text)
+{
+    std::vector<std::string> parts(1);
+    for (char c : text) {
+        if (c == ',')
+            parts.emplace_back();
+        else
+            parts.back() += c;
+    }
+    return parts;
+}
+
+// Escaping puts a backslash only before a comma or a backslash: any other
+// backslash, or one at the end, marks an older record.
+bool HasBareBackslash(const std::string& text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\')
+            continue;
+        if (i + 1 == text.size() || (text[i + 1] != ',' && text[i + 1] != '\\'))
+            return true;
+        ++i;
+    }
+    return false;
+}
+
+// The number of found items stated in the record matches the names after it.
+bool IsRecord(const std::vector<std::string>& parts)
+{
+    if (parts.size() < 6 || parts[5].empty())
+        return false;
+    char* end = nullptr;
+    const long count = std::strtol(parts[5].c_str(), &end, 10);
+    return *end == '\0' && count >= 0 && static_cast<size_t>(count) == parts.size() - 6;
+}
+
 } // namespace
 
 std::string SBackFromHOGData::Serialize() const
@@ -61,12 +99,12 @@ std::string SBackFromHOGData::Serialize() const
 
 bool SBackFromHOGData::Deserialize(const std::string& text)
 {
-    const std::vector<std::string> parts = SplitFields(text);
-    if (parts.size() < 6)
-        return false;
-    char* end = nullptr;
-    const long count = std::strtol(parts[5].c_str(), &end, 10);
-    if (parts[5].empty() || *end != '\0' || count < 0 || static_cast<size_t>(count) != parts.size() - 6)
+    std::vector<std::string> parts;
+    if (!HasBareBackslash(text))
+        parts = SplitFields(text);
+    if (!IsRecord(parts))
+        parts = SplitPlainFields(text);
+    if (!IsRecord(parts))
         return false;
     sceneName = parts[0];
     wonActions = parts[1];

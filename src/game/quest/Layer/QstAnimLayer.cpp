@@ -69,7 +69,7 @@ void QstAnimLayer::Draw(Graphics& g, DrawTransform& transform, QstSceneDistortio
 {
     if (!currentFrame || !currentFrame->image)
         return;
-    Image* image = currentFrame->image;
+    Image* image = currentFrame->image.get();
     const float dw = animData->width, dh = animData->height;
     const float iw = float(image->width), ih = float(image->height);
     g.SaveState();
@@ -108,7 +108,7 @@ bool QstAnimLayer::HitTest(int px, int py) const
     if (!IsInRect(px, py) || !currentFrame || !currentFrame->image)
         return false;
     const uint32_t pixel =
-        QstImageLayer::ImagePixel(currentFrame->image, px - int(currentFrame->x), py - int(currentFrame->y));
+        QstImageLayer::ImagePixel(currentFrame->image.get(), px - int(currentFrame->x), py - int(currentFrame->y));
     return (pixel >> 24) > 0x20u;
 }
 

@@ -24,10 +24,8 @@ QstAnimLayerData::QstAnimLayerData(int32_t zOrder) : QstLayerData(zOrder) {}
 QstAnimLayerData::~QstAnimLayerData()
 {
     Release();
-    for (QstAnimFrame& frame : frames) {
-        delete frame.image;
-        frame.image = nullptr;
-    }
+    for (QstAnimFrame& frame : frames)
+        frame.image.reset();
 }
 
 bool QstAnimLayerData::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& context, const std::string&,
@@ -61,7 +59,7 @@ bool QstAnimLayerData::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont&
         frame.name = info.name;
         frame.x = info.x;
         frame.y = info.y;
-        frames.push_back(frame);
+        frames.push_back(std::move(frame));
         position.x = std::min(position.x, info.x);
         position.y = std::min(position.y, info.y);
     }
@@ -86,8 +84,7 @@ void QstAnimLayerData::DoLoad()
     float left = 0, top = 0, right = 0, bottom = 0;
     bool firstFrame = true;
     for (QstAnimFrame& frame : frames) {
-        delete frame.image;
-        frame.image = LoadQstLayerImage(directory + frame.name);
+        frame.image.reset(LoadQstLayerImage(directory + frame.name));
         const float w = frame.image ? float(frame.image->width) : 0.0f;
         const float h = frame.image ? float(frame.image->height) : 0.0f;
         if (firstFrame) {
@@ -109,10 +106,8 @@ void QstAnimLayerData::DoLoad()
 
 void QstAnimLayerData::DoUnload()
 {
-    for (QstAnimFrame& frame : frames) {
-        delete frame.image;
-        frame.image = nullptr;
-    }
+    for (QstAnimFrame& frame : frames)
+        frame.image.reset();
 }
 
 bool QstAnimLayerData::DoIsInVisibleGroup(const std::string& groupName, const std::string& mask)
@@ -143,7 +138,7 @@ std::string QstAnimLayerData::ExportPoolImage(int& outWidth, int& outHeight)
     if (frames.empty())
         return std::string();
     Load();
-    Image* image = frames.front().image;
+    Image* image = frames.front().image.get();
     if (!image)
         return std::string();
     const std::string path = ExportQstPoolImage(image, directory + frames.front().name);

@@ -1,6 +1,9 @@
 #pragma once
 #include "src/game/quest/Layer/QstLayerData.h"
 
+#include "framework/graphics/Image.h"
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,7 +15,7 @@ class Image;
 // animation's top-left corner.
 struct QstAnimFrame {
     std::string name;
-    Image* image = nullptr; // owned, null until loaded
+    std::unique_ptr<Image> image; // null until loaded
     float x = 0.0f;
     float y = 0.0f;
 };

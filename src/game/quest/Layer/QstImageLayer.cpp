@@ -71,7 +71,7 @@ uint32_t QstImageLayer::ImagePixel(Image* image, int px, int py)
 
 bool QstImageLayer::HitTest(int px, int py) const
 {
-    Image* image = ImageData()->image;
+    Image* image = ImageData()->image.get();
     if (!image || px < 0 || py < 0 || px >= image->width || py >= image->height)
         return false;
     return ImagePixel(image, px, py) > 0x00FFFFFFu;
@@ -124,7 +124,7 @@ void QstImageLayer::Draw(Graphics& g, DrawTransform& transform, QstSceneDistorti
     g.SaveState();
     g.colorizeImages = true;
     g.color = MultiplyColors(g.color, imageData->color);
-    DrawCentredImage(g, imageData->image, transform, distortion, imageData->width, imageData->height);
+    DrawCentredImage(g, imageData->image.get(), transform, distortion, imageData->width, imageData->height);
     g.RestoreState();
 }
 

@@ -13,7 +13,7 @@ QstImageLayerData::QstImageLayerData(int32_t zOrder) : QstLayerData(zOrder) {}
 QstImageLayerData::~QstImageLayerData()
 {
     Release();
-    delete image; // an image set by hand without Load
+    image.reset(); // an image set by hand without Load
 }
 
 bool QstImageLayerData::ReadImageAttributes(QstXmlElement& element, SLoadLayerDataCont& context,
@@ -51,8 +51,7 @@ void QstImageLayerData::DoAddProperties(QstPropertySink* page, std::string& titl
 void QstImageLayerData::DoLoad()
 {
     // A reload never keeps the earlier picture alive.
-    delete image;
-    image = LoadQstLayerImage(directory + name);
+    image.reset(LoadQstLayerImage(directory + name));
     if (image) {
         width = float(image->width);
         height = float(image->height);
@@ -61,8 +60,7 @@ void QstImageLayerData::DoLoad()
 
 void QstImageLayerData::DoUnload()
 {
-    delete image;
-    image = nullptr;
+    image.reset();
 }
 
 bool QstImageLayerData::DoIsInVisibleGroup(const std::string&, const std::string& mask)
@@ -80,7 +78,7 @@ std::string QstImageLayerData::ExportPoolImage(int& outWidth, int& outHeight)
     Load();
     if (!image)
         return std::string();
-    const std::string path = ExportQstPoolImage(image, directory + name);
+    const std::string path = ExportQstPoolImage(image.get(), directory + name);
     if (!path.empty()) {
         outWidth = image->width;
         outHeight = image->height;

@@ -1,9 +1,11 @@
 #pragma once
+#include "framework/graphics/Image.h"
 #include "src/game/quest/Layer/QstLayerData.h"
+
+#include <memory>
 
 namespace Quib {
 
-class Image;
 
 // An image cut from the scene's layered picture (elements Image and
 // SeaBack): directory + name is the picture file.
@@ -26,7 +28,7 @@ public:
     bool ReadImageAttributes(QstXmlElement& element, SLoadLayerDataCont& context, TPoint<float>& position,
                              QstFieldLayer* fieldLayer);
 
-    Image* image = nullptr; // owned; null until loaded or when missing
+    std::unique_ptr<Image> image; // null until loaded or when missing
 };
 
 } // namespace Quib

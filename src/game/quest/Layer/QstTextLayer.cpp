@@ -42,7 +42,7 @@ void QstTextLayer::Draw(Graphics& g, DrawTransform& transform, QstSceneDistortio
 
 bool QstTextLayer::HitTest(int px, int py) const
 {
-    Image* image = TextData()->image;
+    Image* image = TextData()->image.get();
     if (!image)
         return false;
     return (ImagePixel(image, px, py) & 0xFF000000u) != 0;

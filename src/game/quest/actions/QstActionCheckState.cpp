@@ -85,8 +85,6 @@ void QstActionCheckState::Start()
     }
     // Nothing will ever run: finished, so that neither this action nor the
     // groups above it stay on the running list.
-    for (QstAction* child : children)
-        delete child;
     children.clear();
     done = true;
 }

@@ -12,7 +12,7 @@ namespace {
 // a name met again on the current path closes a cycle.
 class CycleFinder {
 public:
-    explicit CycleFinder(const std::map<std::string, QstActionData*>& map) : map(map) {}
+    explicit CycleFinder(const std::map<std::string, std::unique_ptr<QstActionData>>& map) : map(map) {}
 
     void Visit(const std::string& name)
     {
@@ -40,7 +40,7 @@ public:
         finished.insert(name);
     }
 
-    const std::map<std::string, QstActionData*>& map;
+    const std::map<std::string, std::unique_ptr<QstActionData>>& map;
     std::set<std::string> onPath;
     std::vector<std::string> path;
     std::set<std::string> finished;
@@ -49,9 +49,9 @@ public:
 
 } // namespace
 
-size_t RefuseActionCycles(std::map<std::string, QstActionData*>& map,
+size_t RefuseActionCycles(std::map<std::string, std::unique_ptr<QstActionData>>& map,
                           std::vector<std::unique_ptr<QstActionData>>& refused,
-                          void (*report)(void* context, const std::string& text), void* context)
+                          const std::function<void(const std::string& text)>& report)
 {
     CycleFinder finder(map);
     for (const auto& [name, data] : map)
@@ -59,8 +59,8 @@ size_t RefuseActionCycles(std::map<std::string, QstActionData*>& map,
     for (const std::string& name : finder.cyclic) {
         auto found = map.find(name);
         if (report)
-            report(context, "Action \"" + name + "\" runs itself again; it is refused");
-        refused.emplace_back(found->second);
+            report("Action \"" + name + "\" runs itself again; it is refused");
+        refused.push_back(std::move(found->second));
         map.erase(found);
     }
     return finder.cyclic.size();

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,9 +14,8 @@ class QstActionData;
 // them out of the map and hands them to refused (the caller keeps them alive
 // until the scene goes: other descriptions may point at them). Each refused
 // name is reported through report (may be null). Answers the number refused.
-size_t RefuseActionCycles(std::map<std::string, QstActionData*>& map,
+size_t RefuseActionCycles(std::map<std::string, std::unique_ptr<QstActionData>>& map,
                           std::vector<std::unique_ptr<QstActionData>>& refused,
-                          void (*report)(void* context, const std::string& text) = nullptr,
-                          void* context = nullptr);
+                          const std::function<void(const std::string& text)>& report = nullptr);
 
 } // namespace Quib

@@ -89,9 +89,7 @@ void DeleteActionTree(QstActionData* root)
     if (!root)
         return;
     std::vector<QstActionData*> all;
-    root->ForEachData(ActionDataVisitor{&all, [](void* context, QstActionData* data) {
-                                            static_cast<std::vector<QstActionData*>*>(context)->push_back(data);
-                                        }});
+    root->ForEachData(ActionDataVisitor{[&all](QstActionData* data) { all.push_back(data); }});
     for (QstActionData* data : all)
         delete data;
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include "src/game/quest/QstCursorType.h"
 
+#include <functional>
+
 #include <set>
 #include <string>
 #include <vector>
@@ -16,13 +18,12 @@ class QstXmlElement;
 
 // Called with every description of a tree (ForEachData).
 struct ActionDataVisitor {
-    void* context = nullptr;
-    void (*function)(void* context, QstActionData* data) = nullptr;
+    std::function<void(QstActionData* data)> function;
 
     void operator()(QstActionData* data) const
     {
         if (function)
-            function(context, data);
+            function(data);
     }
 };
 
@@ -30,12 +31,11 @@ struct ActionDataVisitor {
 // supplies one that neither lists nor starts the action. Null when the name
 // is unknown.
 struct CreateActionDelegate {
-    void* context = nullptr;
-    QstAction* (*function)(void* context, QstItem* item, const std::string& name) = nullptr;
+    std::function<QstAction*(QstItem* item, const std::string& name)> function;
 
     QstAction* operator()(QstItem* item, const std::string& name) const
     {
-        return function ? function(context, item, name) : nullptr;
+        return function ? function(item, name) : nullptr;
     }
 };
 

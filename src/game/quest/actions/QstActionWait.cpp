@@ -49,10 +49,7 @@ QstActionWait::QstActionWait(QstActor* actor, QstItem* item, QstActionDataWait* 
 {
 }
 
-QstActionWait::~QstActionWait()
-{
-    delete nested;
-}
+QstActionWait::~QstActionWait() = default;
 
 void QstActionWait::Start()
 {
@@ -72,7 +69,7 @@ void QstActionWait::Update(float seconds)
         return;
     // Runs once; a nested group the scene cannot make finishes the wait.
     nestedCreated = true;
-    nested = description->nested ? create(item, description->nestedName) : nullptr;
+    nested.reset(description->nested ? create(item, description->nestedName) : nullptr);
     if (!nested) {
         done = true;
         return;

@@ -2,6 +2,7 @@
 #include "src/game/quest/actions/QstAction.h"
 #include "src/game/quest/actions/QstActionData.h"
 
+#include <memory>
 #include <string>
 
 namespace Quib {
@@ -36,7 +37,7 @@ public:
     CreateActionDelegate create;
     QstActionDataWait* description = nullptr; // not owned
     float remaining = 0.0f;
-    QstAction* nested = nullptr; // owned
+    std::unique_ptr<QstAction> nested;
     bool nestedCreated = false;
 };
 

@@ -9,14 +9,14 @@ QstActionsGroup::QstActionsGroup(QstActor* actor, QstItem* item, QstActionsGroup
 
 QstActionsGroup::~QstActionsGroup()
 {
-    for (QstAction* child : children)
-        delete child;
+    for (auto& child : children)
+        child.reset();
 }
 
 void QstActionsGroup::AddChild(QstAction* child)
 {
     if (child)
-        children.push_back(child);
+        children.emplace_back(child);
 }
 
 void QstActionsGroup::Walk(bool start, float seconds)
@@ -25,17 +25,15 @@ void QstActionsGroup::Walk(bool start, float seconds)
     // finished during the walk is deleted after its call returns.
     const size_t count = children.size();
     for (size_t i = 0; i < count && i < children.size(); ++i) {
-        QstAction* child = children[i];
+        QstAction* child = children[i].get();
         if (!child)
             continue;
         if (start)
             child->Start();
         else
             child->Update(seconds);
-        if (child->IsDone()) {
-            children[i] = nullptr;
-            delete child;
-        }
+        if (child->IsDone())
+            children[i].reset();
     }
     std::erase(children, nullptr);
     if (children.empty())

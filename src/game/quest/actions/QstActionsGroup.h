@@ -2,6 +2,7 @@
 #include "src/game/quest/actions/QstAction.h"
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace Quib {
@@ -21,7 +22,7 @@ public:
 
     size_t GetChildCount() const { return children.size(); }
 
-    std::vector<QstAction*> children; // owned, still running
+    std::vector<std::unique_ptr<QstAction>> children; // still running
     QstActionsGroupData* description = nullptr;
 
 protected:

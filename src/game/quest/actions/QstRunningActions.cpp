@@ -4,34 +4,35 @@
 #include "src/game/quest/actions/QstAction.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace Quib {
 
 QstRunningActions::~QstRunningActions()
 {
-    for (QstAction* action : actions)
-        delete action;
-    for (QstAction* action : pending)
-        delete action;
+    for (auto& action : actions)
+        action.reset();
+    for (auto& action : pending)
+        action.reset();
 }
 
 bool QstRunningActions::Add(QstAction* action)
 {
-    if (!action)
+    std::unique_ptr<QstAction> taken(action);
+    if (!taken)
         return false;
     if (Size() >= kMaxActions) {
         QUIB_LOG_ERROR("Too many running actions (%d): a new one is dropped", static_cast<int>(Size()));
-        delete action;
         return false;
     }
-    (walking ? pending : actions).push_back(action);
+    (walking ? pending : actions).push_back(std::move(taken));
     return true;
 }
 
 bool QstRunningActions::Contains(const QstAction* action) const
 {
-    return std::find(actions.begin(), actions.end(), action) != actions.end() ||
-           std::find(pending.begin(), pending.end(), action) != pending.end();
+    auto same = [action](const std::unique_ptr<QstAction>& entry) { return entry.get() == action; };
+    return std::any_of(actions.begin(), actions.end(), same) || std::any_of(pending.begin(), pending.end(), same);
 }
 
 void QstRunningActions::Update(float seconds)
@@ -40,17 +41,14 @@ void QstRunningActions::Update(float seconds)
         return; // an action's update reached the scene update again
     walking = true;
     for (size_t i = 0; i < actions.size() && !clearAfterWalk; ++i) {
-        QstAction* action = actions[i];
-        if (action->IsDone()) {
-            actions[i] = nullptr;
-            delete action;
-        } else {
-            action->Update(seconds);
-        }
+        if (actions[i]->IsDone())
+            actions[i].reset();
+        else
+            actions[i]->Update(seconds);
     }
     walking = false;
     std::erase(actions, nullptr);
-    actions.insert(actions.end(), pending.begin(), pending.end());
+    std::move(pending.begin(), pending.end(), std::back_inserter(actions));
     pending.clear();
     if (clearAfterWalk) {
         clearAfterWalk = false;
@@ -64,12 +62,12 @@ void QstRunningActions::Clear()
         clearAfterWalk = true;
         return;
     }
-    std::vector<QstAction*> old;
+    std::vector<std::unique_ptr<QstAction>> old;
     old.swap(actions);
-    old.insert(old.end(), pending.begin(), pending.end());
+    std::move(pending.begin(), pending.end(), std::back_inserter(old));
     pending.clear();
-    for (QstAction* action : old)
-        delete action;
+    for (auto& action : old)
+        action.reset();
 }
 
 } // namespace Quib

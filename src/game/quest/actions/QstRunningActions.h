@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace Quib {
@@ -29,8 +30,8 @@ public:
     bool Contains(const QstAction* action) const;
 
 private:
-    std::vector<QstAction*> actions; // owned
-    std::vector<QstAction*> pending; // owned; added during a walk
+    std::vector<std::unique_ptr<QstAction>> actions;
+    std::vector<std::unique_ptr<QstAction>> pending; // added during a walk
     bool walking = false;
     bool clearAfterWalk = false;
 };

@@ -1,0 +1,328 @@
+"""The rooms of the puzzle scenes, painted like the harbour: the harbour
+master's study and the keeper's workshop in the boathouse. Each room is lit
+by its lamps and its window; the furniture the puzzles stand on is part of
+the room, so that they stand in it rather than float over it."""
+import functools
+
+import numpy as np
+
+from . import harbour
+from .paint import Canvas, blur, blur_f, glow, noise2d, polygon, radial, shapes, vgradient
+
+W, H = 1024, 768
+
+
+def grain(w, h, rng, base, streak=0.18, horizontal=True, cell=6):
+    """A wood texture (h x w x 3 in 0..1): long streaks along the grain and broad blotches."""
+    if horizontal:
+        n = noise2d(w // 8 + 2, h, rng, cell=cell, octaves=3)
+        n = np.repeat(n, 8, axis=1)[:, :w]
+    else:
+        n = noise2d(w, h // 8 + 2, rng, cell=cell, octaves=3)
+        n = np.repeat(n, 8, axis=0)[:h]
+    b = noise2d(w, h, rng, cell=48, octaves=2)
+    tone = 1 - streak + streak * 2 * (0.65 * n + 0.35 * b)
+    col = np.empty((h, w, 3), np.float32)
+    col[:] = np.array(base, np.float32) / 255
+    return col * tone[..., None]
+
+
+def box(c, x0, y0, x1, y1, col, alpha=1.0):
+    m = polygon(c.w, c.h, [(x0, y0), (x1, y0), (x1, y1), (x0, y1)])
+    c.over(col, m * alpha)
+    return m
+
+
+def textured(c, pts, tex, shade=1.0):
+    """Fills the polygon with a full-size texture array, times shade."""
+    m = polygon(c.w, c.h, pts)
+    c.over(np.clip(tex * shade, 0, 1), m)
+    return m
+
+
+def soft_shadow(c, pts, radius=8, strength=0.5):
+    m = polygon(c.w, c.h, pts)
+    pad = int(radius * 3) + 2
+    x, y = m.x - pad, m.y - pad
+    local = m.window(x, y, m.arr.shape[1] + 2 * pad, m.arr.shape[0] + 2 * pad)
+    c.over((6, 4, 4), np.clip(blur(local, radius) * strength, 0, 1), x, y)
+
+
+def floor_boards(c, rng, top, base, vx=512, vy=-200):
+    """Boards running away from the viewer toward a vanishing point above the room."""
+    n = H - top
+    tex = grain(W, H, rng, base, 0.16, horizontal=False, cell=10)
+    c.rgb[top:] = tex[top:]
+    # Seams from the vanishing point, and cross seams where boards end.
+    for k in range(-24, 25):
+        xb = vx + k * 64
+        x_top = vx + (xb - vx) * (top - vy) / (H - vy)
+        c.over((30, 18, 12), polygon(W, H, [(x_top - 0.6, top), (x_top + 0.6, top), (xb + 1.5, H), (xb - 1.5, H)]) * 0.8)
+        c.add((255, 200, 140), polygon(W, H, [(x_top + 0.6, top), (x_top + 1.2, top), (xb + 3.5, H), (xb + 1.5, H)]) * 0.08)
+    y = top
+    step = 14.0
+    while y < H:
+        ends = rng.uniform(0, W, 6)
+        for e in ends:
+            box(c, e - 1, y, e + 1, y + step * 0.9, (30, 18, 12), 0.5)
+        y += step
+        step *= 1.22
+    # Darker far away, under the wall.
+    t = np.clip((np.arange(n, dtype=np.float32) / n), 0, 1)[:, None, None]
+    c.rgb[top:] *= 0.62 + 0.38 * t
+    c.rgb[top:top + 26] *= np.linspace(0.45, 1, 26, dtype=np.float32)[:, None, None]
+
+
+def skirting(c, y, col=(70, 44, 30)):
+    box(c, 0, y - 22, W, y, col)
+    box(c, 0, y - 22, W, y - 19, tuple(min(255, int(v * 1.5)) for v in col))
+    box(c, 0, y - 3, W, y, (20, 12, 8), 0.7)
+
+
+@functools.lru_cache(maxsize=2)
+def bay(night=False):
+    """The harbour's sky and sea (H x W x 3), painted once per process."""
+    view = Canvas(W, H)
+    rng = np.random.default_rng(5)
+    harbour.sky(view, rng, night=night)
+    harbour.sea(view, rng, night=night)
+    view.rgb.setflags(write=False)
+    return view.rgb
+
+
+def window(c, rng, x0, y0, x1, y1, frame=(84, 58, 40), night=False):
+    """A window with the harbour's sky behind it, its cross bars, sill and the light it throws."""
+    w, h = x1 - x0, y1 - y0
+    view = Canvas(W, H)
+    view.rgb = bay(night)
+    # The bay seen through the window: a crop round the sun (or the moon).
+    sx = (harbour.MOON[0] if night else harbour.SUN[0]) - w // 2
+    sy = harbour.HZ - int(h * 0.62)
+    sx, sy = max(0, min(W - w, sx)), max(0, min(H - h, sy))
+    c.rgb[y0:y1, x0:x1] = view.rgb[sy:sy + h, sx:sx + w]
+    # Glass: a faint sheen.
+    c.add((255, 240, 220), polygon(W, H, [(x0, y1), (x0 + w * 0.35, y0), (x0 + w * 0.5, y0), (x0 + w * 0.15, y1)]) * 0.06)
+    # The light it throws into the room, on the wall and the floor.
+    c.add((255, 170, 110), radial(W, H, (x0 + x1) / 2, y1 + 40, w * 1.6, h * 1.3, 1.6) * 0.22)
+    fw = 12
+    for (a, b, cc, d) in ((x0 - fw, y0 - fw, x1 + fw, y0), (x0 - fw, y1, x1 + fw, y1 + fw),
+                          (x0 - fw, y0, x0, y1), (x1, y0, x1 + fw, y1),
+                          ((x0 + x1) / 2 - 4, y0, (x0 + x1) / 2 + 4, y1), (x0, (y0 + y1) / 2 - 4, x1, (y0 + y1) / 2 + 4)):
+        box(c, a, b, cc, d, frame)
+        box(c, a, b, cc, b + 2, tuple(min(255, int(v * 1.6)) for v in frame))
+    # The sill.
+    box(c, x0 - fw - 14, y1 + fw, x1 + fw + 14, y1 + fw + 12, tuple(int(v * 1.2) for v in frame))
+    box(c, x0 - fw - 14, y1 + fw + 12, x1 + fw + 14, y1 + fw + 18, tuple(int(v * 0.6) for v in frame))
+    soft_shadow(c, [(x0 - fw - 10, y1 + fw + 18), (x1 + fw + 14, y1 + fw + 18), (x1 + fw + 10, y1 + fw + 34),
+                    (x0 - fw - 6, y1 + fw + 34)], 6, 0.45)
+
+
+def hanging_lamp(c, x, y_top, y, strength=1.0, lit=True):
+    """An oil lamp on a chain from the ceiling, and its warm light on everything round it."""
+    box(c, x - 1.2, y_top, x + 1.2, y - 22, (40, 32, 28))
+    if lit:
+        c.add((255, 170, 90), glow(W, H, x, y, 420, 2.0) * 0.5 * strength)
+        c.add((255, 210, 140), glow(W, H, x, y, 120, 2.2) * 0.6 * strength)
+    c.over((60, 48, 40), polygon(W, H, [(x - 20, y - 12), (x + 20, y - 12), (x + 8, y - 24), (x - 8, y - 24)]))
+    c.over((255, 226, 160) if lit else (70, 76, 84),
+           polygon(W, H, [(x - 14, y - 12), (x + 14, y - 12), (x + 16, y + 14), (x - 16, y + 14)]))
+    if lit:
+        c.over((255, 250, 225), radial(W, H, x, y + 2, 6, 9, 0.7))
+    c.over((60, 48, 40), polygon(W, H, [(x - 20, y + 14), (x + 20, y + 14), (x + 14, y + 22), (x - 14, y + 22)]))
+
+
+def bookshelf(c, rng, x0, y0, x1, y1, rows=3):
+    wood = grain(W, H, rng, (92, 60, 40), 0.2)
+    textured(c, [(x0, y0), (x1, y0), (x1, y1), (x0, y1)], wood)
+    box(c, x0 + 8, y0 + 8, x1 - 8, y1 - 8, (26, 16, 12))
+    row_h = (y1 - y0 - 16) / rows
+    for r in range(rows):
+        base = y0 + 8 + (r + 1) * row_h
+        x = x0 + 10
+        while x < x1 - 16:
+            bw = int(rng.integers(8, 18))
+            bh = int(row_h * rng.uniform(0.6, 0.92))
+            if x + bw > x1 - 10:
+                break
+            col = tuple(int(v) for v in np.array([rng.integers(60, 170), rng.integers(30, 110),
+                                                  rng.integers(25, 90)]))
+            lean = rng.uniform(-3, 3) if rng.uniform() < 0.15 else 0
+            pts = [(x, base), (x + bw, base), (x + bw + lean, base - bh), (x + lean, base - bh)]
+            c.over(col, polygon(W, H, pts))
+            c.add((255, 220, 160), polygon(W, H, [(x, base), (x + 2, base), (x + 2 + lean, base - bh),
+                                                  (x + lean, base - bh)]) * 0.18)
+            for band in (0.2, 0.8):
+                box(c, x, base - bh * band - 1, x + bw, base - bh * band + 1, (220, 180, 90), 0.5)
+            x += bw + (1 if rng.uniform() < 0.8 else int(rng.integers(4, 20)))
+        textured(c, [(x0 + 8, base), (x1 - 8, base), (x1 - 8, base + 7), (x0 + 8, base + 7)], wood, 1.2)
+        box(c, x0 + 8, base + 7, x1 - 8, base + 12, (10, 6, 4), 0.5)
+    soft_shadow(c, [(x1, y0 + 10), (x1 + 12, y0 + 16), (x1 + 12, y1 + 6), (x1, y1)], 6, 0.4)
+
+
+def picture_frame(c, rng, x0, y0, x1, y1, painter):
+    soft_shadow(c, [(x0 + 6, y0 + 8), (x1 + 8, y0 + 8), (x1 + 8, y1 + 10), (x0 + 6, y1 + 10)], 6, 0.5)
+    box(c, x0, y0, x1, y1, (150, 110, 50))
+    box(c, x0, y0, x1, y0 + 3, (230, 190, 110))
+    box(c, x0 + 10, y0 + 10, x1 - 10, y1 - 10, (40, 30, 24))
+    painter(c, x0 + 12, y0 + 12, x1 - 12, y1 - 12)
+
+
+def ship_painting(c, x0, y0, x1, y1):
+    w, h = int(x1 - x0), int(y1 - y0)
+    c.rgb[y0:y1, x0:x1] = vgradient(w, h, [(0, (70, 90, 110)), (int(h * 0.6), (200, 150, 100)),
+                                           (int(h * 0.62), (40, 60, 80)), (h, (30, 40, 60))])
+    mx = x0 + w * 0.5
+    c.over((40, 28, 20), polygon(W, H, [(mx - w * 0.3, y0 + h * 0.62), (mx + w * 0.3, y0 + h * 0.62),
+                                         (mx + w * 0.22, y0 + h * 0.75), (mx - w * 0.24, y0 + h * 0.75)]))
+    c.over((230, 220, 190), polygon(W, H, [(mx, y0 + h * 0.12), (mx + w * 0.25, y0 + h * 0.58), (mx, y0 + h * 0.58)]))
+    c.over((210, 200, 170), polygon(W, H, [(mx - 2, y0 + h * 0.18), (mx - w * 0.2, y0 + h * 0.58),
+                                            (mx - 2, y0 + h * 0.58)]))
+    c.multiply(0.8, polygon(W, H, [(x0, y0), (x1, y0), (x1, y1), (x0, y1)]))
+
+
+def vignette(c, strength=0.45):
+    c.rgb *= (1 - strength * (1 - radial(W, H, W / 2, H * 0.45, W * 0.8, H * 0.8, 0.6)))[..., None]
+
+
+def dither(c, rng):
+    """A trace of noise so that smooth light does not band into steps."""
+    c.rgb += (rng.uniform(-0.5, 0.5, c.rgb.shape).astype(np.float32) / 255.0)
+
+
+# --- the study -----------------------------------------------------------------------------------
+
+def study_room():
+    rng = np.random.default_rng(61)
+    c = Canvas(W, H)
+    floor_y = 470
+    # Wallpaper: dark green with faint stripes, a wooden wainscot below.
+    paper = vgradient(W, H, [(0, (40, 56, 48)), (floor_y, (62, 80, 64))])
+    xs = np.arange(W, dtype=np.float32)
+    paper *= (0.93 + 0.07 * (np.sin(xs / 7.0) > 0.6))[None, :, None]
+    paper *= (0.9 + 0.16 * noise2d(W, H, rng, cell=60, octaves=3))[..., None]
+    c.rgb[:] = paper
+    wains = 330
+    textured(c, [(0, wains), (W, wains), (W, floor_y), (0, floor_y)], grain(W, H, rng, (96, 62, 40), 0.18))
+    for x in range(10, W, 110):
+        box(c, x, wains + 18, x + 94, floor_y - 30, (20, 10, 6), 0.25)
+        box(c, x, wains + 18, x + 94, wains + 20, (255, 210, 150), 0.12)
+    box(c, 0, wains - 6, W, wains + 4, (120, 80, 50))
+    box(c, 0, wains - 6, W, wains - 4, (220, 170, 110))
+    box(c, 0, wains + 4, W, wains + 9, (10, 6, 4), 0.5)
+    floor_boards(c, rng, floor_y, (120, 78, 48))
+    skirting(c, floor_y)
+    # A doorway on the left, back to the harbour: dusk light through it.
+    c.rgb[60:floor_y, 0:70] = bay()[200:200 + floor_y - 60, 560:630]
+    box(c, 70, 48, 88, floor_y, (84, 56, 38))
+    box(c, 0, 48, 88, 62, (84, 56, 38))
+    c.add((255, 170, 110), radial(W, H, 60, floor_y + 40, 300, 120, 1.4) * 0.3)
+    # A bookshelf, the harbour master's ship painting, a window on the bay.
+    bookshelf(c, rng, 150, 40, 410, 318)
+    picture_frame(c, rng, 448, 80, 576, 200, ship_painting)
+    window(c, rng, 660, 70, 930, 290)
+    # The little door's niche in the wall, behind the cupboard door.
+    box(c, 440, 250, 580, 370, (60, 40, 28))
+    box(c, 440, 250, 580, 254, (150, 110, 70))
+    soft_shadow(c, [(444, 368), (584, 368), (590, 380), (450, 380)], 4, 0.6)
+    # The long sideboard the bureau, the tile box and the music box stand on.
+    top = 498
+    wood = grain(W, H, rng, (110, 70, 44), 0.2)
+    soft_shadow(c, [(226, top + 8), (992, top + 8), (1000, 660), (232, 660)], 10, 0.55)
+    textured(c, [(230, top + 12), (990, top + 12), (990, 626), (230, 626)], wood, 0.8)
+    for x0 in range(240, 980, 150):
+        box(c, x0 + 4, top + 26, x0 + 140, 612, (10, 6, 4), 0.3)
+        box(c, x0 + 4, top + 26, x0 + 140, top + 28, (255, 200, 140), 0.15)
+        c.over((200, 160, 80), radial(W, H, x0 + 72, top + 66, 5, 5, 0.6))
+    textured(c, [(222, top - 2), (998, top - 2), (998, top + 12), (222, top + 12)], wood, 1.25)
+    box(c, 222, top - 2, 998, top, (255, 220, 170), 0.4)
+    for x in (236, 976):
+        box(c, x, 626, x + 12, 656, (60, 38, 24))
+    # A rug on the floor.
+    rug = polygon(W, H, [(170, 690), (860, 690), (930, 768), (100, 768)])
+    c.over((120, 40, 34), rug)
+    pattern = np.sin(np.arange(W, dtype=np.float32)[None, :] / 9) * np.sin(np.arange(H, dtype=np.float32)[:, None] / 5)
+    c.multiply(0.85, rug.full(W, H) * (pattern > 0.3))
+    for inset in (10,):
+        c.over((200, 160, 90), polygon(W, H, [(170 + inset, 690 + inset / 2), (860 - inset, 690 + inset / 2),
+                                               (862 - inset, 694 + inset / 2), (168 + inset, 694 + inset / 2)]))
+    # The safe's place on the floor: its shadow is its own; a dark corner behind it.
+    c.multiply(0.8, radial(W, H, 150, 440, 140, 70, 1.0))
+    hanging_lamp(c, 600, 0, 150)
+    vignette(c, 0.5)
+    dither(c, rng)
+    return c
+
+
+# --- the workshop --------------------------------------------------------------------------------
+
+def workshop_room():
+    rng = np.random.default_rng(62)
+    c = Canvas(W, H)
+    floor_y = 478
+    # Rough planks, upright, grey-brown and old; beams along the top.
+    c.rgb[:] = grain(W, H, rng, (86, 76, 64), 0.24, horizontal=False, cell=8)
+    x = 0
+    while x < W:
+        pw = int(rng.integers(44, 80))
+        c.rgb[:, x:x + pw] *= rng.uniform(0.82, 1.08)
+        box(c, x, 0, x + 2, floor_y, (20, 16, 12), 0.8)
+        box(c, x + 2, 0, x + 3, floor_y, (255, 220, 170), 0.08)
+        x += pw
+    for y in (0, 230):
+        textured(c, [(0, y), (W, y), (W, y + 34), (0, y + 34)], grain(W, H, rng, (70, 48, 32), 0.2), 1.0)
+        box(c, 0, y + 34, W, y + 44, (8, 6, 4), 0.45)
+    # The big window over the bay, where the telescope stands on the sill.
+    window(c, rng, 410, 80, 590, 330, frame=(70, 60, 50))
+    # Tools on the wall: a saw, a coil of rope, hanging spanners.
+    c.over((150, 150, 160), polygon(W, H, [(120, 120), (250, 120), (250, 150), (130, 160)]))
+    c.over((110, 76, 44), polygon(W, H, [(250, 112), (290, 112), (290, 158), (250, 158)]))
+    for k in range(12):
+        c.over((80, 80, 90), polygon(W, H, [(130 + k * 10, 160 - k * 0.8), (136 + k * 10, 160 - k * 0.8),
+                                             (133 + k * 10, 166 - k * 0.8)]))
+    for r in range(5):
+        c.over((170, 140, 90), shapes(W, H, lambda d, s, r=r: d.ellipse(
+            [(320 + r * 3) * s, (100 + r * 2) * s, (380 - r * 3) * s, (170 - r * 2) * s], outline=255, width=3 * s)))
+    for k in range(4):
+        x0 = 650 + k * 22
+        c.over((120, 120, 130), polygon(W, H, [(x0, 290), (x0 + 6, 290), (x0 + 6, 350 + k * 8), (x0, 350 + k * 8)]))
+        c.over((40, 36, 30), radial(W, H, x0 + 3, 288, 4, 4, 0.5))
+    # Nets and floats hung in the corner.
+    for k in range(18):
+        c.over((60, 70, 60), polygon(W, H, [(900 + k * 7, 40), (902 + k * 7, 40), (880 + k * 9, 460), (878 + k * 9, 460)]) * 0.5)
+    for (fx, fy) in ((920, 200), (960, 280), (990, 170)):
+        c.over((180, 60, 40), radial(W, H, fx, fy, 12, 12, 0.3))
+        c.add((255, 220, 180), radial(W, H, fx - 4, fy - 4, 4, 4, 1.0) * 0.6)
+    floor_boards(c, rng, floor_y, (92, 80, 64))
+    skirting(c, floor_y, (60, 50, 40))
+    # The low work table the jigsaw and the burner stand on.
+    top = 496
+    wood = grain(W, H, rng, (104, 72, 46), 0.22)
+    soft_shadow(c, [(50, top + 10), (410, top + 10), (420, 650), (60, 650)], 10, 0.55)
+    textured(c, [(56, top), (400, top), (400, top + 14), (56, top + 14)], wood, 1.25)
+    box(c, 56, top, 400, top + 2, (255, 220, 170), 0.35)
+    for x in (66, 380):
+        textured(c, [(x, top + 14), (x + 12, top + 14), (x + 12, 640), (x, 640)], wood, 0.8)
+    textured(c, [(66, 600), (392, 600), (392, 610), (66, 610)], wood, 0.7)
+    # Shavings and an old sail on the floor.
+    c.over((200, 190, 160), polygon(W, H, [(600, 700), (860, 660), (980, 740), (700, 768), (580, 760)]) * 0.8)
+    c.multiply(0.8, polygon(W, H, [(620, 705), (850, 668), (900, 700), (700, 740)]))
+    # Wood shavings curled on the floor round the table.
+    curls = np.zeros((H, W), np.float32)
+    for _ in range(90):
+        sx, sy = int(rng.uniform(60, 560)), int(rng.uniform(600, 740))
+        r = rng.uniform(3, 6)
+        t = np.linspace(0, rng.uniform(3, 5), 24)
+        xs = np.clip((sx + r * np.cos(t) * (1 + t * 0.3)).astype(int), 0, W - 1)
+        ys = np.clip((sy + r * 0.5 * np.sin(t) * (1 + t * 0.3)).astype(int), 0, H - 1)
+        curls[ys, xs] = 1
+    c.over((214, 178, 120), np.clip(blur_f(curls, 0.7) * 2.2, 0, 0.8))
+    # A crate on the table under the jigsaw.
+    crate = grain(W, H, rng, (128, 92, 58), 0.2)
+    textured(c, [(96, 478), (206, 478), (206, 496), (96, 496)], crate, 1.1)
+    box(c, 96, 478, 206, 480, (255, 220, 170), 0.3)
+    box(c, 96, 494, 206, 496, (10, 6, 4), 0.5)
+    for lx in (300, 720):
+        hanging_lamp(c, lx, 0, 120, 0.8)
+    vignette(c, 0.55)
+    dither(c, rng)
+    return c
