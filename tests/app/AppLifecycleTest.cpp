@@ -93,7 +93,7 @@ TEST(AppStart, WithoutAnInstalledWindowSystemTheStartEndsWithItsMessage)
         TestApp app;
         app.Initialize();
         EXPECT_EQ(env.fatalExits, std::vector<int>{1});
-        EXPECT_FALSE(app.mainWindow);
+        EXPECT_FALSE(app.MainWindow());
         ASSERT_EQ(env.sink.boxes.size(), 1u);
         EXPECT_EQ(env.sink.boxes[0].text, "Failed to create the main window.");
         EXPECT_TRUE(std::any_of(env.sink.debugLines.begin(), env.sink.debugLines.end(), [](const std::string& line) {

@@ -164,7 +164,7 @@ protected:
     // strip is up, then clicks the cell of the item.
     bool TakeFromBag(QstPoolData& pool, QstItem* item)
     {
-        app->widgetManager->HandleMouseMove(pool.stripX + pool.stripWidth / 2, 767);
+        app->GetWidgetManager()->HandleMouseMove(pool.stripX + pool.stripWidth / 2, 767);
         if (!StepUntil([&] { return pool.slide == 0.0f; }, 300))
             return false;
         for (const QstPoolPlace& place : pool.places)
@@ -185,7 +185,7 @@ TEST_F(ScreenLook, TheBagOpensAtTheLowerEdgeAndTheHeldItemHangsAtThePointerAlone
     ASSERT_NE(strip, nullptr);
     QstPoolData& pool = *strip;
     QstItem* match = board->scene->GetItem("match");
-    app->widgetManager->HandleMouseMove(512, 300);
+    app->GetWidgetManager()->HandleMouseMove(512, 300);
     ASSERT_TRUE(StepUntil([&] { return pool.slide == 1.0f; }, 1000));
 
     // A press on the hidden strip at the lower edge, over the match's cell,
@@ -199,7 +199,7 @@ TEST_F(ScreenLook, TheBagOpensAtTheLowerEdgeAndTheHeldItemHangsAtThePointerAlone
     const Rect cell(pool.stripX + int(pool.places[0].x), pool.stripY + int(pool.places[0].y),
                     int(pool.places[0].width), int(pool.places[0].height));
     const Point pointer(600, 200);
-    app->widgetManager->HandleMouseMove(pointer.x, pointer.y);
+    app->GetWidgetManager()->HandleMouseMove(pointer.x, pointer.y);
     Steps(60);
     QstPoolItemDrag* drag = pool.drag;
     ASSERT_NE(drag, nullptr);
@@ -256,7 +256,7 @@ TEST_F(ScreenLook, TheHerosBubbleLeavesTheLanternItSpeaksOfAndTheControlsInViewA
     EXPECT_LE(bubble.x + bubble.width, 1024);
     // What lies under it takes the click.
     int lx = 0, ly = 0;
-    EXPECT_NE(app->widgetManager->GetWidgetAt(bubble.x + bubble.width / 2, bubble.y + bubble.height / 2, &lx, &ly),
+    EXPECT_NE(app->GetWidgetManager()->GetWidgetAt(bubble.x + bubble.width / 2, bubble.y + bubble.height / 2, &lx, &ly),
               board->bubble);
 }
 
@@ -279,7 +279,7 @@ TEST_F(ScreenLook, APuzzlesHelpComesWithItsFirstOpeningOnlyAndWithOneClose)
     ASSERT_TRUE(StepUntil([&] { return FindChild<QstTutorDialog>(scene) == nullptr; }, 300));
     EXPECT_TRUE(StepUntil([&] { return lock->GetCloseControl()->alpha == 1.0f; }, 300));
 
-    app->widgetManager->HandleKeyDown(27);
+    app->GetWidgetManager()->HandleKeyDown(27);
     ASSERT_TRUE(StepUntil([&] { return lock->IsClosed(); }, 300));
     scene->AddPopupField("lock", true);
     Steps(100);
@@ -307,7 +307,7 @@ TEST_F(ScreenLook, TheHiddenObjectHelpAndTheCompassTooltipLeaveTheListInView)
 
     const Rect compass = ScreenRect(board->hintCompass);
     board->hintCompass->OnMouseEnter();
-    app->widgetManager->HandleMouseMove(compass.x + compass.width / 2, compass.y + compass.height / 2);
+    app->GetWidgetManager()->HandleMouseMove(compass.x + compass.width / 2, compass.y + compass.height / 2);
     Steps(40);
     const Rect tip = ScreenRect(board->tooltip);
     ASSERT_GT(tip.width, 0);

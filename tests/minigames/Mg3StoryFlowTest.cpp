@@ -708,7 +708,7 @@ TEST_F(StoryFlow, TheWholeStoryPlaysFromTheHarbourToTheLastMovieAndFillsTheProgr
     ASSERT_TRUE(StepUntil([&] { return dynamic_cast<Movie*>(app->CurrentBoard()) != nullptr; }, 500));
     EXPECT_EQ(dynamic_cast<Movie*>(app->CurrentBoard())->movieName, "storm");
     Settled<Movie>();
-    app->widgetManager->HandleKeyDown(27);
+    app->GetWidgetManager()->HandleKeyDown(27);
     ASSERT_NE(Settled<GameBoard>(), nullptr);
     ASSERT_EQ(Scene()->GetSceneName(), "harbour");
     Steps(30);
@@ -755,7 +755,7 @@ TEST_F(StoryFlow, TheWholeStoryPlaysFromTheHarbourToTheLastMovieAndFillsTheProgr
     StepUntil([&] { return book->progress >= 1.0f; }, 300);
     ASSERT_LE(book->pages.size(), 2u);
     EXPECT_FALSE(book->leftButton->visible || book->rightButton->visible) << "one spread: nothing to turn to";
-    app->widgetManager->HandleKeyDown(27);
+    app->GetWidgetManager()->HandleKeyDown(27);
     EXPECT_TRUE(StepUntil([&] { return FindDeep<QstBook>(Board()) == nullptr; }, 300)) << "Escape closes the journal";
     EXPECT_EQ(Scene()->GetSceneName(), "deck");
 

@@ -169,11 +169,11 @@ TEST_F(MenuPopupsTest, RenameTypingReplacesTheOldName)
 {
     std::u16string name = u"Old";
     auto* dialog = new TPsdEditDialog("ProfDlgRenameOk", "ProfDlgRenameCancel", "ProfDlgRenameText", &name, true);
-    app.widgetManager->AttachChild(dialog);
-    ASSERT_EQ(app.widgetManager->focusWidget, dialog->edit);
-    Type(*app.widgetManager, u"Nina");
+    app.GetWidgetManager()->AttachChild(dialog);
+    ASSERT_EQ(app.GetWidgetManager()->focusWidget, dialog->edit);
+    Type(*app.GetWidgetManager(), u"Nina");
     EXPECT_EQ(dialog->edit->text, u"Nina");
-    app.widgetManager->HandleKeyDown(kEnter);
+    app.GetWidgetManager()->HandleKeyDown(kEnter);
     EXPECT_EQ(name, u"Nina");
     delete dialog;
 }

@@ -137,7 +137,7 @@ protected:
                 if (!layer->HitTest(px, py) || field->FindLayerAt(px, py) != layer)
                     continue;
                 int lx = 0, ly = 0;
-                if (app->widgetManager->GetWidgetAt(origin.x + px, origin.y + py, &lx, &ly) != field)
+                if (app->GetWidgetManager()->GetWidgetAt(origin.x + px, origin.y + py, &lx, &ly) != field)
                     continue;
                 Click(origin.x + px, origin.y + py);
                 return;
