@@ -622,7 +622,7 @@ void GameApp::SwitchScreenMode(bool windowedFlag, bool is3D, bool force)
 
 SoundManager* GameApp::GetSoundManager()
 {
-    return GetSoundManager();
+    return QuibAppBase::GetSoundManager();
 }
 
 double GameApp::GetSfxVolume()
