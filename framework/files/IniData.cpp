@@ -73,11 +73,8 @@ void IniData::Parse(std::string_view text)
         if (line.empty())
             continue;
 
-        size_t open = line.find('[');
-        size_t close = line.find(']');
-        if (open != std::string_view::npos && close != std::string_view::npos) {
-            std::string_view name = close > open ? line.substr(open + 1, close - open - 1) : line.substr(open + 1);
-            SelectSectionLower(std::string(name));
+        if (const std::optional<std::string_view> name = IniSectionName(line)) {
+            SelectSectionLower(std::string(*name));
             sectionSeen = true;
             continue;
         }
@@ -242,6 +239,15 @@ Rect IniData::ReadRect(IniDataSection* section, const std::string& key, const Re
     r.width = StringToIntAtoi(current->mValues[current->mCursor++]);
     r.height = StringToIntAtoi(current->mValues[current->mCursor++]);
     return r;
+}
+
+std::optional<std::string_view> IniSectionName(std::string_view line)
+{
+    const size_t open = line.find('[');
+    const size_t close = line.find(']');
+    if (open == std::string_view::npos || close == std::string_view::npos)
+        return std::nullopt;
+    return close > open ? line.substr(open + 1, close - open - 1) : line.substr(open + 1);
 }
 
 } // namespace Quib

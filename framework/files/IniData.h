@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -89,5 +90,9 @@ private:
 
 // The values with the separator between them and nothing after the last.
 std::string JoinStrings(const std::vector<std::string>& values, std::string_view separator);
+
+// The name of a section line ("[name]", brackets anywhere on the line),
+// or nothing when the line is not one.
+std::optional<std::string_view> IniSectionName(std::string_view line);
 
 } // namespace Quib

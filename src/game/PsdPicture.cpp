@@ -77,11 +77,8 @@ bool CheckLayerLines(std::string_view text, std::string& error)
         }
         if (line.empty())
             continue;
-        size_t open = line.find('[');
-        size_t close = line.find(']');
-        if (open != std::string_view::npos && close != std::string_view::npos) {
-            std::string_view name = close > open ? line.substr(open + 1, close - open - 1) : line.substr(open + 1);
-            keyCount = &keysPerSection[std::string(name)];
+        if (const std::optional<std::string_view> name = IniSectionName(line)) {
+            keyCount = &keysPerSection[std::string(*name)];
             continue;
         }
         size_t equals = line.find('=');

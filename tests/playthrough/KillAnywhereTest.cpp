@@ -219,12 +219,7 @@ std::string ReadText(const std::string& path)
     gChild.report = &report;
     gChild.kill = kill;
     gSaveHook = &OnSave;
-    SessionOptions options;
-    options.dataFolder = QUIB_GAME_DATA;
-    options.demoFile = reportPath + ".dmo";
-    options.walkthrough = script;
-    options.checksumEvery = 0;
-    options.userHome = home;
+    SessionOptions options = ScriptedSession(QUIB_GAME_DATA, script, home, reportPath + ".dmo");
     options.onUpdate = &OnUpdate;
     options.onMark = onMark;
     const SessionResult result = RunSession(options);

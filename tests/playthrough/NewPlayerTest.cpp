@@ -44,12 +44,7 @@ std::map<std::string, Seen> Play(const std::string& script, const std::string& h
 {
     std::map<std::string, Seen> marks;
     GameApp* game = nullptr;
-    SessionOptions options;
-    options.dataFolder = QUIB_GAME_DATA;
-    options.demoFile = work / demo;
-    options.walkthrough = script;
-    options.checksumEvery = 0;
-    options.userHome = home;
+    SessionOptions options = ScriptedSession(QUIB_GAME_DATA, script, home, work / demo);
     options.started = [&](GameApp& app) { game = &app; };
     options.onMark = [&](const std::string& label) {
         Seen seen;

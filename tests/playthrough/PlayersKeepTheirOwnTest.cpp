@@ -86,12 +86,7 @@ using Marks = std::map<std::string, ProgressState>;
 Marks Play(const std::string& script, const std::string& userHome, const TempDir& work, const char* demo)
 {
     Marks marks;
-    SessionOptions options;
-    options.dataFolder = QUIB_GAME_DATA;
-    options.demoFile = work / demo;
-    options.walkthrough = script;
-    options.checksumEvery = 0;
-    options.userHome = userHome;
+    SessionOptions options = ScriptedSession(QUIB_GAME_DATA, script, userHome, work / demo);
     options.onMark = [&](const std::string& label) { marks[label] = ReadProgress(true); };
     const SessionResult result = RunSession(options);
     std::string log;

@@ -228,6 +228,18 @@ void CollectFacts(SessionResult& result)
 
 } // namespace
 
+SessionOptions ScriptedSession(const std::string& dataFolder, const std::string& script, const std::string& userHome,
+                               const std::string& demoFile)
+{
+    SessionOptions options;
+    options.dataFolder = dataFolder;
+    options.demoFile = demoFile;
+    options.walkthrough = script;
+    options.checksumEvery = 0;
+    options.userHome = userHome;
+    return options;
+}
+
 SessionResult RunSession(const SessionOptions& options)
 {
     SessionResult result;

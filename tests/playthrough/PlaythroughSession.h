@@ -81,6 +81,11 @@ struct SessionResult {
 
 SessionResult RunSession(const SessionOptions& options);
 
+// A scripted run on the data of `dataFolder`, no frames drawn, the player's
+// folders kept in `userHome`, recorded into `demoFile`.
+SessionOptions ScriptedSession(const std::string& dataFolder, const std::string& script, const std::string& userHome,
+                               const std::string& demoFile);
+
 // The checksum list as text: a header comment, then per line
 // "<update> <board> <crc as 8 hex digits>".
 std::string FormatSums(const std::vector<FrameSum>& sums);

@@ -277,7 +277,7 @@ def light_map(w, h, lamps):
 
 def background(w, h, rng, top, bottom, planks, light, tint, kinds):
     """The level's picture behind everything: upright planks in the level's tones with their grain and
-    seams, shelves where the spec puts them, heaps of things in the shade on them and on the floor, and
+    seams, shelves where the level description puts them, heaps of things in the shade on them and on the floor, and
     the light of the level's lamps."""
     c = Canvas(w, h)
     c.over(vgradient(w, h, [(0, top), (h, bottom)]), np.ones((h, w), np.float32))
