@@ -31,7 +31,13 @@ public:
     bool WaitForVSync() const { return waitForVSync; }
     void SetWaitForVSync(bool value) { waitForVSync = value; }
     void SetUpdatedSinceDraw(bool value) { updatedSinceDraw = value; }
-    void SetLastDrawSkipped(bool value) { lastDrawSkipped = value; }
+    // A draw that presented nothing: the next timed step waits on the clock
+    // rather than on the display's refresh.
+    void NoteDrawSkipped()
+    {
+        updatedSinceDraw = false;
+        lastDrawSkipped = true;
+    }
     void SetNextDrawTime(uint32_t value) { nextDrawTime = value; }
     bool ForceDraw() const { return forceDraw; }
     void SetForceDraw(bool value) { forceDraw = value; }

@@ -326,8 +326,7 @@ bool QuibAppBase::DrawDirtyStuff()
     PerfScope perf("QuibAppBase::DrawDirtyStuff");
     const uint32_t start = TimeGetTime();
     const auto notPresented = [this] {
-        timing_.updatedSinceDraw = false;
-        timing_.lastDrawSkipped = true;
+        timing_.NoteDrawSkipped();
         return false;
     };
     if (timing_.displayLost) {

@@ -117,8 +117,7 @@ public:
     bool DrawDirtyStuff() override
     {
         // Drawing happens only for the checksums: a run as fast as updates go.
-        Timing().SetUpdatedSinceDraw(false);
-        Timing().SetLastDrawSkipped(true);
+        Timing().NoteDrawSkipped();
         return false;
     }
 
