@@ -166,7 +166,7 @@ void OnSave(SaveStage stage, int fd, const char* target)
 
 void OnUpdate(GameApp& app)
 {
-    const int update = gChild.update = app.updateCount;
+    const int update = gChild.update = app.Timing().UpdateCount();
     const Kill& kill = gChild.kill;
     // A new game board has had its start (its Init), which saves.
     if (app.NextBoard() != gChild.lastNext) {

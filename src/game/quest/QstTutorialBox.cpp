@@ -47,8 +47,8 @@ QstTutorialBox::QstTutorialBox(CloseDelegate onClose, PsdPicture* layout, const 
     backgroundX = step.centerX - backRect.width / 2;
     backgroundY = step.centerY - backRect.height / 2;
     if (gQuibAppBase) {
-        backgroundX = KeepSpanOnScreen(backgroundX, backRect.width, gQuibAppBase->appWidth, kScreenMargin);
-        backgroundY = KeepSpanOnScreen(backgroundY, backRect.height, gQuibAppBase->appHeight, kScreenMargin);
+        backgroundX = KeepSpanOnScreen(backgroundX, backRect.width, gQuibAppBase->Screen().AppWidth(), kScreenMargin);
+        backgroundY = KeepSpanOnScreen(backgroundY, backRect.height, gQuibAppBase->Screen().AppHeight(), kScreenMargin);
     }
     arrow = step.arrow;
     arrowX = step.arrowX;
