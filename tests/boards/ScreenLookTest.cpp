@@ -5,9 +5,11 @@
 // boxes and bubbles keep clear of what they speak of.
 #include "framework/app/DDInterface.h"
 #include "framework/graphics/DDImage.h"
+#include "framework/graphics/Font.h"
 #include "framework/graphics/ImageLib.h"
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/WidgetManager.h"
+#include "src/GameResources.h"
 #include "src/Lang.h"
 #include "src/game/ispy/ISpy.h"
 #include "src/game/ispy/ISpyHost.h"
@@ -304,6 +306,26 @@ TEST_F(ScreenLook, TheHiddenObjectHelpAndTheCompassTooltipLeaveTheListInView)
     const Rect boxBack(boxAt.x + box->backgroundX, boxAt.y + box->backgroundY, box->background->width,
                        box->background->height); // its arrow reaches down to the list
     EXPECT_FALSE(Overlap(boxBack, list)) << boxBack.y << "+" << boxBack.height << " over " << list.y;
+    // Its arrow points into the list between the words: neither the title
+    // nor a name lies under it.
+    ASSERT_NE(box->arrow, nullptr);
+    const Rect arrow(boxAt.x + box->arrowX, boxAt.y + box->arrowY, box->arrow->width, box->arrow->height);
+    EXPECT_TRUE(Overlap(arrow, list));
+    ASSERT_NE(FONT_CORBEL, nullptr);
+    const int lineHeight = FONT_CORBEL->Height();
+    auto textAt = [&](const std::u16string& text, int x, int y, int width) {
+        const int w = FONT_CORBEL->WidthOfText(text, 1.0f, 1.0f, 0.0f);
+        return Rect(x + (width - w) / 2, y - lineHeight, w, lineHeight + lineHeight / 2);
+    };
+    const Rect& title = notepad.rectangle;
+    EXPECT_FALSE(Overlap(arrow, textAt(Lang::Instance()("Interface", "NotepadTitle"), title.x, title.y, title.width)))
+        << "the arrow covers the title";
+    for (const auto& line : notepad.lines) {
+        if (!line->active)
+            continue;
+        EXPECT_FALSE(Overlap(arrow, textAt(line->shownText, line->x, line->layoutY, line->columnWidth)))
+            << "the arrow covers a name";
+    }
 
     const Rect compass = ScreenRect(board->hintCompass);
     board->hintCompass->OnMouseEnter();
