@@ -37,7 +37,7 @@ void QstFieldPuzzle::RetirePart(Part* part)
         part->parent->DetachChild(part);
     part->SetDraggable(false);
     part->listener = nullptr;
-    mRetired.emplace_back(part);
+    retired.emplace_back(part);
 }
 
 void QstFieldPuzzle::ClearParts()
@@ -48,7 +48,7 @@ void QstFieldPuzzle::ClearParts()
         delete part;
     }
     parts.clear();
-    mRetired.clear();
+    retired.clear();
 }
 
 void QstFieldPuzzle::MakeFreshParts()
@@ -107,12 +107,12 @@ void QstFieldPuzzle::Layout()
     QstFieldMinigame::Layout();
     for (Part* part : parts) {
         part->FitSize();
-        if (!mInFieldCoordinates)
+        if (!inFieldCoordinates)
             part->MoveTo(part->x - x, part->y - y);
         part->SetDragBounds(GetInnerArea());
     }
     // Converted and scattered once: a second layout leaves them alone.
-    if (!mInFieldCoordinates && !restored) {
+    if (!inFieldCoordinates && !restored) {
         if (finishedPicture && finishedPicture->image) {
             const Rect area(int(finishedPicture->x) - x + 20, int(finishedPicture->y) - y + 20,
                             finishedPicture->image->width - 40, finishedPicture->image->height - 40);
@@ -120,12 +120,12 @@ void QstFieldPuzzle::Layout()
                 part->Scatter(area);
         }
     }
-    mInFieldCoordinates = true;
+    inFieldCoordinates = true;
 }
 
 void QstFieldPuzzle::Update(float seconds)
 {
-    mRetired.clear();
+    retired.clear();
     QstFieldMinigame::Update(seconds);
 }
 
@@ -273,7 +273,7 @@ bool QstFieldPuzzle::LoadMinigameState(QstXmlElement& element, bool* openedFlag)
             LowerToBottom(p);
     }
     restored = true;
-    mInFieldCoordinates = true;
+    inFieldCoordinates = true;
     if (openedFlag)
         *openedFlag = true;
     return true;

@@ -98,8 +98,8 @@ void QstTutorialBox::Update()
     Widget::Update();
     if (!IsPlayerTutorialOn())
         closing = true;
-    if (ApproachFloat(alpha, kFadeStep, closing ? 0.0f : 1.0f) && closing && !mRemoved) {
-        mRemoved = true;
+    if (ApproachFloat(alpha, kFadeStep, closing ? 0.0f : 1.0f) && closing && !removed) {
+        removed = true;
         if (closeDelegate)
             closeDelegate(this);
         RemoveAndDeleteWidget(this);
