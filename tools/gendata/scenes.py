@@ -128,6 +128,23 @@ def fusebox():
     return c
 
 
+def fusebox_tripped():
+    """The fuse box after the storm's lightning: its door blown ajar, the lever's red flag showing, sparks
+    and a scorch mark, a wisp of smoke above. Same place and size as fusebox."""
+    c = Canvas(70, 110, alpha=0.0)
+    _box(c, 30, 50, 40, 110, WOOD_DARK)
+    _box(c, 4, 4, 66, 64, (96, 100, 108))
+    _box(c, 8, 8, 62, 60, (52, 54, 60))  # the dark inside behind the open door
+    c.over((200, 40, 30), polygon(70, 110, [(44, 14), (58, 14), (58, 24), (44, 24)]))  # the lever's flag, up
+    c.over((120, 124, 132), polygon(70, 110, [(8, 8), (22, 12), (22, 64), (8, 60)]))  # the door, swung open
+    c.over((30, 24, 20), radial(70, 110, 30, 36, 16) * 0.55)  # scorched
+    c.add((255, 220, 120), glow(70, 110, 34, 38, 16, 1.6))
+    c.over((255, 250, 210), shapes(70, 110, lambda d, s: [d.line([(34 * s, 38 * s), (x * s, y * s)], fill=255, width=s)
+                                                       for x, y in ((22, 28), (48, 30), (40, 52), (26, 48), (50, 44))]))
+    c.over((150, 150, 160), radial(70, 110, 40, 0, 12) * 0.35)  # smoke
+    return c
+
+
 def _fuse_panel(up):
     c = Canvas(300, 226, alpha=0.0)
     _box(c, 0, 0, 300, 226, (90, 94, 102))
