@@ -417,15 +417,23 @@ def hairpin_icon():
 
 
 def chest_open():
-    """The sea chest with its lid thrown back and its lock hanging open."""
+    """The sea chest with its lid thrown back, showing its pale inner face, the dark empty inside seen over
+    the front's rim and its hasp hanging loose."""
     c = Canvas(120, 108, alpha=0.0)
-    c.over((80, 46, 32), polygon(120, 108, [(8, 2), (112, 2), (116, 30), (4, 30)]))  # the lid, up
-    _box(c, 12, 8, 108, 26, (60, 34, 24))
-    _planks(c, 4, 54, 116, 106, 2, (104, 60, 40))
-    _box(c, 10, 30, 110, 56, (30, 20, 16))  # the dark inside
+    c.over((70, 40, 28), polygon(120, 108, [(6, 0), (114, 0), (118, 40), (2, 40)]))  # the lid's edge, leaning back
+    c.over((168, 118, 76), polygon(120, 108, [(12, 4), (108, 4), (111, 36), (9, 36)]))  # its inner face
+    for x in (40, 80):
+        c.over((120, 80, 50), polygon(120, 108, [(x - 1, 4), (x + 1, 4), (x + 1, 36), (x - 1, 36)]))
+    c.over((30, 18, 12), polygon(120, 108, [(4, 40), (116, 40), (112, 64), (8, 64)]))  # the dark inside
+    c.over((96, 62, 34), shapes(120, 108, lambda d, s: [d.line([(x * s, 62 * s), ((x + 14) * s, 55 * s)], fill=255,
+                                                              width=s) for x in range(14, 100, 9)]) * 0.8)  # straw
+    c.over((150, 98, 62), polygon(120, 108, [(2, 38), (118, 38), (118, 44), (2, 44)]))  # the back rim
+    _planks(c, 4, 62, 116, 106, 2, (104, 60, 40))
+    c.over((156, 104, 66), polygon(120, 108, [(4, 60), (116, 60), (116, 66), (4, 66)]))  # the front rim
     for x in (14, 100):
-        _box(c, x, 40, x + 6, 106, IRON)
-    _box(c, 54, 64, 66, 78, (200, 170, 90))
+        _box(c, x, 60, x + 6, 106, IRON)
+    c.over((200, 170, 90), polygon(120, 108, [(54, 66), (66, 66), (70, 84), (58, 86)]))  # the hasp, hanging loose
+    _box(c, 56, 86, 64, 92, (150, 120, 60))
     return c
 
 
