@@ -179,9 +179,10 @@ def rowing_boat_dark():
 
 
 def boat_sail():
-    """The boat's sail, up once the boat is moored."""
-    c = Canvas(130, 190, alpha=0.0)
-    _box(c, 62, 0, 66, 190, WOOD_DARK)
+    """The boat's sail, up once the boat is moored, its mast down to the keel (so the exit's label, which
+    hangs below the picture, stands on the dark water under the hull, not on the sail or the boat)."""
+    c = Canvas(130, 226, alpha=0.0)
+    _box(c, 62, 0, 66, 226, WOOD_DARK)
     c.over((236, 228, 206), polygon(130, 190, [(68, 6), (126, 170), (68, 170)]))
     c.over((214, 204, 180), polygon(130, 190, [(60, 20), (60, 170), (10, 170)]))
     return c
