@@ -173,6 +173,23 @@ protected:
         return pool.GetDraggedItem() == item;
     }
 
+    // Into the harbour, the sea chest's lock opened over it, its help shown
+    // in full (the first opening's).
+    QstFieldMinigame* OpenTheChestsLock(QstScene*& scene, QstTutorDialog*& help)
+    {
+        GameBoard* board = PlayIntoFirstScene();
+        scene = board ? board->scene : nullptr;
+        auto* lock = scene ? dynamic_cast<QstFieldMinigame*>(scene->GetField("lock")) : nullptr;
+        if (!lock)
+            return nullptr;
+        scene->AddPopupField("lock", true);
+        if (!StepUntil([&] { return FindChild<QstTutorDialog>(scene) != nullptr; }, 50))
+            return nullptr;
+        help = FindChild<QstTutorDialog>(scene);
+        StepUntil([&] { return help->alpha >= 1.0f; }, 300);
+        return lock;
+    }
+
     int screenWidth = 0;
     int screenHeight = 0;
     int shotCount = 0;
@@ -262,15 +279,10 @@ TEST_F(ScreenLook, TheHerosBubbleLeavesTheLanternItSpeaksOfAndTheControlsInViewA
 
 TEST_F(ScreenLook, APuzzlesHelpComesWithItsFirstOpeningOnlyAndWithOneClose)
 {
-    GameBoard* board = PlayIntoFirstScene();
-    ASSERT_NE(board, nullptr);
-    QstScene* scene = board->scene;
-    auto* lock = dynamic_cast<QstFieldMinigame*>(scene->GetField("lock"));
+    QstScene* scene = nullptr;
+    QstTutorDialog* help = nullptr;
+    QstFieldMinigame* lock = OpenTheChestsLock(scene, help);
     ASSERT_NE(lock, nullptr);
-    scene->AddPopupField("lock", true);
-    ASSERT_TRUE(StepUntil([&] { return FindChild<QstTutorDialog>(scene) != nullptr; }, 50));
-    QstTutorDialog* help = FindChild<QstTutorDialog>(scene);
-    StepUntil([&] { return help->alpha >= 1.0f; }, 300);
     // The help's Close is the only one on the screen.
     Steps(100);
     EXPECT_FALSE(lock->GetCloseControl()->visible);
@@ -289,15 +301,10 @@ TEST_F(ScreenLook, APuzzlesHelpComesWithItsFirstOpeningOnlyAndWithOneClose)
 
 TEST_F(ScreenLook, ThePuzzlesSkipPlateNamesItselfWhileItCharges)
 {
-    GameBoard* board = PlayIntoFirstScene();
-    ASSERT_NE(board, nullptr);
-    QstScene* scene = board->scene;
-    auto* lock = dynamic_cast<QstFieldMinigame*>(scene->GetField("lock"));
+    QstScene* scene = nullptr;
+    QstTutorDialog* help = nullptr;
+    QstFieldMinigame* lock = OpenTheChestsLock(scene, help);
     ASSERT_NE(lock, nullptr);
-    scene->AddPopupField("lock", true);
-    ASSERT_TRUE(StepUntil([&] { return FindChild<QstTutorDialog>(scene) != nullptr; }, 50));
-    QstTutorDialog* help = FindChild<QstTutorDialog>(scene);
-    StepUntil([&] { return help->alpha >= 1.0f; }, 300);
     ClickWidget(help->closeButton);
     ASSERT_TRUE(StepUntil([&] { return FindChild<QstTutorDialog>(scene) == nullptr; }, 300));
     QstFieldControl* skip = lock->GetSkipControl();
