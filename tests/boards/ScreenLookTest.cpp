@@ -175,6 +175,23 @@ protected:
         return pool.GetDraggedItem() == item;
     }
 
+    // Into the harbour, the sea chest's lock opened over it, its help shown
+    // in full (the first opening's).
+    QstFieldMinigame* OpenTheChestsLock(QstScene*& scene, QstTutorDialog*& help)
+    {
+        GameBoard* board = PlayIntoFirstScene();
+        scene = board ? board->scene : nullptr;
+        auto* lock = scene ? dynamic_cast<QstFieldMinigame*>(scene->GetField("lock")) : nullptr;
+        if (!lock)
+            return nullptr;
+        scene->AddPopupField("lock", true);
+        if (!StepUntil([&] { return FindChild<QstTutorDialog>(scene) != nullptr; }, 50))
+            return nullptr;
+        help = FindChild<QstTutorDialog>(scene);
+        StepUntil([&] { return help->alpha >= 1.0f; }, 300);
+        return lock;
+    }
+
     int screenWidth = 0;
     int screenHeight = 0;
     int shotCount = 0;
@@ -264,15 +281,10 @@ TEST_F(ScreenLook, TheHerosBubbleLeavesTheLanternItSpeaksOfAndTheControlsInViewA
 
 TEST_F(ScreenLook, APuzzlesHelpComesWithItsFirstOpeningOnlyAndWithOneClose)
 {
-    GameBoard* board = PlayIntoFirstScene();
-    ASSERT_NE(board, nullptr);
-    QstScene* scene = board->scene;
-    auto* lock = dynamic_cast<QstFieldMinigame*>(scene->GetField("lock"));
+    QstScene* scene = nullptr;
+    QstTutorDialog* help = nullptr;
+    QstFieldMinigame* lock = OpenTheChestsLock(scene, help);
     ASSERT_NE(lock, nullptr);
-    scene->AddPopupField("lock", true);
-    ASSERT_TRUE(StepUntil([&] { return FindChild<QstTutorDialog>(scene) != nullptr; }, 50));
-    QstTutorDialog* help = FindChild<QstTutorDialog>(scene);
-    StepUntil([&] { return help->alpha >= 1.0f; }, 300);
     // The help's Close is the only one on the screen.
     Steps(100);
     EXPECT_FALSE(lock->GetCloseControl()->visible);
@@ -287,6 +299,45 @@ TEST_F(ScreenLook, APuzzlesHelpComesWithItsFirstOpeningOnlyAndWithOneClose)
     Steps(100);
     EXPECT_EQ(FindChild<QstTutorDialog>(scene), nullptr) << "shown again";
     EXPECT_TRUE(lock->GetCloseControl()->visible);
+}
+
+TEST_F(ScreenLook, ThePuzzlesSkipPlateNamesItselfWhileItCharges)
+{
+    QstScene* scene = nullptr;
+    QstTutorDialog* help = nullptr;
+    QstFieldMinigame* lock = OpenTheChestsLock(scene, help);
+    ASSERT_NE(lock, nullptr);
+    ClickWidget(help->closeButton);
+    ASSERT_TRUE(StepUntil([&] { return FindChild<QstTutorDialog>(scene) == nullptr; }, 300));
+    QstFieldControl* skip = lock->GetSkipControl();
+    ASSERT_TRUE(StepUntil([&] { return skip->alpha == 1.0f && lock->alpha == 1.0f; }, 300));
+    ASSERT_NE(skip->chargePicture, nullptr);
+    const Point at = lock->GetScreenPosition();
+    const Rect plate(at.x + skip->x, at.y + skip->y, skip->width, skip->height);
+    // The caption is what the plate shows beyond its pictures.
+    auto caption = [&] {
+        const std::vector<uint32_t> shown = DrawnScreen();
+        const std::u16string text = skip->text;
+        skip->text.clear();
+        const std::vector<uint32_t> bare = DrawnScreen();
+        skip->text = text;
+        return Difference(shown, bare, plate);
+    };
+    // Just opened, the slot is empty; a third charged, it is partly filled:
+    // the caption stands in the middle of the plate either way.
+    for (float ratio : {0.0f, 0.33f}) {
+        skip->chargeElapsed = skip->chargeTime * ratio;
+        Steps(1);
+        ASSERT_LT(skip->chargeRatio, 0.5f);
+        ASSERT_EQ(skip->readyLevel, 0.0f);
+        const Rect text = caption();
+        EXPECT_GT(text.width, 20) << ratio;
+        EXPECT_NEAR(text.x + text.width / 2, plate.x + plate.width / 2, 6) << ratio;
+    }
+    // Charged, it is ready to be pressed and says so as before.
+    skip->chargeElapsed = skip->chargeTime;
+    ASSERT_TRUE(StepUntil([&] { return skip->readyLevel == 1.0f; }, 300));
+    EXPECT_GT(caption().width, 20);
 }
 
 TEST_F(ScreenLook, TheHiddenObjectHelpAndTheCompassTooltipLeaveTheListInView)

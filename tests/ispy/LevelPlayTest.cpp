@@ -278,6 +278,34 @@ TEST_F(LevelPlayTest, ExitZoneAndClicksThatDoNothing)
     EXPECT_EQ(visit.Picture().drawList.size(), listed);
 }
 
+TEST_F(LevelPlayTest, ARingIsFoundByAClickInItsMiddle)
+{
+    int rings = 0;
+    for (const char* level : kLevels) {
+        Visit visit(level, ReturnFor(level));
+        TPicture& picture = visit.Picture();
+        TPaintElement* ring = nullptr;
+        for (TPaintElement* e : picture.drawList)
+            if (e->name == "trash/ring")
+                ring = e;
+        if (!ring || ring->taken)
+            continue; // not searched for in this level's list
+        ++rings;
+        // Where the eye puts the ring: the middle of its picture, which its
+        // band goes round.
+        const Point at = ring->GetFramePosition();
+        const Point size = ring->GetFrameSize();
+        const Point middle(picture.pictureRect.x + at.x + size.x / 2, picture.pictureRect.y + at.y + size.y / 2);
+        if (TopAt(picture, middle) != ring && TopAt(picture, middle) != nullptr)
+            continue; // something of the picture lies over it there
+        visit.board->OnMouseDown(middle.x, middle.y, CLICK_LEFT);
+        EXPECT_FALSE(visit.board->missFlag) << level;
+        EXPECT_TRUE(std::find(picture.drawList.begin(), picture.drawList.end(), ring) == picture.drawList.end())
+            << level;
+    }
+    EXPECT_GT(rings, 0);
+}
+
 TEST_F(LevelPlayTest, HalfDoneLevelIsSavedRestoredAndFinished)
 {
     const SBackFromHOGData data = ReturnFor("cabin");

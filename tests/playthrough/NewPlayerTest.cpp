@@ -12,6 +12,7 @@
 #include "src/game/quest/QstScene.h"
 #include "src/screens/GameApp.h"
 #include "src/screens/GameBoard.h"
+#include "src/screens/MessageBubble.h"
 #include "tests/playthrough/PlaythroughSession.h"
 #include "tests/support/TempDir.h"
 
@@ -34,6 +35,7 @@ struct Seen {
     std::vector<std::string> closeUps;
     bool closeControlShown = false; // the top close-up offers its Close
     bool closable = false;          // and Escape or a click beside it closes it
+    std::u16string bubble;          // what the hero's bubble says, or is about to
 };
 
 const std::string kTitle = "wait_board TitleScreen\nclick 512 384\nwait 1\nclick 512 384\nwait_board MainMenu\nwait 1\n";
@@ -63,6 +65,10 @@ std::map<std::string, Seen> Play(const std::string& script, const std::string& h
                     seen.closable = top->closable;
                 }
             }
+            if (board->bubble)
+                seen.bubble = !board->bubble->pendingText.empty() ? board->bubble->pendingText
+                              : board->bubble->textEmpty         ? std::u16string()
+                                                                 : board->bubble->text;
         }
         marks[label] = seen;
     };
@@ -130,6 +136,9 @@ TEST(NewPlayer, ThePierFuseBoxLetsThePlayerGoOnceItsLeverIsPulled)
     EXPECT_FALSE(m["trapped"].closeControlShown);
     EXPECT_EQ(m["escape"].closeUps, (std::vector<std::string>{"locker"})) << "the story keeps it open";
     EXPECT_TRUE(m["continued"].closeUps.empty());
+    // The lamps come back with the lever, and the hero says why they went out.
+    EXPECT_NE(m["pulled"].bubble.find(u"lamps come on"), std::u16string::npos);
+    EXPECT_NE(m["pulled"].bubble.find(u"lightning"), std::u16string::npos);
 
     // The next start: the pier, nothing in the way.
     const std::string again = kTitle + "click_button play\nwait_board GameBoard:pier\nwait 2\nmark restarted\n";

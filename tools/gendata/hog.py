@@ -354,6 +354,21 @@ def orb(r, colour):
     return c
 
 
+def hit_shape(img):
+    """The found object's picture with the holes inside its outline (a ring's middle, the scissors'
+    handles) given the least alpha: unseen, but a click there finds the object as the eye expects."""
+    a = np.asarray(img.getchannel("A"))
+    mask = Image.new("L", (img.width + 2, img.height + 2), 0)
+    mask.paste(Image.fromarray(np.where(a > 0, 255, 0).astype(np.uint8)), (1, 1))
+    ImageDraw.floodfill(mask, (0, 0), 128)
+    holes = np.asarray(mask)[1:-1, 1:-1] == 0
+    if not holes.any():
+        return img
+    arr = np.array(img)
+    arr[holes, 3] = 1
+    return Image.fromarray(arr, "RGBA")
+
+
 def alpha_of(img):
     return np.asarray(img, np.float32)[..., 3] / 255
 
@@ -438,7 +453,7 @@ def make_level(out_root, spec, seed):
             raise RuntimeError(f"no place for {obj['key']} in {spec['name']}")
         placed.append((x, y))
         key = f"trash/{obj['key']}"
-        img = lit(img, x, y)
+        img = hit_shape(lit(img, x, y))
         lv.save(key, img, x, y, z, opacity=obj.get("opacity", 255))
         lv.cover_with(img, x, y)
         pic_lines.append(f"{key} = {obj['name']},1.00,0,1.00")

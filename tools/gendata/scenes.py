@@ -128,6 +128,23 @@ def fusebox():
     return c
 
 
+def fusebox_tripped():
+    """The fuse box after the storm's lightning: its door blown ajar, the lever's red flag showing, sparks
+    and a scorch mark, a wisp of smoke above. Same place and size as fusebox."""
+    c = Canvas(70, 110, alpha=0.0)
+    _box(c, 30, 50, 40, 110, WOOD_DARK)
+    _box(c, 4, 4, 66, 64, (96, 100, 108))
+    _box(c, 8, 8, 62, 60, (52, 54, 60))  # the dark inside behind the open door
+    c.over((200, 40, 30), polygon(70, 110, [(44, 14), (58, 14), (58, 24), (44, 24)]))  # the lever's flag, up
+    c.over((120, 124, 132), polygon(70, 110, [(8, 8), (22, 12), (22, 64), (8, 60)]))  # the door, swung open
+    c.over((30, 24, 20), radial(70, 110, 30, 36, 16) * 0.55)  # scorched
+    c.add((255, 220, 120), glow(70, 110, 34, 38, 16, 1.6))
+    c.over((255, 250, 210), shapes(70, 110, lambda d, s: [d.line([(34 * s, 38 * s), (x * s, y * s)], fill=255, width=s)
+                                                       for x, y in ((22, 28), (48, 30), (40, 52), (26, 48), (50, 44))]))
+    c.over((150, 150, 160), radial(70, 110, 40, 0, 12) * 0.35)  # smoke
+    return c
+
+
 def _fuse_panel(up):
     c = Canvas(300, 226, alpha=0.0)
     _box(c, 0, 0, 300, 226, (90, 94, 102))
@@ -162,9 +179,10 @@ def rowing_boat_dark():
 
 
 def boat_sail():
-    """The boat's sail, up once the boat is moored."""
-    c = Canvas(130, 190, alpha=0.0)
-    _box(c, 62, 0, 66, 190, WOOD_DARK)
+    """The boat's sail, up once the boat is moored, its mast down to the keel (so the exit's label, which
+    hangs below the picture, stands on the dark water under the hull, not on the sail or the boat)."""
+    c = Canvas(130, 226, alpha=0.0)
+    _box(c, 62, 0, 66, 226, WOOD_DARK)
     c.over((236, 228, 206), polygon(130, 190, [(68, 6), (126, 170), (68, 170)]))
     c.over((214, 204, 180), polygon(130, 190, [(60, 20), (60, 170), (10, 170)]))
     return c
@@ -400,15 +418,23 @@ def hairpin_icon():
 
 
 def chest_open():
-    """The sea chest with its lid thrown back and its lock hanging open."""
+    """The sea chest with its lid thrown back, showing its pale inner face, the dark empty inside seen over
+    the front's rim and its hasp hanging loose."""
     c = Canvas(120, 108, alpha=0.0)
-    c.over((80, 46, 32), polygon(120, 108, [(8, 2), (112, 2), (116, 30), (4, 30)]))  # the lid, up
-    _box(c, 12, 8, 108, 26, (60, 34, 24))
-    _planks(c, 4, 54, 116, 106, 2, (104, 60, 40))
-    _box(c, 10, 30, 110, 56, (30, 20, 16))  # the dark inside
+    c.over((70, 40, 28), polygon(120, 108, [(6, 0), (114, 0), (118, 40), (2, 40)]))  # the lid's edge, leaning back
+    c.over((168, 118, 76), polygon(120, 108, [(12, 4), (108, 4), (111, 36), (9, 36)]))  # its inner face
+    for x in (40, 80):
+        c.over((120, 80, 50), polygon(120, 108, [(x - 1, 4), (x + 1, 4), (x + 1, 36), (x - 1, 36)]))
+    c.over((30, 18, 12), polygon(120, 108, [(4, 40), (116, 40), (112, 64), (8, 64)]))  # the dark inside
+    c.over((96, 62, 34), shapes(120, 108, lambda d, s: [d.line([(x * s, 62 * s), ((x + 14) * s, 55 * s)], fill=255,
+                                                              width=s) for x in range(14, 100, 9)]) * 0.8)  # straw
+    c.over((150, 98, 62), polygon(120, 108, [(2, 38), (118, 38), (118, 44), (2, 44)]))  # the back rim
+    _planks(c, 4, 62, 116, 106, 2, (104, 60, 40))
+    c.over((156, 104, 66), polygon(120, 108, [(4, 60), (116, 60), (116, 66), (4, 66)]))  # the front rim
     for x in (14, 100):
-        _box(c, x, 40, x + 6, 106, IRON)
-    _box(c, 54, 64, 66, 78, (200, 170, 90))
+        _box(c, x, 60, x + 6, 106, IRON)
+    c.over((200, 170, 90), polygon(120, 108, [(54, 66), (66, 66), (70, 84), (58, 86)]))  # the hasp, hanging loose
+    _box(c, 56, 86, 64, 92, (150, 120, 60))
     return c
 
 
