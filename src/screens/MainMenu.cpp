@@ -114,9 +114,9 @@ void MainMenu::OnStart()
     fixedEffects.push_back(StartLooping("hg_house_2", 710.0f, 285.0f, 5.0f));
 
     flashingLayers.clear();
-    for (PsdPictureLayer* layer : layout->layers) {
+    for (const auto& layer : layout->layers) {
         if (layer->name.starts_with("fx/"))
-            flashingLayers.emplace_back(layer);
+            flashingLayers.emplace_back(layer.get());
     }
 }
 

@@ -25,33 +25,6 @@ namespace {
 constexpr int kUiSoundPress = 4;
 constexpr int kPopupZOrder = 30;
 
-// A copy of the layout whose layers share the original's images.
-std::unique_ptr<PsdPicture> CopyLayout(const PsdPicture& from)
-{
-    auto copy = std::make_unique<PsdPicture>();
-    copy->directory = from.directory;
-    copy->sharedImages = true;
-    for (const PsdPictureLayer* layer : from.layers) {
-        auto* entry = new PsdPictureLayer;
-        entry->name = layer->name;
-        entry->loadPending = false;
-        entry->x = layer->x;
-        entry->y = layer->y;
-        entry->homeX = layer->homeX;
-        entry->homeY = layer->homeY;
-        entry->offsetX = layer->offsetX;
-        entry->offsetY = layer->offsetY;
-        entry->z = layer->z;
-        entry->drawn = layer->drawn;
-        entry->mirrored = layer->mirrored;
-        entry->image = layer->image;
-        entry->drawCallback = layer->drawCallback;
-        entry->missingReported = layer->missingReported;
-        copy->layers.push_back(entry);
-    }
-    return copy;
-}
-
 } // namespace
 
 PsdPicture* LoadOptionsLayout()
@@ -62,7 +35,7 @@ PsdPicture* LoadOptionsLayout()
 Options::Options(PsdPicture* layoutToCopy, DarkBack* back) : backdrop(back)
 {
     if (layoutToCopy)
-        layout = CopyLayout(*layoutToCopy);
+        layout = layoutToCopy->CopySharingImages();
     else
         layout.reset(LoadOptionsLayout());
     BuildWidgets();

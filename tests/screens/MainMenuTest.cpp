@@ -382,13 +382,13 @@ TEST_F(MainMenuDataTest, ButtonsTakeTheirPicturesFromTheLayout)
     }
     // Only the ropes, the title and the name tag are left for the layout to draw.
     std::vector<std::string> drawn;
-    for (const PsdPictureLayer* layer : menu.layout->layers)
+    for (const auto& layer : menu.layout->layers)
         if (layer->drawn)
             drawn.push_back(layer->name);
     EXPECT_EQ(drawn, (std::vector<std::string>{"ropes", "title", "name_tag"}));
     EXPECT_EQ(menu.flashingLayers.size(),
               size_t(std::count_if(menu.layout->layers.begin(), menu.layout->layers.end(),
-                                   [](const PsdPictureLayer* l) { return l->name.starts_with("fx/"); })));
+                                   [](const auto& l) { return l->name.starts_with("fx/"); })));
     EXPECT_GT(menu.flashingLayers.size(), 0u);
     EXPECT_NE(menu.namePlaceholder.x, 0);
 

@@ -40,17 +40,10 @@ std::deque<std::pair<std::string, ElementSprite*>>& PendingImages()
     return *pending;
 }
 
-DDImage* CreateElementImage(const std::string& path)
+std::unique_ptr<DDImage> CreateElementImage(const std::string& path)
 {
     ImageRegistry* registry = DefaultImageRegistry();
-    return registry ? registry->CreateImage(path, true) : nullptr;
-}
-
-void GiveImage(ElementSprite* sprite, DDImage* image)
-{
-    sprite->SetImage(image);
-    // The element's frames own their pictures.
-    sprite->ownsImage = image != nullptr;
+    return std::unique_ptr<DDImage>(registry ? registry->CreateImage(path, true) : nullptr);
 }
 
 } // namespace
@@ -70,10 +63,11 @@ void ElementImageQueue::LoadFirst()
         return;
     auto [path, sprite] = pending.front();
     pending.pop_front();
-    DDImage* image = CreateElementImage(path);
+    std::unique_ptr<DDImage> image = CreateElementImage(path);
     if (!image)
         QUIB_LOG_ERROR("Hidden-object picture: no image \"%s\"", path.c_str());
-    GiveImage(sprite, image);
+    // The element's frames own their pictures.
+    sprite->TakeImage(std::move(image));
 }
 
 void ElementImageQueue::Forget(const ElementSprite* sprite)
@@ -126,19 +120,19 @@ TPaintElement::TPaintElement(const std::string& elementName, const std::string& 
             const uint32_t opacity = uint32_t(std::clamp(v[5], 0, 255));
             colour = (opacity << 24) | 0xFFFFFFu;
             z = v[6];
-            auto* sprite = new ElementSprite();
+            auto sprite = std::make_unique<ElementSprite>();
             sprite->x = float(v[0]) + 0.5f;
             sprite->y = float(v[1]) + 0.5f;
             const std::string path = folder + key.mName;
             if (loadImagesNow) {
-                DDImage* image = CreateElementImage(path);
+                std::unique_ptr<DDImage> image = CreateElementImage(path);
                 if (!image)
                     QUIB_LOG_ERROR("Hidden-object picture: no image \"%s\"", path.c_str());
-                GiveImage(sprite, image);
+                sprite->TakeImage(std::move(image));
             } else {
-                ElementImageQueue::Add(path, sprite);
+                ElementImageQueue::Add(path, sprite.get());
             }
-            frames.push_back({path, sprite});
+            frames.push_back({path, std::move(sprite)});
             if (!particles && EndsWith(key.mName, "_effect") && key.mName.size() >= 8) {
                 std::string effect = key.mName.substr(0, key.mName.size() - 8);
                 const size_t slash = effect.rfind('/');
@@ -189,8 +183,7 @@ TPaintElement::TPaintElement(const std::string& elementName, const std::string& 
 TPaintElement::~TPaintElement()
 {
     for (Frame& frame : frames) {
-        ElementImageQueue::Forget(frame.sprite);
-        delete frame.sprite;
+        ElementImageQueue::Forget(frame.sprite.get());
     }
 }
 
@@ -223,7 +216,7 @@ bool TPaintElement::TweenFinished(int id) const
 int TPaintElement::CurrentFrameIndex() const
 {
     for (size_t i = 0; i < frames.size(); ++i)
-        if (frames[i].sprite == currentFrame)
+        if (frames[i].sprite.get() == currentFrame)
             return int(i);
     return -1;
 }
@@ -279,14 +272,14 @@ void TPaintElement::Update(float seconds)
         break;
     }
     if (changeFrame)
-        currentFrame = frames[size_t(std::clamp(index, 0, n - 1))].sprite;
+        currentFrame = frames[size_t(std::clamp(index, 0, n - 1))].sprite.get();
 }
 
 void TPaintElement::ResetAnimation()
 {
     if (frames.empty())
         return;
-    currentFrame = frames.front().sprite;
+    currentFrame = frames.front().sprite.get();
     scale = 1.0f;
     glowColour = 0;
 }
