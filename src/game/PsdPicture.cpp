@@ -276,8 +276,7 @@ void PsdPicture::LoadFlaggedImages()
 
 int PsdPicture::CountImagesToLoad() const
 {
-    return int(
-        std::count_if(layers.begin(), layers.end(), [](const auto& l) { return l->loadPending; }));
+    return int(std::count_if(layers.begin(), layers.end(), [](const auto& l) { return l->loadPending; }));
 }
 
 bool PsdPicture::LoadNextFlaggedImage()
@@ -297,7 +296,8 @@ void PsdPicture::LoadLayerImage(PsdPictureLayer* layer)
     if (!layer || layer->image)
         return;
     ImageRegistry* registry = DefaultImageRegistry();
-    layer->TakeImage(std::unique_ptr<Image>(registry ? registry->CreateImage(directory + layer->name, true) : nullptr));
+    layer->TakeImage(
+        std::unique_ptr<Image>(registry ? registry->CreateImage(directory + layer->name, true) : nullptr));
     if (!layer->image && !layer->missingReported) {
         layer->missingReported = true;
         QUIB_LOG_ERROR("Layered picture \"%s\": no image for layer \"%s\"", directory.c_str(), layer->name.c_str());

@@ -21,7 +21,8 @@ constexpr uint32_t kMenuTextColor = 0xff2b0e00;
 
 InGameMenu::InGameMenu(PsdPicture* source, std::function<void()> mainMenu, std::function<void()> options,
                        DarkBack* back)
-    : layout(source ? source->CopySharingImages() : std::make_unique<PsdPicture>()), mainMenuDelegate(std::move(mainMenu)), optionsDelegate(std::move(options))
+    : layout(source ? source->CopySharingImages() : std::make_unique<PsdPicture>()),
+      mainMenuDelegate(std::move(mainMenu)), optionsDelegate(std::move(options))
 {
     appear.darkBack = back;
     Rect backRect;

@@ -14,7 +14,8 @@ namespace Quib::Testing {
 // Whether the widget is one of the puzzle's free or anchored parts.
 inline bool InJigsawParts(QstFieldPuzzle* puzzle, const Widget* w)
 {
-    return std::any_of(puzzle->parts.begin(), puzzle->parts.end(), [w](const auto& part) { return part.get() == w; });
+    return std::any_of(puzzle->parts.begin(), puzzle->parts.end(),
+                       [w](const auto& part) { return part.get() == w; });
 }
 
 // A screen point on one of the part's pieces where the part is on top.

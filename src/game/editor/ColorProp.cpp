@@ -30,8 +30,8 @@ ColorProp::ColorProp(const std::u16string& blockTitle, Color* edited)
                                              &ColorProp::OnAlpha};
     for (int i = 0; i < 4; ++i) {
         auto handler = handlers[i];
-        auto slider =
-            std::make_unique<SliderProp>(0.0f, [this, handler](float v) { (this->*handler)(v); }, 0.0f, 255.0f);
+        auto slider = std::make_unique<SliderProp>(
+            0.0f, [this, handler](float v) { (this->*handler)(v); }, 0.0f, 255.0f);
         sliders[i] = slider.get();
         AddProperty(std::make_unique<LabeledProp>(names[i], std::move(slider), false));
     }

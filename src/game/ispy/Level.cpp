@@ -26,8 +26,8 @@ TLevel::~TLevel() = default;
 void TLevel::Load()
 {
     const size_t slash = levelName.find('/');
-    auto picture = std::make_unique<TPicture>(slash == std::string::npos ? levelName : levelName.substr(0, slash), this,
-                                              loadImagesNow);
+    auto picture = std::make_unique<TPicture>(slash == std::string::npos ? levelName : levelName.substr(0, slash),
+                                              this, loadImagesNow);
     picture->itemsInHog = GetGameIniInt("ItemsInHog", "Game", -1, 15);
     pictures.push_back(std::move(picture));
 }
@@ -152,7 +152,7 @@ void TLevel::LoadLists(TPicture* picture, const std::string& name)
     std::string list;
     if (!ProfileLookup(section, "CurrList", list))
         return;
-    picture->drawList = picture->scenery;
+    picture->drawList = ElementList(picture->scenery);
     for (int n = 0;; ++n) {
         std::string at;
         if (!ProfileLookup(section, "Orb" + std::to_string(n), at))
@@ -217,8 +217,8 @@ void TLevel::PlaceAllSpheres()
     for (const std::unique_ptr<TPicture>& p : pictures) {
         p->hogItem = hogItemName;
         p->Reset();
-        for (TPaintElement* e : p->spheres)
-            pairs.emplace_back(p.get(), e);
+        for (const std::unique_ptr<TPaintElement>& e : p->spheres)
+            pairs.emplace_back(p.get(), e.get());
     }
     const bool placeAll = GetGameIniInt("PlaceAllSpheres", "Game", -1, 0) == 1;
     int left = 3;

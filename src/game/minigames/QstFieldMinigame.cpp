@@ -238,8 +238,8 @@ void QstFieldMinigame::DrawPictureRotated(Graphics& g, const MinigamePicture* pi
 {
     if (!picture || !picture->image)
         return;
-    g.DrawImageRotatedAbout(picture->image.get(), picture->x - float(x) + dx, picture->y - float(y) + dy, cx, cy, nullptr,
-                            angle);
+    g.DrawImageRotatedAbout(picture->image.get(), picture->x - float(x) + dx, picture->y - float(y) + dy, cx, cy,
+                            nullptr, angle);
 }
 
 // ---------------------------------------------------------------------------

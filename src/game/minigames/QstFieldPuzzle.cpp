@@ -33,7 +33,8 @@ QstFieldPuzzle::Part* QstFieldPuzzle::NewPart()
 
 std::list<std::unique_ptr<QstFieldPuzzle::Part>>::iterator QstFieldPuzzle::FindPart(const Part* part)
 {
-    return std::find_if(parts.begin(), parts.end(), [part](const std::unique_ptr<Part>& p) { return p.get() == part; });
+    return std::find_if(parts.begin(), parts.end(),
+                        [part](const std::unique_ptr<Part>& p) { return p.get() == part; });
 }
 
 void QstFieldPuzzle::RetirePart(Part* part)
