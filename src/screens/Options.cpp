@@ -27,9 +27,9 @@ constexpr int kPopupZOrder = 30;
 
 } // namespace
 
-PsdPicture* LoadOptionsLayout()
+std::unique_ptr<PsdPicture> LoadOptionsLayout()
 {
-    return new PsdPicture("data/gui/options/", true);
+    return std::make_unique<PsdPicture>("data/gui/options/", true);
 }
 
 Options::Options(PsdPicture* layoutToCopy, DarkBack* back) : backdrop(back)
@@ -37,11 +37,15 @@ Options::Options(PsdPicture* layoutToCopy, DarkBack* back) : backdrop(back)
     if (layoutToCopy)
         layout = layoutToCopy->CopySharingImages();
     else
-        layout.reset(LoadOptionsLayout());
+        layout = LoadOptionsLayout();
     BuildWidgets();
-    tester = new ScreenModeTester([this](bool windowedFlag) { OnScreenModeChanged(windowedFlag); });
+    auto made = std::make_unique<ScreenModeTester>(
+        [this](bool windowedFlag) { OnScreenModeChanged(windowedFlag); });
+    tester = made.get();
     if (gQuibAppBase)
-        gQuibAppBase->ShowDialog(tester);
+        gQuibAppBase->ShowDialog(made.release());
+    else
+        unshownTester = std::move(made);
 }
 
 Options::~Options()
@@ -50,10 +54,9 @@ Options::~Options()
     DetachAllChildren(true, false);
     if (tester) {
         tester->changed = nullptr;
-        if (gQuibAppBase)
+        if (!unshownTester && gQuibAppBase)
             gQuibAppBase->CloseDialog(tester);
-        else
-            delete tester;
+        unshownTester.reset();
         tester = nullptr;
     }
 }

@@ -271,8 +271,9 @@ Widget* NamedButton(GameApp& app, const std::string& name)
                                                                     {"credits", MainMenu::kCredits},
                                                                     {"exit", MainMenu::kExit}};
         const auto id = ids.find(name);
-        return id != ids.end() && size_t(id->second) < menu->buttons.size() ? menu->buttons[size_t(id->second)]
-                                                                            : nullptr;
+        return id != ids.end() && size_t(id->second) < menu->buttons.size()
+                   ? menu->buttons[size_t(id->second)].get()
+                   : nullptr;
     }
     if (auto* scene = dynamic_cast<GameBoard*>(board)) {
         if (InGameMenu* menu = FindInTree<InGameMenu>(scene)) {
