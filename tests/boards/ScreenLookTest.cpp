@@ -309,7 +309,7 @@ TEST_F(ScreenLook, TheHiddenObjectHelpAndTheCompassTooltipLeaveTheListInView)
     board->hintCompass->OnMouseEnter();
     app->widgetManager->HandleMouseMove(compass.x + compass.width / 2, compass.y + compass.height / 2);
     Steps(40);
-    const Rect tip = ScreenRect(board->tooltip);
+    const Rect tip = ScreenRect(board->tooltip.get());
     ASSERT_GT(tip.width, 0);
     // Clear of the notepad's lines and of its title above them.
     EXPECT_LE(tip.y + tip.height, list.y - 24);
@@ -390,7 +390,7 @@ TEST_F(ScreenLook, TheHiddenObjectMenuDarkensTheCompassAndItsTooltipNamesTheComp
     board->hintCompass->OnMouseEnter();
     app->widgetManager->HandleMouseMove(compass.x + compass.width / 2, compass.y + compass.height / 2);
     Steps(40);
-    ToolTip* tip = board->tooltip;
+    ToolTip* tip = board->tooltip.get();
     EXPECT_NE(tip->text.find(u"compass"), std::u16string::npos);
     EXPECT_EQ(tip->text.find(u"lantern"), std::u16string::npos);
     const Rect r = ScreenRect(tip);
