@@ -79,7 +79,7 @@ public:
 
 class BenchApp : public GameApp {
 public:
-    BenchApp() { soundDisabled = true; }
+    BenchApp() { Volumes().SetSoundDisabled(true); }
     bool KeepWorkingDirectory(const std::string&) override { return true; }
 };
 
@@ -102,18 +102,18 @@ public:
         // The software path: no capability test, 3-D off.
         app->RegistryWriteDWord("Is3D", 0);
         app->Initialize();
-        app->waitForVSync = false;
-        app->active = true; // the window has the focus: the boards do not pause
+        app->Timing().SetWaitForVSync(false);
+        app->WindowState().SetActive(true); // the window has the focus: the boards do not pause
         app->OnGotFocus();
-        app->widgetManager->OnAppFocusGained();
-        ok = app->display && !app->display->is3D && app->display->screenImage;
+        app->GetWidgetManager()->OnAppFocusGained();
+        ok = app->DisplayInterface() && !app->DisplayInterface()->is3D && app->DisplayInterface()->screenImage;
         // Past the logos to the main menu; every board is entered from there.
         app->SwitchToBoard(new MainMenu());
         ok = ok && Settle<MainMenu>();
         if (!ok)
             std::fprintf(stderr, "board_frames: the start ended on %s (display %s, 3-D %d, transition %d, loading %d)\n",
                          app->CurrentBoard() ? typeid(*app->CurrentBoard()).name() : "no board",
-                         app->display ? "made" : "missing", app->display ? int(app->display->is3D) : -1,
+                         app->DisplayInterface() ? "made" : "missing", app->DisplayInterface() ? int(app->DisplayInterface()->is3D) : -1,
                          app->Transformer() != nullptr, app->GetLoadingScreen() != nullptr);
     }
     ~GameRun()
@@ -139,7 +139,7 @@ public:
         const double t0 = ThreadMs();
         Update();
         const double t1 = ThreadMs();
-        app->widgetManager->DrawScreen();
+        app->GetWidgetManager()->DrawScreen();
         const double t2 = ThreadMs();
         app->Redraw(nullptr);
         const double t3 = ThreadMs();

@@ -172,9 +172,9 @@ struct Frame {
 
     static DDInterface* MakeDisplay(QuibAppBase& app)
     {
-        app.display = std::make_unique<DDInterface>(&app);
-        app.display->SetPixelFormat(32, 0x00FF0000, 0x0000FF00, 0x000000FF);
-        return app.display.get();
+        app.SetDisplay(std::make_unique<DDInterface>(&app));
+        app.DisplayInterface()->SetPixelFormat(32, 0x00FF0000, 0x0000FF00, 0x000000FF);
+        return app.DisplayInterface();
     }
     static void Load(DDImage& image, const std::vector<uint32_t>& pixels, int w, int h)
     {

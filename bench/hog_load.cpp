@@ -49,8 +49,8 @@ QuibAppBase& App()
 {
     static QuibAppBase app;
     static bool made = [] {
-        app.display = std::make_unique<DDInterface>(&app);
-        app.display->SetPixelFormat(32, 0xFF0000, 0xFF00, 0xFF);
+        app.SetDisplay(std::make_unique<DDInterface>(&app));
+        app.DisplayInterface()->SetPixelFormat(32, 0xFF0000, 0xFF00, 0xFF);
         return true;
     }();
     (void)made;

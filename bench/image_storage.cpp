@@ -41,11 +41,11 @@ std::vector<uint32_t> Picture()
 struct Fixture {
     explicit Fixture(bool sixteen)
     {
-        app.display = std::make_unique<DDInterface>(&app);
+        app.SetDisplay(std::make_unique<DDInterface>(&app));
         if (sixteen)
-            app.display->SetPixelFormat(16, 0xF800, 0x07E0, 0x001F);
+            app.DisplayInterface()->SetPixelFormat(16, 0xF800, 0x07E0, 0x001F);
         else
-            app.display->SetPixelFormat(32, 0xFF0000, 0xFF00, 0xFF);
+            app.DisplayInterface()->SetPixelFormat(32, 0xFF0000, 0xFF00, 0xFF);
         pixels = Picture();
         image = std::make_unique<MemoryImage>(&app);
         image->AssignPixels(pixels.data(), kW, kH, true);
@@ -60,7 +60,7 @@ void DisplayCopy(benchmark::State& state, bool sixteen)
     Fixture f(sixteen);
     for (auto _ : state) {
         f.image->nativeAlpha.reset();
-        benchmark::DoNotOptimize(f.image->GetDisplayFormatPixels(f.app.display.get()));
+        benchmark::DoNotOptimize(f.image->GetDisplayFormatPixels(f.app.DisplayInterface()));
     }
 }
 void BM_DisplayCopy32(benchmark::State& state) { DisplayCopy(state, false); }
@@ -69,7 +69,7 @@ void BM_DisplayCopy16(benchmark::State& state) { DisplayCopy(state, true); }
 void BM_BitsFromDisplayCopy(benchmark::State& state)
 {
     Fixture f(false);
-    f.image->GetDisplayFormatPixels(f.app.display.get());
+    f.image->GetDisplayFormatPixels(f.app.DisplayInterface());
     for (auto _ : state) {
         f.image->bits.reset();
         benchmark::DoNotOptimize(f.image->Pixels());
@@ -88,10 +88,10 @@ void BM_AlphaRunTable(benchmark::State& state)
 void BM_AdditiveRunTable(benchmark::State& state)
 {
     Fixture f(false);
-    f.image->GetDisplayFormatPixels(f.app.display.get());
+    f.image->GetDisplayFormatPixels(f.app.DisplayInterface());
     for (auto _ : state) {
         f.image->rlAdditive.reset();
-        benchmark::DoNotOptimize(f.image->GetAdditiveRunTable(f.app.display.get()));
+        benchmark::DoNotOptimize(f.image->GetAdditiveRunTable(f.app.DisplayInterface()));
     }
 }
 

@@ -153,14 +153,14 @@ struct SceneFrame {
 
     explicit SceneFrame(const char* name)
     {
-        app.display = std::make_unique<DDInterface>(&app);
-        app.display->SetPixelFormat(32, 0x00FF0000, 0x0000FF00, 0x000000FF);
-        app.appWidth = kW;
-        app.appHeight = kH;
-        screen = std::make_unique<DDImage>(app.display.get());
+        app.SetDisplay(std::make_unique<DDInterface>(&app));
+        app.DisplayInterface()->SetPixelFormat(32, 0x00FF0000, 0x0000FF00, 0x000000FF);
+        app.Screen().SetAppWidth(kW);
+        app.Screen().SetAppHeight(kH);
+        screen = std::make_unique<DDImage>(app.DisplayInterface());
         screen->Resize(kW, kH);
         screen->ForceTransparencyFlags(false, false);
-        app.widgetManager->screenImage = screen.get();
+        app.GetWidgetManager()->screenImage = screen.get();
         FONT_TEXT = &font;
         // The emitters' textures belong to this display: loaded after it,
         // unloaded before it.
@@ -168,7 +168,7 @@ struct SceneFrame {
         scene = std::make_unique<QstScene>(name);
         scene->LoadLevel();
         scene->SetBounds(0, 0, kW, kH);
-        app.widgetManager->AttachChild(scene.get());
+        app.GetWidgetManager()->AttachChild(scene.get());
         QstScene::LoadLayers(scene.get());
         scene->AddPopupField("box", true);
         for (int i = 0; i < 60; ++i)
@@ -176,7 +176,7 @@ struct SceneFrame {
     }
     ~SceneFrame()
     {
-        app.widgetManager->DetachChild(scene.get());
+        app.GetWidgetManager()->DetachChild(scene.get());
         scene.reset();
         UnloadParticleFiles();
         FONT_TEXT = nullptr;
@@ -184,7 +184,7 @@ struct SceneFrame {
     void Step()
     {
         scene->UpdateScene(0.01f);
-        app.widgetManager->DrawScreen();
+        app.GetWidgetManager()->DrawScreen();
     }
 };
 

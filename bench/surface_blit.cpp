@@ -48,9 +48,9 @@ std::vector<uint32_t> Picture()
 void SurfaceBlend(benchmark::State& state, int bitCount, uint32_t r, uint32_t g, uint32_t b)
 {
     QuibAppBase app;
-    app.display = std::make_unique<DDInterface>(&app);
-    app.display->SetPixelFormat(bitCount, r, g, b);
-    DDImage dest(app.display.get());
+    app.SetDisplay(std::make_unique<DDInterface>(&app));
+    app.DisplayInterface()->SetPixelFormat(bitCount, r, g, b);
+    DDImage dest(app.DisplayInterface());
     dest.Resize(kDestW, kDestH);
     dest.CreateSurface();
     dest.hasTrans = dest.hasAlpha = false;
@@ -70,9 +70,9 @@ struct Scene {
     std::unique_ptr<DDImage> dest;
     Scene(int bitCount, uint32_t r, uint32_t g, uint32_t b)
     {
-        app.display = std::make_unique<DDInterface>(&app);
-        app.display->SetPixelFormat(bitCount, r, g, b);
-        dest = std::make_unique<DDImage>(app.display.get());
+        app.SetDisplay(std::make_unique<DDInterface>(&app));
+        app.DisplayInterface()->SetPixelFormat(bitCount, r, g, b);
+        dest = std::make_unique<DDImage>(app.DisplayInterface());
         dest->Resize(kDestW, kDestH);
         dest->CreateSurface();
         dest->hasTrans = dest->hasAlpha = false;
@@ -90,7 +90,7 @@ std::vector<uint32_t> OpaquePicture()
 void SurfaceCopy(benchmark::State& state, bool surfaceBlit)
 {
     Scene scene(16, 0xF800, 0x07E0, 0x001F);
-    DDImage source(scene.app.display.get());
+    DDImage source(scene.app.DisplayInterface());
     const std::vector<uint32_t> px = OpaquePicture();
     source.AssignPixels(px.data(), kTexSize, kTexSize, true);
     if (surfaceBlit)

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -572,13 +573,56 @@ std::vector<std::string> FindNamesOnDisk(std::string_view folder, const std::vec
     return found;
 }
 
+namespace {
+
+constexpr std::string_view kTempMark = ".tmp-";
+
+// The process that wrote a temporary file "<name>.tmp-<pid>-XXXXXX", or 0.
+pid_t TempFileWriter(std::string_view fileName)
+{
+    const size_t mark = fileName.rfind(kTempMark);
+    if (mark == std::string_view::npos)
+        return 0;
+    pid_t pid = 0;
+    size_t i = mark + kTempMark.size();
+    for (; i < fileName.size() && fileName[i] >= '0' && fileName[i] <= '9'; ++i) {
+        if (pid > 99999999)
+            return 0;
+        pid = pid * 10 + (fileName[i] - '0');
+    }
+    return i < fileName.size() && fileName[i] == '-' ? pid : 0;
+}
+
+// Removes the temporary files killed writers left beside `target`: those
+// whose process is gone. Files of living processes, this one's too, are theirs.
+void RemoveOrphanTempFiles(const std::string& target)
+{
+    const std::string folder = ParentOf(target);
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return;
+    const pid_t self = getpid();
+    bool removed = false;
+    while (const dirent* entry = readdir(dir)) {
+        const pid_t writer = TempFileWriter(entry->d_name);
+        if (writer <= 0 || writer == self || kill(writer, 0) == 0 || errno != ESRCH)
+            continue;
+        removed |= unlinkat(dirfd(dir), entry->d_name, 0) == 0;
+    }
+    closedir(dir);
+    if (removed)
+        ForgetFolderOf(target);
+}
+
+} // namespace
+
 AtomicFileWriter::AtomicFileWriter(std::string_view name) : mTarget(ResolvePathForWrite(name))
 {
     if (mTarget.empty()) {
         mFailed = true;
         return;
     }
-    mTemp = mTarget + ".tmp-XXXXXX";
+    mTemp = mTarget + std::string(kTempMark) + std::to_string(getpid()) + "-XXXXXX";
     int fd = mkstemp(mTemp.data());
     if (fd < 0) {
         mFailed = true;
@@ -628,6 +672,8 @@ bool AtomicFileWriter::Commit()
         mFailed = true;
     }
     ForgetFolderOf(mTarget);
+    if (ok)
+        RemoveOrphanTempFiles(mTarget);
     return ok;
 }
 

@@ -77,7 +77,9 @@ std::vector<std::string> FindNamesOnDisk(std::string_view folder, const std::vec
 // Writes a file so that it is either wholly replaced or left as it was:
 // the bytes go to a temporary file beside it, every write is checked, and
 // Commit flushes and renames it over the target. Dropping the object
-// without Commit removes the temporary file.
+// without Commit removes the temporary file. A temporary file carries its
+// writer's process number, so a commit also clears away those left in the
+// folder by writers that were killed mid-save.
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(std::string_view name);

@@ -21,7 +21,7 @@ Lang& Lang::Instance()
     return *instance;
 }
 
-Lang::Lang(std::string path) : mPath(std::move(path))
+Lang::Lang(std::string file) : path(std::move(file))
 {
     Load();
 }
@@ -35,16 +35,16 @@ Lang::~Lang()
 
 void Lang::Load()
 {
-    mTexts.Clear();
-    mMissingReported = false;
-    mEndCheckPending = false;
-    if (!LoadIniFileW(mTexts, mPath)) {
-        QUIB_LOG_ERROR("Can't load texts: \"%s\"", mPath);
+    texts.Clear();
+    missingReported = false;
+    endCheckPending = false;
+    if (!LoadIniFileW(texts, path)) {
+        QUIB_LOG_ERROR("Can't load texts: \"%s\"", path);
         return;
     }
     // Checked at the first lookup: the table may be read before the
     // process log is open.
-    mEndCheckPending = true;
+    endCheckPending = true;
 }
 
 void Lang::Reload()
@@ -54,33 +54,33 @@ void Lang::Reload()
 
 void Lang::CheckEnd()
 {
-    mEndCheckPending = false;
+    endCheckPending = false;
     // The table is written whole, every line ended; one that stops inside
     // a line (or inside a 16-bit character) was most likely cut short.
-    const std::string bytes = PakReadWholeFile(mPath);
+    const std::string bytes = PakReadWholeFile(path);
     const size_t size = bytes.size();
     const bool cut = size % 2 != 0 || size < 2 || (bytes[size - 2] != '\n' && bytes[size - 2] != '\r') ||
                      bytes[size - 1] != '\0';
     if (!bytes.empty() && cut)
-        QUIB_LOG_ERROR("Texts \"%s\" end inside a line (%d bytes): the file may be cut short", mPath,
+        QUIB_LOG_ERROR("Texts \"%s\" end inside a line (%d bytes): the file may be cut short", path,
                        int(bytes.size()));
 }
 
 std::u16string Lang::operator()(std::string_view section, std::string_view key)
 {
-    if (mEndCheckPending)
+    if (endCheckPending)
         CheckEnd();
     if (key.empty())
         return std::u16string();
     const std::u16string wideSection = StringToWString(section);
     const std::u16string wideKey = StringToWString(key);
-    auto it = mTexts.FindKey(wideSection, wideKey);
+    auto it = texts.FindKey(wideSection, wideKey);
     if (it != IniDocumentW::End())
         return it.Value();
     QUIB_LOG_ERROR("Lang string not found: [\"%s\"][\"%s\"]", std::string(section), std::string(key));
-    if (!mMissingReported) {
-        mMissingReported = true;
-        QUIB_LOG_ERROR("Texts \"%s\" lack the text [\"%s\"][\"%s\"]; missing texts read as \"???\"", mPath,
+    if (!missingReported) {
+        missingReported = true;
+        QUIB_LOG_ERROR("Texts \"%s\" lack the text [\"%s\"][\"%s\"]; missing texts read as \"???\"", path,
                        std::string(section), std::string(key));
     }
     SetMissingText(section, key);
@@ -90,30 +90,30 @@ std::u16string Lang::operator()(std::string_view section, std::string_view key)
 
 void Lang::SetMissingText(std::string_view section, std::string_view key)
 {
-    mTexts.GetOrAddKey(mTexts.AddSection(StringToWString(section)), StringToWString(key))
+    texts.GetOrAddKey(texts.AddSection(StringToWString(section)), StringToWString(key))
         .SetValue(std::u16string(kMissingText));
 }
 
 void Lang::SetMissingTextsFolder(std::u16string_view folder)
 {
-    mMissing.Clear();
-    mMissingPath.clear();
+    missing.Clear();
+    missingPath.clear();
     if (folder.empty())
         return;
-    mMissingPath = FileInFolder(folder, kMissingTextsFile);
-    LoadIniFileW(mMissing, mMissingPath); // texts recorded by earlier runs stay
+    missingPath = FileInFolder(folder, kMissingTextsFile);
+    LoadIniFileW(missing, missingPath); // texts recorded by earlier runs stay
 }
 
 void Lang::RecordMissing(const std::u16string& section, const std::u16string& key)
 {
-    if (mMissingPath.empty())
+    if (missingPath.empty())
         return;
-    auto added = mMissing.GetOrAddKey(mMissing.AddSection(section), key);
+    auto added = missing.GetOrAddKey(missing.AddSection(section), key);
     if (!added.Value().empty())
         return; // recorded by an earlier run
     added.SetValue(std::u16string(kMissingText));
-    if (!SaveIniFileW(mMissingPath, mMissing))
-        QUIB_LOG_ERROR("Can't write missing texts: \"%s\"", mMissingPath);
+    if (!SaveIniFileW(missingPath, missing))
+        QUIB_LOG_ERROR("Can't write missing texts: \"%s\"", missingPath);
 }
 
 } // namespace Quib

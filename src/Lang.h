@@ -24,7 +24,7 @@ public:
     static Lang& Instance();
 
     // Reads the texts from a file (through the pak layer).
-    explicit Lang(std::string path = "res\\lang.ini");
+    explicit Lang(std::string file = "res\\lang.ini");
     ~Lang() override;
 
     // The text of a key; empty for an empty key; "???" when the section or
@@ -41,7 +41,7 @@ public:
     // texts recorded by earlier runs. Empty: not recorded.
     void SetMissingTextsFolder(std::u16string_view folder);
 
-    const IniDocumentW& Document() const { return mTexts; }
+    const IniDocumentW& Document() const { return texts; }
 
 private:
     void Load();
@@ -49,12 +49,12 @@ private:
     void CheckEnd();
     void RecordMissing(const std::u16string& section, const std::u16string& key);
 
-    std::string mPath;
-    IniDocumentW mTexts;
-    std::string mMissingPath; // empty: missing texts are not recorded
-    IniDocumentW mMissing;
-    bool mMissingReported = false; // the file named with the first missing text
-    bool mEndCheckPending = false;
+    std::string path;
+    IniDocumentW texts;
+    std::string missingPath; // empty: missing texts are not recorded
+    IniDocumentW missing;
+    bool missingReported = false; // the file named with the first missing text
+    bool endCheckPending = false;
 };
 
 } // namespace Quib

@@ -50,29 +50,28 @@ Profiles& Profiles::Instance()
     return *instance;
 }
 
-Profiles::Profiles(std::u16string userDataFolder, std::u16string profilesFolder, const std::string& gameIniPath)
-    : mUserDataFolder(std::move(userDataFolder)), mProfilesFolder(std::move(profilesFolder)),
-      mCurrent(mProfiles.end())
+Profiles::Profiles(std::u16string userDataDir, std::u16string profilesDir, const std::string& gameIniPath)
+    : userDataFolder(std::move(userDataDir)), profilesFolder(std::move(profilesDir)), current(profiles.end())
 {
     PreloadProfiles();
-    LoadIniFile(mGameSettings, gameIniPath);
+    LoadIniFile(gameSettings, gameIniPath);
 
     IniDocumentW settings;
-    LoadIniFileW(settings, FileInFolder(mUserDataFolder, kSettingsFile));
+    LoadIniFileW(settings, FileInFolder(userDataFolder, kSettingsFile));
     auto it = settings.FindKey(u"Main", u"Profile");
     if (it != IniDocumentW::End()) {
         const std::u16string& quoted = it.Value();
         if (quoted.size() > 2 && quoted.front() == u'"' && quoted.back() == u'"')
             SelectProfile(quoted.substr(1, quoted.size() - 2));
     }
-    if (!HasCurrent() && !mProfiles.empty())
-        mCurrent = mProfiles.begin();
+    if (!HasCurrent() && !profiles.empty())
+        current = profiles.begin();
 }
 
 Profiles::~Profiles()
 {
-    MkdirTree(Narrow(mProfilesFolder));
-    for (auto& [name, entry] : mProfiles)
+    MkdirTree(Narrow(profilesFolder));
+    for (auto& [name, entry] : profiles)
         if (entry.document)
             WriteEntry(entry);
     SaveCurrentName();
@@ -85,14 +84,14 @@ Profiles::~Profiles()
 
 void Profiles::Clear()
 {
-    mProfiles.clear();
-    mCurrent = mProfiles.end();
+    profiles.clear();
+    current = profiles.end();
 }
 
 void Profiles::PreloadProfiles()
 {
     Clear();
-    const std::string folder = FileInFolder(mProfilesFolder, "");
+    const std::string folder = FileInFolder(profilesFolder, "");
     std::set<std::string> files;
     for (const DiskFindEntry& found : FindOnDisk(folder + "*.prf")) {
         if (found.isDirectory || !HasPrfExtension(found.name))
@@ -125,7 +124,7 @@ void Profiles::PreloadProfiles()
             QUIB_LOG_ERROR("Error in profile ini: empty name in \"%s\"", file);
             continue;
         }
-        auto [it, added] = mProfiles.try_emplace(name);
+        auto [it, added] = profiles.try_emplace(name);
         if (!added) {
             QUIB_LOG_ERROR("Profile \"%s\" of \"%s\" is also in \"%s\"; the second is skipped", Narrow(name),
                            it->second.fileName, file);
@@ -161,7 +160,7 @@ Profiles::ReadResult Profiles::ReadProfileFile(const std::string& path, std::uni
 
 std::string Profiles::PathOf(const ProfileEntry& entry) const
 {
-    return FileInFolder(mProfilesFolder, entry.fileName);
+    return FileInFolder(profilesFolder, entry.fileName);
 }
 
 bool Profiles::LoadEntry(const std::u16string& name, ProfileEntry& entry)
@@ -192,7 +191,7 @@ bool Profiles::WriteEntry(ProfileEntry& entry)
 {
     IniDocument& doc = *entry.document;
     doc.GetOrAddKey(doc.AddSection(kMain), kCrc).SetValue(std::to_string(CheckValue(doc)));
-    MkdirTree(Narrow(mProfilesFolder));
+    MkdirTree(Narrow(profilesFolder));
     const std::string path = PathOf(entry);
     if (SaveIniFile(path, doc))
         return true;
@@ -202,30 +201,30 @@ bool Profiles::WriteEntry(ProfileEntry& entry)
 
 bool Profiles::LoadCurrent()
 {
-    return HasCurrent() && LoadEntry(mCurrent->first, mCurrent->second);
+    return HasCurrent() && LoadEntry(current->first, current->second);
 }
 
 bool Profiles::SaveCurrent()
 {
-    if (!HasCurrent() || !mCurrent->second.document)
+    if (!HasCurrent() || !current->second.document)
         return false;
-    return WriteEntry(mCurrent->second);
+    return WriteEntry(current->second);
 }
 
 void Profiles::SelectProfile(const std::u16string& name)
 {
-    mCurrent = mProfiles.find(name);
+    current = profiles.find(name);
 }
 
 bool Profiles::SaveCurrentName()
 {
     if (!HasCurrent())
         return true;
-    const std::string path = FileInFolder(mUserDataFolder, kSettingsFile);
+    const std::string path = FileInFolder(userDataFolder, kSettingsFile);
     IniDocumentW settings;
     LoadIniFileW(settings, path);
-    settings.GetOrAddKey(settings.AddSection(u"Main"), u"Profile").SetValue(u"\"" + mCurrent->first + u"\"");
-    MkdirTree(Narrow(mUserDataFolder));
+    settings.GetOrAddKey(settings.AddSection(u"Main"), u"Profile").SetValue(u"\"" + current->first + u"\"");
+    MkdirTree(Narrow(userDataFolder));
     if (SaveIniFileW(path, settings))
         return true;
     QUIB_LOG_ERROR("Can't save settings: \"%s\"", path);
@@ -234,10 +233,10 @@ bool Profiles::SaveCurrentName()
 
 bool Profiles::FileNameTaken(const std::string& fileName) const
 {
-    for (const auto& [name, entry] : mProfiles)
+    for (const auto& [name, entry] : profiles)
         if (EqualsNoCase(entry.fileName, fileName.c_str()))
             return true;
-    return FileExists(FileInFolder(mProfilesFolder, fileName));
+    return FileExists(FileInFolder(profilesFolder, fileName));
 }
 
 bool Profiles::AddProfile(const std::u16string& name)
@@ -252,7 +251,7 @@ bool Profiles::AddProfile(const std::u16string& name)
         if (!FileNameTaken(fileName))
             break;
     }
-    ProfileEntry& entry = mProfiles[name];
+    ProfileEntry& entry = profiles[name];
     entry.fileName = fileName;
     entry.document = std::make_unique<IniDocument>();
     entry.document->GetOrAddKey(entry.document->AddSection(kMain), "Name").SetValue(HexEncodeW(name));
@@ -261,8 +260,8 @@ bool Profiles::AddProfile(const std::u16string& name)
 
 ProfileRename Profiles::RenameProfile(const std::u16string& oldName, const std::u16string& newName)
 {
-    auto it = mProfiles.find(oldName);
-    if (it == mProfiles.end())
+    auto it = profiles.find(oldName);
+    if (it == profiles.end())
         return ProfileRename::NoSuchProfile;
     if (newName.empty())
         return ProfileRename::EmptyName;
@@ -273,12 +272,12 @@ ProfileRename Profiles::RenameProfile(const std::u16string& oldName, const std::
     // The new name must reach the file, so the profile is read first.
     if (!LoadEntry(oldName, it->second))
         return ProfileRename::Unreadable;
-    const bool wasCurrent = mCurrent == it;
-    auto node = mProfiles.extract(it);
+    const bool wasCurrent = current == it;
+    auto node = profiles.extract(it);
     node.key() = newName;
-    auto placed = mProfiles.insert(std::move(node)).position;
+    auto placed = profiles.insert(std::move(node)).position;
     if (wasCurrent)
-        mCurrent = placed;
+        current = placed;
     IniDocument& doc = *placed->second.document;
     doc.GetOrAddKey(doc.AddSection(kMain), "Name").SetValue(HexEncodeW(newName));
     WriteEntry(placed->second);
@@ -287,37 +286,37 @@ ProfileRename Profiles::RenameProfile(const std::u16string& oldName, const std::
 
 bool Profiles::RemoveCachedFile(const std::u16string& name)
 {
-    auto it = mProfiles.find(name);
-    if (it == mProfiles.end())
+    auto it = profiles.find(name);
+    if (it == profiles.end())
         return false;
     const std::string path = PathOf(it->second);
     if (FileExists(path) && !RemoveFile(path)) {
         QUIB_LOG_ERROR("Can't delete profile: \"%s\"", path);
         return false;
     }
-    if (mCurrent == it)
-        mCurrent = mProfiles.end();
-    mProfiles.erase(it);
+    if (current == it)
+        current = profiles.end();
+    profiles.erase(it);
     return true;
 }
 
 std::vector<std::u16string> Profiles::CopyKeysToVector() const
 {
     std::vector<std::u16string> names;
-    for (const auto& [name, entry] : mProfiles)
+    for (const auto& [name, entry] : profiles)
         names.push_back(name);
     return names;
 }
 
 std::u16string Profiles::CurrentName() const
 {
-    return HasCurrent() ? mCurrent->first : std::u16string();
+    return HasCurrent() ? current->first : std::u16string();
 }
 
 ProfAnyVal Profiles::MakeAnyVal(const std::string& section, const std::string& key)
 {
-    IniDocument* profile = LoadCurrent() ? mCurrent->second.document.get() : nullptr;
-    return ProfAnyVal(profile, &mGameSettings, section, key);
+    IniDocument* profile = LoadCurrent() ? current->second.document.get() : nullptr;
+    return ProfAnyVal(profile, &gameSettings, section, key);
 }
 
 std::string Profiles::GetString(const std::string& section, const std::string& key)
@@ -334,7 +333,7 @@ bool Profiles::Lookup(const std::string& section, const std::string& key, std::s
 {
     if (!LoadCurrent())
         return false;
-    auto it = mCurrent->second.document->FindKey(section, key);
+    auto it = current->second.document->FindKey(section, key);
     if (it == IniDocument::End())
         return false;
     value = it.Value();

@@ -45,7 +45,7 @@ public:
 
     // Finds the profiles in the profiles folder, reads the game settings copy
     // and selects the profile that settings.ini names (else the first).
-    Profiles(std::u16string userDataFolder, std::u16string profilesFolder,
+    Profiles(std::u16string userDataDir, std::u16string profilesDir,
              const std::string& gameIniPath = "res\\game.ini");
     // Writes every loaded profile and the current profile's name.
     ~Profiles() override;
@@ -69,13 +69,13 @@ public:
     // Removes a profile from the registry and deletes its file; false when
     // there is no such profile or its file could not be deleted.
     bool RemoveCachedFile(const std::u16string& name);
-    bool HasProfile(const std::u16string& name) const { return mProfiles.count(name) != 0; }
-    bool HasNoProfiles() const { return mProfiles.empty(); }
+    bool HasProfile(const std::u16string& name) const { return profiles.count(name) != 0; }
+    bool HasNoProfiles() const { return profiles.empty(); }
     // The names in registry order.
     std::vector<std::u16string> CopyKeysToVector() const;
     // The current profile's name, empty when none.
     std::u16string CurrentName() const;
-    bool HasCurrent() const { return mCurrent != mProfiles.end(); }
+    bool HasCurrent() const { return current != profiles.end(); }
 
     // One value of the current profile (loaded first), falling back to the
     // game settings copy.
@@ -88,8 +88,8 @@ public:
     // Frees every document and empties the registry.
     void Clear();
 
-    const Registry& Entries() const { return mProfiles; }
-    const IniDocument& GameSettingsCopy() const { return mGameSettings; }
+    const Registry& Entries() const { return profiles; }
+    const IniDocument& GameSettingsCopy() const { return gameSettings; }
 
     // The check value of a profile document: every key value in document
     // order but those of keys named CRC, in any letter case.
@@ -108,11 +108,11 @@ private:
     bool WriteEntry(ProfileEntry& entry);
     bool FileNameTaken(const std::string& fileName) const;
 
-    std::u16string mUserDataFolder;
-    std::u16string mProfilesFolder;
-    Registry mProfiles;
-    Registry::iterator mCurrent;
-    IniDocument mGameSettings;
+    std::u16string userDataFolder;
+    std::u16string profilesFolder;
+    Registry profiles;
+    Registry::iterator current;
+    IniDocument gameSettings;
 };
 
 // Reports XML kept in a profile that cannot be read, with the node it

@@ -43,16 +43,16 @@ class PreviewApp : public QuibAppBase {
 public:
     explicit PreviewApp(double seconds) : seconds(seconds)
     {
-        productKey = "QuibAppPreview";
-        windowTitle = u"Application preview";
-        appWidth = 800;
-        appHeight = 600;
-        soundDisabled = true;
+        Config().SetProductKey("QuibAppPreview");
+        Config().SetWindowTitle(u"Application preview");
+        Screen().SetAppWidth(800);
+        Screen().SetAppHeight(600);
+        Volumes().SetSoundDisabled(true);
     }
     ~PreviewApp() override
     {
         for (auto& w : owned)
-            widgetManager->DetachChild(w.get());
+            GetWidgetManager()->DetachChild(w.get());
     }
 
     void InitHook() override
@@ -60,7 +60,7 @@ public:
         QuibAppBase::InitHook();
         startMs = GetTickCount();
         auto* back = Add(std::make_unique<Backdrop>());
-        back->SetBounds(0, 0, appWidth, appHeight);
+        back->SetBounds(0, 0, Screen().AppWidth(), Screen().AppHeight());
         auto* button = Add(std::make_unique<ButtonWidget>(1, this));
         button->label = u"Press me";
         button->SetBounds(40, 40, 140, 32);
@@ -86,7 +86,7 @@ private:
     W* Add(std::unique_ptr<W> widget)
     {
         W* raw = widget.get();
-        widgetManager->AttachChild(raw);
+        GetWidgetManager()->AttachChild(raw);
         owned.push_back(std::move(widget));
         return raw;
     }

@@ -110,10 +110,10 @@ int main(int argc, char** argv)
         if (!window)
             return 1;
         QuibAppBase app;
-        app.appWidth = width;
-        app.appHeight = height;
-        app.display = std::make_unique<DDInterface>(&app);
-        DDInterface& display = *app.display;
+        app.Screen().SetAppWidth(width);
+        app.Screen().SetAppHeight(height);
+        app.SetDisplay(std::make_unique<DDInterface>(&app));
+        DDInterface& display = *app.DisplayInterface();
         display.is3D = threeD;
         const int result = display.Init(window.get(), !full);
         if (result != RESULT_OK) {
@@ -158,7 +158,7 @@ int main(int argc, char** argv)
         }
         display.SetCursorImage(nullptr);
         cursor.reset();
-        app.display.reset();
+        app.SetDisplay(nullptr);
     }
     SetWindowSystem(nullptr);
     return 0;

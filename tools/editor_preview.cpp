@@ -70,8 +70,8 @@ public:
         if (want3D) {
             want3D = false;
             GameApp* app = GetGameApp();
-            if (app && app->display && !app->display->is3D) {
-                app->display->deviceFactory = [] { return std::make_unique<SoftwareDevice3D>(); };
+            if (app && app->DisplayInterface() && !app->DisplayInterface()->is3D) {
+                app->DisplayInterface()->deviceFactory = [] { return std::make_unique<SoftwareDevice3D>(); };
                 app->ChangeDisplay(true, true);
             }
         }
@@ -127,9 +127,9 @@ public:
     EditorGameApp(std::string scene, double runSeconds, bool shots, bool threeD)
         : sceneName(std::move(scene)), seconds(runSeconds), takeShots(shots), want3D(threeD)
     {
-        soundDisabled = true;
+        Volumes().SetSoundDisabled(true);
         // Its own instance lock and user folder: it runs beside the game.
-        productKey = "PelleranthePreview";
+        Config().SetProductKey("PelleranthePreview");
     }
     void InitHook() override
     {

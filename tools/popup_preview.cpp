@@ -197,9 +197,9 @@ class PreviewGameApp : public GameApp {
 public:
     PreviewGameApp(double runSeconds, bool shots) : seconds(runSeconds), takeShots(shots)
     {
-        soundDisabled = true;
+        Volumes().SetSoundDisabled(true);
         // Its own instance lock and user folder: it runs beside the game.
-        productKey = "PelleranthePreview";
+        Config().SetProductKey("PelleranthePreview");
     }
     void InitHook() override
     {

@@ -21,17 +21,17 @@ void AppDeveloperHost::ResetUpdateTimer()
 
 void AppDeveloperHost::SetStepMode(int mode)
 {
-    app.stepMode = mode;
+    app.Timing().SetStepMode(mode);
 }
 
 double AppDeveloperHost::GetUpdateSpeed()
 {
-    return app.updateSpeed;
+    return app.Timing().UpdateSpeed();
 }
 
 void AppDeveloperHost::SetUpdateSpeed(double speed)
 {
-    app.updateSpeed = speed;
+    app.Timing().SetUpdateSpeed(speed);
 }
 
 void AppDeveloperHost::ChangeDisplay(bool is3D)
@@ -58,34 +58,34 @@ TextureUsage AppDeveloperHost::GetTextureUsage(const MemoryImage& image)
 
 int AppDeveloperHost::GetNumSounds()
 {
-    return app.soundManager ? app.soundManager->GetNumSounds() : 0;
+    return app.GetSoundManager() ? app.GetSoundManager()->GetNumSounds() : 0;
 }
 
 std::string AppDeveloperHost::GetProductName()
 {
-    return app.productKey;
+    return app.Config().ProductKey();
 }
 
 std::string AppDeveloperHost::GetProductVersion()
 {
-    return app.productVersion;
+    return app.Config().ProductVersion();
 }
 
 uint32_t AppDeveloperHost::GetRunningTimeMs()
 {
-    return GetTickCount() - app.loadTime;
+    return GetTickCount() - app.Lifecycle().LoadTime();
 }
 
 bool AppDeveloperHost::IsWindowed()
 {
-    return app.windowed;
+    return app.Screen().Windowed();
 }
 
 uint32_t AppDeveloperHost::GetMainThreadId()
 {
     // Thread ids have no number here: the hash of the main thread's id
     // names it.
-    return uint32_t(std::hash<std::thread::id>{}(app.mainThreadId));
+    return uint32_t(std::hash<std::thread::id>{}(app.Threads().MainThreadId()));
 }
 
 std::string AppDeveloperHost::GetDataFolder()
@@ -96,11 +96,11 @@ std::string AppDeveloperHost::GetDataFolder()
 
 bool AppDeveloperHost::GetDemoClock(DemoClock& clock)
 {
-    if (!app.playing)
+    if (!app.Demo().Playing())
         return false;
-    clock.demoLength = app.demoLength;
-    clock.updateCount = app.updateCount;
-    clock.framePeriodMs = app.framePeriodMs;
+    clock.demoLength = app.Demo().DemoLength();
+    clock.updateCount = app.Timing().UpdateCount();
+    clock.framePeriodMs = app.Timing().FramePeriodMs();
     return true;
 }
 

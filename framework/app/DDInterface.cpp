@@ -149,7 +149,7 @@ DDInterface::DDInterface(QuibAppBase* owner) : app(owner), d3dImpl(std::make_uni
 {
     d3d = d3dImpl.get();
     // Nothing reaches the device while the window is minimised.
-    d3dImpl->drawingSuspended = [this] { return app && app->minimisedNow; };
+    d3dImpl->drawingSuspended = [this] { return app && app->WindowState().MinimisedNow(); };
 }
 
 DDInterface::~DDInterface()
@@ -238,15 +238,15 @@ bool DDInterface::CheckResult(const char* callName, HRESULT result)
 
 bool DDInterface::RunCapabilityTest(Window* target)
 {
-    if (tester || !app || (!app->auto3D && !app->check3D))
+    if (tester || !app || (!app->Screen().Auto3D() && !app->Screen().Check3D()))
         return false;
     tester = testerFactory ? testerFactory() : std::make_unique<AdapterTester>();
     if (!tester)
         return false;
-    tester->minVideoMemoryMB = uint32_t(std::max(app->minVideoMemoryMB, 0));
-    tester->recVideoMemoryMB = uint32_t(std::max(app->recVideoMemoryMB, 0));
+    tester->minVideoMemoryMB = uint32_t(std::max(app->Screen().MinVideoMemoryMB(), 0));
+    tester->recVideoMemoryMB = uint32_t(std::max(app->Screen().RecVideoMemoryMB(), 0));
     tester->RunWithCache(*this, target);
-    if (app->auto3D && tester->IsClean())
+    if (app->Screen().Auto3D() && tester->IsClean())
         is3D = true;
     else if (tester->HasFailure())
         is3D = false;
@@ -322,14 +322,14 @@ int DDInterface::Init(Window* target, bool inWindow)
     if (freshTestResult && app)
         app->OnFreshDisplayTest();
 
-    drawWidth = app ? app->appWidth : 640;
-    drawHeight = app ? app->appHeight : 480;
+    drawWidth = app ? app->Screen().AppWidth() : 640;
+    drawHeight = app ? app->Screen().AppHeight() : 480;
     ReduceRatio(drawAspect, drawWidth, drawHeight);
     const ScreenMetrics screen = window->System().Screen();
     desktopWidth = screen.width;
     desktopHeight = screen.height;
     ReduceRatio(desktopAspect, desktopWidth, desktopHeight);
-    fullScreenDepth = app ? app->colorDepth : 32;
+    fullScreenDepth = app ? app->Screen().ColorDepth() : 32;
     windowed = inWindow;
     cursorDrawn = false;
     cursorSaved_ = false;
@@ -340,7 +340,7 @@ int DDInterface::Init(Window* target, bool inWindow)
     presentRect = plan.presentRect;
     aspectCorrected = plan.aspectCorrected;
     if (app)
-        app->drawArea = presentRect;
+        app->Screen().SetDrawArea(presentRect);
     OutputDebugString(StrFormat("Application requests %4lu x %4lu [%2d:%2d]\n", drawWidth, drawHeight, drawAspect.x,
                                 drawAspect.y));
     int clientWidth = 0, clientHeight = 0;
@@ -351,7 +351,7 @@ int DDInterface::Init(Window* target, bool inWindow)
         OutputDebugString(StrFormat("Display is           %4lu x %4lu [%2d:%2d]\n", displayWidth, displayHeight,
                                     displayAspect.x, displayAspect.y));
     } else {
-        const Point hack = app ? app->windowAspect : Point(4, 3);
+        const Point hack = app ? app->Screen().WindowAspect() : Point(4, 3);
         OutputDebugString(StrFormat("Hack aspect is                   [%2d:%2d]\n", hack.x, hack.y));
         Point clientAspect;
         ReduceRatio(clientAspect, clientWidth, clientHeight);
@@ -390,16 +390,16 @@ int DDInterface::Init(Window* target, bool inWindow)
     const bool broken = rate < 60 || rate > 100;
     rate = std::clamp(rate, 60, 100);
     if (broken && app)
-        app->vsyncBroken = true;
+        app->Timing().SetVsyncBroken(true);
     refreshRate = rate;
     msPerRefresh = 1000 / rate;
     // Refresh pacing (full screen with smooth updates) counts on presents
     // that wait for the display's refresh; where they cannot, the clock
     // paces the updates.
-    const bool wantVSync = !windowed && app && app->smoothUpdates;
+    const bool wantVSync = !windowed && app && app->Timing().SmoothUpdates();
     if (!presenter->SetVSync(wantVSync) && wantVSync) {
         OutputDebugString("Presents do not wait for the display's refresh; updates follow the clock\n");
-        app->vsyncBroken = true;
+        app->Timing().SetVsyncBroken(true);
     }
 
     if (!MakeCursorAreas())
@@ -542,8 +542,8 @@ bool DDInterface::Redraw(const Rect*)
     // Every path saves what lies under the cursor, draws it, presents and
     // then puts the saved pixels back, so the surface the application
     // draws into never keeps a cursor.
-    const bool popup = app && app->popupShown;
-    const bool flipping = !app || app->pageFlipping;
+    const bool popup = app && app->WindowState().PopupShown();
+    const bool flipping = !app || app->Screen().PageFlipping();
     const bool withCursor = windowed || (!popup && flipping);
     DisplaySurface* shown = ScreenSurface();
     if (withCursor)

@@ -182,7 +182,7 @@ std::string VideoStatsText(QuibAppBase& app, DeveloperHost& host)
     case Test3DRating::Supported: rating = "Supported"; break;
     case Test3DRating::Unsupported: break;
     }
-    const bool is3D = app.display && app.display->is3D;
+    const bool is3D = app.DisplayInterface() && app.DisplayInterface()->is3D;
     const uint64_t used = video.total > video.free ? video.total - video.free : 0;
 
     std::string text = StrFormat("3D-Mode is %s (3D is %s on this system)\r\n\r\n", is3D ? "ON" : "OFF", rating);

@@ -20,7 +20,7 @@ void DeveloperHost::ShowMessageBoxA(const std::string& text, const std::string& 
 
 bool DeveloperTools::DebugKey(QuibAppBase& app, int virtualKey)
 {
-    WidgetManager* manager = app.widgetManager.get();
+    WidgetManager* manager = app.GetWidgetManager();
     const bool shift = manager && manager->IsKeyDown(VK_SHIFT);
     const bool ctrl = manager && manager->IsKeyDown(VK_CONTROL);
     const bool alt = manager && manager->IsKeyDown(VK_MENU);
@@ -59,9 +59,9 @@ bool DeveloperTools::DebugKey(QuibAppBase& app, int virtualKey)
         return false;
     case VK_F8:
         if (shift) {
-            const bool want3D = !(app.display && app.display->is3D);
+            const bool want3D = !(app.DisplayInterface() && app.DisplayInterface()->is3D);
             h.ChangeDisplay(want3D);
-            const bool now3D = app.display ? app.display->is3D : want3D;
+            const bool now3D = app.DisplayInterface() ? app.DisplayInterface()->is3D : want3D;
             h.ShowMessageBoxA(std::string("3D-Mode: ") + (now3D ? "ON" : "OFF"), "Mode Switch");
         } else {
             BuildVideoStatsText(app, h);
@@ -90,13 +90,13 @@ bool DeveloperTools::DebugKey(QuibAppBase& app, int virtualKey)
 void DeveloperTools::UpdateOverlays(QuibAppBase& app)
 {
     if (overlays.on)
-        overlays.Update(app.display.get(), app.widgetManager.get(), Host());
+        overlays.Update(app.DisplayInterface(), app.GetWidgetManager(), Host());
 }
 
 void DeveloperTools::DrawOverlays(QuibAppBase& app, Image* target)
 {
     if (overlays.on)
-        overlays.Draw(target, app.appWidth, app.appHeight);
+        overlays.Draw(target, app.Screen().AppWidth(), app.Screen().AppHeight());
 }
 
 } // namespace Quib

@@ -61,25 +61,25 @@ void SetFatalExitHandler(FatalExitHandler handler)
 QuibAppBase::QuibAppBase()
 {
     for (int i = 0; i < 512; ++i)
-        AddClampTable[i] = static_cast<uint8_t>(std::min(i, 255));
+        addClampTable[i] = static_cast<uint8_t>(std::min(i, 255));
     ImageLib::LoadJ2kCodec();
 
     const std::string programPath = ExecutablePath();
-    productVersion = GetProductVersion(programPath);
-    programFolder = GetDirectoryPart(programPath);
+    config_.productVersion = GetProductVersion(programPath);
+    config_.programFolder = GetDirectoryPart(programPath);
 
-    loadTime = GetTickCount();
-    lastDrawTime = TimeGetTime();
-    nextDrawTime = lastDrawTime;
+    lifecycle_.loadTime = GetTickCount();
+    timing_.lastDrawTime = TimeGetTime();
+    timing_.nextDrawTime = timing_.lastDrawTime;
 
-    stringTable["DIALOG_BUTTON_OK"] = u"OK";
-    stringTable["DIALOG_BUTTON_CANCEL"] = u"CANCEL";
-    stringTable["UPDATE_CHECK_TITLE"] = u"Update Check";
-    stringTable["UPDATE_CHECK_BODY"] = u"Checking if there are any updates available for this product ...";
-    stringTable["UP_TO_DATE_TITLE"] = u"Up to Date";
-    stringTable["UP_TO_DATE_BODY"] = u"There are no updates available for this product at this time.";
-    stringTable["NEW_VERSION_TITLE"] = u"New Version";
-    stringTable["NEW_VERSION_BODY"] =
+    config_.stringTable["DIALOG_BUTTON_OK"] = u"OK";
+    config_.stringTable["DIALOG_BUTTON_CANCEL"] = u"CANCEL";
+    config_.stringTable["UPDATE_CHECK_TITLE"] = u"Update Check";
+    config_.stringTable["UPDATE_CHECK_BODY"] = u"Checking if there are any updates available for this product ...";
+    config_.stringTable["UP_TO_DATE_TITLE"] = u"Up to Date";
+    config_.stringTable["UP_TO_DATE_BODY"] = u"There are no updates available for this product at this time.";
+    config_.stringTable["NEW_VERSION_TITLE"] = u"New Version";
+    config_.stringTable["NEW_VERSION_BODY"] =
         u"There is an update available for this product.  Would you like to visit the web site to download it?";
 
     gQuibAppBase = this;
@@ -97,13 +97,13 @@ QuibAppBase::QuibAppBase()
             },
             name, value);
     });
-    pageFlipping = !tabletPC;
+    screen_.pageFlipping = !screen_.tabletPC;
 }
 
 std::u16string QuibAppBase::GetStringEntry(const std::string& id, const std::u16string& defaultText) const
 {
-    const auto it = stringTable.find(id);
-    return it == stringTable.end() ? defaultText : it->second;
+    const auto it = config_.stringTable.find(id);
+    return it == config_.stringTable.end() ? defaultText : it->second;
 }
 
 void QuibAppBase::FatalExit(int exitCode)
@@ -123,77 +123,77 @@ void QuibAppBase::FatalExit(int exitCode)
 
 void QuibAppBase::Initialize()
 {
-    mainThreadId = std::this_thread::get_id();
-    if (exiting)
+    threads_.mainThreadId = std::this_thread::get_id();
+    if (lifecycle_.exiting)
         return;
 
     // The per-user data folder; a relative demo file name goes into it.
     std::string dataFolder = StripTrailingSlash(AppDataFolder());
-    if (!dataFolderParent.empty())
-        dataFolder += "/" + dataFolderParent;
-    dataFolder += "/" + productKey;
+    if (!config_.dataFolderParent.empty())
+        dataFolder += "/" + config_.dataFolderParent;
+    dataFolder += "/" + config_.productKey;
     SetFolderWithSlash(Utf8ToUtf16(dataFolder));
-    if (!IsAbsolutePath(demoFileName))
-        demoFileName = Utf16ToUtf8(GetFolderWithSlash()) + demoFileName;
+    if (!IsAbsolutePath(demo_.demoFileName))
+        demo_.demoFileName = Utf16ToUtf8(GetFolderWithSlash()) + demo_.demoFileName;
 
-    if (!commandLineRead)
+    if (!config_.commandLineRead)
         ReadCommandLine();
-    if (exiting)
+    if (lifecycle_.exiting)
         return;
-    if (!KeepWorkingDirectory(programFolder) && !programFolder.empty()) {
+    if (!KeepWorkingDirectory(config_.programFolder) && !config_.programFolder.empty()) {
         std::u16string previous;
-        PushCurrentDirectoryW(previous, Utf8ToUtf16(programFolder));
+        PushCurrentDirectoryW(previous, Utf8ToUtf16(config_.programFolder));
     }
     GlobalPakInterface().AddPakFile("main.pak");
 
     // The demo comes before the settings: a replayed run reads its settings
     // and draws its random numbers as the recorded one did.
-    randomSeed = GetTickCount();
-    if (playing) {
+    lifecycle_.randomSeed = GetTickCount();
+    if (demo_.playing) {
         std::string error;
         if (!OpenDemoFile(error)) {
-            playing = false;
+            demo_.playing = false;
             ShowFatalErrorA(error);
             FatalExit(0);
             return;
         }
     }
-    MersenneSeed(randomSeed);
-    Quib::srand(randomSeed);
+    MersenneSeed(lifecycle_.randomSeed);
+    Quib::srand(lifecycle_.randomSeed);
 
     BeforeSettingsHook();
     LoadRegistrySettings();
-    if (screenSaverMode)
-        singleInstance = false;
+    if (lifecycle_.screenSaverMode)
+        lifecycle_.singleInstance = false;
 
-    notifyMessage = RegisterWindowMessage("Notify" + productKey);
-    instanceLock = std::make_unique<SingleInstance>(productKey);
-    if (instanceLock->AlreadyRunning()) {
+    lifecycle_.notifyMessage = RegisterWindowMessage("Notify" + config_.productKey);
+    lifecycle_.instanceLock = std::make_unique<SingleInstance>(config_.productKey);
+    if (lifecycle_.instanceLock->AlreadyRunning()) {
         OnAlreadyRunning();
-        if (exiting)
+        if (lifecycle_.exiting)
             return;
     }
 
     WindowSystem& windows = GetWindowSystem();
-    invisibleWindow = windows.CreateInvisibleWindow(windowTitle);
+    invisibleWindow = windows.CreateInvisibleWindow(config_.windowTitle);
     invisibleWindow->SetProcedure(this);
 
     for (int i = 0; i < 2; ++i) {
         CursorMasks masks;
         if (GetBuiltinCursorMasks(i + 1, masks))
-            builtinCursors[i] = windows.Cursors().CreateMaskCursor(masks);
+            cursors_.builtinCursors[i] = windows.Cursors().CreateMaskCursor(masks);
     }
     BeforeCreateWindowHook();
 
-    widgetManager->width = appWidth;
-    widgetManager->height = appHeight;
-    widgetManager->widgetSpaceRect = Rect(0, 0, appWidth, appHeight);
-    widgetManager->windowRect = Rect(0, 0, appWidth, appHeight);
+    widgetManager->width = screen_.appWidth;
+    widgetManager->height = screen_.appHeight;
+    widgetManager->widgetSpaceRect = Rect(0, 0, screen_.appWidth, screen_.appHeight);
+    widgetManager->windowRect = Rect(0, 0, screen_.appWidth, screen_.appHeight);
 
     const ScreenMetrics screen = windows.Screen();
-    if (screen.width > 0 && screen.height > 0 && (appWidth >= screen.width || appHeight >= screen.height)) {
-        windowedWanted = false;
-        fullScreenForced = true;
+    if (screen.width > 0 && screen.height > 0 && (screen_.appWidth >= screen.width || screen_.appHeight >= screen.height)) {
+        screen_.windowedWanted = false;
+        screen_.fullScreenForced = true;
     }
 
     if (!CreateMainWindow()) {
@@ -203,44 +203,44 @@ void QuibAppBase::Initialize()
         }
         return;
     }
-    if (exiting)
+    if (lifecycle_.exiting)
         return;
-    if (playing)
+    if (demo_.playing)
         ReadDemoScreenMode();
 
     if (!soundManager)
         soundManager = std::make_unique<DSoundManager>(SoundOutput::Device().get(),
-                                                       soundDisabled ? nullptr : mainWindow.get(), useFmod);
-    SetSfxVolume(sfxVolume);
+                                                       volumes_.soundDisabled ? nullptr : mainWindow.get(), volumes_.useFmod);
+    SetSfxVolume(volumes_.sfxVolume);
     musicInterface = CreateMusicInterface(invisibleWindow.get());
-    SetMusicVolume(musicVolume);
+    SetMusicVolume(volumes_.musicVolume);
 
-    if (screenSaverMode) {
-        cursorNum = 11;
+    if (lifecycle_.screenSaverMode) {
+        cursors_.cursorNum = 11;
         RefreshCursor();
     }
     InitHook();
-    initialized = true;
+    lifecycle_.initialized = true;
 }
 
 void QuibAppBase::OnAlreadyRunning()
 {
-    if (!singleInstance)
+    if (!lifecycle_.singleInstance)
         return;
-    if (instanceLock)
-        instanceLock->NotifyFirst();
+    if (lifecycle_.instanceLock)
+        lifecycle_.instanceLock->NotifyFirst();
     FatalExit(0);
     // Only a test's exit handler gets here: this copy is done all the same.
-    exiting = true;
-    stepAbort = true;
+    lifecycle_.exiting = true;
+    lifecycle_.stepAbort = true;
 }
 
 void QuibAppBase::Run()
 {
-    if (exiting)
+    if (lifecycle_.exiting)
         return;
     StartCursorThread();
-    if (startLoadingOnRun)
+    if (threads_.startLoadingOnRun)
         StartLoadingThread();
     if (mainWindow) {
         mainWindow->Show(ShowCommand::Show);
@@ -249,25 +249,25 @@ void QuibAppBase::Run()
     TimeBeginPeriod(1);
 
     const uint32_t start = TimeGetTime();
-    inMainLoop = true;
-    lastInputTime = start;
-    windowTimerTick = start;
+    window_.inMainLoop = true;
+    window_.lastInputTime = start;
+    window_.windowTimerTick = start;
     RunMainLoop();
 
     ProcessDeferredDeletes();
-    inMainLoop = false;
+    window_.inMainLoop = false;
     WaitForLoadingThread();
 
     const uint32_t elapsed = TimeGetTime() - start;
     OutputDebugString(StrFormat("Seconds       = %g\r\n", elapsed / 1000.0));
-    OutputDebugString(StrFormat("Sleep Count   = %d\r\n", sleepCount));
-    OutputDebugString(StrFormat("Update Count  = %d\r\n", updateCount));
-    OutputDebugString(StrFormat("Draw Count    = %d\r\n", drawCount));
-    OutputDebugString(StrFormat("Draw Time     = %d\r\n", totalDrawTime));
-    OutputDebugString(StrFormat("Screen Blt    = %d\r\n", lastPresentTime));
-    if (totalDrawTime + lastPresentTime > 0)
+    OutputDebugString(StrFormat("Sleep Count   = %d\r\n", timing_.sleepCount));
+    OutputDebugString(StrFormat("Update Count  = %d\r\n", timing_.updateCount));
+    OutputDebugString(StrFormat("Draw Count    = %d\r\n", timing_.drawCount));
+    OutputDebugString(StrFormat("Draw Time     = %d\r\n", timing_.totalDrawTime));
+    OutputDebugString(StrFormat("Screen Blt    = %d\r\n", timing_.lastPresentTime));
+    if (timing_.totalDrawTime + timing_.lastPresentTime > 0)
         OutputDebugString(
-            StrFormat("Avg FPS       = %d\r\n", drawCount * 1000 / (totalDrawTime + lastPresentTime)));
+            StrFormat("Avg FPS       = %d\r\n", timing_.drawCount * 1000 / (timing_.totalDrawTime + timing_.lastPresentTime)));
 
     TimeEndPeriod(1);
     AfterMainLoopHook();
@@ -276,25 +276,25 @@ void QuibAppBase::Run()
 
 void QuibAppBase::RequestExit()
 {
-    if (mainThreadId != std::thread::id() && std::this_thread::get_id() != mainThreadId) {
-        exitRequestedByThread = true;
+    if (threads_.mainThreadId != std::thread::id() && std::this_thread::get_id() != threads_.mainThreadId) {
+        lifecycle_.exitRequestedByThread = true;
         return;
     }
-    if (exiting)
+    if (lifecycle_.exiting)
         return;
-    exiting = true;
-    stepAbort = true;
+    lifecycle_.exiting = true;
+    lifecycle_.stepAbort = true;
     OnExitHook();
-    if (playing) {
-        SetMusicVolume(savedMusicVolume);
-        SetSfxVolume(savedSfxVolume);
+    if (demo_.playing) {
+        SetMusicVolume(demo_.savedMusicVolume);
+        SetSfxVolume(demo_.savedSfxVolume);
     }
     StopCursorThread();
     if (musicInterface)
         musicInterface->StopAllMusic();
     if (mainWindow)
         mainWindow->Show(ShowCommand::Hide);
-    if (registryLoaded)
+    if (config_.registryLoaded)
         SaveRegistrySettings();
     UnloadJ2KCodec();
 }
@@ -306,10 +306,10 @@ QuibAppBase::~QuibAppBase()
     // The hardware-acceleration questions: 3-D switched on during the run
     // without the capability test recommending it, then 3-D drawing that
     // lost its render target.
-    const std::u16string caption = Utf8ToUtf16(captionPrefix) + u" " +
+    const std::u16string caption = Utf8ToUtf16(config_.captionPrefix) + u" " +
                                    GetStringEntry("HARDWARE_ACCEL_CONFIRMATION", u"Hardware Acceleration Confirmation");
     bool asked = false;
-    if (switched3D && display) {
+    if (screen_.switched3D && display) {
         bool stored = false;
         const bool recommended = display->tester && display->tester->IsClean();
         if (!RegistryReadBool("Is3D", stored) && !recommended) {
@@ -329,7 +329,7 @@ QuibAppBase::~QuibAppBase()
             RegistryWriteBool("Is3D", display->is3D);
         }
     }
-    if (!asked && gD3DRenderTargetFailed && !screenSaverMode) {
+    if (!asked && gD3DRenderTargetFailed && !lifecycle_.screenSaverMode) {
         const std::u16string text = GetStringEntry(
             "HARDWARE_ACCEL_NOT_WORKING",
             u"Hardware Acceleration may not have been working correctly during this session.\r\nIf you noticed "
@@ -343,7 +343,7 @@ QuibAppBase::~QuibAppBase()
         CloseDialog(dialogMap.begin()->first);
     while (deferredDeletes.StepDepth() > 0)
         deferredDeletes.LeaveStep();
-    stepDepth = 0;
+    timing_.stepDepth = 0;
     deferredDeletes.Flush();
 
     if (invisibleWindow)
@@ -365,7 +365,7 @@ QuibAppBase::~QuibAppBase()
 
     WaitForLoadingThread();
     CursorSystem& cursors = GetWindowSystem().Cursors();
-    for (CursorId& cursor : builtinCursors) {
+    for (CursorId& cursor : cursors_.builtinCursors) {
         if (cursor)
             cursors.DestroyCursor(cursor);
         cursor = 0;
@@ -381,9 +381,19 @@ QuibAppBase::~QuibAppBase()
         gQuibAppBase = nullptr;
     if (DefaultImageRegistry() == this)
         SetDefaultImageRegistry(nullptr);
-    if (recording)
+    if (demo_.recording)
         WriteDemoFile();
-    instanceLock.reset();
+    lifecycle_.instanceLock.reset();
+}
+
+void QuibAppBase::SetDisplay(std::unique_ptr<DDInterface> newDisplay)
+{
+    display = std::move(newDisplay);
+}
+
+void QuibAppBase::SetMainWindow(std::unique_ptr<Window> window)
+{
+    mainWindow = std::move(window);
 }
 
 ImageDisplay* QuibAppBase::Display() const
@@ -439,9 +449,9 @@ void QuibAppBase::ReleaseAllNativeImageData()
 
 std::unique_ptr<MusicInterface> QuibAppBase::CreateMusicInterface(void* window)
 {
-    if (soundDisabled)
+    if (volumes_.soundDisabled)
         return std::make_unique<MusicInterface>();
-    if (useFmod)
+    if (volumes_.useFmod)
         return std::make_unique<FModMusicInterface>();
     return std::make_unique<BassMusicInterface>(window);
 }
@@ -453,12 +463,12 @@ WidgetManager* QuibAppBase::GetWidgetManager()
 
 int QuibAppBase::GetCursorNum() const
 {
-    return cursorNum;
+    return cursors_.cursorNum;
 }
 
 void QuibAppBase::SetCursorNum(int number)
 {
-    cursorNum = number;
+    cursors_.cursorNum = number;
 }
 
 void QuibAppBase::ShowDialog(Dialog* dialog)
@@ -477,8 +487,8 @@ void QuibAppBase::ShowDialog(int id, Dialog* dialog)
     CloseDialog(id);
 
     if (dialog->width == 0) {
-        const int dialogWidth = appWidth / 2;
-        dialog->SetBounds((appWidth - dialogWidth) / 2, appHeight / 5, dialogWidth,
+        const int dialogWidth = screen_.appWidth / 2;
+        dialog->SetBounds((screen_.appWidth - dialogWidth) / 2, screen_.appHeight / 5, dialogWidth,
                           dialog->GetPreferredHeight(dialogWidth));
     }
     dialogMap[id] = dialog;
@@ -548,14 +558,14 @@ void QuibAppBase::OnDialogButtonDepress(int dialogId, int buttonId)
 
 bool QuibAppBase::UsesSystemCaret() const
 {
-    return useSystemCaret;
+    return cursors_.useSystemCaret;
 }
 
 void QuibAppBase::SetSystemCaret(bool shown, int x, int y)
 {
-    systemCaretShown = shown;
+    cursors_.systemCaretShown = shown;
     if (shown)
-        systemCaretPos = Point(x, y);
+        cursors_.systemCaretPos = Point(x, y);
 }
 
 // The hooks and simple answers of the base.

@@ -1,4 +1,13 @@
 #pragma once
+#include "framework/app/AppConfig.h"
+#include "framework/app/AppCursors.h"
+#include "framework/app/AppDemo.h"
+#include "framework/app/AppLifecycle.h"
+#include "framework/app/AppScreen.h"
+#include "framework/app/AppThreads.h"
+#include "framework/app/AppTiming.h"
+#include "framework/app/AppVolumes.h"
+#include "framework/app/AppWindowState.h"
 #include "framework/app/DemoFile.h"
 #include "framework/app/SharedImageRef.h"
 #include "framework/app/DeveloperTools.h"
@@ -15,18 +24,12 @@
 #include "platform/Cursors.h"
 #include "platform/Window.h"
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <list>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -52,11 +55,6 @@ extern QuibAppBase* gQuibAppBase;
 // to see the exit code. Null ends the process.
 using FatalExitHandler = std::function<void(int exitCode)>;
 void SetFatalExitHandler(FatalExitHandler handler);
-
-// What the next timed step does.
-enum FrameState : int { FRAME_MESSAGES = 0, FRAME_UPDATE = 1, FRAME_FRACTION = 2, FRAME_DONE = 3 };
-// Set by the debug keys: running, one step asked for, paused.
-enum StepMode : int { STEP_RUN = 0, STEP_ONCE = 1, STEP_PAUSED = 2 };
 
 // The application object: its windows, display, widgets, sound and music,
 // the start-up, the main loop and the orderly exit. As a DialogListener it
@@ -402,222 +400,87 @@ public:
     // time (nothing within 5 s of timerResumeTime).
     void CheckUrlOpening(uint32_t now);
 
-    // ---- Fields ----
+    // ---- Parts ----
 
-    // Identity.
-    std::string captionPrefix;
-    std::string dataFolderParent;
-    std::string productKey = "Product";
-    std::u16string windowTitle = u"QuibApp";
-    std::string registryKey;
-    std::string programFolder;
-    std::string productVersion;
-    std::map<std::string, std::u16string> stringTable;
-    std::string demoFileName = "quibapp.dmo";
+    // The application's state, in parts. Each shows what others may read
+    // and set of it; the application keeps the rest to itself.
+    AppTiming& Timing() { return timing_; }
+    const AppTiming& Timing() const { return timing_; }
+    AppDemo& Demo() { return demo_; }
+    const AppDemo& Demo() const { return demo_; }
+    AppScreen& Screen() { return screen_; }
+    const AppScreen& Screen() const { return screen_; }
+    AppConfig& Config() { return config_; }
+    const AppConfig& Config() const { return config_; }
+    AppVolumes& Volumes() { return volumes_; }
+    const AppVolumes& Volumes() const { return volumes_; }
+    AppLifecycle& Lifecycle() { return lifecycle_; }
+    const AppLifecycle& Lifecycle() const { return lifecycle_; }
+    AppThreads& Threads() { return threads_; }
+    const AppThreads& Threads() const { return threads_; }
+    AppWindowState& WindowState() { return window_; }
+    const AppWindowState& WindowState() const { return window_; }
+    AppCursors& Cursors() { return cursors_; }
+    const AppCursors& Cursors() const { return cursors_; }
 
-    // Size and modes.
-    int32_t appWidth = 640;
-    int32_t appHeight = 480;
-    Rect drawArea; // the display's draw area inside the application size
-    bool windowedWanted = true;
-    bool windowed = true;
-    bool fullScreenForced = false;
-    // The screen mode asked for by settings or the player; while full
-    // screen is forced it is what the settings keep.
-    bool windowedChoice = true;
-    bool fullScreenImpossible = false;
-    bool wideWindows = true;
-    bool tabletPC = false;
-    bool pageFlipping = true;
-    int colorDepth = 16;
-    Point windowAspect{4, 3};
-    int minVideoMemoryMB = 6;
-    int recVideoMemoryMB = 14;
-    bool auto3D = false;
-    bool check3D = false;
-    bool switched3D = false;
-    bool videoMemoryBackBuffer = false;
-
-    // Start and exit.
-    uint32_t loadTime = 0;
-    uint32_t randomSeed = 0;
-    std::thread::id mainThreadId;
-    std::atomic<bool> exiting{false};
-    bool stepAbort = false;
-    std::atomic<bool> exitRequestedByThread{false};
-    bool initialized = false;
-    bool registryLoaded = false;
-    bool commandLineRead = false;
-    bool screenSaverMode = false;
-    bool singleInstance = true;
-    std::unique_ptr<SingleInstance> instanceLock;
-    uint32_t notifyMessage = 0;
-
-    // Parts.
-    std::unique_ptr<DDInterface> display; // null until the display exists
+    // The objects the application owns.
+    // The display; null until it exists.
+    DDInterface* DisplayInterface() const { return display.get(); }
+    // Puts a display in place of the one made with the main window (tests
+    // and tools without a window); null deletes the display.
+    void SetDisplay(std::unique_ptr<DDInterface> newDisplay);
     // Makes the display the first time a main window is made; null makes
     // the in-memory one.
-    std::function<std::unique_ptr<DDInterface>(QuibAppBase&)> displayFactory;
+    using DisplayFactory = std::function<std::unique_ptr<DDInterface>(QuibAppBase&)>;
+    void SetDisplayFactory(DisplayFactory factory) { displayFactory = std::move(factory); }
+    ResourceManager* GetResourceManager() const { return resourceManager.get(); }
+    SoundManager* GetSoundManager() const { return soundManager.get(); }
+    MusicInterface* GetMusicInterface() const { return musicInterface.get(); }
+    Window* MainWindow() const { return mainWindow.get(); }
+    Window* InvisibleWindow() const { return invisibleWindow.get(); }
+    SharedImageStore& SharedImages() { return sharedImages; }
+    DeveloperTools& GetDeveloperTools() { return developerTools; }
+    // Open dialogs by id, and in the order shown.
+    const std::map<int, Dialog*>& DialogMap() const { return dialogMap; }
+    const std::list<Dialog*>& DialogList() const { return dialogList; }
+    DeferredDeleteQueue& DeferredDeletes() { return deferredDeletes; }
+    // Entry a + b is min(a + b, 255) for two channel values.
+    const uint8_t* AddClampTable() const { return addClampTable; }
+
+protected:
+    // Puts a window in place of the main window (tests without a display).
+    void SetMainWindow(std::unique_ptr<Window> window);
+
+private:
+    static constexpr uint32_t kWindowTimerId = 100;
+
+    AppTiming timing_;
+    AppDemo demo_;
+    AppScreen screen_;
+    AppConfig config_;
+    AppVolumes volumes_;
+    AppLifecycle lifecycle_;
+    AppThreads threads_;
+    AppWindowState window_;
+    AppCursors cursors_;
+
+    std::unique_ptr<DDInterface> display; // null until the display exists
+    DisplayFactory displayFactory;
     std::unique_ptr<WidgetManager> widgetManager;
     std::unique_ptr<ResourceManager> resourceManager;
     std::unique_ptr<SoundManager> soundManager;
     std::unique_ptr<MusicInterface> musicInterface;
     std::unique_ptr<Window> mainWindow;
     std::unique_ptr<Window> invisibleWindow;
-    // Entry a + b is min(a + b, 255) for two channel values.
-    uint8_t AddClampTable[512];
-
-    // Sound.
-    bool soundDisabled = false;
-    bool useFmod = false; // FMOD mode; only the constructor writes it
-    double musicVolume = 0.85;
-    double sfxVolume = 0.85;
-    int muteCount = 0;
-    int autoMuteCount = 0;
-
-    // Pacing.
-    int frameState = FRAME_MESSAGES;
-    int stepDepth = 0;
-    int stepMode = STEP_RUN;
-    int framePeriodMs = 10;
-    double updateSpeed = 1.0;
-    bool smoothUpdates = false;
-    int refreshRate = 100;
-    bool vsyncBroken = false;
-    bool waitForVSync = false;
-    double updateAccumulatorMs = 0;
-    uint32_t lastTimerTick = 0;
-    double fractionAccumulator = 0;
-    int updatesSinceWait = 0;
-    bool updatedSinceDraw = true;
-    bool lastDrawSkipped = false;
-    bool drawingScreen = false;
-    uint32_t lastDrawTime = 0;
-    std::atomic<uint32_t> nextDrawTime{0}; // the cursor thread reads it
-    bool forceDraw = false;
-    int updateCount = 0;
-    int drawCount = 0;
-    int sleepCount = 0;
-    int totalDrawTime = 0;
-    int lastPresentTime = 0;
-    int redrawCount = 0;
-    int changedUpdateCount = 0;
-    int refreshCheckUpdates = 0; // the update count at the last speed check
-    uint32_t refreshCheckTime = 0;
-    int fastSeconds = 0;
-    bool idlePaused = false;
-    bool displayLost = false;
-    uint32_t lastIdleCheck = 0;
-    uint32_t lastRecoveryAttempt = 0;
-    std::atomic<bool> framePresented{false};
-    std::atomic<int> frameIntervalMs{16}; // the display's, for the cursor thread
-
-    // Window and input.
-    std::deque<WindowMessage> messageQueue;
-    bool active = true;
-    bool hasFocus = true;
-    bool minimised = false;
-    bool minimisedNow = false;
-    bool windowDisabled = false;
-    bool mouseInside = false;
-    bool hidden = false;
-    bool inMainLoop = false;
-    bool popupShown = false;
-    uint32_t windowTimerTick = 0;
-    uint32_t timerResumeTime = 0;
-    uint32_t lastInputTime = 0;
-    int preferredX = -1;
-    int preferredY = -1;
-    bool ctrlDown = false;
-    bool altDown = false;
-    bool debugKeysEnabled = false;
-    bool muteWhenInactive = true;
-    bool closedByUser = false;
-    int wheelRest = 0; // wheel delta below one notch, carried to the next message
-    static constexpr uint32_t kWindowTimerId = 100;
-
-    // Screen-saver mode's input filter.
-    int screenSaverMoves = 0;
-    bool screenSaverHaveCursor = false;
-    int screenSaverCursorX = 0;
-    int screenSaverCursorY = 0;
-    uint32_t monitorPowerTime = 0;
-    bool screenSaverClosing = false;
-
-    // Threads.
-    std::thread cursorThread;
-    std::atomic<bool> cursorThreadRunning{false};
-    std::atomic<bool> cursorThreadStop{false};
-    std::mutex cursorWakeMutex;
-    std::condition_variable cursorWake;
-    // Guards the main window against the cursor thread while it is
-    // replaced.
-    std::mutex mainWindowMutex;
-    std::thread loadingThread;
-    bool loadingStarted = false;
-    // Set by the loading thread with release order once its work is done;
-    // read with acquire order, so its results are visible.
-    std::atomic<bool> loadingFinished{false};
-    bool loadingAcknowledged = false;
-    bool loadingThrottle = false;
-    bool startLoadingOnRun = true;
-    std::atomic<int> loadingTasksDone{0};
-    std::atomic<int> loadingTasksTotal{0};
-
-    // Cursors.
-    int32_t cursorNum = 0;
-    Image* customCursorImages[kCursorSlotCount] = {};
-    CursorId overrideCursor = 0;
-    bool customCursors = false;
-    bool systemCursorShown = true;
-    CursorId builtinCursors[2] = {};
-    bool useSystemCaret = false;
-    bool systemCaretShown = false;
-    Point systemCaretPos;
-
-    // Images: the pictures shared by name.
+    uint8_t addClampTable[512];
+    // The pictures shared by name.
     SharedImageStore sharedImages{this};
-
     // Debug: the debug keys and the overlays (on, kind, their images).
     DeveloperTools developerTools;
-
-    // Dialogs.
     std::map<int, Dialog*> dialogMap; // open dialogs by id, owned
     std::list<Dialog*> dialogList;    // open dialogs in the order shown
     DeferredDeleteQueue deferredDeletes;
 
-    // Demo state the loop reads.
-    bool recording = false;
-    bool playing = false;
-    bool loadingEventReplayed = false;
-    bool playbackPaused = false;
-    int demoLength = 0;
-    int fastForwardTarget = 0;
-    bool playToEnd = false;
-    bool drawNow = false;
-    bool fastForwardMuted = false;
-    double savedMusicVolume = 0.0;
-    double savedSfxVolume = 0.0;
-    std::atomic<uint64_t> replayedMousePosition{0};
-    std::string demoFileStem = "quibapp"; // of numbered demo files
-    DemoEventStream demo;                 // the event stream and its cursors
-    std::vector<DemoMarker> demoMarkers;
-    uint32_t lastFastForwardDraw = 0;
-    int pendingDemoDialog = 0; // 'J' or 'L' asked for, 0 for none
-    bool demoDialogOpen = false;
-
-    // Settings.
-    std::unique_ptr<SettingsFile> settingsFile; // of settingsFileKey
-    std::string settingsFileKey;
-    bool lastRunEndedCleanly = true; // "InProgress" was 0 or missing
-
-    // Shell services the window reads.
-    bool urlOpening = false;
-    bool exitAfterUrl = false;
-    std::string urlBeingOpened;
-    uint32_t urlOpenStart = 0;
-
-private:
     void ApplyMouseMessage(const WindowMessage& m);
     void ApplyKeyDown(const WindowMessage& m);
     void ApplyTimer();

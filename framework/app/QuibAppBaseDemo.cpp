@@ -72,18 +72,18 @@ const char* DemoEventName(int code)
 
 void QuibAppBase::WriteDemoEventHeader(bool mouseClass, int code)
 {
-    demo.WriteHeader(updateCount, mouseClass, code);
+    demo_.events.WriteHeader(timing_.updateCount, mouseClass, code);
 }
 
 bool QuibAppBase::PrepareDemoEvent()
 {
-    return demo.Prepare(updateCount);
+    return demo_.events.Prepare(timing_.updateCount);
 }
 
 void QuibAppBase::RecordDemoEvent(const DemoEvent& event)
 {
-    if (recording)
-        demo.WriteEvent(updateCount, event);
+    if (demo_.recording)
+        demo_.events.WriteEvent(timing_.updateCount, event);
 }
 
 void QuibAppBase::RecordDemoEvent(int code)
@@ -104,7 +104,7 @@ void QuibAppBase::RecordDemoScreenMode(bool windowedFlag, int rate)
 
 void QuibAppBase::RecordDemoWheel(int notches)
 {
-    if (exiting)
+    if (lifecycle_.exiting)
         return;
     DemoEvent event;
     event.code = DEMO_MOUSE_WHEEL;
@@ -114,12 +114,12 @@ void QuibAppBase::RecordDemoWheel(int notches)
 
 void QuibAppBase::SetReplayedMousePosition(int x, int y)
 {
-    replayedMousePosition.store(PackCursorPosition(x, y));
+    demo_.replayedMousePosition.store(PackCursorPosition(x, y));
 }
 
 void QuibAppBase::RecordDemoMessage(const WindowMessage& message)
 {
-    if (!recording || exiting)
+    if (!demo_.recording || lifecycle_.exiting)
         return;
     const bool ofMainWindow = message.window && message.window == mainWindow.get();
     DemoEvent event;
@@ -170,7 +170,7 @@ void QuibAppBase::RecordDemoMessage(const WindowMessage& message)
         int x = LowWordSigned(message.lParam);
         int y = HighWordSigned(message.lParam);
         widgetManager->ScaleMousePoint(x, y);
-        demo.WriteMousePosition(updateCount, x, y);
+        demo_.events.WriteMousePosition(timing_.updateCount, x, y);
         event.mouseClass = true;
         event.code = DEMO_MOUSE_BUTTON;
         switch (message.message) {
@@ -188,17 +188,17 @@ void QuibAppBase::RecordDemoMessage(const WindowMessage& message)
     }
     default: return;
     }
-    demo.WriteEvent(updateCount, event);
+    demo_.events.WriteEvent(timing_.updateCount, event);
 }
 
 void QuibAppBase::PlaybackDemoEvents()
 {
-    if (!playing || demoDialogOpen)
+    if (!demo_.playing || demo_.demoDialogOpen)
         return;
     // An event whose header was the last bits of the stream is applied too.
-    while (!exiting && PrepareDemoEvent()) {
+    while (!lifecycle_.exiting && PrepareDemoEvent()) {
         DemoEvent event;
-        if (!demo.TakePending(event))
+        if (!demo_.events.TakePending(event))
             break;
         ApplyDemoEvent(event);
     }
@@ -207,8 +207,8 @@ void QuibAppBase::PlaybackDemoEvents()
 void QuibAppBase::ApplyDemoEvent(const DemoEvent& event)
 {
     WidgetManager& manager = *widgetManager;
-    const int x = demo.lastMouseX; // moved already by a mouse event
-    const int y = demo.lastMouseY;
+    const int x = demo_.events.lastMouseX; // moved already by a mouse event
+    const int y = demo_.events.lastMouseY;
     // A move reaches the widgets as a live mouse message's does: a drag
     // while a button is held.
     const auto move = [&] {
@@ -230,17 +230,17 @@ void QuibAppBase::ApplyDemoEvent(const DemoEvent& event)
     switch (event.code) {
     case DEMO_MOUSE_POSITION: move(); break;
     case DEMO_ACTIVATE:
-        if (exiting)
+        if (lifecycle_.exiting)
             break;
-        active = event.flag;
+        window_.active = event.flag;
         OnActiveChanged();
-        if (active && !windowed)
+        if (window_.active && !screen_.windowed)
             manager.InvalidateAll();
-        if (urlOpening && !active)
-            OnOpenUrlDone(urlBeingOpened);
+        if (window_.urlOpening && !window_.active)
+            OnOpenUrlDone(window_.urlBeingOpened);
         break;
     case DEMO_MINIMISED:
-        if (exiting)
+        if (lifecycle_.exiting)
             break;
         ApplyMinimised(event.flag);
         OnActiveChanged();
@@ -250,26 +250,26 @@ void QuibAppBase::ApplyDemoEvent(const DemoEvent& event)
     case DEMO_CHAR: manager.HandleKeyChar(char16_t(event.value)); break;
     case DEMO_CLOSE: RequestExit(); break;
     case DEMO_MOUSE_ENTER:
-        mouseInside = true;
+        window_.mouseInside = true;
         RefreshCursor();
         break;
     case DEMO_MOUSE_LEAVE:
         manager.HandleMouseExit();
-        mouseInside = false;
+        window_.mouseInside = false;
         RefreshCursor();
         break;
-    case DEMO_LOADING_DONE: loadingEventReplayed = true; break;
+    case DEMO_LOADING_DONE: demo_.loadingEventReplayed = true; break;
     case DEMO_REGISTRY_READ:
     case DEMO_REGISTRY_WRITE:
     case DEMO_VALUE:
         // Read whole (its data is consumed), so the stream stays in step.
         QUIB_LOG_ERROR("Demo out of step: a recorded %s at update %d was not asked for", DemoEventName(event.code),
-                       updateCount);
+                       timing_.updateCount);
         break;
     case DEMO_MOUSE_WHEEL: manager.HandleMouseWheel(event.value); break;
     case DEMO_SCREEN_MODE:
-        windowedWanted = event.flag;
-        refreshRate = event.value;
+        screen_.windowedWanted = event.flag;
+        timing_.refreshRate = event.value;
         break;
     default: break; // fillers
     }
@@ -277,40 +277,40 @@ void QuibAppBase::ApplyDemoEvent(const DemoEvent& event)
 
 void QuibAppBase::ReadDemoScreenMode()
 {
-    if (!playing)
+    if (!demo_.playing)
         return;
-    if (!PrepareDemoEvent() || demo.PendingClass() || demo.PendingCode() != DEMO_SCREEN_MODE) {
+    if (!PrepareDemoEvent() || demo_.events.PendingClass() || demo_.events.PendingCode() != DEMO_SCREEN_MODE) {
         QUIB_LOG_ERROR("Demo out of step: no recorded screen mode at start-up");
         return;
     }
     DemoEvent event;
-    if (demo.TakePending(event)) {
-        windowedWanted = event.flag;
-        refreshRate = event.value;
+    if (demo_.events.TakePending(event)) {
+        screen_.windowedWanted = event.flag;
+        timing_.refreshRate = event.value;
     }
 }
 
 bool QuibAppBase::DemoEventDueNow()
 {
-    return playing && PrepareDemoEvent();
+    return demo_.playing && PrepareDemoEvent();
 }
 
 bool QuibAppBase::DemoFinished()
 {
-    return demo.needHeader && demo.buffer.AtEnd();
+    return demo_.events.needHeader && demo_.events.buffer.AtEnd();
 }
 
 bool QuibAppBase::DemoFastForward(double framesPerPresent, double)
 {
     // Playing to the end stops where the recording stopped; after that
     // updates would only run on at full speed with nothing to replay.
-    if (playToEnd && DemoFinished())
-        playToEnd = false;
-    if (updateCount < fastForwardTarget || playToEnd) {
+    if (demo_.playToEnd && DemoFinished())
+        demo_.playToEnd = false;
+    if (timing_.updateCount < demo_.fastForwardTarget || demo_.playToEnd) {
         // The next step pumps messages and applies what is due.
-        frameState = FRAME_DONE;
-        if (!drawNow && !fastForwardMuted) {
-            fastForwardMuted = true;
+        timing_.frameState = FRAME_DONE;
+        if (!demo_.drawNow && !demo_.fastForwardMuted) {
+            demo_.fastForwardMuted = true;
             Mute(true);
         }
         for (;;) {
@@ -319,31 +319,31 @@ bool QuibAppBase::DemoFastForward(double framesPerPresent, double)
             // step applies it.
             if (!DoUpdateFrames())
                 return true;
-            fractionAccumulator += framesPerPresent - 1;
+            timing_.fractionAccumulator += framesPerPresent - 1;
             ProcessDeferredDeletes();
-            while (fractionAccumulator >= 1) {
+            while (timing_.fractionAccumulator >= 1) {
                 PlaybackDemoEvents();
                 if (!DoUpdateFrames())
                     break;
                 ProcessDeferredDeletes();
-                fractionAccumulator -= 1;
+                timing_.fractionAccumulator -= 1;
             }
             UpdateFrameFraction(float(framesPerPresent));
             ProcessDeferredDeletes();
             const uint32_t now = TimeGetTime();
-            if (drawNow || now - lastFastForwardDraw >= 1000) {
-                drawNow = false;
-                lastFastForwardDraw = now;
+            if (demo_.drawNow || now - demo_.lastFastForwardDraw >= 1000) {
+                demo_.drawNow = false;
+                demo_.lastFastForwardDraw = now;
                 DrawDirtyStuff();
                 return true;
             }
             // The target itself is not passed.
-            if ((updateCount >= fastForwardTarget && !playToEnd) || exiting)
+            if ((timing_.updateCount >= demo_.fastForwardTarget && !demo_.playToEnd) || lifecycle_.exiting)
                 return true;
         }
     }
-    if (fastForwardMuted) {
-        fastForwardMuted = false;
+    if (demo_.fastForwardMuted) {
+        demo_.fastForwardMuted = false;
         if (soundManager)
             soundManager->StopAllSounds();
         Unmute(true);
@@ -353,9 +353,9 @@ bool QuibAppBase::DemoFastForward(double framesPerPresent, double)
 
 bool QuibAppBase::OpenDemoFile(std::string& error)
 {
-    PakFile* file = PakFOpen(demoFileName);
+    PakFile* file = PakFOpen(demo_.demoFileName);
     if (!file) {
-        error = "Demo file not found: " + demoFileName;
+        error = "Demo file not found: " + demo_.demoFileName;
         return false;
     }
     // One byte more than any file may have tells a file too large.
@@ -369,39 +369,39 @@ bool QuibAppBase::OpenDemoFile(std::string& error)
     DemoFileData data;
     if (!ParseDemoFile(bytes, data, error))
         return false;
-    if (data.productVersion != productVersion) {
+    if (data.productVersion != config_.productVersion) {
         error = "This demo file appears to be for '" + data.productVersion + "'";
         return false;
     }
-    randomSeed = data.seed;
-    MersenneSeed(randomSeed);
-    srand(randomSeed);
-    demoMarkers = std::move(data.markers);
-    demoLength = data.updateCount;
-    demo.Clear();
-    demo.version = data.version;
-    demo.buffer = std::move(data.events);
-    loadingEventReplayed = false;
+    lifecycle_.randomSeed = data.seed;
+    MersenneSeed(lifecycle_.randomSeed);
+    srand(lifecycle_.randomSeed);
+    demo_.demoMarkers = std::move(data.markers);
+    demo_.demoLength = data.updateCount;
+    demo_.events.Clear();
+    demo_.events.version = data.version;
+    demo_.events.buffer = std::move(data.events);
+    demo_.loadingEventReplayed = false;
     return true;
 }
 
 void QuibAppBase::WriteDemoFile()
 {
-    if (!recording)
+    if (!demo_.recording)
         return;
     DemoFileData data;
-    data.seed = randomSeed;
-    data.productVersion = productVersion;
-    data.markers = demoMarkers;
-    data.updateCount = updateCount;
-    data.events = demo.buffer;
+    data.seed = lifecycle_.randomSeed;
+    data.productVersion = config_.productVersion;
+    data.markers = demo_.demoMarkers;
+    data.updateCount = timing_.updateCount;
+    data.events = demo_.events.buffer;
     const std::string bytes = FormatDemoFile(data);
-    const std::string folder = GetDirectoryPart(demoFileName);
+    const std::string folder = GetDirectoryPart(demo_.demoFileName);
     if (!folder.empty())
         MakeDirectories(folder);
-    AtomicFileWriter writer(demoFileName);
+    AtomicFileWriter writer(demo_.demoFileName);
     if (!writer.IsOpen() || !writer.Write(bytes) || !writer.Commit())
-        QUIB_LOG_ERROR("The demo file \"%s\" could not be written", demoFileName.c_str());
+        QUIB_LOG_ERROR("The demo file \"%s\" could not be written", demo_.demoFileName.c_str());
 }
 
 int QuibAppBase::RotateDemoFiles(const std::string& stem, int keep, bool deleteOldest)
@@ -431,15 +431,15 @@ int QuibAppBase::RotateDemoFiles(const std::string& stem, int keep, bool deleteO
 
 void QuibAppBase::RecordOrReplayValue(std::vector<uint8_t>& value)
 {
-    if (playing) {
-        if (closedByUser)
+    if (demo_.playing) {
+        if (window_.closedByUser)
             return;
-        if (!PrepareDemoEvent() || demo.PendingClass() || demo.PendingCode() != DEMO_VALUE) {
-            QUIB_LOG_ERROR("Demo out of step: no recorded value at update %d", updateCount);
+        if (!PrepareDemoEvent() || demo_.events.PendingClass() || demo_.events.PendingCode() != DEMO_VALUE) {
+            QUIB_LOG_ERROR("Demo out of step: no recorded value at update %d", timing_.updateCount);
             return;
         }
         DemoEvent event;
-        if (demo.TakePending(event))
+        if (demo_.events.TakePending(event))
             value = std::move(event.bytes);
         return;
     }
@@ -476,14 +476,14 @@ std::string QuibAppBase::RecordOrReplayString(const std::string& value)
 
 void QuibAppBase::HandlePlaybackKey(int key)
 {
-    if (!playing)
+    if (!demo_.playing)
         return;
-    const int32_t period = std::max(framePeriodMs, 1);
+    const int32_t period = std::max(timing_.framePeriodMs, 1);
     switch (key) {
-    case '+': updateSpeed *= 1.5; break;
-    case '-': updateSpeed /= 1.5; break;
-    case '=': updateSpeed = 1.0; break;
-    case '0': fastForwardTarget = demoLength; break;
+    case '+': timing_.updateSpeed *= 1.5; break;
+    case '-': timing_.updateSpeed /= 1.5; break;
+    case '=': timing_.updateSpeed = 1.0; break;
+    case '0': demo_.fastForwardTarget = demo_.demoLength; break;
     case '4':
     case '5':
     case '6':
@@ -491,40 +491,40 @@ void QuibAppBase::HandlePlaybackKey(int key)
     case '8':
     case '9': {
         static constexpr int32_t kBeforeEndMs[] = {120000, 90000, 60000, 30000, 10000, 5000};
-        fastForwardTarget = demoLength - kBeforeEndMs[key - '4'] / period;
+        demo_.fastForwardTarget = demo_.demoLength - kBeforeEndMs[key - '4'] / period;
         break;
     }
     case 'M':
-    case 'm': playToEnd = true; break;
+    case 'm': demo_.playToEnd = true; break;
     case 'N':
     case 'n':
-        fastForwardTarget = updateCount + 1;
-        drawNow = true;
+        demo_.fastForwardTarget = timing_.updateCount + 1;
+        demo_.drawNow = true;
         break;
     case 'P':
     case 'p':
-        playbackPaused = !playbackPaused;
+        demo_.playbackPaused = !demo_.playbackPaused;
         ResetUpdateTimer();
         break;
     case 'S':
     case 's':
         if (GetMusicVolume() != 0.0) {
-            savedMusicVolume = GetMusicVolume();
+            demo_.savedMusicVolume = GetMusicVolume();
             SetMusicVolume(0.0);
         } else {
-            SetMusicVolume(savedMusicVolume);
+            SetMusicVolume(demo_.savedMusicVolume);
         }
         if (GetSfxVolume() != 0.0) {
-            savedSfxVolume = GetSfxVolume();
+            demo_.savedSfxVolume = GetSfxVolume();
             SetSfxVolume(0.0);
         } else {
-            SetSfxVolume(savedSfxVolume);
+            SetSfxVolume(demo_.savedSfxVolume);
         }
         break;
     case 'J':
-    case 'j': pendingDemoDialog = 'J'; break;
+    case 'j': demo_.pendingDemoDialog = 'J'; break;
     case 'L':
-    case 'l': pendingDemoDialog = 'L'; break;
+    case 'l': demo_.pendingDemoDialog = 'L'; break;
     default: break;
     }
 }
@@ -555,17 +555,17 @@ void QuibAppBase::SetDemoJumpTime(const std::string& entered)
             break;
         start = colon + 1;
     }
-    const int64_t updates = (seconds + 1) * 1000 / std::max(framePeriodMs, 1);
-    fastForwardTarget = int32_t(std::clamp<int64_t>(int64_t(demoLength) - updates, INT32_MIN, INT32_MAX));
+    const int64_t updates = (seconds + 1) * 1000 / std::max(timing_.framePeriodMs, 1);
+    demo_.fastForwardTarget = int32_t(std::clamp<int64_t>(int64_t(demo_.demoLength) - updates, INT32_MIN, INT32_MAX));
 }
 
 std::vector<std::pair<std::string, int32_t>> QuibAppBase::GetDemoMarkerLines() const
 {
     std::vector<std::pair<std::string, int32_t>> lines;
-    for (const DemoMarker& marker : demoMarkers) {
-        if (marker.updateNumber <= updateCount)
+    for (const DemoMarker& marker : demo_.demoMarkers) {
+        if (marker.updateNumber <= timing_.updateCount)
             continue;
-        const int64_t t = (int64_t(demoLength) - marker.updateNumber) * framePeriodMs;
+        const int64_t t = (int64_t(demo_.demoLength) - marker.updateNumber) * timing_.framePeriodMs;
         lines.emplace_back(StrFormat("%s (%02d:%02d:%02d)", marker.name.c_str(), int(t / 3600000),
                                      int(t / 60000 % 60), int(t / 1000 % 60)),
                            marker.updateNumber);
@@ -575,8 +575,8 @@ std::vector<std::pair<std::string, int32_t>> QuibAppBase::GetDemoMarkerLines() c
 
 void QuibAppBase::JumpToDemoMarker(int32_t updateNumber)
 {
-    if (updateNumber > updateCount)
-        fastForwardTarget = updateNumber;
+    if (updateNumber > timing_.updateCount)
+        demo_.fastForwardTarget = updateNumber;
 }
 
 namespace {
@@ -586,12 +586,12 @@ namespace {
 // dialog, are put back afterwards.
 class DemoDialogScope {
 public:
-    explicit DemoDialogScope(QuibAppBase& owner) : app(owner), manager(*owner.widgetManager)
+    explicit DemoDialogScope(QuibAppBase& owner) : app(owner), manager(*owner.GetWidgetManager())
     {
         std::copy(std::begin(manager.keyTable), std::end(manager.keyTable), std::begin(keys));
         mouseX = manager.mouseX;
         mouseY = manager.mouseY;
-        screen = app.display ? app.display->ScreenSurface() : nullptr;
+        screen = app.DisplayInterface() ? app.DisplayInterface()->ScreenSurface() : nullptr;
         if (screen) {
             SurfaceDesc desc;
             desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
@@ -602,15 +602,15 @@ public:
                 Failed(saved->Blt(nullptr, screen, nullptr, DDBLT_WAIT)))
                 Drop();
         }
-        app.demoDialogOpen = true;
+        app.Demo().SetDemoDialogOpen(true);
     }
     ~DemoDialogScope()
     {
-        app.demoDialogOpen = false;
+        app.Demo().SetDemoDialogOpen(false);
         std::copy(std::begin(keys), std::end(keys), std::begin(manager.keyTable));
         manager.SetMousePosition(mouseX, mouseY);
         // A screen made anew meanwhile (a mode switch) is drawn whole anyway.
-        if (saved && app.display && app.display->ScreenSurface() == screen)
+        if (saved && app.DisplayInterface() && app.DisplayInterface()->ScreenSurface() == screen)
             screen->Blt(nullptr, saved, nullptr, DDBLT_WAIT);
         Drop();
         manager.InvalidateAll();
@@ -641,7 +641,7 @@ private:
 
 void QuibAppBase::ShowJumpToTimeDialog()
 {
-    if (!playing || demoDialogOpen)
+    if (!demo_.playing || demo_.demoDialogOpen)
         return;
     DemoDialogScope scope(*this);
     Quib::ShowJumpToTimeDialog(*this, [this](DemoDialog& dialog, int message, int control, int) {
@@ -659,7 +659,7 @@ void QuibAppBase::ShowJumpToTimeDialog()
 
 void QuibAppBase::ShowMarkerListDialog()
 {
-    if (!playing || demoDialogOpen)
+    if (!demo_.playing || demo_.demoDialogOpen)
         return;
     DemoDialogScope scope(*this);
     Quib::ShowMarkerListDialog(*this, [this](DemoDialog& dialog, int message, int control, int code) {
@@ -679,8 +679,8 @@ void QuibAppBase::ShowMarkerListDialog()
 
 bool QuibAppBase::OpenPendingDemoDialog()
 {
-    const int which = std::exchange(pendingDemoDialog, 0);
-    if (!playing || demoDialogOpen || which == 0)
+    const int which = std::exchange(demo_.pendingDemoDialog, 0);
+    if (!demo_.playing || demo_.demoDialogOpen || which == 0)
         return false;
     if (which == 'J')
         ShowJumpToTimeDialog();

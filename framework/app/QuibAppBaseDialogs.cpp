@@ -67,19 +67,19 @@ void QuibAppBase::BeginPopup()
 {
     // In full screen the box needs the desktop to be seen; input goes to
     // the box, not into the queue.
-    if (!windowed)
-        popupShown = true;
+    if (!screen_.windowed)
+        window_.popupShown = true;
 }
 
 void QuibAppBase::EndPopup()
 {
-    if (!windowed)
-        popupShown = false;
+    if (!screen_.windowed)
+        window_.popupShown = false;
     ResetUpdateTimer();
     // Keys and buttons let go while the box was open never came here.
     std::memset(widgetManager->keyTable, 0, sizeof widgetManager->keyTable);
-    ctrlDown = false;
-    altDown = false;
+    window_.ctrlDown = false;
+    window_.altDown = false;
     if (widgetManager->buttonsOnPressed != 0) {
         widgetManager->ReleaseHeldButtons();
         if (mainWindow)
@@ -89,7 +89,7 @@ void QuibAppBase::EndPopup()
 
 int QuibAppBase::ShowMessageBoxW(const std::u16string& text, const std::u16string& caption, unsigned type)
 {
-    if (screenSaverMode) {
+    if (lifecycle_.screenSaverMode) {
         LogPopupText(Utf16ToWindows1252(text));
         return IDOK;
     }
@@ -101,7 +101,7 @@ int QuibAppBase::ShowMessageBoxW(const std::u16string& text, const std::u16strin
 
 int QuibAppBase::ShowMessageBoxA(const std::string& text, const std::string& caption, unsigned type)
 {
-    if (screenSaverMode) {
+    if (lifecycle_.screenSaverMode) {
         LogPopupText(text);
         return IDOK;
     }
@@ -113,24 +113,24 @@ int QuibAppBase::ShowMessageBoxA(const std::string& text, const std::string& cap
 
 void QuibAppBase::ShowFatalErrorW(const std::u16string& text)
 {
-    if (screenSaverMode) {
+    if (lifecycle_.screenSaverMode) {
         LogPopupText(Utf16ToWindows1252(text));
         return;
     }
     BeginPopup();
-    if (!exiting)
+    if (!lifecycle_.exiting)
         Quib::ShowMessageBoxW(text, GetStringEntry("FATAL_ERROR", u"FATAL ERROR"), MB_ICONERROR);
     EndPopup();
 }
 
 void QuibAppBase::ShowFatalErrorA(const std::string& text)
 {
-    if (screenSaverMode) {
+    if (lifecycle_.screenSaverMode) {
         LogPopupText(text);
         return;
     }
     BeginPopup();
-    if (!exiting)
+    if (!lifecycle_.exiting)
         Quib::ShowMessageBox(text, Utf16ToWindows1252(GetStringEntry("FATAL_ERROR", u"FATAL ERROR")), MB_ICONERROR);
     EndPopup();
 }
@@ -149,12 +149,12 @@ void QuibAppBase::LogPopupText(const std::string& text)
 
 bool QuibAppBase::OpenUrl(const std::string& address, bool exitAfter)
 {
-    if (urlOpening && address == urlBeingOpened)
+    if (window_.urlOpening && address == window_.urlBeingOpened)
         return true;
-    exitAfterUrl = exitAfter;
-    urlOpening = true;
-    urlBeingOpened = address;
-    urlOpenStart = GetTickCount();
+    window_.exitAfterUrl = exitAfter;
+    window_.urlOpening = true;
+    window_.urlBeingOpened = address;
+    window_.urlOpenStart = GetTickCount();
     if (!GetUrlOpener().Open(address)) {
         OnOpenUrlFailed(address);
         return false;
@@ -164,35 +164,35 @@ bool QuibAppBase::OpenUrl(const std::string& address, bool exitAfter)
 
 void QuibAppBase::CheckUrlOpening(uint32_t now)
 {
-    if (!urlOpening)
+    if (!window_.urlOpening)
         return;
     // The opener tells how it went once it has ended; while it runs the
     // window's activation decides: losing it, or 8 s without it, is done;
     // 12 s still active is a failure. Nothing within 5 s after the timer
     // came back from a stall.
     switch (GetUrlOpener().Poll()) {
-    case UrlOpenState::Failed: OnOpenUrlFailed(urlBeingOpened); return;
-    case UrlOpenState::Opened: OnOpenUrlDone(urlBeingOpened); return;
+    case UrlOpenState::Failed: OnOpenUrlFailed(window_.urlBeingOpened); return;
+    case UrlOpenState::Opened: OnOpenUrlDone(window_.urlBeingOpened); return;
     default: break;
     }
-    if (now - timerResumeTime <= 5000)
+    if (now - window_.timerResumeTime <= 5000)
         return;
-    if (now - urlOpenStart > 8000 && !active)
-        OnOpenUrlDone(urlBeingOpened);
-    else if (now - urlOpenStart > 12000 && active)
-        OnOpenUrlFailed(urlBeingOpened);
+    if (now - window_.urlOpenStart > 8000 && !window_.active)
+        OnOpenUrlDone(window_.urlBeingOpened);
+    else if (now - window_.urlOpenStart > 12000 && window_.active)
+        OnOpenUrlFailed(window_.urlBeingOpened);
 }
 
 void QuibAppBase::OnOpenUrlDone(const std::string&)
 {
-    urlOpening = false;
-    if (exitAfterUrl)
+    window_.urlOpening = false;
+    if (window_.exitAfterUrl)
         RequestExit();
 }
 
 void QuibAppBase::OnOpenUrlFailed(const std::string&)
 {
-    urlOpening = false;
+    window_.urlOpening = false;
 }
 
 std::string QuibAppBase::GetProductVersion(const std::string&)
@@ -213,14 +213,14 @@ std::string QuibAppBase::GetExtraReportText()
 
 void QuibAppBase::CopyToClipboard(const std::string& text)
 {
-    if (playing)
+    if (demo_.playing)
         return;
     GetWindowSystem().GetClipboard().SetText(text);
 }
 
 std::string QuibAppBase::GetClipboardText()
 {
-    const std::string text = playing ? std::string() : GetWindowSystem().GetClipboard().GetText();
+    const std::string text = demo_.playing ? std::string() : GetWindowSystem().GetClipboard().GetText();
     return RecordOrReplayString(text);
 }
 

@@ -22,8 +22,8 @@ namespace Quib {
 
 void QuibAppBase::RunMainLoop()
 {
-    while (!exiting) {
-        stepAbort = false;
+    while (!lifecycle_.exiting) {
+        lifecycle_.stepAbort = false;
         AppStepUntilUpdate();
     }
 }
@@ -31,7 +31,7 @@ void QuibAppBase::RunMainLoop()
 bool QuibAppBase::AppStepUntilUpdate()
 {
     for (;;) {
-        if (stepAbort)
+        if (lifecycle_.stepAbort)
             return false;
         bool updated = false;
         AppStep(&updated);
@@ -44,47 +44,47 @@ bool QuibAppBase::AppStep(bool* updated)
 {
     if (updated)
         *updated = false;
-    if (stepAbort)
+    if (lifecycle_.stepAbort)
         return false;
-    if (frameState == FRAME_DONE)
-        frameState = FRAME_MESSAGES;
-    ++stepDepth;
+    if (timing_.frameState == FRAME_DONE)
+        timing_.frameState = FRAME_MESSAGES;
+    ++timing_.stepDepth;
     deferredDeletes.EnterStep();
 
-    if (frameState == FRAME_MESSAGES) {
-        if (instanceLock && mainWindow && notifyMessage != 0) {
-            for (int n = instanceLock->TakeNotifications(); n > 0; --n)
-                GetWindowSystem().PostMessage(mainWindow.get(), notifyMessage, 0, 0);
+    if (timing_.frameState == FRAME_MESSAGES) {
+        if (lifecycle_.instanceLock && mainWindow && lifecycle_.notifyMessage != 0) {
+            for (int n = lifecycle_.instanceLock->TakeNotifications(); n > 0; --n)
+                GetWindowSystem().PostMessage(mainWindow.get(), lifecycle_.notifyMessage, 0, 0);
         }
         WindowSystem& windows = GetWindowSystem();
         WindowMessage message;
-        while (!exiting && windows.PeekMessage(message))
+        while (!lifecycle_.exiting && windows.PeekMessage(message))
             windows.DispatchMessage(message);
         PlaybackDemoEvents();
-        if (!messageQueue.empty())
+        if (!window_.messageQueue.empty())
             ProcessDeferredMessage();
         else
-            frameState = FRAME_UPDATE;
+            timing_.frameState = FRAME_UPDATE;
     } else {
-        const int before = updateCount;
-        switch (stepMode) {
+        const int before = timing_.updateCount;
+        switch (timing_.stepMode) {
         case STEP_RUN: RunTimedUpdate(true); break;
         case STEP_PAUSED:
-            Sleep(uint32_t(std::max(framePeriodMs, 1)));
-            frameState = FRAME_DONE;
+            Sleep(uint32_t(std::max(timing_.framePeriodMs, 1)));
+            timing_.frameState = FRAME_DONE;
             break;
         default: // one step asked for
-            stepMode = STEP_PAUSED;
+            timing_.stepMode = STEP_PAUSED;
             DoUpdateFrames();
             UpdateFrameFraction(1.0f);
             DrawDirtyStuff();
             break;
         }
         if (updated)
-            *updated = updateCount != before;
+            *updated = timing_.updateCount != before;
     }
 
-    --stepDepth;
+    --timing_.stepDepth;
     deferredDeletes.LeaveStep();
     return true;
 }
@@ -104,35 +104,35 @@ void Accumulate(double& accumulator, uint32_t& lastTick, uint32_t now)
 
 bool QuibAppBase::RunTimedUpdate(bool allowSleep)
 {
-    if (exitRequestedByThread.exchange(false))
+    if (lifecycle_.exitRequestedByThread.exchange(false))
         RequestExit();
-    if (playing && pendingDemoDialog != 0 && OpenPendingDemoDialog())
+    if (demo_.playing && demo_.pendingDemoDialog != 0 && OpenPendingDemoDialog())
         return true;
 
-    const bool refreshPaced = !playing && smoothUpdates && !lastDrawSkipped && !vsyncBroken && !windowed;
-    const int rate = std::max(refreshRate, 1);
-    const int period = std::max(framePeriodMs, 1);
-    const bool timed = updateSpeed > 0 && !(playing && (playbackPaused || demoDialogOpen));
+    const bool refreshPaced = !demo_.playing && timing_.smoothUpdates && !timing_.lastDrawSkipped && !timing_.vsyncBroken && !screen_.windowed;
+    const int rate = std::max(timing_.refreshRate, 1);
+    const int period = std::max(timing_.framePeriodMs, 1);
+    const bool timed = timing_.updateSpeed > 0 && !(demo_.playing && (demo_.playbackPaused || demo_.demoDialogOpen));
     double P = 0;
     double F = 1.0;
     if (timed) {
-        if (smoothUpdates) {
-            P = 1000.0 / rate / updateSpeed;
+        if (timing_.smoothUpdates) {
+            P = 1000.0 / rate / timing_.updateSpeed;
             F = 1000.0 / (double(rate) * period);
         } else {
-            P = period / updateSpeed;
+            P = period / timing_.updateSpeed;
         }
     }
 
     // Also once the target is reached: that ends the fast-forward's mute.
-    if (playing && !demoDialogOpen && !idlePaused && DemoFastForward(F, P))
+    if (demo_.playing && !demo_.demoDialogOpen && !timing_.idlePaused && DemoFastForward(F, P))
         return true;
 
     if (!timed) {
         // Nothing is timed: the next step pumps messages again, after a
         // frame's sleep rather than a busy loop. A demo dialog is drawn.
-        frameState = FRAME_DONE;
-        if (demoDialogOpen)
+        timing_.frameState = FRAME_DONE;
+        if (demo_.demoDialogOpen)
             DrawDirtyStuff();
         if (allowSleep)
             Sleep(uint32_t(period));
@@ -143,82 +143,82 @@ bool QuibAppBase::RunTimedUpdate(bool allowSleep)
     const uint32_t t0 = TimeGetTime();
     uint32_t slept = 0;
     if (!refreshPaced)
-        Accumulate(updateAccumulatorMs, lastTimerTick, t0);
+        Accumulate(timing_.updateAccumulatorMs, timing_.lastTimerTick, t0);
 
     bool ranUpdate = false;
-    if (frameState == FRAME_UPDATE) {
-        ++updatesSinceWait;
+    if (timing_.frameState == FRAME_UPDATE) {
+        ++timing_.updatesSinceWait;
         // At least two: one update always runs between draws or waits,
         // however slow the speed.
-        const int runLimit = std::max(2, int(std::ceil(updateSpeed * 10)));
+        const int runLimit = std::max(2, int(std::ceil(timing_.updateSpeed * 10)));
         bool due;
-        if (idlePaused || (updatesSinceWait >= runLimit && loadingAcknowledged))
+        if (timing_.idlePaused || (timing_.updatesSinceWait >= runLimit && threads_.loadingAcknowledged))
             due = false;
         else if (refreshPaced)
-            due = !updatedSinceDraw || updateAccumulatorMs >= std::trunc(0.75 * P);
+            due = !timing_.updatedSinceDraw || timing_.updateAccumulatorMs >= std::trunc(0.75 * P);
         else
-            due = updateAccumulatorMs >= P;
+            due = timing_.updateAccumulatorMs >= P;
         if (due) {
-            if (!playing && updateSpeed == 1.0)
+            if (!demo_.playing && timing_.updateSpeed == 1.0)
                 CheckGameSpeed(t0);
             ranUpdate = DoUpdateFrames();
             if (ranUpdate)
-                frameState = FRAME_FRACTION;
-            updatedSinceDraw = true;
+                timing_.frameState = FRAME_FRACTION;
+            timing_.updatedSinceDraw = true;
         }
-    } else if (frameState == FRAME_FRACTION) {
-        frameState = FRAME_DONE;
-        fractionAccumulator += F - 1;
+    } else if (timing_.frameState == FRAME_FRACTION) {
+        timing_.frameState = FRAME_DONE;
+        timing_.fractionAccumulator += F - 1;
         ProcessDeferredDeletes();
-        while (fractionAccumulator >= 1) {
+        while (timing_.fractionAccumulator >= 1) {
             PlaybackDemoEvents();
-            ++updatesSinceWait;
+            ++timing_.updatesSinceWait;
             if (!DoUpdateFrames())
                 break;
             ProcessDeferredDeletes();
-            fractionAccumulator -= 1;
+            timing_.fractionAccumulator -= 1;
         }
         UpdateFrameFraction(float(F));
         ProcessDeferredDeletes();
-        updateAccumulatorMs -= P;
+        timing_.updateAccumulatorMs -= P;
         if (refreshPaced) {
-            updateAccumulatorMs -= 0.2;
-            if (updateAccumulatorMs <= 0)
-                updateAccumulatorMs = 0;
+            timing_.updateAccumulatorMs -= 0.2;
+            if (timing_.updateAccumulatorMs <= 0)
+                timing_.updateAccumulatorMs = 0;
         }
         ranUpdate = true; // on to the loading yield
     }
 
     if (!ranUpdate) {
-        frameState = FRAME_DONE;
-        updatesSinceWait = 0;
-        if (idlePaused) {
+        timing_.frameState = FRAME_DONE;
+        timing_.updatesSinceWait = 0;
+        if (timing_.idlePaused) {
             // Nothing runs while the window cannot be seen; the draw's idle
             // check tells when it can again. Meanwhile a frame's sleep.
             DrawDirtyStuff();
-            updateAccumulatorMs = 0;
+            timing_.updateAccumulatorMs = 0;
             if (!allowSleep)
                 return false;
-            ++sleepCount;
+            ++timing_.sleepCount;
             Sleep(uint32_t(period));
             slept = uint32_t(period);
-        } else if (updatedSinceDraw) {
+        } else if (timing_.updatedSinceDraw) {
             DrawDirtyStuff();
         } else {
             // Whole milliseconds, rounded up: a wait of less than one
             // would spin.
-            const int wait = int(std::ceil(P - updateAccumulatorMs));
+            const int wait = int(std::ceil(P - timing_.updateAccumulatorMs));
             if (wait > 0) {
                 if (!allowSleep)
                     return false;
-                ++sleepCount;
+                ++timing_.sleepCount;
                 Sleep(uint32_t(wait));
                 slept = uint32_t(wait);
             }
         }
     }
 
-    if (loadingThrottle) {
+    if (threads_.loadingThrottle) {
         const int worked = int(TimeGetTime() - t0 - slept);
         const int yield = std::min(250, 2 * worked - int(slept));
         if (yield >= 0) {
@@ -237,32 +237,32 @@ void QuibAppBase::CheckGameSpeed(uint32_t now)
     // ones of smooth mode too), is held against the real time it took:
     // three in a row more than 10 % fast mean the presents do not wait for
     // the display's refresh, and the clock paces the rest of the run.
-    const int gameMs = (updateCount - refreshCheckUpdates) * std::max(framePeriodMs, 1);
+    const int gameMs = (timing_.updateCount - timing_.refreshCheckUpdates) * std::max(timing_.framePeriodMs, 1);
     if (gameMs < 1000)
         return;
-    if (refreshCheckTime != 0 && double(now - refreshCheckTime) * 1.1 < double(gameMs)) {
-        if (++fastSeconds >= 3 && !vsyncBroken) {
-            vsyncBroken = true;
+    if (timing_.refreshCheckTime != 0 && double(now - timing_.refreshCheckTime) * 1.1 < double(gameMs)) {
+        if (++timing_.fastSeconds >= 3 && !timing_.vsyncBroken) {
+            timing_.vsyncBroken = true;
             OutputDebugString(StrFormat("Updates run %d%% fast on the display's refresh; pacing on the clock\n",
-                                        int(100.0 * gameMs / std::max(1u, now - refreshCheckTime) - 100.0)));
+                                        int(100.0 * gameMs / std::max(1u, now - timing_.refreshCheckTime) - 100.0)));
         }
     } else {
-        fastSeconds = 0;
+        timing_.fastSeconds = 0;
     }
-    refreshCheckTime = now;
-    refreshCheckUpdates = updateCount;
+    timing_.refreshCheckTime = now;
+    timing_.refreshCheckUpdates = timing_.updateCount;
 }
 
 bool QuibAppBase::DoUpdateFrames()
 {
     PerfScope perf("QuibAppBase::DoUpdateFrames");
-    if (idlePaused)
+    if (timing_.idlePaused)
         return false;
     const auto acknowledgeLoading = [this] {
-        if (loadingThread.joinable())
-            loadingThread.join(); // its work is done: it only returns now
-        loadingAcknowledged = true;
-        loadingThrottle = false;
+        if (threads_.loadingThread.joinable())
+            threads_.loadingThread.join(); // its work is done: it only returns now
+        threads_.loadingAcknowledged = true;
+        threads_.loadingThrottle = false;
         OnLoadingComplete();
     };
     // What input queued for deletion goes before the next update, however
@@ -273,19 +273,19 @@ bool QuibAppBase::DoUpdateFrames()
         ProcessDeferredDeletes();
         UpdateOneFrame();
     };
-    const bool finished = loadingFinished.load(std::memory_order_acquire);
-    if (!playing) {
-        if (finished && !loadingAcknowledged) {
+    const bool finished = threads_.loadingFinished.load(std::memory_order_acquire);
+    if (!demo_.playing) {
+        if (finished && !threads_.loadingAcknowledged) {
             acknowledgeLoading();
-            if (recording)
+            if (demo_.recording)
                 RecordDemoEvent(9);
         }
         update();
         return true;
     }
-    if (finished && !loadingAcknowledged && loadingEventReplayed)
+    if (finished && !threads_.loadingAcknowledged && demo_.loadingEventReplayed)
         acknowledgeLoading();
-    if (loadingAcknowledged == loadingEventReplayed && !DemoEventDueNow()) {
+    if (threads_.loadingAcknowledged == demo_.loadingEventReplayed && !DemoEventDueNow()) {
         update();
         return true;
     }
@@ -294,12 +294,12 @@ bool QuibAppBase::DoUpdateFrames()
 
 void QuibAppBase::UpdateOneFrame()
 {
-    ++updateCount;
+    ++timing_.updateCount;
     // The game's time moves with the updates it gets.
-    if (!minimised) {
-        UpdateClock::Advance(uint32_t(std::max(framePeriodMs, 1)));
+    if (!window_.minimised) {
+        UpdateClock::Advance(uint32_t(std::max(timing_.framePeriodMs, 1)));
         if (widgetManager->UpdateFrame())
-            ++changedUpdateCount;
+            ++timing_.changedUpdateCount;
     }
     if (musicInterface)
         musicInterface->Update();
@@ -308,7 +308,7 @@ void QuibAppBase::UpdateOneFrame()
 
 void QuibAppBase::UpdateFrameFraction(float frames)
 {
-    if (!smoothUpdates || minimised)
+    if (!timing_.smoothUpdates || window_.minimised)
         return;
     PerfScope perf("WidgetManager::UpdateFrame");
     TreeWalkFlags flags;
@@ -326,105 +326,104 @@ bool QuibAppBase::DrawDirtyStuff()
     PerfScope perf("QuibAppBase::DrawDirtyStuff");
     const uint32_t start = TimeGetTime();
     const auto notPresented = [this] {
-        updatedSinceDraw = false;
-        lastDrawSkipped = true;
+        timing_.NoteDrawSkipped();
         return false;
     };
-    if (displayLost) {
+    if (timing_.displayLost) {
         Redraw(nullptr);
         return notPresented();
     }
-    if (start - lastIdleCheck > 1000)
+    if (start - timing_.lastIdleCheck > 1000)
         IdleCheck(start);
-    if (idlePaused)
+    if (timing_.idlePaused)
         return notPresented();
 
     developerTools.UpdateOverlays(*this);
     bool dirty = false;
     if (widgetManager->screenImage) {
-        drawingScreen = true;
+        timing_.drawingScreen = true;
         dirty = widgetManager->DrawScreen();
-        drawingScreen = false;
+        timing_.drawingScreen = false;
     }
     uint32_t now = TimeGetTime();
-    if (!dirty && now - lastDrawTime < 1000 && !forceDraw)
+    if (!dirty && now - timing_.lastDrawTime < 1000 && !timing_.forceDraw)
         return notPresented();
-    if (int32_t(now - nextDrawTime.load()) < 0)
+    if (int32_t(now - timing_.nextDrawTime.load()) < 0)
         return notPresented();
 
-    ++drawCount;
-    lastDrawSkipped = false;
-    if (waitForVSync && windowed && display) {
+    ++timing_.drawCount;
+    timing_.lastDrawSkipped = false;
+    if (timing_.waitForVSync && screen_.windowed && display) {
         const uint32_t interval = uint32_t(std::max(display->FrameIntervalMs(), 0));
-        if (now - lastDrawTime < interval) {
-            Sleep(interval - (now - lastDrawTime));
+        if (now - timing_.lastDrawTime < interval) {
+            Sleep(interval - (now - timing_.lastDrawTime));
             now = TimeGetTime();
         }
     }
-    lastDrawTime = now;
+    timing_.lastDrawTime = now;
     // The overlays go over the finished screen, bottom right.
     developerTools.DrawOverlays(*this, widgetManager->screenImage);
     Redraw(nullptr);
     const uint32_t after = TimeGetTime();
-    Accumulate(updateAccumulatorMs, lastTimerTick, after);
-    lastPresentTime = int(after - now);
+    Accumulate(timing_.updateAccumulatorMs, timing_.lastTimerTick, after);
+    timing_.lastPresentTime = int(after - now);
     const uint32_t spent = after - start;
-    totalDrawTime += int(spent);
+    timing_.totalDrawTime += int(spent);
 
-    if (loadingStarted && !loadingFinished.load(std::memory_order_acquire)) {
-        const uint32_t next = nextDrawTime.load() + std::max<uint32_t>(15, spent) + 35;
-        nextDrawTime = int32_t(next - after) > 0 ? next : after;
+    if (threads_.loadingStarted && !threads_.loadingFinished.load(std::memory_order_acquire)) {
+        const uint32_t next = timing_.nextDrawTime.load() + std::max<uint32_t>(15, spent) + 35;
+        timing_.nextDrawTime = int32_t(next - after) > 0 ? next : after;
     } else {
-        nextDrawTime = after;
+        timing_.nextDrawTime = after;
     }
-    updatedSinceDraw = false;
-    forceDraw = false;
+    timing_.updatedSinceDraw = false;
+    timing_.forceDraw = false;
     return true;
 }
 
 void QuibAppBase::Redraw(const Rect* clip)
 {
     PerfScope perf("QuibAppBase::Redraw");
-    if (drawingScreen || exiting || idlePaused)
+    if (timing_.drawingScreen || lifecycle_.exiting || timing_.idlePaused)
         return;
     if (display && display->Redraw(clip)) {
-        displayLost = false;
-        lastRecoveryAttempt = 0;
-        framePresented = true;
+        timing_.displayLost = false;
+        timing_.lastRecoveryAttempt = 0;
+        timing_.framePresented = true;
     } else {
         // The frame was not shown: whether its render target was refused
         // no longer tells.
         gD3DRenderTargetFailed = false;
-        displayLost = true;
+        timing_.displayLost = true;
         const uint32_t now = TimeGetTime();
         const bool shownMinimised = mainWindow && mainWindow->IsMinimised();
-        if ((active || (windowed && now - lastRecoveryAttempt > 1000)) && !shownMinimised && !minimised)
+        if ((window_.active || (screen_.windowed && now - timing_.lastRecoveryAttempt > 1000)) && !shownMinimised && !window_.minimised)
             RecoverDisplay();
     }
-    ++redrawCount;
+    ++timing_.redrawCount;
 }
 
 void QuibAppBase::RecoverDisplay()
 {
-    lastRecoveryAttempt = TimeGetTime();
+    timing_.lastRecoveryAttempt = TimeGetTime();
     widgetManager->screenImage = nullptr;
     const ScreenRect work = GetWindowSystem().Screen().workArea;
-    if (windowedWanted && work.Width() > 0 && (appWidth >= work.Width() || appHeight >= work.Height())) {
-        if (fullScreenImpossible) {
+    if (screen_.windowedWanted && work.Width() > 0 && (screen_.appWidth >= work.Width() || screen_.appHeight >= work.Height())) {
+        if (screen_.fullScreenImpossible) {
             ShowFatalErrorW(
                 GetStringEntry("PLEASE_SET_COLOR_DEPTH", u"Please set your desktop color depth to 16 bit."));
             RequestExit();
         } else {
-            fullScreenForced = true;
+            screen_.fullScreenForced = true;
             SwitchScreenModeWindowed(false);
         }
         return;
     }
     const int result = InitDisplay();
-    if (result == RESULT_INVALID_COLORDEPTH && windowed) {
-        if (active) {
+    if (result == RESULT_INVALID_COLORDEPTH && screen_.windowed) {
+        if (window_.active) {
             // Forced first: the switch is not the player's choice.
-            fullScreenForced = true;
+            screen_.fullScreenForced = true;
             SwitchScreenModeWindowed(false);
         }
     } else if (result == RESULT_3D_FAIL) {
@@ -441,14 +440,14 @@ void QuibAppBase::IdleCheck(uint32_t now)
     // The platform tells neither the screen saver's timeout nor the time of
     // the last input; it tells whether the window can be seen. Updates and
     // draws pause while it is minimised or hidden.
-    lastIdleCheck = now;
+    timing_.lastIdleCheck = now;
     const ShowState state = mainWindow ? mainWindow->State() : ShowState::Normal;
-    const bool unseen = !screenSaverMode && (state == ShowState::Minimised || state == ShowState::Hidden);
-    if (idlePaused && !unseen) {
-        idlePaused = false;
+    const bool unseen = !lifecycle_.screenSaverMode && (state == ShowState::Minimised || state == ShowState::Hidden);
+    if (timing_.idlePaused && !unseen) {
+        timing_.idlePaused = false;
         widgetManager->InvalidateAll();
     } else if (unseen) {
-        idlePaused = true;
+        timing_.idlePaused = true;
     }
 }
 
@@ -464,8 +463,8 @@ void QuibAppBase::ProcessDeferredDeletes()
 
 void QuibAppBase::ResetUpdateTimer()
 {
-    updateAccumulatorMs = 0;
-    lastTimerTick = TimeGetTime();
+    timing_.updateAccumulatorMs = 0;
+    timing_.lastTimerTick = TimeGetTime();
 }
 
 } // namespace Quib

@@ -49,29 +49,29 @@ std::string InDataFolder(const std::string& name)
 
 SettingsFile* QuibAppBase::Settings()
 {
-    if (registryKey.empty())
+    if (config_.registryKey.empty())
         return nullptr;
-    if (!settingsFile || settingsFileKey != registryKey) {
-        settingsFile = std::make_unique<SettingsFile>(SettingsFile::PathForKey(registryKey));
-        settingsFileKey = registryKey;
+    if (!config_.settingsFile || config_.settingsFileKey != config_.registryKey) {
+        config_.settingsFile = std::make_unique<SettingsFile>(SettingsFile::PathForKey(config_.registryKey));
+        config_.settingsFileKey = config_.registryKey;
     }
-    return settingsFile.get();
+    return config_.settingsFile.get();
 }
 
 bool QuibAppBase::RegistryWrite(const std::string& name, uint32_t type, const uint8_t* data, uint32_t size)
 {
-    if (registryKey.empty())
+    if (config_.registryKey.empty())
         return false;
-    if (playing) {
+    if (demo_.playing) {
         // Nothing is written; the recorded outcome is returned.
-        if (closedByUser)
+        if (window_.closedByUser)
             return true;
-        if (!PrepareDemoEvent() || demo.PendingClass() || demo.PendingCode() != DEMO_REGISTRY_WRITE) {
+        if (!PrepareDemoEvent() || demo_.events.PendingClass() || demo_.events.PendingCode() != DEMO_REGISTRY_WRITE) {
             QUIB_LOG_ERROR("Demo out of step: no recorded registry write for \"%s\"", name.c_str());
             return false;
         }
         DemoEvent event;
-        return demo.TakePending(event) && event.flag;
+        return demo_.events.TakePending(event) && event.flag;
     }
     SettingsFile* file = Settings();
     const bool written = file && file->Write(name, type, data, size);
@@ -84,17 +84,17 @@ bool QuibAppBase::RegistryWrite(const std::string& name, uint32_t type, const ui
 
 bool QuibAppBase::RegistryRead(const std::string& name, uint32_t& type, uint8_t* data, uint32_t& size)
 {
-    if (registryKey.empty())
+    if (config_.registryKey.empty())
         return false;
-    if (playing) {
-        if (closedByUser)
+    if (demo_.playing) {
+        if (window_.closedByUser)
             return false;
-        if (!PrepareDemoEvent() || demo.PendingClass() || demo.PendingCode() != DEMO_REGISTRY_READ) {
+        if (!PrepareDemoEvent() || demo_.events.PendingClass() || demo_.events.PendingCode() != DEMO_REGISTRY_READ) {
             QUIB_LOG_ERROR("Demo out of step: no recorded registry read for \"%s\"", name.c_str());
             return false;
         }
         DemoEvent event;
-        if (!demo.TakePending(event) || !event.flag)
+        if (!demo_.events.TakePending(event) || !event.flag)
             return false;
         // The recorded value goes only into a buffer it fits.
         const uint32_t length = uint32_t(event.bytes.size());
@@ -160,7 +160,7 @@ bool QuibAppBase::RegistryWriteBool(const std::string& name, bool value)
 bool QuibAppBase::RegistryDeleteValue(const std::u16string& name)
 {
     // A played demo leaves the user's settings as they are.
-    if (playing)
+    if (demo_.playing)
         return false;
     SettingsFile* file = Settings();
     return file && file->DeleteValue(Utf16ToWindows1252(name));
@@ -168,58 +168,58 @@ bool QuibAppBase::RegistryDeleteValue(const std::u16string& name)
 
 void QuibAppBase::LoadRegistrySettings()
 {
-    registryLoaded = true;
-    windowedChoice = windowedWanted;
-    registryKey = Utf16ToWindows1252(GetStringEntry("RegistryKey", Windows1252ToUtf16(registryKey)));
-    if (registryKey.empty())
+    config_.registryLoaded = true;
+    screen_.windowedChoice = screen_.windowedWanted;
+    config_.registryKey = Utf16ToWindows1252(GetStringEntry("RegistryKey", Windows1252ToUtf16(config_.registryKey)));
+    if (config_.registryKey.empty())
         return;
 
     int32_t value = 0;
     if (RegistryReadDWord("MusicVolume", value))
-        musicVolume = value / 100.0;
+        volumes_.musicVolume = value / 100.0;
     if (RegistryReadDWord("SfxVolume", value))
-        sfxVolume = value / 100.0;
+        volumes_.sfxVolume = value / 100.0;
     if (RegistryReadDWord("ScreenMode", value))
-        windowedWanted = windowedChoice = value == 0;
+        screen_.windowedWanted = screen_.windowedChoice = value == 0;
     if (RegistryReadDWord("Muted", value))
-        muteCount = value;
+        volumes_.muteCount = value;
     if (RegistryReadDWord("PreferredX", value))
-        preferredX = value;
+        window_.preferredX = value;
     if (RegistryReadDWord("PreferredY", value))
-        preferredY = value;
+        window_.preferredY = value;
     if (RegistryReadDWord("CustomCursors", value))
         EnableCustomCursors(value != 0);
     if (RegistryReadDWord("WaitForVSync", value))
-        waitForVSync = value != 0;
+        timing_.waitForVSync = value != 0;
     if (RegistryReadDWord("InProgress", value))
-        lastRunEndedCleanly = value == 0;
-    if (!screenSaverMode)
+        config_.lastRunEndedCleanly = value == 0;
+    if (!lifecycle_.screenSaverMode)
         RegistryWriteDWord("InProgress", 1);
 }
 
 void QuibAppBase::SaveRegistrySettings()
 {
-    if (registryKey.empty())
+    if (config_.registryKey.empty())
         return;
     // One save of the whole file for all of them.
     SettingsFile* file = Settings();
     std::unique_ptr<SettingsFile::Batch> batch;
-    if (file && !playing)
+    if (file && !demo_.playing)
         batch = std::make_unique<SettingsFile::Batch>(*file);
-    RegistryWriteDWord("MusicVolume", VolumeToStored(musicVolume));
-    RegistryWriteDWord("SfxVolume", VolumeToStored(sfxVolume));
-    RegistryWriteDWord("Muted", muteCount - autoMuteCount > 0 ? 1 : 0);
-    RegistryWriteDWord("ScreenMode", (fullScreenForced ? windowedChoice : windowedWanted) ? 0 : 1);
-    RegistryWriteDWord("PreferredX", preferredX);
-    RegistryWriteDWord("PreferredY", preferredY);
-    RegistryWriteDWord("CustomCursors", customCursors ? 1 : 0);
+    RegistryWriteDWord("MusicVolume", VolumeToStored(volumes_.musicVolume));
+    RegistryWriteDWord("SfxVolume", VolumeToStored(volumes_.sfxVolume));
+    RegistryWriteDWord("Muted", volumes_.muteCount - volumes_.autoMuteCount > 0 ? 1 : 0);
+    RegistryWriteDWord("ScreenMode", (screen_.fullScreenForced ? screen_.windowedChoice : screen_.windowedWanted) ? 0 : 1);
+    RegistryWriteDWord("PreferredX", window_.preferredX);
+    RegistryWriteDWord("PreferredY", window_.preferredY);
+    RegistryWriteDWord("CustomCursors", cursors_.customCursors ? 1 : 0);
     RegistryWriteDWord("InProgress", 0);
-    RegistryWriteDWord("WaitForVSync", waitForVSync ? 1 : 0);
+    RegistryWriteDWord("WaitForVSync", timing_.waitForVSync ? 1 : 0);
 }
 
 void QuibAppBase::ReadCommandLine()
 {
-    commandLineRead = true;
+    config_.commandLineRead = true;
     // The shell has split and unquoted the arguments already.
     for (const CommandLineParam& param : SplitArguments(ProcessArguments()))
         HandleCmdLineParam(param.name, param.value);
@@ -257,38 +257,38 @@ void QuibAppBase::SplitCommandLine(const std::string& text)
 void QuibAppBase::HandleCmdLineParam(const std::string& name, const std::string& value)
 {
     if (name == "-play") {
-        playing = true;
-        recording = false;
+        demo_.playing = true;
+        demo_.recording = false;
     } else if (name == "-recnum") {
         int keep = std::atoi(value.c_str());
         if (keep < 1)
             keep = 5;
         // Numbered recordings live in the data folder, and are counted
         // there too.
-        const std::string stem = InDataFolder(demoFileStem);
+        const std::string stem = InDataFolder(demo_.demoFileStem);
         const int highest = RotateDemoFiles(stem, keep, true);
-        demoFileName = stem + std::to_string(highest + 1) + ".dmo";
-        recording = true;
-        playing = false;
+        demo_.demoFileName = stem + std::to_string(highest + 1) + ".dmo";
+        demo_.recording = true;
+        demo_.playing = false;
     } else if (name == "-playnum") {
         const int back = std::max(0, std::atoi(value.c_str()) - 1);
-        const std::string stem = InDataFolder(demoFileStem);
-        demoFileName = stem + std::to_string(RotateDemoFiles(stem, 0, false) - back) + ".dmo";
-        playing = true;
-        recording = false;
+        const std::string stem = InDataFolder(demo_.demoFileStem);
+        demo_.demoFileName = stem + std::to_string(RotateDemoFiles(stem, 0, false) - back) + ".dmo";
+        demo_.playing = true;
+        demo_.recording = false;
     } else if (name == "-record") {
-        recording = true;
-        playing = false;
+        demo_.recording = true;
+        demo_.playing = false;
     } else if (name == "-demofile") {
-        demoFileName = InDataFolder(value);
+        demo_.demoFileName = InDataFolder(value);
     } else if (name == "-crash") {
         // For testing what an abnormal end leaves behind.
         OutputDebugString("-crash: ending abnormally\r\n");
         std::abort();
     } else if (name == "-screensaver") {
-        screenSaverMode = true;
+        lifecycle_.screenSaverMode = true;
     } else if (name == "-changedir") {
-        programFolder = value;
+        config_.programFolder = value;
     } else {
         ShowFatalErrorW(GetStringEntry("INVALID_COMMANDLINE_PARAM", u"Invalid command line parameter: ") +
                         Windows1252ToUtf16(name));

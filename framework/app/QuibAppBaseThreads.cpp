@@ -27,35 +27,35 @@ namespace Quib {
 
 void QuibAppBase::StartCursorThread()
 {
-    if (cursorThreadRunning || cursorThread.joinable())
+    if (threads_.cursorThreadRunning || threads_.cursorThread.joinable())
         return;
-    cursorThreadStop = false;
-    cursorThreadRunning = true;
-    cursorThread = std::thread([this] { CursorThreadProc(); });
+    threads_.cursorThreadStop = false;
+    threads_.cursorThreadRunning = true;
+    threads_.cursorThread = std::thread([this] { CursorThreadProc(); });
 }
 
 void QuibAppBase::StopCursorThread()
 {
-    if (!cursorThread.joinable())
+    if (!threads_.cursorThread.joinable())
         return;
     {
-        std::lock_guard lock(cursorWakeMutex);
-        cursorThreadStop = true;
+        std::lock_guard lock(threads_.cursorWakeMutex);
+        threads_.cursorThreadStop = true;
     }
-    cursorWake.notify_all();
-    if (cursorThread.get_id() != std::this_thread::get_id())
-        cursorThread.join();
+    threads_.cursorWake.notify_all();
+    if (threads_.cursorThread.get_id() != std::this_thread::get_id())
+        threads_.cursorThread.join();
     else
-        cursorThread.detach();
+        threads_.cursorThread.detach();
 }
 
 bool QuibAppBase::CursorClientPosition(int& x, int& y)
 {
-    if (playing) {
-        UnpackCursorPosition(replayedMousePosition.load(), x, y);
+    if (demo_.playing) {
+        UnpackCursorPosition(demo_.replayedMousePosition.load(), x, y);
         return true;
     }
-    std::lock_guard lock(mainWindowMutex);
+    std::lock_guard lock(threads_.mainWindowMutex);
     if (!mainWindow)
         return false;
     mainWindow->GetLastMousePosition(x, y);
@@ -64,64 +64,64 @@ bool QuibAppBase::CursorClientPosition(int& x, int& y)
 
 void QuibAppBase::CursorThreadProc()
 {
-    std::unique_lock lock(cursorWakeMutex);
-    while (!exiting && !cursorThreadStop) {
+    std::unique_lock lock(threads_.cursorWakeMutex);
+    while (!lifecycle_.exiting && !threads_.cursorThreadStop) {
         lock.unlock();
         int x = 0, y = 0;
         DDInterface* target = display.get();
-        if (target && framePresented && CursorClientPosition(x, y)) {
+        if (target && timing_.framePresented && CursorClientPosition(x, y)) {
             const uint64_t position = PackCursorPosition(x, y);
-            const uint32_t sinceDraw = TimeGetTime() - nextDrawTime.load();
+            const uint32_t sinceDraw = TimeGetTime() - timing_.nextDrawTime.load();
             if (position != target->drawnCursorPosition.load() &&
-                sinceDraw <= uint32_t(std::max(frameIntervalMs.load(), 0) + 5))
+                sinceDraw <= uint32_t(std::max(timing_.frameIntervalMs.load(), 0) + 5))
                 target->cursorPosition.store(position);
         }
         lock.lock();
-        cursorWake.wait_for(lock, std::chrono::milliseconds(10), [this] { return exiting || cursorThreadStop; });
+        threads_.cursorWake.wait_for(lock, std::chrono::milliseconds(10), [this] { return lifecycle_.exiting || threads_.cursorThreadStop; });
     }
-    cursorThreadRunning = false;
+    threads_.cursorThreadRunning = false;
 }
 
 // ---- Loading thread
 
 void QuibAppBase::StartLoadingThread()
 {
-    if (loadingStarted)
+    if (threads_.loadingStarted)
         return;
-    if (loadingThread.joinable())
-        loadingThread.join(); // an earlier one, done
-    loadingThrottle = true;
-    loadingStarted = true;
-    loadingFinished.store(false, std::memory_order_relaxed);
-    loadingAcknowledged = false;
-    loadingThread = std::thread([this] { LoadingThreadMain(); });
+    if (threads_.loadingThread.joinable())
+        threads_.loadingThread.join(); // an earlier one, done
+    threads_.loadingThrottle = true;
+    threads_.loadingStarted = true;
+    threads_.loadingFinished.store(false, std::memory_order_relaxed);
+    threads_.loadingAcknowledged = false;
+    threads_.loadingThread = std::thread([this] { LoadingThreadMain(); });
 }
 
 void QuibAppBase::LoadingThreadMain()
 {
     LoadingThreadProc();
-    OutputDebugString(StrFormat("Resource Loading Time: %d\r\n", int(GetTickCount() - loadTime)));
+    OutputDebugString(StrFormat("Resource Loading Time: %d\r\n", int(GetTickCount() - lifecycle_.loadTime)));
     // Release: everything the loading work wrote is visible to the thread
     // that sees the flag.
-    loadingFinished.store(true, std::memory_order_release);
+    threads_.loadingFinished.store(true, std::memory_order_release);
 }
 
 void QuibAppBase::WaitForLoadingThread()
 {
-    if (loadingThread.joinable() && loadingThread.get_id() != std::this_thread::get_id())
-        loadingThread.join();
+    if (threads_.loadingThread.joinable() && threads_.loadingThread.get_id() != std::this_thread::get_id())
+        threads_.loadingThread.join();
 }
 
 double QuibAppBase::GetLoadingProgress()
 {
-    if (loadingAcknowledged)
+    if (threads_.loadingAcknowledged)
         return 1.0;
-    if (!loadingStarted)
+    if (!threads_.loadingStarted)
         return 0.0;
-    const int total = loadingTasksTotal.load();
+    const int total = threads_.loadingTasksTotal.load();
     if (total <= 0)
         return 0.0;
-    return std::min(1.0, double(loadingTasksDone.load()) / total);
+    return std::min(1.0, double(threads_.loadingTasksDone.load()) / total);
 }
 
 // ---- Cursors
@@ -130,7 +130,7 @@ bool QuibAppBase::SetCustomCursorImage(int cursorNumber, Image* image)
 {
     if (!IsCursorSlot(cursorNumber))
         return false;
-    customCursorImages[cursorNumber] = image;
+    cursors_.customCursorImages[cursorNumber] = image;
     return true;
 }
 
@@ -144,17 +144,17 @@ void QuibAppBase::RefreshCursor()
     if (!display)
         return;
     CursorSystem& cursors = GetWindowSystem().Cursors();
-    if (hidden || !mouseInside) {
+    if (window_.hidden || !window_.mouseInside) {
         ShowSystemCursor(cursors.GetStandardCursor(StandardCursor::Arrow));
         return;
     }
-    const int n = cursorNum;
-    Image* custom = IsCursorSlot(n) ? customCursorImages[n] : nullptr;
-    if (custom && (playing || customCursors || n == 12)) {
+    const int n = cursors_.cursorNum;
+    Image* custom = IsCursorSlot(n) ? cursors_.customCursorImages[n] : nullptr;
+    if (custom && (demo_.playing || cursors_.customCursors || n == 12)) {
         if (display->SetCursorImage(custom))
-            forceDraw = true;
+            timing_.forceDraw = true;
         CursorId shown = 0;
-        if (playing) {
+        if (demo_.playing) {
             // The replay's own cursor is drawn: the live one says "hands
             // off" over the application and is the arrow around it.
             int x = 0, y = 0;
@@ -165,26 +165,26 @@ void QuibAppBase::RefreshCursor()
             shown = cursors.GetStandardCursor(overApp ? StandardCursor::No : StandardCursor::Arrow);
         }
         ShowSystemCursor(shown);
-        systemCursorShown = false;
+        cursors_.systemCursorShown = false;
         return;
     }
-    CursorId cursor = overrideCursor;
+    CursorId cursor = cursors_.overrideCursor;
     if (!cursor) {
         const CursorChoice choice = CursorChoiceFor(n);
         if (choice.kind == CursorChoice::Builtin)
-            cursor = builtinCursors[choice.builtin - 1];
+            cursor = cursors_.builtinCursors[choice.builtin - 1];
         else if (choice.kind == CursorChoice::Standard)
             cursor = cursors.GetStandardCursor(choice.standard);
     }
     ShowSystemCursor(cursor);
     if (display->SetCursorImage(nullptr))
-        forceDraw = true;
-    systemCursorShown = true;
+        timing_.forceDraw = true;
+    cursors_.systemCursorShown = true;
 }
 
 void QuibAppBase::EnableCustomCursors(bool enable)
 {
-    customCursors = enable;
+    cursors_.customCursors = enable;
     RefreshCursor();
 }
 
@@ -196,7 +196,7 @@ DDInterface* QuibAppBase::ChangeDisplay(bool is3D, bool reinitialise)
         return nullptr;
     if (display->is3D == is3D)
         return display.get();
-    switched3D = true;
+    screen_.switched3D = true;
     display->is3D = is3D;
     if (!reinitialise)
         return display.get();
@@ -217,19 +217,19 @@ DDInterface* QuibAppBase::ChangeDisplay(bool is3D, bool reinitialise)
 
 void QuibAppBase::SwitchScreenMode(bool wantWindow, bool is3D, bool force)
 {
-    if (fullScreenForced)
+    if (screen_.fullScreenForced)
         wantWindow = false;
     else
-        windowedChoice = wantWindow;
-    if (wantWindow == windowedWanted && !force) {
+        screen_.windowedChoice = wantWindow;
+    if (wantWindow == screen_.windowedWanted && !force) {
         ChangeDisplay(is3D, true);
         return;
     }
     ChangeDisplay(is3D, false);
-    windowedWanted = wantWindow;
+    screen_.windowedWanted = wantWindow;
     CreateMainWindow();
     if (mainWindow) {
-        if (urlOpening) {
+        if (window_.urlOpening) {
             mainWindow->Show(ShowCommand::ShowNoActivate);
         } else {
             mainWindow->Show(ShowCommand::ShowNormal);
@@ -248,14 +248,14 @@ void QuibAppBase::SwitchScreenModeWindowed(bool wantWindow)
 
 void QuibAppBase::RefreshScreenMode()
 {
-    SwitchScreenMode(windowedWanted, display && display->is3D, true);
+    SwitchScreenMode(screen_.windowedWanted, display && display->is3D, true);
 }
 
 void QuibAppBase::UseVideoMemoryBackBuffer(bool use)
 {
-    if (use == videoMemoryBackBuffer)
+    if (use == screen_.videoMemoryBackBuffer)
         return;
-    videoMemoryBackBuffer = use;
+    screen_.videoMemoryBackBuffer = use;
     if (!display)
         return;
     display->UseVideoMemoryBackBuffer(use);
@@ -269,7 +269,7 @@ void QuibAppBase::HideApp()
         musicInterface->SetVolume(0);
     if (mainWindow)
         mainWindow->Show(ShowCommand::Hide);
-    hidden = true;
+    window_.hidden = true;
     RefreshCursor();
 }
 
@@ -277,55 +277,55 @@ void QuibAppBase::HideApp()
 
 void QuibAppBase::SetMusicVolume(double volume)
 {
-    musicVolume = volume;
+    volumes_.musicVolume = volume;
     if (musicInterface)
-        musicInterface->SetVolume(muteCount > 0 ? 0.0 : volume);
+        musicInterface->SetVolume(volumes_.muteCount > 0 ? 0.0 : volume);
 }
 
 void QuibAppBase::SetSfxVolume(double volume)
 {
-    sfxVolume = volume;
+    volumes_.sfxVolume = volume;
     if (soundManager)
-        soundManager->SetVolume(muteCount > 0 ? 0.0 : volume);
+        soundManager->SetVolume(volumes_.muteCount > 0 ? 0.0 : volume);
 }
 
 void QuibAppBase::ApplyVolumes()
 {
-    SetMusicVolume(musicVolume);
-    SetSfxVolume(sfxVolume);
+    SetMusicVolume(volumes_.musicVolume);
+    SetSfxVolume(volumes_.sfxVolume);
 }
 
 void QuibAppBase::Mute(bool automatic)
 {
-    ++muteCount;
+    ++volumes_.muteCount;
     if (automatic)
-        ++autoMuteCount;
+        ++volumes_.autoMuteCount;
     ApplyVolumes();
 }
 
 void QuibAppBase::Unmute(bool automatic)
 {
-    if (muteCount > 0) {
-        --muteCount;
-        if (automatic && autoMuteCount > 0)
-            --autoMuteCount;
+    if (volumes_.muteCount > 0) {
+        --volumes_.muteCount;
+        if (automatic && volumes_.autoMuteCount > 0)
+            --volumes_.autoMuteCount;
     }
     ApplyVolumes();
 }
 
 bool QuibAppBase::IsMuted()
 {
-    return muteCount > 0;
+    return volumes_.muteCount > 0;
 }
 
 double QuibAppBase::GetMusicVolume()
 {
-    return musicVolume;
+    return volumes_.musicVolume;
 }
 
 double QuibAppBase::GetSfxVolume()
 {
-    return sfxVolume;
+    return volumes_.sfxVolume;
 }
 
 double QuibAppBase::GetMasterVolume()

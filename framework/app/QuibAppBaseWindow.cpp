@@ -59,17 +59,17 @@ LPARAM QuibAppBase::WindowProc(Window& window, uint32_t message, WPARAM wParam, 
     const bool isMain = &window == mainWindow.get();
 
     LPARAM filtered = 0;
-    if (screenSaverMode && ScreenSaverFilter(window, message, wParam, lParam, filtered))
+    if (lifecycle_.screenSaverMode && ScreenSaverFilter(window, message, wParam, lParam, filtered))
         return filtered;
 
     switch (message) {
     case WM_DESTROY:
         OutputDebugString(StrFormat("DESTROYED HWND: %d\r\n", int(reinterpret_cast<uintptr_t>(&window))));
         return byDefault();
-    case WM_ENABLE: windowDisabled = wParam == 0; return byDefault();
+    case WM_ENABLE: window_.windowDisabled = wParam == 0; return byDefault();
     case WM_PAINT:
-        if (initialized && !hidden) {
-            if (inMainLoop)
+        if (lifecycle_.initialized && !window_.hidden) {
+            if (window_.inMainLoop)
                 Redraw(nullptr);
             return 0;
         }
@@ -78,7 +78,7 @@ LPARAM QuibAppBase::WindowProc(Window& window, uint32_t message, WPARAM wParam, 
     case WM_ERASEBKGND: return 1;
     case WM_ENDSESSION: RequestExit(); return byDefault();
     case WM_SETCURSOR:
-        if (!hidden)
+        if (!window_.hidden)
             RefreshCursor();
         return 1;
     case WM_NCLBUTTONDOWN: {
@@ -89,37 +89,37 @@ LPARAM QuibAppBase::WindowProc(Window& window, uint32_t message, WPARAM wParam, 
     case WM_SYSCHAR: return IsHandledSysChar(int(wParam)) ? 0 : byDefault();
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_SCREENSAVE)
-            return loadingAcknowledged && windowed ? byDefault() : 0;
+            return threads_.loadingAcknowledged && screen_.windowed ? byDefault() : 0;
         if ((wParam & 0xFFF0) == SC_MONITORPOWER) {
-            monitorPowerTime = GetTickCount();
-            return loadingAcknowledged ? byDefault() : 0;
+            window_.monitorPowerTime = GetTickCount();
+            return threads_.loadingAcknowledged ? byDefault() : 0;
         }
         return byDefault();
     case WM_ACTIVATEAPP:
-        if (!playing && isMain)
-            active = wParam != 0;
+        if (!demo_.playing && isMain)
+            window_.active = wParam != 0;
         break;
     default: break;
     }
-    if (notifyMessage != 0 && message == notifyMessage && isMain) {
+    if (lifecycle_.notifyMessage != 0 && message == lifecycle_.notifyMessage && isMain) {
         OnInstanceNotify(wParam);
         return 0;
     }
     if (!IsQueuedMessage(message))
         return byDefault();
-    if (popupShown)
+    if (window_.popupShown)
         return byDefault();
 
     if (IsKeyMessage(message)) {
         const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
         if (wParam == VK_CONTROL)
-            ctrlDown = down;
+            window_.ctrlDown = down;
         else if (wParam == VK_MENU)
-            altDown = down;
-        if (down && OnRawKeyDown(int(wParam), ctrlDown, altDown))
+            window_.altDown = down;
+        if (down && OnRawKeyDown(int(wParam), window_.ctrlDown, window_.altDown))
             return 0;
     }
-    if (playing && !demoDialogOpen) {
+    if (demo_.playing && !demo_.demoDialogOpen) {
         if (message == WM_CHAR)
             HandlePlaybackKey(int(wParam));
         else if (message == WM_KEYDOWN)
@@ -128,7 +128,7 @@ LPARAM QuibAppBase::WindowProc(Window& window, uint32_t message, WPARAM wParam, 
     QueueMessage(window, message, wParam, lParam);
 
     if (message == WM_SIZE) {
-        minimisedNow = wParam == SIZE_MINIMIZED;
+        window_.minimisedNow = wParam == SIZE_MINIMIZED;
         IdleCheck(TimeGetTime()); // minimised or back: pause or go on at once
     }
     else if (message == WM_SYSKEYDOWN && wParam != VK_F4)
@@ -142,48 +142,48 @@ LPARAM QuibAppBase::WindowProc(Window& window, uint32_t message, WPARAM wParam, 
 
 void QuibAppBase::QueueMessage(Window& window, uint32_t message, WPARAM wParam, LPARAM lParam)
 {
-    if (!messageQueue.empty()) {
-        const uint32_t last = messageQueue.back().message;
+    if (!window_.messageQueue.empty()) {
+        const uint32_t last = window_.messageQueue.back().message;
         if (last == WM_CLOSE)
             return; // nothing after a close
         if (message == WM_TIMER && last == WM_TIMER)
             return;
     }
     if (message == WM_SYSCOLORCHANGE || message == WM_DISPLAYCHANGE) {
-        for (const WindowMessage& queued : messageQueue)
+        for (const WindowMessage& queued : window_.messageQueue)
             if (queued.message == WM_SYSCOLORCHANGE || queued.message == WM_DISPLAYCHANGE)
                 return;
     }
-    messageQueue.push_back({&window, message, wParam, lParam});
+    window_.messageQueue.push_back({&window, message, wParam, lParam});
 }
 
 bool QuibAppBase::ProcessDeferredMessage()
 {
-    if (messageQueue.empty())
+    if (window_.messageQueue.empty())
         return false;
-    const WindowMessage m = messageQueue.front();
-    messageQueue.pop_front();
-    if (recording && !exiting)
+    const WindowMessage m = window_.messageQueue.front();
+    window_.messageQueue.pop_front();
+    if (demo_.recording && !lifecycle_.exiting)
         RecordDemoMessage(m);
     const bool ofMain = m.window != nullptr && m.window == mainWindow.get();
 
     // While a demo dialog is open during playback, live input goes to it.
-    const bool dialogInput = playing && demoDialogOpen &&
+    const bool dialogInput = demo_.playing && demo_.demoDialogOpen &&
                              (IsKeyMessage(m.message) || m.message == WM_CHAR || m.message == WM_MOUSEWHEEL ||
                               (m.message >= WM_MOUSEMOVE && m.message <= WM_MBUTTONUP));
-    if (!playing || dialogInput) {
+    if (!demo_.playing || dialogInput) {
         switch (m.message) {
         case WM_MOVE:
-            if (ofMain && windowedWanted && mainWindow->State() == ShowState::Normal) {
+            if (ofMain && screen_.windowedWanted && mainWindow->State() == ShowState::Normal) {
                 int x = 0, y = 0;
                 mainWindow->GetPosition(x, y);
                 const FrameBorders borders = mainWindow->Borders();
-                preferredX = x - borders.left;
-                preferredY = y - borders.top;
+                window_.preferredX = x - borders.left;
+                window_.preferredY = y - borders.top;
             }
             break;
         case WM_SIZE:
-            if (ofMain && !exiting) {
+            if (ofMain && !lifecycle_.exiting) {
                 ApplyMinimised(m.wParam == SIZE_MINIMIZED);
                 OnActiveChanged();
                 if (m.wParam == SIZE_MAXIMIZED)
@@ -196,87 +196,87 @@ bool QuibAppBase::ProcessDeferredMessage()
             widgetManager->InvalidateAll();
             break;
         case WM_ACTIVATEAPP:
-            if (ofMain && !hidden && !exiting) {
+            if (ofMain && !window_.hidden && !lifecycle_.exiting) {
                 OnActiveChanged();
-                if (active && !windowed)
+                if (window_.active && !screen_.windowed)
                     widgetManager->InvalidateAll();
-                if (urlOpening && !active)
-                    OnOpenUrlDone(urlBeingOpened);
+                if (window_.urlOpening && !window_.active)
+                    OnOpenUrlDone(window_.urlBeingOpened);
             }
             break;
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN: ApplyKeyDown(m); break;
         case WM_KEYUP:
         case WM_SYSKEYUP:
-            lastInputTime = windowTimerTick;
+            window_.lastInputTime = window_.windowTimerTick;
             widgetManager->HandleKeyUp(int(m.wParam));
             break;
         case WM_CHAR:
-            lastInputTime = windowTimerTick;
+            window_.lastInputTime = window_.windowTimerTick;
             widgetManager->HandleKeyChar(char16_t(m.wParam));
             break;
         case WM_TIMER:
-            if (!hidden && inMainLoop)
+            if (!window_.hidden && window_.inMainLoop)
                 ApplyTimer();
             break;
         case WM_MOUSEWHEEL: {
             // Steps below a notch add up instead of being cut off; turning
             // the wheel back drops what was left of the other direction.
             const int delta = HighWordSigned(LPARAM(m.wParam));
-            if ((delta > 0 && wheelRest < 0) || (delta < 0 && wheelRest > 0))
-                wheelRest = 0;
-            wheelRest += delta;
-            const int notches = wheelRest / WHEEL_DELTA;
-            wheelRest -= notches * WHEEL_DELTA;
+            if ((delta > 0 && window_.wheelRest < 0) || (delta < 0 && window_.wheelRest > 0))
+                window_.wheelRest = 0;
+            window_.wheelRest += delta;
+            const int notches = window_.wheelRest / WHEEL_DELTA;
+            window_.wheelRest -= notches * WHEEL_DELTA;
             if (notches != 0) {
-                if (recording)
+                if (demo_.recording)
                     RecordDemoWheel(notches);
                 widgetManager->HandleMouseWheel(notches);
             }
             break;
         }
         default:
-            if (m.message >= WM_MOUSEMOVE && m.message <= WM_MBUTTONUP && !hidden)
+            if (m.message >= WM_MOUSEMOVE && m.message <= WM_MBUTTONUP && !window_.hidden)
                 ApplyMouseMessage(m);
             break;
         }
     }
     if (m.message == WM_CLOSE && m.window != nullptr &&
         (m.window == mainWindow.get() || m.window == invisibleWindow.get())) {
-        closedByUser = true;
+        window_.closedByUser = true;
         RequestExit();
     }
-    return !messageQueue.empty();
+    return !window_.messageQueue.empty();
 }
 
 void QuibAppBase::ApplyMinimised(bool nowMinimised)
 {
-    if (nowMinimised == minimised)
+    if (nowMinimised == window_.minimised)
         return;
-    minimised = nowMinimised;
+    window_.minimised = nowMinimised;
     if (!nowMinimised) {
-        if (muteWhenInactive)
+        if (volumes_.muteWhenInactive)
             Unmute(true);
         widgetManager->InvalidateAll();
-    } else if (muteWhenInactive) {
+    } else if (volumes_.muteWhenInactive) {
         Mute(true);
     }
 }
 
 void QuibAppBase::ApplyKeyDown(const WindowMessage& m)
 {
-    lastInputTime = windowTimerTick;
+    window_.lastInputTime = window_.windowTimerTick;
     const int key = int(m.wParam);
-    if (m.message == WM_SYSKEYDOWN && key == VK_RETURN && !fullScreenForced && !fullScreenImpossible) {
-        SwitchScreenModeWindowed(!windowedWanted);
+    if (m.message == WM_SYSKEYDOWN && key == VK_RETURN && !screen_.fullScreenForced && !screen_.fullScreenImpossible) {
+        SwitchScreenModeWindowed(!screen_.windowedWanted);
         std::fill(std::begin(widgetManager->keyTable), std::end(widgetManager->keyTable), uint8_t(0));
-        ctrlDown = false;
-        altDown = false;
+        window_.ctrlDown = false;
+        window_.altDown = false;
         return;
     }
     if (key == 'D' && widgetManager->IsKeyDown(VK_CONTROL) && widgetManager->IsKeyDown(VK_MENU))
-        debugKeysEnabled = !debugKeysEnabled;
-    if (debugKeysEnabled && DebugKey(key))
+        window_.debugKeysEnabled = !window_.debugKeysEnabled;
+    if (window_.debugKeysEnabled && DebugKey(key))
         return;
     widgetManager->HandleKeyDown(key);
 }
@@ -284,9 +284,9 @@ void QuibAppBase::ApplyKeyDown(const WindowMessage& m)
 void QuibAppBase::ApplyTimer()
 {
     const uint32_t now = GetTickCount();
-    if (now - windowTimerTick > 500)
-        timerResumeTime = now;
-    windowTimerTick = now;
+    if (now - window_.windowTimerTick > 500)
+        window_.timerResumeTime = now;
+    window_.windowTimerTick = now;
     CheckUrlOpening(now);
 
     int x = 0, y = 0;
@@ -294,14 +294,14 @@ void QuibAppBase::ApplyTimer()
     if (mainWindow && mainWindow->IsUnderCursor() && mainWindow->GetCursorClientPosition(x, y)) {
         const Rect area = display ? Rect(0, 0, display->presentRect.x + display->presentRect.width,
                                          display->presentRect.y + display->presentRect.height)
-                                  : Rect(0, 0, appWidth, appHeight);
+                                  : Rect(0, 0, screen_.appWidth, screen_.appHeight);
         inside = x >= 0 && y >= 0 && x < area.width && y < area.height;
     } else if (mainWindow) {
         mainWindow->GetLastMousePosition(x, y);
     }
-    if (inside == mouseInside)
+    if (inside == window_.mouseInside)
         return;
-    if (recording)
+    if (demo_.recording)
         RecordDemoEvent(inside ? 7 : 8);
     if (!inside) {
         widgetManager->ScaleMousePoint(x, y);
@@ -309,7 +309,7 @@ void QuibAppBase::ApplyTimer()
         widgetManager->mouseY = y;
         widgetManager->HandleMouseExit();
     }
-    mouseInside = inside;
+    window_.mouseInside = inside;
     RefreshCursor();
 }
 
@@ -318,11 +318,11 @@ void QuibAppBase::ApplyMouseMessage(const WindowMessage& m)
     int x = LowWordSigned(m.lParam);
     int y = HighWordSigned(m.lParam);
     widgetManager->ScaleMousePoint(x, y);
-    lastInputTime = windowTimerTick;
-    if (!mouseInside) {
-        if (recording)
+    window_.lastInputTime = window_.windowTimerTick;
+    if (!window_.mouseInside) {
+        if (demo_.recording)
             RecordDemoEvent(7);
-        mouseInside = true;
+        window_.mouseInside = true;
         RefreshCursor();
     }
     if (widgetManager->buttonsOnPressed != 0)
@@ -356,17 +356,17 @@ void QuibAppBase::ApplyMouseMessage(const WindowMessage& m)
 
 void QuibAppBase::OnActiveChanged()
 {
-    const bool focus = active && !minimised;
-    if (focus == hasFocus)
+    const bool focus = window_.active && !window_.minimised;
+    if (focus == window_.hasFocus)
         return;
-    hasFocus = focus;
+    window_.hasFocus = focus;
     if (focus) {
-        if (muteWhenInactive)
+        if (volumes_.muteWhenInactive)
             Unmute(true);
         widgetManager->OnAppFocusGained();
         OnGotFocus();
     } else {
-        if (muteWhenInactive)
+        if (volumes_.muteWhenInactive)
             Mute(true);
         widgetManager->OnAppFocusLost();
         OnLostFocus();
@@ -392,7 +392,7 @@ bool QuibAppBase::IsHandledSysChar(int ch)
 
 bool QuibAppBase::CanRestore()
 {
-    return !windowDisabled;
+    return !window_.windowDisabled;
 }
 
 void QuibAppBase::DestroyMainWindow()
@@ -402,11 +402,11 @@ void QuibAppBase::DestroyMainWindow()
     mainWindow->SetProcedure(nullptr);
     Window* old = mainWindow.get();
     {
-        std::lock_guard lock(mainWindowMutex);
+        std::lock_guard lock(threads_.mainWindowMutex);
         mainWindow.reset();
     }
     // Queued messages of the old window now belong to none.
-    for (WindowMessage& queued : messageQueue)
+    for (WindowMessage& queued : window_.messageQueue)
         if (queued.window == old)
             queued.window = nullptr;
 }
@@ -420,10 +420,10 @@ bool QuibAppBase::CreateMainWindow()
     WindowSystem& system = GetWindowSystem();
     const ScreenMetrics screen = system.Screen();
     WindowSpec spec;
-    spec.title = windowTitle;
-    spec.width = appWidth;
-    spec.height = appHeight;
-    const bool inWindow = playing || windowedWanted;
+    spec.title = config_.windowTitle;
+    spec.width = screen_.appWidth;
+    spec.height = screen_.appHeight;
+    const bool inWindow = demo_.playing || screen_.windowedWanted;
     if (!inWindow) {
         spec.mode = WindowMode::FullScreen;
         spec.x = 0;
@@ -433,19 +433,19 @@ bool QuibAppBase::CreateMainWindow()
     if (!made)
         return false;
     {
-        std::lock_guard lock(mainWindowMutex);
+        std::lock_guard lock(threads_.mainWindowMutex);
         mainWindow = std::move(made);
     }
     if (inWindow) {
         const FrameBorders borders = mainWindow->Borders();
-        const int width = appWidth + borders.left + borders.right;
-        const int height = appHeight + borders.top + borders.bottom;
+        const int width = screen_.appWidth + borders.left + borders.right;
+        const int height = screen_.appHeight + borders.top + borders.bottom;
         const ScreenRect work = screen.workArea;
         int x = 0, y = 0;
-        if (preferredX != -1) {
+        if (window_.preferredX != -1) {
             // Kept at least 4 pixels inside the work area.
-            x = std::max(preferredX, work.left + 4);
-            y = std::max(preferredY, work.top + 4);
+            x = std::max(window_.preferredX, work.left + 4);
+            y = std::max(window_.preferredY, work.top + 4);
             if (x + width >= work.right - 4)
                 x = work.right - width - 4;
             if (y + height >= work.bottom - 4)
@@ -455,11 +455,11 @@ bool QuibAppBase::CreateMainWindow()
             y = work.top + int(0.382 * (work.Height() - height));
         }
         mainWindow->Move(x + borders.left, y + borders.top);
-        windowed = true;
+        screen_.windowed = true;
     } else {
-        windowed = false;
+        screen_.windowed = false;
     }
-    if (screen.width == appWidth && screen.height == appHeight)
+    if (screen.width == screen_.appWidth && screen.height == screen_.appHeight)
         mainWindow->Move(0, 0);
     mainWindow->SetProcedure(this);
 
@@ -475,7 +475,7 @@ bool QuibAppBase::CreateMainWindow()
             display->testerFactory = [this]() -> std::unique_ptr<DisplayTester> {
                 auto tester = std::make_unique<AdapterTester>();
                 tester->test.settings = Settings();
-                tester->test.demoPlaying = [this] { return playing; };
+                tester->test.demoPlaying = [this] { return demo_.playing; };
                 tester->test.demoSync = [this](std::string& failure, std::string& warning, bool& fresh) {
                     failure = RecordOrReplayString(failure);
                     warning = RecordOrReplayString(warning);
@@ -486,12 +486,12 @@ bool QuibAppBase::CreateMainWindow()
         }
         bool is3D = false;
         if (RegistryReadBool("Is3D", is3D)) {
-            if (auto3D) {
-                auto3D = false;
-                check3D = true;
+            if (screen_.auto3D) {
+                screen_.auto3D = false;
+                screen_.check3D = true;
             }
             if (is3D)
-                check3D = true;
+                screen_.check3D = true;
             display->is3D = is3D;
         }
     }
@@ -499,9 +499,9 @@ bool QuibAppBase::CreateMainWindow()
     const int result = InitDisplay();
     if (display->freshTestResult)
         RegistryDeleteValue(u"Is3D");
-    if (windowed && result == RESULT_INVALID_COLORDEPTH) {
-        if (!fullScreenImpossible) {
-            fullScreenForced = true;
+    if (screen_.windowed && result == RESULT_INVALID_COLORDEPTH) {
+        if (!screen_.fullScreenImpossible) {
+            screen_.fullScreenForced = true;
             SwitchScreenModeWindowed(false);
             return mainWindow != nullptr;
         }
@@ -510,11 +510,11 @@ bool QuibAppBase::CreateMainWindow()
         FatalExit(1);
         return false;
     }
-    if (!windowed && (result == RESULT_EXCLUSIVE_FAIL || result == RESULT_DISPCHANGE_FAIL)) {
+    if (!screen_.windowed && (result == RESULT_EXCLUSIVE_FAIL || result == RESULT_DISPCHANGE_FAIL)) {
         // Full screen cannot be had: a window it is, even where one was
         // forced because it does not fit.
-        fullScreenImpossible = true;
-        fullScreenForced = false;
+        screen_.fullScreenImpossible = true;
+        screen_.fullScreenForced = false;
         SwitchScreenModeWindowed(true);
         return mainWindow != nullptr;
     }
@@ -529,22 +529,22 @@ bool QuibAppBase::CreateMainWindow()
         return false;
     }
 
-    const bool wasActive = active;
-    active = mainWindow->IsActive();
-    minimisedNow = false;
-    if (minimised) {
-        if (muteWhenInactive)
+    const bool wasActive = window_.active;
+    window_.active = mainWindow->IsActive();
+    window_.minimisedNow = false;
+    if (window_.minimised) {
+        if (volumes_.muteWhenInactive)
             Unmute(true);
-        minimised = false;
+        window_.minimised = false;
         OnActiveChanged();
     }
-    if (active != wasActive)
+    if (window_.active != wasActive)
         OnActiveChanged();
 
     RefreshAllImages();
     widgetManager->screenImage = display->screenImage;
     widgetManager->InvalidateAll();
-    mainWindow->SetTimer(kWindowTimerId, uint32_t(std::max(framePeriodMs, 1)));
+    mainWindow->SetTimer(kWindowTimerId, uint32_t(std::max(timing_.framePeriodMs, 1)));
     return true;
 }
 
@@ -554,16 +554,16 @@ int QuibAppBase::InitDisplay()
         return RESULT_DD_CREATE_FAIL;
     BeforeDisplayInitHook();
     FreeAllImageBitBuffers();
-    const int result = display->Init(mainWindow.get(), windowed);
+    const int result = display->Init(mainWindow.get(), screen_.windowed);
     TakeDisplayRefreshRate();
     if (result != RESULT_OK)
         return result;
-    const int x = (appWidth - display->drawWidth) / 2;
-    const int y = (appHeight - display->drawHeight) / 2;
-    drawArea = Rect(x, y, display->drawWidth, display->drawHeight);
+    const int x = (screen_.appWidth - display->drawWidth) / 2;
+    const int y = (screen_.appHeight - display->drawHeight) / 2;
+    screen_.drawArea = Rect(x, y, display->drawWidth, display->drawHeight);
     widgetManager->width = display->drawWidth + 2 * x;
     widgetManager->height = display->drawHeight + 2 * y;
-    widgetManager->widgetSpaceRect = drawArea;
+    widgetManager->widgetSpaceRect = screen_.drawArea;
     widgetManager->windowRect = display->presentRect;
     AfterDisplayInitHook();
     return RESULT_OK;
@@ -573,15 +573,15 @@ void QuibAppBase::TakeDisplayRefreshRate()
 {
     if (!display)
         return;
-    refreshRate = std::max(display->refreshRate, 1);
-    frameIntervalMs = display->FrameIntervalMs();
-    if (recording)
-        RecordDemoScreenMode(windowedWanted, refreshRate);
+    timing_.refreshRate = std::max(display->refreshRate, 1);
+    timing_.frameIntervalMs = display->FrameIntervalMs();
+    if (demo_.recording)
+        RecordDemoScreenMode(screen_.windowedWanted, timing_.refreshRate);
 }
 
 bool QuibAppBase::ScreenSaverFilter(Window& window, uint32_t message, WPARAM wParam, LPARAM lParam, LPARAM& result)
 {
-    if (screenSaverClosing)
+    if (window_.screenSaverClosing)
         return false;
     result = 0;
     bool ends = false;
@@ -595,17 +595,17 @@ bool QuibAppBase::ScreenSaverFilter(Window& window, uint32_t message, WPARAM wPa
     case WM_MOUSEMOVE: {
         const int x = LowWordSigned(lParam);
         const int y = HighWordSigned(lParam);
-        if (!screenSaverHaveCursor) {
-            screenSaverHaveCursor = true;
-            screenSaverCursorX = x;
-            screenSaverCursorY = y;
+        if (!window_.screenSaverHaveCursor) {
+            window_.screenSaverHaveCursor = true;
+            window_.screenSaverCursorX = x;
+            window_.screenSaverCursorY = y;
             return true;
         }
-        if (x == screenSaverCursorX && y == screenSaverCursorY)
+        if (x == window_.screenSaverCursorX && y == window_.screenSaverCursorY)
             return false;
-        screenSaverCursorX = x;
-        screenSaverCursorY = y;
-        if (++screenSaverMoves < 4)
+        window_.screenSaverCursorX = x;
+        window_.screenSaverCursorY = y;
+        if (++window_.screenSaverMoves < 4)
             return true; // the first moves are swallowed
         ends = true;
         break;
@@ -622,11 +622,11 @@ bool QuibAppBase::ScreenSaverFilter(Window& window, uint32_t message, WPARAM wPa
     }
     if (!ends || &window != mainWindow.get())
         return false;
-    const bool settling = monitorPowerTime != 0 && GetTickCount() - monitorPowerTime < 1000;
+    const bool settling = window_.monitorPowerTime != 0 && GetTickCount() - window_.monitorPowerTime < 1000;
     if (settling && (message == WM_ACTIVATE || message == WM_ACTIVATEAPP || message == WM_NCACTIVATE ||
                      message == WM_CLOSE || message == WM_MOUSEMOVE))
         return false;
-    screenSaverClosing = true;
+    window_.screenSaverClosing = true;
     window.System().PostMessage(&window, WM_CLOSE);
     return true;
 }

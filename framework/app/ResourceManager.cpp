@@ -213,7 +213,7 @@ SoundManager* ResourceManager::Sounds() const
 {
     if (soundManager)
         return soundManager;
-    return app ? app->soundManager.get() : nullptr;
+    return app ? app->GetSoundManager() : nullptr;
 }
 
 ResourceManager::~ResourceManager()
@@ -429,7 +429,7 @@ bool ResourceManager::ParseImageResource(const XMLElement& element)
         return false;
     res.release(); // the map holds it now
 
-    const bool display3D = app && app->display && app->display->is3D;
+    const bool display3D = app && app->DisplayInterface() && app->DisplayInterface()->is3D;
     image->palletize = !HasAttribute(element, u"nopal");
     image->a4r4g4b4 = HasAttribute(element, u"a4r4g4b4");
     image->a8r8g8b8 = HasAttribute(element, u"a8r8g8b8");

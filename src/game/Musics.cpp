@@ -23,7 +23,7 @@ bool AllEmpty(const std::vector<std::string>& tokens)
 
 } // namespace
 
-Musics::Musics(MusicInterface& music) : mMusic(music)
+Musics::Musics(MusicInterface& player) : music(player)
 {
     IniData ini;
     ini.LoadFile("res\\sounds.ini");
@@ -33,7 +33,7 @@ Musics::Musics(MusicInterface& music) : mMusic(music)
         files.clear();
     const int trackCount = int(files.size());
     for (int i = 0; i < trackCount; ++i)
-        if (!mMusic.LoadMusic(i, "data\\music\\" + files[size_t(i)]))
+        if (!music.LoadMusic(i, "data\\music\\" + files[size_t(i)]))
             QUIB_LOG_ERROR("Can't load music \"%s\"", files[size_t(i)]);
 
     std::vector<std::string> keys;
@@ -66,14 +66,14 @@ Musics::Musics(MusicInterface& music) : mMusic(music)
             if (track >= 0 && track < trackCount)
                 playlist.tracks.push_back(track);
         }
-        mPlaylists[key] = std::move(playlist);
+        playlists[key] = std::move(playlist);
     }
 }
 
 Playlist& Musics::Find(const std::string& name)
 {
-    auto found = mPlaylists.find(name);
-    return found == mPlaylists.end() ? mEmpty : found->second;
+    auto found = playlists.find(name);
+    return found == playlists.end() ? empty : found->second;
 }
 
 int Musics::NextIndex(const Playlist& playlist, int position, bool next)
@@ -105,33 +105,33 @@ void Musics::SelectPlaylist(const std::string& name)
 {
     // The playlists carry the ini file's lower-cased names.
     const std::string lower = StringToLower(name);
-    if (lower == mCurrentName || lower == kKeepMusic)
+    if (lower == currentName || lower == kKeepMusic)
         return;
-    mCurrentName = lower;
+    currentName = lower;
     Playlist& playlist = Find(lower);
-    int track = -1, position = 0;
+    int track = -1, first = 0;
     if (!playlist.tracks.empty()) {
-        position = NextIndex(playlist, 0, false);
-        track = playlist.tracks[size_t(position)];
+        first = NextIndex(playlist, 0, false);
+        track = playlist.tracks[size_t(first)];
         playlist.played = true;
     }
-    CrossFadeMusic(mMusic, mCurrentTrack, track, false);
-    mPosition = position;
-    mCurrentTrack = track;
+    CrossFadeMusic(music, currentTrack, track, false);
+    position = first;
+    currentTrack = track;
 }
 
 void Musics::Update()
 {
-    if (mCurrentTrack == -1 || mMusic.IsPlaying(mCurrentTrack))
+    if (currentTrack == -1 || music.IsPlaying(currentTrack))
         return;
-    const Playlist& playlist = Find(mCurrentName);
+    const Playlist& playlist = Find(currentName);
     if (playlist.tracks.empty())
         return;
-    const int position = NextIndex(playlist, mPosition, true);
-    const int track = playlist.tracks[size_t(position)];
-    CrossFadeMusic(mMusic, mCurrentTrack, track, true);
-    mPosition = position;
-    mCurrentTrack = track;
+    const int next = NextIndex(playlist, position, true);
+    const int track = playlist.tracks[size_t(next)];
+    CrossFadeMusic(music, currentTrack, track, true);
+    position = next;
+    currentTrack = track;
 }
 
 void CrossFadeMusic(MusicInterface& music, int oldId, int newId, bool force)

@@ -32,7 +32,7 @@ public:
 
     // Loads res\sounds.ini: the tracks into the music interface, which
     // must outlive this object, and the playlists.
-    explicit Musics(MusicInterface& music);
+    explicit Musics(MusicInterface& player);
     Musics(const Musics&) = delete;
     Musics& operator=(const Musics&) = delete;
 
@@ -46,20 +46,20 @@ public:
     // The position to play; next = false asks for the opening position.
     static int NextIndex(const Playlist& playlist, int position, bool next);
 
-    const std::map<std::string, Playlist>& Playlists() const { return mPlaylists; }
-    const std::string& CurrentName() const { return mCurrentName; }
-    int Position() const { return mPosition; }
-    int CurrentTrack() const { return mCurrentTrack; }
+    const std::map<std::string, Playlist>& Playlists() const { return playlists; }
+    const std::string& CurrentName() const { return currentName; }
+    int Position() const { return position; }
+    int CurrentTrack() const { return currentTrack; }
 
 private:
     Playlist& Find(const std::string& name);
 
-    MusicInterface& mMusic;
-    Playlist mEmpty;
-    std::map<std::string, Playlist> mPlaylists;
-    std::string mCurrentName;
-    int mPosition = 0;
-    int mCurrentTrack = -1;
+    MusicInterface& music;
+    Playlist empty;
+    std::map<std::string, Playlist> playlists;
+    std::string currentName;
+    int position = 0;
+    int currentTrack = -1;
 };
 
 // Fades the old track out (stopping it when faded) and the new one in from

@@ -119,15 +119,15 @@ void PlayerInfo::Load()
 
 void PlayerInfo::AddProgressPart()
 {
-    if (mProgressParts == 0) {
-        mProgressParts = GetGameShellHost().GetGameIniInt("ProgressParts", "Game", -1, kDefaultProgressParts);
-        if (mProgressParts < 1) {
-            QUIB_LOG_ERROR("[Game] ProgressParts=%d is not a number of parts; %d is used", mProgressParts,
+    if (progressParts == 0) {
+        progressParts = GetGameShellHost().GetGameIniInt("ProgressParts", "Game", -1, kDefaultProgressParts);
+        if (progressParts < 1) {
+            QUIB_LOG_ERROR("[Game] ProgressParts=%d is not a number of parts; %d is used", progressParts,
                            kDefaultProgressParts);
-            mProgressParts = kDefaultProgressParts;
+            progressParts = kDefaultProgressParts;
         }
     }
-    progress += 1.0f / float(mProgressParts);
+    progress += 1.0f / float(progressParts);
     if (progress > 1.0f)
         progress = 1.0f;
     Save();

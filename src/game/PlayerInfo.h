@@ -53,7 +53,7 @@ public:
     bool tutorialHogHint;
 
 private:
-    int mProgressParts = 0; // read once; 0 until then
+    int progressParts = 0; // read once; 0 until then
 };
 
 } // namespace Quib

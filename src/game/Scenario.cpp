@@ -42,13 +42,13 @@ Scenario& Scenario::Instance()
 LevelInfoBase* Scenario::CreateLevelInfo(const std::string& name)
 {
     auto* info = new LevelInfo(name);
-    mIndex[name] = info;
+    index[name] = info;
     return info;
 }
 
 void Scenario::ClearLevels()
 {
-    mIndex.clear();
+    index.clear();
     ScenarioBase::ClearLevels();
 }
 
@@ -60,15 +60,15 @@ void Scenario::LoadAll()
 
 LevelInfo* Scenario::GetLevelInfo(const std::string& name)
 {
-    auto found = mIndex.find(name);
-    if (found != mIndex.end())
+    auto found = index.find(name);
+    if (found != index.end())
         return found->second;
     std::unique_ptr<LevelInfoBase> info(CreateLevelInfo(name));
     std::string text;
     if (GetGameShellHost().LookupProfileValue(kLevels, name, text))
         info->Parse(text);
     levels.push_back(std::move(info));
-    return mIndex[name];
+    return index[name];
 }
 
 void Scenario::SetLevelPassed(const std::string& name)

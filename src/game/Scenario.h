@@ -32,7 +32,7 @@ public:
     LevelInfo* GetLevelInfo(const std::string& name);
 
 private:
-    std::map<std::string, LevelInfo*> mIndex;
+    std::map<std::string, LevelInfo*> index;
 };
 
 // Writes every level record into the current profile's [Levels] section.

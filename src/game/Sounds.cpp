@@ -24,25 +24,25 @@ Sounds& Sounds::Instance()
 
 void Sounds::LoadIni()
 {
-    mDefinitions.Clear();
-    LoadIniFile(mDefinitions, "res\\sounds.ini");
+    definitions.Clear();
+    LoadIniFile(definitions, "res\\sounds.ini");
 }
 
 const std::vector<int32_t>* Sounds::LoadedIds(const std::string& name) const
 {
-    auto found = mLoaded.find(name);
-    return found == mLoaded.end() ? nullptr : &found->second;
+    auto found = loaded.find(name);
+    return found == loaded.end() ? nullptr : &found->second;
 }
 
 int Sounds::Load(const std::string& name)
 {
-    const IniSection* section = mDefinitions.FindSectionRecord(kSoundsSection);
+    const IniSection* section = definitions.FindSectionRecord(kSoundsSection);
     const IniEntry* key = section ? section->FindKey(name) : nullptr;
     if (!key) {
         QUIB_LOG_ERROR("Sound \"%s\" not found in sounds.ini [\"sounds\"]", name);
         return -1;
     }
-    std::vector<int32_t>& ids = mLoaded[name];
+    std::vector<int32_t>& ids = loaded[name];
     std::vector<std::string> files;
     SplitCommaTrimmed(key->value, files);
     SoundManager* manager = GetGameShellHost().GetSoundManager();
@@ -76,8 +76,8 @@ SoundInstance* Sounds::Play(const std::string& name, bool autoRelease, bool loop
     if (volume == 0.0 && !force)
         return nullptr;
     int id;
-    auto found = mLoaded.find(name);
-    if (found == mLoaded.end())
+    auto found = loaded.find(name);
+    if (found == loaded.end())
         id = Load(name);
     else if (found->second.empty())
         return nullptr;
@@ -102,10 +102,10 @@ void Sounds::UnloadAll()
 {
     SoundManager* manager = GetGameShellHost().GetSoundManager();
     if (manager)
-        for (const auto& [name, ids] : mLoaded)
+        for (const auto& [name, ids] : loaded)
             for (int32_t id : ids)
                 manager->ReleaseSound(unsigned(id));
-    mLoaded.clear();
+    loaded.clear();
 }
 
 void PlaySoundEffect(const std::string& name)

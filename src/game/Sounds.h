@@ -37,12 +37,12 @@ public:
     // Releases every loaded sound and forgets the names; the definitions stay.
     void UnloadAll();
 
-    bool IsLoaded(const std::string& name) const { return mLoaded.count(name) != 0; }
+    bool IsLoaded(const std::string& name) const { return loaded.count(name) != 0; }
     const std::vector<int32_t>* LoadedIds(const std::string& name) const;
 
 private:
-    IniDocument mDefinitions;
-    std::map<std::string, std::vector<int32_t>> mLoaded;
+    IniDocument definitions;
+    std::map<std::string, std::vector<int32_t>> loaded;
 };
 
 // Plays the name once, centred, at the application's sound-effect volume.

@@ -10,15 +10,15 @@ namespace Quib {
 // marking it used.
 class BlockPool {
 public:
-    // count records of recordSize bytes each, aligned for any type.
-    BlockPool(size_t recordSize, size_t count);
+    // capacity records of recordBytes bytes each, aligned for any type.
+    BlockPool(size_t recordBytes, size_t capacity);
     BlockPool(const BlockPool&) = delete;
     BlockPool& operator=(const BlockPool&) = delete;
 
-    bool IsFull() const { return mUsed == mCount; }
-    bool IsEmpty() const { return mUsed == 0; }
-    size_t Used() const { return mUsed; }
-    size_t Capacity() const { return mCount; }
+    bool IsFull() const { return used == count; }
+    bool IsEmpty() const { return used == 0; }
+    size_t Used() const { return used; }
+    size_t Capacity() const { return count; }
 
     // A free record, or null when full. The search starts at the slot whose
     // index is the used count and goes up to the end, then down from there.
@@ -30,14 +30,14 @@ public:
     bool Release(const void* record);
 
 private:
-    bool IsUsed(size_t i) const { return (mBits[i / 64] >> (i % 64)) & 1; }
-    void Mark(size_t i, bool used);
+    bool IsUsed(size_t i) const { return (bits[i / 64] >> (i % 64)) & 1; }
+    void Mark(size_t i, bool inUse);
 
-    size_t mRecordSize;
-    size_t mCount;
-    std::unique_ptr<std::max_align_t[]> mStorage;
-    std::vector<uint64_t> mBits;
-    size_t mUsed = 0;
+    size_t recordSize;
+    size_t count;
+    std::unique_ptr<std::max_align_t[]> storage;
+    std::vector<uint64_t> bits;
+    size_t used = 0;
 };
 
 } // namespace Quib

@@ -33,20 +33,20 @@ std::string Lower(std::string s)
 
 } // namespace
 
-EmitterFile::EmitterFile(PtcFile handle, std::string name) : mHandle(handle), mName(std::move(name))
+EmitterFile::EmitterFile(PtcFile file, std::string fileName) : handle(file), name(std::move(fileName))
 {
     PtcFindData find;
-    for (const char* entry = PtcFindFirst(mHandle, &find, PTC_FOLDER | PTC_EMITTER); entry;
-         entry = PtcFindNext(mHandle, &find)) {
+    for (const char* entry = PtcFindFirst(handle, &find, PTC_FOLDER | PTC_EMITTER); entry;
+         entry = PtcFindNext(handle, &find)) {
         auto group = std::make_unique<EmitterGroup>();
         if (find.type & PTC_EMITTER) {
             PtcEmitter emitter = 0;
-            if (PtcLoadEmitter(mHandle, entry, &emitter) == PTC_SUCCESS)
+            if (PtcLoadEmitter(handle, entry, &emitter) == PTC_SUCCESS)
                 group->emitters.push_back(emitter);
         } else {
-            if (PtcSetCurrentFolder(mHandle, entry) == PTC_SUCCESS) {
+            if (PtcSetCurrentFolder(handle, entry) == PTC_SUCCESS) {
                 ScanFolder(*group);
-                PtcSetCurrentFolder(mHandle, "..");
+                PtcSetCurrentFolder(handle, "..");
             }
             if (group->emitters.empty())
                 continue;
@@ -58,15 +58,15 @@ EmitterFile::EmitterFile(PtcFile handle, std::string name) : mHandle(handle), mN
 void EmitterFile::ScanFolder(EmitterGroup& group)
 {
     PtcFindData find;
-    for (const char* entry = PtcFindFirst(mHandle, &find, PTC_FOLDER | PTC_EMITTER); entry;
-         entry = PtcFindNext(mHandle, &find)) {
+    for (const char* entry = PtcFindFirst(handle, &find, PTC_FOLDER | PTC_EMITTER); entry;
+         entry = PtcFindNext(handle, &find)) {
         if (find.type & PTC_EMITTER) {
             PtcEmitter emitter = 0;
-            if (PtcLoadEmitter(mHandle, entry, &emitter) == PTC_SUCCESS)
+            if (PtcLoadEmitter(handle, entry, &emitter) == PTC_SUCCESS)
                 group.emitters.push_back(emitter);
-        } else if (PtcSetCurrentFolder(mHandle, entry) == PTC_SUCCESS) {
+        } else if (PtcSetCurrentFolder(handle, entry) == PTC_SUCCESS) {
             ScanFolder(group);
-            PtcSetCurrentFolder(mHandle, "..");
+            PtcSetCurrentFolder(handle, "..");
         }
     }
 }
@@ -74,8 +74,8 @@ void EmitterFile::ScanFolder(EmitterGroup& group)
 EmitterFile::~EmitterFile()
 {
     groups.clear();
-    if (mHandle)
-        PtcCloseFile(mHandle);
+    if (handle)
+        PtcCloseFile(handle);
 }
 
 void LoadParticleFiles()

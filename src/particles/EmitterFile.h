@@ -14,14 +14,14 @@ class Particles2_TextureManager;
 class EmitterFile {
 public:
     // Takes over the open file and scans it.
-    EmitterFile(PtcFile handle, std::string name);
+    EmitterFile(PtcFile file, std::string fileName);
     EmitterFile(const EmitterFile&) = delete;
     EmitterFile& operator=(const EmitterFile&) = delete;
     // Closes the file and deletes the groups.
     ~EmitterFile();
 
-    PtcFile Handle() const { return mHandle; }
-    const std::string& Name() const { return mName; }
+    PtcFile Handle() const { return handle; }
+    const std::string& Name() const { return name; }
     int GroupCount() const { return int(groups.size()); }
 
     std::vector<std::unique_ptr<EmitterGroup>> groups;
@@ -30,8 +30,8 @@ private:
     // Every emitter of the current folder and its sub-folders into the group.
     void ScanFolder(EmitterGroup& group);
 
-    PtcFile mHandle;
-    std::string mName;
+    PtcFile handle;
+    std::string name;
 };
 
 // Opens every res\*.ptc file, in file-name order (letter case aside), and

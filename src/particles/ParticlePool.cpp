@@ -33,7 +33,7 @@ Particle* ParticlePool::TakeParticle()
 {
     if (sDestroyed)
         return nullptr;
-    auto& blocks = Instance().mBlocks;
+    auto& blocks = Instance().blocks;
     for (auto& block : blocks)
         if (!block->IsFull())
             return static_cast<Particle*>(block->Take());
@@ -49,7 +49,7 @@ void ParticlePool::ReleaseParticle(Particle* particle)
 {
     if (sDestroyed || !sCreated || !particle)
         return;
-    auto& blocks = Instance().mBlocks;
+    auto& blocks = Instance().blocks;
     for (size_t i = 0; i < blocks.size(); ++i) {
         if (!blocks[i]->Holds(particle))
             continue;
@@ -65,14 +65,14 @@ size_t ParticlePool::UsedRecords()
     if (sDestroyed)
         return 0;
     size_t n = 0;
-    for (auto& block : Instance().mBlocks)
+    for (auto& block : Instance().blocks)
         n += block->Used();
     return n;
 }
 
 size_t ParticlePool::BlockCount()
 {
-    return sDestroyed ? 0 : Instance().mBlocks.size();
+    return sDestroyed ? 0 : Instance().blocks.size();
 }
 
 } // namespace Quib

@@ -34,7 +34,7 @@ public:
 private:
     static ParticlePool& Instance();
 
-    std::vector<std::unique_ptr<BlockPool>> mBlocks;
+    std::vector<std::unique_ptr<BlockPool>> blocks;
 };
 
 } // namespace Quib

@@ -49,9 +49,9 @@ Image* Particles::SpriteSheet()
     return sSpriteSheet;
 }
 
-Particles::Particles(const std::string& name) : mSheet(sSpriteSheet)
+Particles::Particles(const std::string& name) : sheet(sSpriteSheet)
 {
-    mAnimated = mSheet && mSheet->animation && mSheet->animation->type != ImageAnimation::TYPE_NONE;
+    animated = sheet && sheet->animation && sheet->animation->type != ImageAnimation::TYPE_NONE;
     const std::string path = "data\\particles\\" + name;
     // An empty name or a folder is no effect file.
     if (name.empty() || IsDirectory(path))
@@ -62,13 +62,12 @@ Particles::Particles(const std::string& name) : mSheet(sSpriteSheet)
     uint8_t bytes[ParticleParams::kSize];
     const size_t got = PakFRead(bytes, 1, sizeof bytes, file);
     PakFClose(file);
-    mParams = ParticleParams::Read(bytes, got);
-    mLoaded = true;
+    params = ParticleParams::Read(bytes, got);
+    loaded = true;
 }
 
 Particles::Particles(const Particles& other)
-    : ParticlesCommon(), mParams(other.mParams), mSheet(other.mSheet), mAnimated(other.mAnimated),
-      mLoaded(other.mLoaded)
+    : ParticlesCommon(), params(other.params), sheet(other.sheet), animated(other.animated), loaded(other.loaded)
 {
 }
 
@@ -81,14 +80,14 @@ void Particles::ReleaseAll()
 {
     // Once the pool is gone at exit its records are gone with it.
     if (ParticlePool::IsAlive()) {
-        for (Particle* p = mFirst; p;) {
+        for (Particle* p = first; p;) {
             Particle* next = p->next;
             ParticlePool::ReleaseParticle(p);
             p = next;
         }
     }
-    mFirst = mLast = nullptr;
-    mLiveCount = 0;
+    first = last = nullptr;
+    liveCount = 0;
 }
 
 void Particles::StartAt(const TPoint<float>& position)
@@ -99,66 +98,66 @@ void Particles::StartAt(const TPoint<float>& position)
 
 void Particles::Start()
 {
-    mClock = mParams.duration == kEndless ? kEndless : 0.0f;
-    mStopped = false;
+    clock = params.duration == kEndless ? kEndless : 0.0f;
+    stopped = false;
 }
 
 void Particles::Stop()
 {
-    mStopped = true;
-    mClock = kIdle;
+    stopped = true;
+    clock = kIdle;
 }
 
 void Particles::MoveTo(const TPoint<float>& position, bool follow)
 {
     if (follow) {
-        const float dx = position.x - mCurPos.x, dy = position.y - mCurPos.y;
-        for (Particle* p = mFirst; p; p = p->next) {
+        const float dx = position.x - curPos.x, dy = position.y - curPos.y;
+        for (Particle* p = first; p; p = p->next) {
             p->x += dx;
             p->y += dy;
         }
-        mPrevPos.x += dx;
-        mPrevPos.y += dy;
+        prevPos.x += dx;
+        prevPos.y += dy;
     } else {
         // While emitting, the next update spreads its particles along the
         // way from the old place; otherwise the emitter jumps.
-        mPrevPos = mClock != kIdle ? mCurPos : position;
+        prevPos = clock != kIdle ? curPos : position;
     }
-    mCurPos = position;
+    curPos = position;
 }
 
 bool Particles::IsFinished()
 {
-    return mStopped && mLiveCount == 0;
+    return stopped && liveCount == 0;
 }
 
 void Particles::Unlink(Particle* p)
 {
-    (p->prev ? p->prev->next : mFirst) = p->next;
-    (p->next ? p->next->prev : mLast) = p->prev;
+    (p->prev ? p->prev->next : first) = p->next;
+    (p->next ? p->next->prev : last) = p->prev;
 }
 
 void Particles::Update(float dt)
 {
-    if (mClock >= 0.0f) {
-        mClock += dt;
-        if (mClock >= mParams.duration) {
-            mStopped = true;
-            mClock = kIdle;
+    if (clock >= 0.0f) {
+        clock += dt;
+        if (clock >= params.duration) {
+            stopped = true;
+            clock = kIdle;
         }
     }
 
-    for (Particle* p = mFirst; p;) {
+    for (Particle* p = first; p;) {
         Particle* next = p->next;
         p->age += dt;
         if (p->age >= p->life) {
             Unlink(p);
             ParticlePool::ReleaseParticle(p);
-            --mLiveCount;
+            --liveCount;
             p = next;
             continue;
         }
-        float nx = p->x - mCurPos.x, ny = p->y - mCurPos.y;
+        float nx = p->x - curPos.x, ny = p->y - curPos.y;
         const float length = std::sqrt(nx * nx + ny * ny);
         if (length != 0.0f) {
             nx /= length;
@@ -182,19 +181,19 @@ void Particles::Update(float dt)
         p = next;
     }
 
-    if (mClock != kIdle) {
-        float c = float(double(mParams.rate) * double(dt) + double(mCarry));
+    if (clock != kIdle) {
+        float c = float(double(params.rate) * double(dt) + double(carry));
         if (!std::isfinite(c))
             c = 0.0f;
         const float whole = std::trunc(c);
-        mCarry = c - whole;
+        carry = c - whole;
         // At most what the limit leaves room for; a negative count emits none.
-        const int32_t room = kMaxLiveParticles - mLiveCount;
+        const int32_t room = kMaxLiveParticles - liveCount;
         const int32_t count = whole <= 0.0f ? 0 : whole >= float(room) ? room : int32_t(whole);
         for (int32_t i = 0; i < count; ++i)
             EmitOne();
     }
-    mPrevPos = mCurPos;
+    prevPos = curPos;
 }
 
 void Particles::EmitOne()
@@ -202,19 +201,19 @@ void Particles::EmitOne()
     Particle* p = ParticlePool::TakeParticle();
     if (!p)
         return;
-    const ParticleParams& b = mParams;
+    const ParticleParams& b = params;
     p->age = 0.0f;
     p->life = RandomFloat(b.lifeMin, b.lifeMax);
 
     const float f = RandomFloat(0.0f, 1.0f);
-    p->x = mPrevPos.x + f * (mCurPos.x - mPrevPos.x);
-    p->y = mPrevPos.y + f * (mCurPos.y - mPrevPos.y);
+    p->x = prevPos.x + f * (curPos.x - prevPos.x);
+    p->y = prevPos.y + f * (curPos.y - prevPos.y);
     p->x += RandomFloat(-2.0f, 2.0f);
     p->y += RandomFloat(-2.0f, 2.0f);
 
     float angle = RandomFloat(0.0f, b.spread) + (b.direction - kHalfPi) - b.spread * 0.5f;
     if (b.IsRelative())
-        angle += std::atan2(mPrevPos.x - mCurPos.x, mPrevPos.y - mCurPos.y) + kHalfPi;
+        angle += std::atan2(prevPos.x - curPos.x, prevPos.y - curPos.y) + kHalfPi;
     const float speed = RandomFloat(b.speedMin, b.speedMax);
     p->vx = std::cos(angle) * speed;
     p->vy = std::sin(angle) * speed;
@@ -232,28 +231,28 @@ void Particles::EmitOne()
     StartAndDelta(b.startColor[3], b.endColor[3], b.alphaVariation, life, p->alpha, p->alphaDelta);
 
     p->next = nullptr;
-    p->prev = mLast;
-    (mLast ? mLast->next : mFirst) = p;
-    mLast = p;
-    ++mLiveCount;
+    p->prev = last;
+    (last ? last->next : first) = p;
+    last = p;
+    ++liveCount;
 }
 
 void Particles::Draw(Graphics* g)
 {
-    if (!g || !g->destImage || !mSheet || mSheet->width <= 0 || mSheet->height <= 0 || !mFirst)
+    if (!g || !g->destImage || !sheet || sheet->width <= 0 || sheet->height <= 0 || !first)
         return;
-    Image* sheet = mSheet;
-    const int32_t cols = sheet->cols > 0 ? sheet->cols : 1;
-    const int32_t rows = sheet->rows > 0 ? sheet->rows : 1;
+    Image* img = sheet;
+    const int32_t cols = img->cols > 0 ? img->cols : 1;
+    const int32_t rows = img->rows > 0 ? img->rows : 1;
     const int32_t cels = cols * rows;
-    const int32_t celW = sheet->width / cols, celH = sheet->height / rows;
-    const ImageAnimation* anim = mAnimated ? sheet->animation.get() : nullptr;
+    const int32_t celW = img->width / cols, celH = img->height / rows;
+    const ImageAnimation* anim = animated ? img->animation.get() : nullptr;
 
     const DrawMode oldMode = g->drawMode;
-    g->drawMode = mParams.IsNormalBlend() ? DRAWMODE_NORMAL : DRAWMODE_ADDITIVE;
+    g->drawMode = params.IsNormalBlend() ? DRAWMODE_NORMAL : DRAWMODE_ADDITIVE;
     g->colorizeImages = true;
-    for (const Particle* p = mFirst; p; p = p->next) {
-        int32_t cel = mParams.cel;
+    for (const Particle* p = first; p; p = p->next) {
+        int32_t cel = params.cel;
         if (anim) {
             float at;
             if (anim->type == ImageAnimation::TYPE_ONCE && p->age >= 0.0f)
@@ -274,7 +273,7 @@ void Particles::Draw(Graphics* g)
         m.PreRotate(p->rotation);
         m.PreScale(p->scale, p->scale);
         m.PreTranslate(p->x, p->y);
-        g->destImage->PutImageMatrix(sheet, g->transX, g->transY, m, g->clipRect, color, g->drawMode, source,
+        g->destImage->PutImageMatrix(img, g->transX, g->transY, m, g->clipRect, color, g->drawMode, source,
                                      g->smooth ? 1 : 0);
     }
     g->drawMode = oldMode;

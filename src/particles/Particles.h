@@ -38,11 +38,11 @@ public:
     bool IsFinished() override;
     bool IsOwnFormat() override { return true; }
 
-    bool IsLoaded() const { return mLoaded; }
-    const ParticleParams& Params() const { return mParams; }
-    int32_t LiveCount() const { return mLiveCount; }
-    float Clock() const { return mClock; }
-    const Particle* FirstParticle() const { return mFirst; }
+    bool IsLoaded() const { return loaded; }
+    const ParticleParams& Params() const { return params; }
+    int32_t LiveCount() const { return liveCount; }
+    float Clock() const { return clock; }
+    const Particle* FirstParticle() const { return first; }
 
     // The sprite sheet every own-kind effect constructed afterwards draws
     // with (the picture bound to IMAGE_PARTS); not owned.
@@ -54,18 +54,18 @@ private:
     void Unlink(Particle* p);
     void ReleaseAll();
 
-    Particle* mFirst = nullptr;
-    Particle* mLast = nullptr;
-    ParticleParams mParams;
-    Image* mSheet = nullptr;
-    bool mAnimated = false;
-    float mClock = kIdle;
-    float mCarry = 0.0f;
-    TPoint<float> mPrevPos;
-    TPoint<float> mCurPos;
-    int32_t mLiveCount = 0;
-    bool mStopped = false;
-    bool mLoaded = false;
+    Particle* first = nullptr;
+    Particle* last = nullptr;
+    ParticleParams params;
+    Image* sheet = nullptr;
+    bool animated = false;
+    float clock = kIdle;
+    float carry = 0.0f;
+    TPoint<float> prevPos;
+    TPoint<float> curPos;
+    int32_t liveCount = 0;
+    bool stopped = false;
+    bool loaded = false;
 };
 
 } // namespace Quib

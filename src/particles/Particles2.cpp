@@ -41,52 +41,52 @@ Particles2::Particles2(const std::string& name)
         return;
     }
     for (const auto& file : files)
-        if (PtcLoadEmitter(file->Handle(), name, &mEmitter) == PTC_SUCCESS)
+        if (PtcLoadEmitter(file->Handle(), name, &emitter) == PTC_SUCCESS)
             return;
-    mEmitter = 0;
+    emitter = 0;
     static std::set<std::string> reported;
     if (reported.insert(LowerName(name)).second)
         QUIB_LOG_ERROR("Particle effect not found: \"%s\"", name.c_str());
 }
 
-Particles2::Particles2(const Particles2& other) : ParticlesCommon(), mEmitter(PtcDuplicateEmitter(other.mEmitter))
+Particles2::Particles2(const Particles2& other) : ParticlesCommon(), emitter(PtcDuplicateEmitter(other.emitter))
 {
 }
 
 Particles2::~Particles2()
 {
-    if (mEmitter)
-        PtcUnloadEmitter(mEmitter);
+    if (emitter)
+        PtcUnloadEmitter(emitter);
 }
 
-void Particles2::StartAt(const TPoint<float>& position)
+void Particles2::StartAt(const TPoint<float>& at)
 {
-    mPosition = position;
+    position = at;
     Start();
 }
 
 void Particles2::Start()
 {
-    mStarted = true;
-    mFinished = false;
+    started = true;
+    finished = false;
 }
 
 void Particles2::Stop()
 {
-    PtcSetInterrupt(mEmitter, true);
+    PtcSetInterrupt(emitter, true);
 }
 
-void Particles2::MoveTo(const TPoint<float>& position, bool follow)
+void Particles2::MoveTo(const TPoint<float>& to, bool follow)
 {
-    const float dx = mPosition.x - position.x, dy = mPosition.y - position.y;
-    mPosition = position;
+    const float dx = position.x - to.x, dy = position.y - to.y;
+    position = to;
     if (follow)
         return;
     // The particles are relative to the position: shift them back so that
     // they stay where they are on screen.
-    const int types = PtcGetParticlesTypeCount(mEmitter);
+    const int types = PtcGetParticlesTypeCount(emitter);
     for (int t = 0; t < types; ++t) {
-        if (PtcLockParticlesType(mEmitter, t) != PTC_SUCCESS)
+        if (PtcLockParticlesType(emitter, t) != PTC_SUCCESS)
             continue;
         while (PtcGetNextParticle())
             PtcMoveParticle(dx, dy);
@@ -96,45 +96,45 @@ void Particles2::MoveTo(const TPoint<float>& position, bool follow)
 
 void Particles2::Rewind(float seconds)
 {
-    PtcSetPosition(mEmitter, 0);
-    PtcUpdate(mEmitter, double(seconds) * 1000.0);
+    PtcSetPosition(emitter, 0);
+    PtcUpdate(emitter, double(seconds) * 1000.0);
 }
 
 void Particles2::SetLooping(bool looping)
 {
-    PtcSetLoopMode(mEmitter, looping ? PTC_LOOP_FOREVER : PTC_LOOP_ONCE);
+    PtcSetLoopMode(emitter, looping ? PTC_LOOP_FOREVER : PTC_LOOP_ONCE);
 }
 
 void Particles2::Update(float seconds)
 {
-    if (!mStarted || IsFinished())
+    if (!started || IsFinished())
         return;
-    const double step = PtcIsInterpolationMode(mEmitter) ? double(seconds) * 1000.0 : PtcGetUpdateTime(mEmitter);
-    mFinished = !PtcUpdate(mEmitter, step);
+    const double step = PtcIsInterpolationMode(emitter) ? double(seconds) * 1000.0 : PtcGetUpdateTime(emitter);
+    finished = !PtcUpdate(emitter, step);
 }
 
 bool Particles2::IsFinished()
 {
-    return mFinished || !mEmitter;
+    return finished || !emitter;
 }
 
 void Particles2::Draw(Graphics* g)
 {
     Particles2_TextureManager* textures = ParticleTextures();
-    if (!mStarted || IsFinished() || !g || !g->destImage || !textures)
+    if (!started || IsFinished() || !g || !g->destImage || !textures)
         return;
     g->SaveState();
     float ex = 0, ey = 0;
-    PtcGetEmitterPosition(mEmitter, &ex, &ey);
-    const float originX = mPosition.x + ex, originY = mPosition.y + ey;
+    PtcGetEmitterPosition(emitter, &ex, &ey);
+    const float originX = position.x + ex, originY = position.y + ey;
     const Color base = g->colorizeImages ? g->color : Color::White;
     g->colorizeImages = true;
     g->smooth = true;
     const Rect whole(0, 0, g->destImage->width, g->destImage->height);
 
     static std::vector<PtcTexture> frames; // kept between draws: no allocation per frame
-    for (int t = PtcGetParticlesTypeCount(mEmitter) - 1; t >= 0; --t) {
-        if (PtcLockParticlesType(mEmitter, t) != PTC_SUCCESS)
+    for (int t = PtcGetParticlesTypeCount(emitter) - 1; t >= 0; --t) {
+        if (PtcLockParticlesType(emitter, t) != PTC_SUCCESS)
             continue;
         const int count = PtcGetTextureCount();
         frames.resize(size_t(count));

@@ -29,15 +29,15 @@ public:
     bool IsFinished() override;
     bool IsOwnFormat() override { return false; }
 
-    PtcEmitter Handle() const { return mEmitter; }
-    const TPoint<float>& Position() const { return mPosition; }
-    bool IsStarted() const { return mStarted; }
+    PtcEmitter Handle() const { return emitter; }
+    const TPoint<float>& Position() const { return position; }
+    bool IsStarted() const { return started; }
 
 private:
-    PtcEmitter mEmitter = 0;
-    TPoint<float> mPosition;
-    bool mFinished = false;
-    bool mStarted = false;
+    PtcEmitter emitter = 0;
+    TPoint<float> position;
+    bool finished = false;
+    bool started = false;
 };
 
 } // namespace Quib

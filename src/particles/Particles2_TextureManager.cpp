@@ -42,9 +42,9 @@ Particles2_TextureManager::~Particles2_TextureManager() = default;
 
 bool Particles2_TextureManager::Matches(int id, const PtcTexture* frames, int count) const
 {
-    if (id <= 0 || size_t(id) > mEntries.size())
+    if (id <= 0 || size_t(id) > entries.size())
         return false;
-    const Entry& e = mEntries[size_t(id) - 1];
+    const Entry& e = entries[size_t(id) - 1];
     if (e.frameCount != count)
         return false;
     for (int i = 0; i < count; ++i)
@@ -55,7 +55,7 @@ bool Particles2_TextureManager::Matches(int id, const PtcTexture* frames, int co
 
 int Particles2_TextureManager::Find(const PtcTexture* frames, int count) const
 {
-    for (size_t i = 0; i < mEntries.size(); ++i)
+    for (size_t i = 0; i < entries.size(); ++i)
         if (Matches(int(i) + 1, frames, count))
             return int(i) + 1;
     return 0;
@@ -97,13 +97,13 @@ int Particles2_TextureManager::Create(const PtcTexture* frames, int count)
     e.frameCount = count;
     for (int i = 0; i < count; ++i)
         e.frames.push_back(frames[i].identity);
-    mEntries.push_back(std::move(e));
-    return int(mEntries.size());
+    entries.push_back(std::move(e));
+    return int(entries.size());
 }
 
 DDImage* Particles2_TextureManager::GetImage(int id) const
 {
-    return id > 0 && size_t(id) <= mEntries.size() ? mEntries[size_t(id) - 1].image.get() : nullptr;
+    return id > 0 && size_t(id) <= entries.size() ? entries[size_t(id) - 1].image.get() : nullptr;
 }
 
 } // namespace Quib

@@ -33,10 +33,10 @@ public:
     // id, or 0 for no frames or frames that cannot be read.
     int Create(const PtcTexture* frames, int count);
     DDImage* GetImage(int id) const;
-    size_t Count() const { return mEntries.size(); }
+    size_t Count() const { return entries.size(); }
 
 private:
-    std::vector<Entry> mEntries;
+    std::vector<Entry> entries;
 };
 
 } // namespace Quib

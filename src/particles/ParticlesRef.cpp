@@ -5,15 +5,15 @@
 
 namespace Quib {
 
-ParticlesRef::ParticlesRef(ParticlesCommon* e, bool deleteWith, cGlobalParticles* registry)
-    : effect(e), deleteWithEffect(deleteWith), mRegistry(registry)
+ParticlesRef::ParticlesRef(ParticlesCommon* e, bool deleteWith, cGlobalParticles* reg)
+    : effect(e), deleteWithEffect(deleteWith), registry(reg)
 {
 }
 
 ParticlesRef::~ParticlesRef()
 {
-    if (mRegistry)
-        mRegistry->ForgetRef(this);
+    if (registry)
+        registry->ForgetRef(this);
 }
 
 void ParticlesRef::Emit(const TPoint<float>& position)

@@ -38,9 +38,9 @@ public:
 
 private:
     friend class cGlobalParticles;
-    ParticlesRef(ParticlesCommon* e, bool deleteWith, cGlobalParticles* registry);
+    ParticlesRef(ParticlesCommon* e, bool deleteWith, cGlobalParticles* reg);
 
-    cGlobalParticles* mRegistry;
+    cGlobalParticles* registry;
 };
 
 } // namespace Quib

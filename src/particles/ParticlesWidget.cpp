@@ -8,8 +8,8 @@
 
 namespace Quib {
 
-ParticlesWidget::ParticlesWidget(std::unique_ptr<ParticlesCommon> effect, ParticlesWidgetOwner* owner)
-    : mEffect(std::move(effect)), mOwner(owner)
+ParticlesWidget::ParticlesWidget(std::unique_ptr<ParticlesCommon> fx, ParticlesWidgetOwner* listOwner)
+    : effect(std::move(fx)), owner(listOwner)
 {
     WidgetApp* app = TheWidgetApp();
     const WidgetManager* wm = app ? app->GetWidgetManager() : nullptr;
@@ -20,17 +20,17 @@ ParticlesWidget::ParticlesWidget(std::unique_ptr<ParticlesCommon> effect, Partic
 
 ParticlesWidget::~ParticlesWidget()
 {
-    if (mOwner)
-        mOwner->ForgetParticlesWidget(this);
-    if (mEffect)
-        mEffect->Stop();
+    if (owner)
+        owner->ForgetParticlesWidget(this);
+    if (effect)
+        effect->Stop();
 }
 
 void ParticlesWidget::Update()
 {
-    if (mEffect)
-        mEffect->Update(0.01f);
-    if (mRemoved || (mEffect && !mEffect->IsFinished()))
+    if (effect)
+        effect->Update(0.01f);
+    if (removed || (effect && !effect->IsFinished()))
         return;
     WidgetApp* app = TheWidgetApp();
     if (!app) {
@@ -39,22 +39,22 @@ void ParticlesWidget::Update()
             parent->DetachChild(this);
         return;
     }
-    mRemoved = true;
-    if (mOwner)
-        mOwner->ForgetParticlesWidget(this);
-    mOwner = nullptr;
+    removed = true;
+    if (owner)
+        owner->ForgetParticlesWidget(this);
+    owner = nullptr;
     app->QueueDeferredDelete(this);
 }
 
 void ParticlesWidget::Draw(Graphics& g)
 {
-    if (!mEffect)
+    if (!effect)
         return;
     g.colorizeImages = true;
-    g.color = mOwner ? mOwner->GetParticlesColor() : Color::White;
+    g.color = owner ? owner->GetParticlesColor() : Color::White;
     g.transX = 0;
     g.transY = 0;
-    mEffect->Draw(&g);
+    effect->Draw(&g);
 }
 
 } // namespace Quib

@@ -16,7 +16,7 @@ class ParticlesWidgetOwner;
 class ParticlesWidget : public Widget {
 public:
     // Bounds (0, 0) and the widget manager's size; not mouse-visible.
-    ParticlesWidget(std::unique_ptr<ParticlesCommon> effect, ParticlesWidgetOwner* owner);
+    ParticlesWidget(std::unique_ptr<ParticlesCommon> fx, ParticlesWidgetOwner* listOwner);
     // Leaves the owner's list (when still in it), stops and deletes the
     // effect.
     ~ParticlesWidget() override;
@@ -24,13 +24,13 @@ public:
     void Update() override;
     void Draw(Graphics& g) override;
 
-    ParticlesCommon* Effect() const { return mEffect.get(); }
-    bool IsRemoved() const { return mRemoved; }
+    ParticlesCommon* Effect() const { return effect.get(); }
+    bool IsRemoved() const { return removed; }
 
 private:
-    std::unique_ptr<ParticlesCommon> mEffect;
-    ParticlesWidgetOwner* mOwner;
-    bool mRemoved = false;
+    std::unique_ptr<ParticlesCommon> effect;
+    ParticlesWidgetOwner* owner;
+    bool removed = false;
 };
 
 } // namespace Quib

@@ -61,31 +61,31 @@ public:
     uint32_t Add(std::unique_ptr<T> item)
     {
         size_t i = 0;
-        while (i < mSlots.size() && mSlots[i])
+        while (i < slots.size() && slots[i])
             ++i;
-        if (i == mSlots.size()) {
+        if (i == slots.size()) {
             if (i >= kIndexMask - 1)
                 return 0;
-            mSlots.emplace_back();
-            mGenerations.push_back(1);
+            slots.emplace_back();
+            generations.push_back(1);
         }
-        mSlots[i] = std::move(item);
-        return (uint32_t(mGenerations[i]) << kIndexBits) | uint32_t(i + 1);
+        slots[i] = std::move(item);
+        return (uint32_t(generations[i]) << kIndexBits) | uint32_t(i + 1);
     }
     T* Get(uint32_t handle) const
     {
         const uint32_t index = handle & kIndexMask;
-        if (index == 0 || index > mSlots.size())
+        if (index == 0 || index > slots.size())
             return nullptr;
-        return mGenerations[index - 1] == (handle >> kIndexBits) ? mSlots[index - 1].get() : nullptr;
+        return generations[index - 1] == (handle >> kIndexBits) ? slots[index - 1].get() : nullptr;
     }
     bool Remove(uint32_t handle)
     {
         if (!Get(handle))
             return false;
         const size_t i = (handle & kIndexMask) - 1;
-        mSlots[i].reset();
-        mGenerations[i] = uint16_t(mGenerations[i] % kMaxGeneration + 1);
+        slots[i].reset();
+        generations[i] = uint16_t(generations[i] % kMaxGeneration + 1);
         return true;
     }
 
@@ -93,8 +93,8 @@ private:
     static constexpr int kIndexBits = 20;
     static constexpr uint32_t kIndexMask = (1u << kIndexBits) - 1;
     static constexpr uint16_t kMaxGeneration = 2047;
-    std::vector<std::unique_ptr<T>> mSlots;
-    std::vector<uint16_t> mGenerations;
+    std::vector<std::unique_ptr<T>> slots;
+    std::vector<uint16_t> generations;
 };
 
 struct Library {

@@ -108,9 +108,9 @@ struct OpenBlock {
 
 class Reader {
 public:
-    Reader(FileData& out, ReadNote& error, std::vector<ReadNote>& notes) : mOut(out), mError(error), mNotes(notes)
+    Reader(FileData& file, ReadNote& failure, std::vector<ReadNote>& list) : out(file), error(failure), notes(list)
     {
-        mFolder = &mOut.root;
+        folder = &out.root;
     }
 
     bool Run(std::string_view text);
@@ -118,12 +118,12 @@ public:
 private:
     bool Fail(int column, std::string message)
     {
-        mError.line = mLine;
-        mError.column = column;
-        mError.message = std::move(message);
+        error.line = line;
+        error.column = column;
+        error.message = std::move(message);
         return false;
     }
-    bool Tokenize(std::string_view line, std::vector<Token>& out);
+    bool Tokenize(std::string_view text, std::vector<Token>& tokens);
     bool Line(const std::vector<Token>& t);
     bool Open(const std::vector<Token>& t);
     bool Close(const Token& t);
@@ -135,51 +135,51 @@ private:
     bool FinishEmitter();
     bool CheckName(const Token& t);
 
-    bool Number(const Token& t, float lo, float hi, float& out);
-    bool Integer(const Token& t, int lo, int hi, int& out);
-    bool Bool(const Token& t, bool& out);
-    bool Colour(const Token& t, ColorKey& out);
+    bool Number(const Token& t, float lo, float hi, float& value);
+    bool Integer(const Token& t, int lo, int hi, int& value);
+    bool Bool(const Token& t, bool& value);
+    bool Colour(const Token& t, ColorKey& value);
     // One or two numbers: a range, or a value for both ends.
     bool Range(const std::vector<Token>& v, int keyColumn, float lo, float hi, float& a, float& b);
     bool Count(const std::vector<Token>& v, int keyColumn, size_t n);
 
-    FileData& mOut;
-    ReadNote& mError;
-    std::vector<ReadNote>& mNotes;
-    int mLine = 0;
-    bool mHeader = false;
-    std::vector<OpenBlock> mBlocks;
-    Folder* mFolder;
-    std::shared_ptr<EmitterDef> mEmitter;
-    TypeDef* mType = nullptr;
-    TexturePending mTexture;
-    int mEntries = 0;
-    int64_t mTexturePixels = 0;
+    FileData& out;
+    ReadNote& error;
+    std::vector<ReadNote>& notes;
+    int line = 0;
+    bool header = false;
+    std::vector<OpenBlock> blocks;
+    Folder* folder;
+    std::shared_ptr<EmitterDef> emitter;
+    TypeDef* type = nullptr;
+    TexturePending texture;
+    int entries = 0;
+    int64_t texturePixels = 0;
 };
 
-bool Reader::Tokenize(std::string_view line, std::vector<Token>& out)
+bool Reader::Tokenize(std::string_view text, std::vector<Token>& tokens)
 {
-    out.clear();
-    if (const size_t zero = line.find('\0'); zero != std::string_view::npos)
+    tokens.clear();
+    if (const size_t zero = text.find('\0'); zero != std::string_view::npos)
         return Fail(int(zero) + 1, "a zero byte in the text");
     size_t i = 0;
-    while (i < line.size()) {
-        const char c = line[i];
+    while (i < text.size()) {
+        const char c = text[i];
         if (c == ' ' || c == '\t' || c == '\r') {
             ++i;
             continue;
         }
         // A comment: '#' followed by a blank or the end of the line (a
         // colour is '#' followed by its digits).
-        if (c == '#' && (i + 1 == line.size() || std::strchr(" \t\r#", line[i + 1])))
+        if (c == '#' && (i + 1 == text.size() || std::strchr(" \t\r#", text[i + 1])))
             break;
         Token t;
         t.column = int(i) + 1;
         if (c == '"') {
-            const size_t end = line.find('"', i + 1);
+            const size_t end = text.find('"', i + 1);
             if (end == std::string_view::npos)
                 return Fail(t.column, "quoted text without its closing quote");
-            t.text = line.substr(i + 1, end - i - 1);
+            t.text = text.substr(i + 1, end - i - 1);
             t.quoted = true;
             i = end + 1;
         } else if (c == '=') {
@@ -187,11 +187,11 @@ bool Reader::Tokenize(std::string_view line, std::vector<Token>& out)
             ++i;
         } else {
             const size_t start = i;
-            while (i < line.size() && !std::strchr(" \t\r=\"", line[i]))
+            while (i < text.size() && !std::strchr(" \t\r=\"", text[i]))
                 ++i;
-            t.text = line.substr(start, i - start);
+            t.text = text.substr(start, i - start);
         }
-        out.push_back(std::move(t));
+        tokens.push_back(std::move(t));
     }
     return true;
 }
@@ -206,21 +206,21 @@ bool Reader::Run(std::string_view text)
         size_t end = text.find('\n', pos);
         if (end == std::string_view::npos)
             end = text.size();
-        ++mLine;
-        const std::string_view line = text.substr(pos, end - pos);
+        ++line;
+        const std::string_view row = text.substr(pos, end - pos);
         pos = end + 1;
-        if (line.size() > kMaxLineBytes)
+        if (row.size() > kMaxLineBytes)
             return Fail(int(kMaxLineBytes), StrFormat("a line longer than %d bytes", int(kMaxLineBytes)));
-        if (!Tokenize(line, tokens))
+        if (!Tokenize(row, tokens))
             return false;
         if (!tokens.empty() && !Line(tokens))
             return false;
     }
-    ++mLine;
-    if (!mHeader)
+    ++line;
+    if (!header)
         return Fail(1, "not a particle file: it must begin with the line \"ptc 1\"");
-    if (!mBlocks.empty()) {
-        const OpenBlock& b = mBlocks.back();
+    if (!blocks.empty()) {
+        const OpenBlock& b = blocks.back();
         return Fail(1, StrFormat("the %s opened at line %d has no \"end\"", BlockWord(b.kind), b.line));
     }
     return true;
@@ -228,13 +228,13 @@ bool Reader::Run(std::string_view text)
 
 bool Reader::Line(const std::vector<Token>& t)
 {
-    if (!mHeader) {
+    if (!header) {
         if (t.size() != 2 || t[0].quoted || t[0].text != "ptc")
             return Fail(t[0].column, "not a particle file: it must begin with the line \"ptc 1\"");
         if (t[1].text != "1")
             return Fail(t[1].column,
                         StrFormat("format version %s is not known (this reader knows 1)", t[1].text.c_str()));
-        mHeader = true;
+        header = true;
         return true;
     }
     if (t.size() >= 2 && t[1].text == "=" && !t[1].quoted)
@@ -269,106 +269,106 @@ bool Reader::Open(const std::vector<Token>& t)
     if (!CheckName(t[1]))
         return false;
     const std::string& name = t[1].text;
-    const Block inside = mBlocks.empty() ? Block::Folder : mBlocks.back().kind;
-    const bool topOrFolder = mBlocks.empty() || inside == Block::Folder;
+    const Block inside = blocks.empty() ? Block::Folder : blocks.back().kind;
+    const bool topOrFolder = blocks.empty() || inside == Block::Folder;
     const int column = t[0].column;
 
     if (word == "texture") {
-        if (!mBlocks.empty())
+        if (!blocks.empty())
             return Fail(column, "textures are declared at the top of the file, outside any block");
-        if (int(mOut.textures.size()) >= kMaxTextures)
+        if (int(out.textures.size()) >= kMaxTextures)
             return Fail(column, StrFormat("more than %d textures", kMaxTextures));
-        for (const auto& tex : mOut.textures)
+        for (const auto& tex : out.textures)
             if (SameName(tex->name, name))
                 return Fail(t[1].column, StrFormat("a second texture named \"%s\"", name.c_str()));
-        mTexture = TexturePending();
-        mTexture.def = std::make_shared<TextureDef>();
-        mTexture.def->name = name;
-        mBlocks.push_back({Block::Texture, mLine, {}});
+        texture = TexturePending();
+        texture.def = std::make_shared<TextureDef>();
+        texture.def->name = name;
+        blocks.push_back({Block::Texture, line, {}});
         return true;
     }
     if (word == "particles") {
-        if (mBlocks.empty() || inside != Block::Emitter)
+        if (blocks.empty() || inside != Block::Emitter)
             return Fail(column, "a particles block belongs inside an emitter");
-        if (int(mEmitter->types.size()) >= kMaxTypes)
+        if (int(emitter->types.size()) >= kMaxTypes)
             return Fail(column, StrFormat("more than %d particle types in one emitter", kMaxTypes));
-        mEmitter->types.emplace_back();
-        mType = &mEmitter->types.back();
-        mType->name = name;
-        mBlocks.push_back({Block::Particles, mLine, {}});
+        emitter->types.emplace_back();
+        type = &emitter->types.back();
+        type->name = name;
+        blocks.push_back({Block::Particles, line, {}});
         return true;
     }
     // A folder or an emitter: an entry of the current folder.
     if (!topOrFolder)
         return Fail(column, StrFormat("a %s cannot stand inside a %s", word.c_str(), BlockWord(inside)));
-    if (++mEntries > kMaxEntries)
+    if (++entries > kMaxEntries)
         return Fail(column, StrFormat("more than %d folders and emitters", kMaxEntries));
-    for (const Entry& e : mFolder->entries)
+    for (const Entry& e : folder->entries)
         if (SameName(e.Name(), name))
             return Fail(t[1].column, StrFormat("a second entry named \"%s\" in one folder", name.c_str()));
     if (word == "folder") {
         int depth = 0;
-        for (const OpenBlock& b : mBlocks)
+        for (const OpenBlock& b : blocks)
             depth += b.kind == Block::Folder;
         if (depth >= kMaxFolderDepth)
             return Fail(column, StrFormat("folders nested more than %d deep", kMaxFolderDepth));
         Entry e;
         e.folder = std::make_unique<Folder>();
         e.folder->name = name;
-        e.folder->parent = mFolder;
-        mFolder->entries.push_back(std::move(e));
-        mFolder = mFolder->entries.back().folder.get();
-        mBlocks.push_back({Block::Folder, mLine, {}});
+        e.folder->parent = folder;
+        folder->entries.push_back(std::move(e));
+        folder = folder->entries.back().folder.get();
+        blocks.push_back({Block::Folder, line, {}});
         return true;
     }
-    mEmitter = std::make_shared<EmitterDef>();
-    mEmitter->name = name;
-    mBlocks.push_back({Block::Emitter, mLine, {}});
+    emitter = std::make_shared<EmitterDef>();
+    emitter->name = name;
+    blocks.push_back({Block::Emitter, line, {}});
     return true;
 }
 
 bool Reader::Close(const Token& t)
 {
-    if (mBlocks.empty())
+    if (blocks.empty())
         return Fail(t.column, "\"end\" without a block to end");
-    const Block kind = mBlocks.back().kind;
+    const Block kind = blocks.back().kind;
     switch (kind) {
-    case Block::Folder: mFolder = mFolder->parent; break;
+    case Block::Folder: folder = folder->parent; break;
     case Block::Texture:
         if (!FinishTexture())
             return false;
         break;
     case Block::Particles:
-        if (mType->colors.empty())
-            mType->colors.push_back(ColorKey());
-        mType = nullptr;
+        if (type->colors.empty())
+            type->colors.push_back(ColorKey());
+        type = nullptr;
         break;
     case Block::Emitter:
         if (!FinishEmitter())
             return false;
         break;
     }
-    mBlocks.pop_back();
+    blocks.pop_back();
     return true;
 }
 
 bool Reader::FinishEmitter()
 {
-    if (mEmitter->types.empty())
-        return Fail(1, StrFormat("the emitter \"%s\" has no particles block", mEmitter->name.c_str()));
+    if (emitter->types.empty())
+        return Fail(1, StrFormat("the emitter \"%s\" has no particles block", emitter->name.c_str()));
     float maxLife = 0;
-    for (const TypeDef& type : mEmitter->types)
-        maxLife = std::max(maxLife, type.lifeMax);
-    mEmitter->maxLife = maxLife;
+    for (const TypeDef& def : emitter->types)
+        maxLife = std::max(maxLife, def.lifeMax);
+    emitter->maxLife = maxLife;
     Entry e;
-    e.emitter = std::move(mEmitter);
-    mFolder->entries.push_back(std::move(e));
+    e.emitter = std::move(emitter);
+    folder->entries.push_back(std::move(e));
     return true;
 }
 
 bool Reader::FinishTexture()
 {
-    TexturePending& p = mTexture;
+    TexturePending& p = texture;
     TextureDef& def = *p.def;
     if (p.shape.empty() == p.image.empty())
         return Fail(1, StrFormat("the texture \"%s\" needs either a shape or an image", def.name.c_str()));
@@ -379,8 +379,8 @@ bool Reader::FinishTexture()
             return Fail(1, "\"grid\" is for image textures");
         int cols, rows;
         GridFor(n, cols, rows);
-        mTexturePixels += int64_t(w) * h * cols * rows;
-        if (mTexturePixels > kMaxTexturePixels)
+        texturePixels += int64_t(w) * h * cols * rows;
+        if (texturePixels > kMaxTexturePixels)
             return Fail(1, "the textures of the file are too large");
         def.frameWidth = w;
         def.frameHeight = h;
@@ -404,13 +404,13 @@ bool Reader::FinishTexture()
         std::unique_ptr<ImageLib::Image> picture = ImageLib::LoadImageFile(p.image, false);
         if (!picture || picture->width / cols < 1 || picture->height / rows < 1) {
             // The type draws nothing; the rest of the file is good.
-            mNotes.push_back({p.imageLine, p.imageColumn,
-                              picture ? StrFormat("the picture %s is too small for its grid", p.image.c_str())
-                                      : StrFormat("the picture %s cannot be read", p.image.c_str())});
+            notes.push_back({p.imageLine, p.imageColumn,
+                             picture ? StrFormat("the picture %s is too small for its grid", p.image.c_str())
+                                     : StrFormat("the picture %s cannot be read", p.image.c_str())});
         } else {
             const int w = picture->width / cols, h = picture->height / rows;
-            mTexturePixels += int64_t(picture->width) * picture->height;
-            if (mTexturePixels > kMaxTexturePixels)
+            texturePixels += int64_t(picture->width) * picture->height;
+            if (texturePixels > kMaxTexturePixels)
                 return Fail(p.imageLine, "the textures of the file are too large");
             def.frameWidth = w;
             def.frameHeight = h;
@@ -426,11 +426,11 @@ bool Reader::FinishTexture()
             }
         }
     }
-    mOut.textures.push_back(std::move(p.def));
+    out.textures.push_back(std::move(p.def));
     return true;
 }
 
-bool Reader::Number(const Token& t, float lo, float hi, float& out)
+bool Reader::Number(const Token& t, float lo, float hi, float& value)
 {
     const char* first = t.text.data();
     const char* last = first + t.text.size();
@@ -441,11 +441,11 @@ bool Reader::Number(const Token& t, float lo, float hi, float& out)
     if (t.quoted || ec != std::errc() || ptr != last || !std::isfinite(v) || v < lo || v > hi)
         return Fail(t.column,
                     StrFormat("\"%s\" is not a number from %g to %g", t.text.c_str(), double(lo), double(hi)));
-    out = float(v);
+    value = float(v);
     return true;
 }
 
-bool Reader::Integer(const Token& t, int lo, int hi, int& out)
+bool Reader::Integer(const Token& t, int lo, int hi, int& value)
 {
     const char* first = t.text.data();
     const char* last = first + t.text.size();
@@ -453,23 +453,23 @@ bool Reader::Integer(const Token& t, int lo, int hi, int& out)
     const auto [ptr, ec] = std::from_chars(first, last, v);
     if (t.quoted || ec != std::errc() || ptr != last || v < lo || v > hi)
         return Fail(t.column, StrFormat("\"%s\" is not a whole number from %d to %d", t.text.c_str(), lo, hi));
-    out = v;
+    value = v;
     return true;
 }
 
-bool Reader::Bool(const Token& t, bool& out)
+bool Reader::Bool(const Token& t, bool& value)
 {
     const std::string w = Lower(t.text);
     if (w == "on" || w == "yes" || w == "true" || w == "1")
-        out = true;
+        value = true;
     else if (w == "off" || w == "no" || w == "false" || w == "0")
-        out = false;
+        value = false;
     else
         return Fail(t.column, StrFormat("\"%s\" is not on or off", t.text.c_str()));
     return true;
 }
 
-bool Reader::Colour(const Token& t, ColorKey& out)
+bool Reader::Colour(const Token& t, ColorKey& value)
 {
     const std::string& s = t.text;
     uint32_t v = 0;
@@ -479,10 +479,10 @@ bool Reader::Colour(const Token& t, ColorKey& out)
         return Fail(t.column, StrFormat("\"%s\" is not a colour #RRGGBB or #AARRGGBB", s.c_str()));
     if (s.size() == 7)
         v |= 0xFF000000u;
-    out.a = float(v >> 24) / 255.0f;
-    out.r = float((v >> 16) & 255) / 255.0f;
-    out.g = float((v >> 8) & 255) / 255.0f;
-    out.b = float(v & 255) / 255.0f;
+    value.a = float(v >> 24) / 255.0f;
+    value.r = float((v >> 16) & 255) / 255.0f;
+    value.g = float((v >> 8) & 255) / 255.0f;
+    value.b = float(v & 255) / 255.0f;
     return true;
 }
 
@@ -506,7 +506,7 @@ bool Reader::Range(const std::vector<Token>& v, int keyColumn, float lo, float h
 
 bool Reader::Setting(const std::vector<Token>& t)
 {
-    if (mBlocks.empty() || mBlocks.back().kind == Block::Folder)
+    if (blocks.empty() || blocks.back().kind == Block::Folder)
         return Fail(t[0].column, "settings belong inside a texture, emitter or particles block");
     const std::string key = Lower(t[0].text);
     const std::vector<Token> values(t.begin() + 2, t.end());
@@ -516,9 +516,9 @@ bool Reader::Setting(const std::vector<Token>& t)
         if (v.text == "=" && !v.quoted)
             return Fail(v.column, "a second \"=\"");
     const std::string canonical = key == "color" ? "colour" : key;
-    if (!mBlocks.back().keys.insert(canonical).second)
+    if (!blocks.back().keys.insert(canonical).second)
         return Fail(t[0].column, StrFormat("\"%s\" is set twice in one block", key.c_str()));
-    switch (mBlocks.back().kind) {
+    switch (blocks.back().kind) {
     case Block::Texture: return TextureSetting(key, values, t[0].column);
     case Block::Emitter: return EmitterSetting(key, values, t[0].column);
     case Block::Particles: return TypeSetting(key, values, t[0].column);
@@ -529,7 +529,7 @@ bool Reader::Setting(const std::vector<Token>& t)
 
 bool Reader::TextureSetting(const std::string& key, const std::vector<Token>& v, int keyColumn)
 {
-    TexturePending& p = mTexture;
+    TexturePending& p = texture;
     if (key == "shape") {
         if (!Count(v, keyColumn, 1))
             return false;
@@ -545,7 +545,7 @@ bool Reader::TextureSetting(const std::string& key, const std::vector<Token>& v,
         if (v[0].text.empty() || v[0].text.size() > 259)
             return Fail(v[0].column, "a picture path of 1 to 259 bytes expected");
         p.image = v[0].text;
-        p.imageLine = mLine;
+        p.imageLine = line;
         p.imageColumn = v[0].column;
         return true;
     }
@@ -575,7 +575,7 @@ bool Reader::TextureSetting(const std::string& key, const std::vector<Token>& v,
 
 bool Reader::EmitterSetting(const std::string& key, const std::vector<Token>& v, int keyColumn)
 {
-    EmitterDef& e = *mEmitter;
+    EmitterDef& e = *emitter;
     if (key == "duration")
         return Count(v, keyColumn, 1) && Number(v[0], 0.01f, 86400, e.duration);
     if (key == "loop")
@@ -592,12 +592,12 @@ bool Reader::EmitterSetting(const std::string& key, const std::vector<Token>& v,
 
 bool Reader::TypeSetting(const std::string& key, const std::vector<Token>& v, int keyColumn)
 {
-    TypeDef& t = *mType;
+    TypeDef& t = *type;
     constexpr float kBig = 1e6f;
     if (key == "texture") {
         if (!Count(v, keyColumn, 1))
             return false;
-        for (const auto& tex : mOut.textures)
+        for (const auto& tex : out.textures)
             if (SameName(tex->name, v[0].text)) {
                 t.texture = tex;
                 return true;

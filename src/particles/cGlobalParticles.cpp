@@ -22,10 +22,10 @@ cGlobalParticles::cGlobalParticles()
 cGlobalParticles::~cGlobalParticles()
 {
     // Handles outliving the registry keep nothing of it.
-    for (Entry& entry : mEntries)
+    for (Entry& entry : entries)
         if (entry.ref) {
             entry.ref->effect = nullptr;
-            entry.ref->mRegistry = nullptr;
+            entry.ref->registry = nullptr;
         }
     if (gGlobalParticles == this)
         gGlobalParticles = nullptr;
@@ -33,16 +33,16 @@ cGlobalParticles::~cGlobalParticles()
 
 std::unique_ptr<ParticlesRef> cGlobalParticles::NewEffect(const std::string& name, bool deleteWithEffect)
 {
-    auto found = mTemplates.find(name);
-    if (found == mTemplates.end())
-        found = mTemplates.emplace(name, CreateParticlesByName(name)).first;
+    auto found = templates.find(name);
+    if (found == templates.end())
+        found = templates.emplace(name, CreateParticlesByName(name)).first;
     if (!found->second)
         return nullptr;
     std::unique_ptr<ParticlesCommon> effect = CloneParticles(found->second.get());
     if (!effect)
         return nullptr;
     std::unique_ptr<ParticlesRef> ref(new ParticlesRef(effect.get(), deleteWithEffect, this));
-    mEntries.push_back({ref.get(), std::move(effect)});
+    entries.push_back({ref.get(), std::move(effect)});
     return ref;
 }
 
@@ -50,7 +50,7 @@ void cGlobalParticles::Release(Entry& entry)
 {
     if (entry.ref) {
         entry.ref->effect = nullptr;
-        entry.ref->mRegistry = nullptr;
+        entry.ref->registry = nullptr;
         entry.ref = nullptr;
     }
     entry.effect.reset();
@@ -58,7 +58,7 @@ void cGlobalParticles::Release(Entry& entry)
 
 void cGlobalParticles::ForgetRef(ParticlesRef* ref)
 {
-    for (Entry& entry : mEntries)
+    for (Entry& entry : entries)
         if (entry.ref == ref) {
             entry.ref = nullptr;
             return;
@@ -68,15 +68,15 @@ void cGlobalParticles::ForgetRef(ParticlesRef* ref)
 void cGlobalParticles::Update()
 {
     // Last to first, so that erasing does not skip an entry.
-    for (size_t i = mEntries.size(); i-- > 0;) {
-        Entry& entry = mEntries[i];
+    for (size_t i = entries.size(); i-- > 0;) {
+        Entry& entry = entries[i];
         if (!entry.effect)
             continue;
         if (!entry.ref || !entry.ref->paused)
             entry.effect->Update(0.01f);
         if (entry.effect->IsFinished()) {
             Release(entry);
-            mEntries.erase(mEntries.begin() + ptrdiff_t(i));
+            entries.erase(entries.begin() + ptrdiff_t(i));
         }
     }
     Invalidate();
@@ -84,21 +84,21 @@ void cGlobalParticles::Update()
 
 void cGlobalParticles::Draw(Graphics& g)
 {
-    for (Entry& entry : mEntries)
+    for (Entry& entry : entries)
         if (entry.effect && !entry.effect->IsFinished() && (!entry.ref || !entry.ref->hidden))
             entry.effect->Draw(&g);
 }
 
 void cGlobalParticles::ClearEffects()
 {
-    for (Entry& entry : mEntries)
+    for (Entry& entry : entries)
         Release(entry);
-    mEntries.clear();
+    entries.clear();
 }
 
 void cGlobalParticles::ClearTemplates()
 {
-    mTemplates.clear();
+    templates.clear();
 }
 
 } // namespace Quib

@@ -36,11 +36,11 @@ public:
     void ClearEffects();
     void ClearTemplates();
 
-    size_t EffectCount() const { return mEntries.size(); }
-    size_t TemplateCount() const { return mTemplates.size(); }
+    size_t EffectCount() const { return entries.size(); }
+    size_t TemplateCount() const { return templates.size(); }
     // The effect of an entry (in start order) and its handle, for checks.
-    ParticlesCommon* EffectAt(size_t i) const { return mEntries[i].effect.get(); }
-    const ParticlesRef* RefAt(size_t i) const { return mEntries[i].ref; }
+    ParticlesCommon* EffectAt(size_t i) const { return entries[i].effect.get(); }
+    const ParticlesRef* RefAt(size_t i) const { return entries[i].ref; }
 
 private:
     friend class ParticlesRef;
@@ -55,8 +55,8 @@ private:
     void ForgetRef(ParticlesRef* ref);
     void Release(Entry& entry);
 
-    std::vector<Entry> mEntries;
-    std::map<std::string, std::unique_ptr<ParticlesCommon>> mTemplates;
+    std::vector<Entry> entries;
+    std::map<std::string, std::unique_ptr<ParticlesCommon>> templates;
 };
 
 // The instance, set at static initialisation; null once it is destroyed.

@@ -39,7 +39,7 @@ void CursorWidget::Draw(Graphics& g)
     DrawTransform transform;
     transform.Scale(scale, scale);
     GameApp* app = GetGameApp();
-    if (app && !app->customCursors)
+    if (app && !app->Cursors().CustomCursors())
         transform.Translate(kSystemArrowOffset, 0.0f);
     if (widgetManager)
         transform.Translate(float(widgetManager->mouseX), float(widgetManager->mouseY));

@@ -58,19 +58,19 @@ GameApp* GetGameApp()
 
 GameApp::GameApp()
 {
-    productKey = kProductName;
-    productVersion = "1.02";
-    windowTitle = u"Pelleranthe: Harbor of Lanterns";
-    registryKey = std::string("Oaken Hill\\") + kProductName;
-    musicVolume = 0.5;
-    sfxVolume = 0.5;
-    appWidth = kDesignWidth;
-    appHeight = kDesignHeight;
-    auto3D = true;
-    smoothUpdates = true;
-    startLoadingOnRun = false;
-    windowedWanted = true;
-    customCursors = true;
+    Config().SetProductKey(kProductName);
+    Config().SetProductVersion("1.02");
+    Config().SetWindowTitle(u"Pelleranthe: Harbor of Lanterns");
+    Config().SetRegistryKey(std::string("Oaken Hill\\") + kProductName);
+    Volumes().SetMusicVolume(0.5);
+    Volumes().SetSfxVolume(0.5);
+    Screen().SetAppWidth(kDesignWidth);
+    Screen().SetAppHeight(kDesignHeight);
+    Screen().SetAuto3D(true);
+    Timing().SetSmoothUpdates(true);
+    Threads().SetStartLoadingOnRun(false);
+    Screen().SetWindowedWanted(true);
+    Cursors().SetCustomCursors(true);
     gGameApp = this;
     SetGameShellHost(this);
     SetGameAppHost(this);
@@ -84,7 +84,7 @@ GameApp::~GameApp()
     WaitForLoadingThread();
 
     if (boardTransformer) {
-        widgetManager->DetachChild(boardTransformer);
+        GetWidgetManager()->DetachChild(boardTransformer);
         delete boardTransformer;
         boardTransformer = nullptr;
     }
@@ -106,7 +106,7 @@ GameApp::~GameApp()
     delete queuedBoard;
     queuedBoard = nullptr;
     if (loadingScreen) {
-        widgetManager->DetachChild(loadingScreen);
+        GetWidgetManager()->DetachChild(loadingScreen);
         delete loadingScreen;
         loadingScreen = nullptr;
     }
@@ -127,7 +127,7 @@ GameApp::~GameApp()
         GameControllerCommon::Instance().ReleaseAll();
 
         if (cGlobalParticles* particles = cGlobalParticles::Instance()) {
-            widgetManager->DetachChild(particles);
+            GetWidgetManager()->DetachChild(particles);
             particles->ClearEffects();
             particles->ClearTemplates();
         }
@@ -139,10 +139,10 @@ GameApp::~GameApp()
         DestroyAmbientSetCache();
     }
     musics.reset();
-    if (musicInterface)
-        musicInterface->UnloadAllMusic();
+    if (GetMusicInterface())
+        GetMusicInterface()->UnloadAllMusic();
 
-    widgetManager->overlayWidget = nullptr;
+    GetWidgetManager()->overlayWidget = nullptr;
     delete cursorWidget;
     cursorWidget = nullptr;
     for (int i = 0; i < 4; ++i)
@@ -163,7 +163,7 @@ GameApp::~GameApp()
 void GameApp::DeleteBoard(BaseBoard* board)
 {
     if (board->manager || board->parent)
-        widgetManager->DetachChild(board);
+        GetWidgetManager()->DetachChild(board);
     delete board;
 }
 
@@ -180,29 +180,29 @@ void GameApp::Initialize()
 
 void GameApp::BeforeSettingsHook()
 {
-    musicVolume = double(0.3f);
-    sfxVolume = double(0.3f);
+    Volumes().SetMusicVolume(double(0.3f));
+    Volumes().SetSfxVolume(double(0.3f));
     ambientVolume = double(0.3f);
     // The game settings are read here already, so that the first start
     // takes its screen mode from them; the registry then decides.
     LoadGameSettings();
-    windowedWanted = Quib::GetGameIniString("FullScreen", "Options") == "0";
+    Screen().SetWindowedWanted(Quib::GetGameIniString("FullScreen", "Options") == "0");
 }
 
 bool GameApp::LoadGroupOrExit(const std::string& group, bool bind)
 {
-    bool ok = resourceManager->LoadResources(group);
+    bool ok = GetResourceManager()->LoadResources(group);
     if (ok && bind) {
         try {
-            BindResources(*resourceManager);
+            BindResources(*GetResourceManager());
         } catch (const ResourceManagerException&) {
             ok = false;
         }
     }
     if (!ok) {
-        ShowFatalErrorA(resourceManager->GetErrorText());
+        ShowFatalErrorA(GetResourceManager()->GetErrorText());
         FatalExit(0);
-        exiting = true;
+        Lifecycle().SetExiting(true);
     }
     return ok;
 }
@@ -249,10 +249,10 @@ void GameApp::InitHook()
     UsePlayerFilesOfDemo();
 
     // 9-11: the resources; any failure ends the program.
-    if (!resourceManager->ParseManifest("data\\properties\\resources.xml")) {
-        ShowFatalErrorA(resourceManager->GetErrorText());
+    if (!GetResourceManager()->ParseManifest("data\\properties\\resources.xml")) {
+        ShowFatalErrorA(GetResourceManager()->GetErrorText());
         FatalExit(0);
-        exiting = true;
+        Lifecycle().SetExiting(true);
         return;
     }
     if (!LoadGroupOrExit("Common", true) || !LoadGroupOrExit("Game", false))
@@ -261,23 +261,23 @@ void GameApp::InitHook()
     // 12: two tracks kept ready; silence when they are missing.
     static const char* const kPreloaded[] = {"data\\music\\track02ispy.ogg", "data\\music\\track01boevik.ogg"};
     for (int id = 0; id < 2; ++id)
-        if (!musicInterface || !musicInterface->LoadMusic(id, kPreloaded[id]))
+        if (!GetMusicInterface() || !GetMusicInterface()->LoadMusic(id, kPreloaded[id]))
             QUIB_LOG_ERROR("Can't load music %s", kPreloaded[id]);
 
     // 13-14: the cursors.
-    blankCursorImage = new DDImage(static_cast<ImageDisplay*>(display.get()));
+    blankCursorImage = new DDImage(static_cast<ImageDisplay*>(DisplayInterface()));
     const uint32_t clear = 0;
     blankCursorImage->AssignPixels(&clear, 1, 1, true);
     cursorWidget = new CursorWidget();
-    widgetManager->overlayWidget = cursorWidget;
+    GetWidgetManager()->overlayWidget = cursorWidget;
     SetCursorType(CURSOR_ARROW);
 
     // 15-18: music, particles, sounds, the shared layouts.
-    if (musicInterface)
-        musics = std::make_unique<Musics>(*musicInterface);
+    if (GetMusicInterface())
+        musics = std::make_unique<Musics>(*GetMusicInterface());
     if (cGlobalParticles* particles = cGlobalParticles::Instance()) {
-        particles->SetBounds(0, 0, appWidth, appHeight);
-        widgetManager->AttachChild(particles);
+        particles->SetBounds(0, 0, Screen().AppWidth(), Screen().AppHeight());
+        GetWidgetManager()->AttachChild(particles);
     }
     LoadParticleFiles();
     Sounds::Instance().LoadIni();
@@ -299,14 +299,14 @@ void GameApp::InitHook()
 
 void GameApp::UsePlayerFilesOfDemo()
 {
-    if (!recording && !playing)
+    if (!Demo().Recording() && !Demo().Playing())
         return;
     // A recording carries the player files it began with; a playback
     // starts from them in a folder of its own, so that it never changes the
     // player's files and every replay of a demo starts alike.
-    std::vector<uint8_t> files = recording ? PackPlayerFiles(UserDataFolder()) : std::vector<uint8_t>();
+    std::vector<uint8_t> files = Demo().Recording() ? PackPlayerFiles(UserDataFolder()) : std::vector<uint8_t>();
     RecordOrReplayValue(files);
-    if (!playing)
+    if (!Demo().Playing())
         return;
     const std::u16string folder = PlaybackFolderOf(UserDataFolder());
     SetUserDataFolder(folder);
@@ -349,7 +349,7 @@ void GameApp::OnLoadingComplete()
 
 void GameApp::LoadingTaskDone()
 {
-    loadingTasksDone.fetch_add(1);
+    Threads().CountLoadingTaskDone();
     // Only the counter is touched here: the screen redraws every frame.
 }
 
@@ -357,17 +357,17 @@ void GameApp::LoadingTaskDone()
 
 void GameApp::SaveRegistrySettings()
 {
-    const bool current = customCursors;
-    customCursors = customCursorPreference;
+    const bool current = Cursors().CustomCursors();
+    Cursors().SetCustomCursors(customCursorPreference);
     QuibAppBase::SaveRegistrySettings();
-    customCursors = current;
+    Cursors().SetCustomCursors(current);
     RegistryWriteDWord("AmbientVolume", int32_t(ambientVolume * 100.0));
 }
 
 void GameApp::LoadRegistrySettings()
 {
     QuibAppBase::LoadRegistrySettings();
-    customCursorPreference = customCursors;
+    customCursorPreference = Cursors().CustomCursors();
     int32_t value = 0;
     if (RegistryReadDWord("AmbientVolume", value))
         ambientVolume = std::clamp(value, 0, 100) / 100.0;
@@ -376,7 +376,7 @@ void GameApp::LoadRegistrySettings()
 void GameApp::SetSfxVolume(double volume)
 {
     QuibAppBase::SetSfxVolume(1.0);
-    sfxVolume = volume;
+    Volumes().SetSfxVolume(volume);
 }
 
 void GameApp::EnableCustomCursors(bool enable)
@@ -421,7 +421,7 @@ void GameApp::SwitchToBoard(BaseBoard* board)
 void GameApp::DoSwitchToBoard(BaseBoard* board)
 {
     nextBoard = board;
-    board->SetBounds(0, 0, appWidth, appHeight);
+    board->SetBounds(0, 0, Screen().AppWidth(), Screen().AppHeight());
     board->Init();
 
     if (!currentBoard) {
@@ -432,8 +432,8 @@ void GameApp::DoSwitchToBoard(BaseBoard* board)
         }
         board->LoadImages();
         board->Start();
-        widgetManager->AttachChild(board);
-        widgetManager->SetFocusWidget(board);
+        GetWidgetManager()->AttachChild(board);
+        GetWidgetManager()->SetFocusWidget(board);
         return;
     }
 
@@ -441,7 +441,7 @@ void GameApp::DoSwitchToBoard(BaseBoard* board)
     if (!board->needsLoading) {
         board->LoadImages();
         board->Start();
-        widgetManager->AttachChild(board);
+        GetWidgetManager()->AttachChild(board);
         transformer = CreateBoardTransformer(currentBoard, board, this);
     } else {
         transformer = CreateBoardTransformer(currentBoard, nullptr, this);
@@ -452,37 +452,37 @@ void GameApp::DoSwitchToBoard(BaseBoard* board)
         // a key could otherwise start another switch.
         currentBoard->SetDisabled(true);
         board->SetDisabled(true);
-        widgetManager->AttachChild(transformer);
-        widgetManager->SetFocusWidget(transformer);
+        GetWidgetManager()->AttachChild(transformer);
+        GetWidgetManager()->SetFocusWidget(transformer);
     }
 }
 
 void GameApp::StartBoardLoading()
 {
-    loadingTasksDone = 0;
-    loadingStarted = false;
-    loadingFinished = false;
-    loadingAcknowledged = false;
-    loadingThrottle = false;
+    Threads().SetLoadingTasksDone(0);
+    Threads().SetLoadingStarted(false);
+    Threads().SetLoadingFinished(false);
+    Threads().SetLoadingAcknowledged(false);
+    Threads().SetLoadingThrottle(false);
 
     loadingScreen = new LoadingScreen(loadingScreenPicture);
-    loadingScreen->SetBounds(0, 0, appWidth, appHeight);
-    widgetManager->AttachChild(loadingScreen);
-    loadingTasksTotal = currentBoard->GetImagesToLoad();
+    loadingScreen->SetBounds(0, 0, Screen().AppWidth(), Screen().AppHeight());
+    GetWidgetManager()->AttachChild(loadingScreen);
+    Threads().SetLoadingTasksTotal(currentBoard->GetImagesToLoad());
     StartLoadingThread();
 }
 
 void GameApp::FinishLoadingScreen()
 {
     if (loadingScreen) {
-        widgetManager->DetachChild(loadingScreen);
+        GetWidgetManager()->DetachChild(loadingScreen);
         QueueDeferredDelete(loadingScreen);
         loadingScreen = nullptr;
     }
     if (currentBoard) {
         currentBoard->Start();
-        widgetManager->AttachChild(currentBoard);
-        widgetManager->SetFocusWidget(currentBoard);
+        GetWidgetManager()->AttachChild(currentBoard);
+        GetWidgetManager()->SetFocusWidget(currentBoard);
         currentBoard->OnBecameCurrent();
     }
     if (BaseBoard* queued = std::exchange(queuedBoard, nullptr))
@@ -492,7 +492,7 @@ void GameApp::FinishLoadingScreen()
 void GameApp::OnTransitionDone()
 {
     if (boardTransformer) {
-        widgetManager->DetachChild(boardTransformer);
+        GetWidgetManager()->DetachChild(boardTransformer);
         QueueDeferredDelete(boardTransformer);
         boardTransformer = nullptr;
     }
@@ -500,7 +500,7 @@ void GameApp::OnTransitionDone()
     if (old && old != nextBoard) {
         old->OnLeft();
         if (old->manager || old->parent)
-            widgetManager->DetachChild(old);
+            GetWidgetManager()->DetachChild(old);
         QueueDeferredDelete(old);
     }
     currentBoard = nullptr;
@@ -515,8 +515,8 @@ void GameApp::OnTransitionDone()
         return;
     }
     currentBoard->OnBecameCurrent();
-    if (dialogList.empty())
-        widgetManager->SetFocusWidget(currentBoard);
+    if (DialogList().empty())
+        GetWidgetManager()->SetFocusWidget(currentBoard);
     if (BaseBoard* queued = std::exchange(queuedBoard, nullptr))
         SwitchToBoard(queued);
 }
@@ -606,12 +606,12 @@ void GameApp::SwitchScreenMode(bool windowedFlag, bool is3D, bool force)
 {
     (void)force;
     // A forced switch is not the player's choice.
-    const bool forced = fullScreenForced;
+    const bool forced = Screen().FullScreenForced();
     QuibAppBase::SwitchScreenMode(windowedFlag, is3D, false);
     Profiles& profiles = Profiles::Instance();
     if (!forced && !profiles.CurrentName().empty())
         profiles.SetString("Options", "FullScreen", windowedFlag ? "0" : "1");
-    for (Dialog* dialog : std::list<Dialog*>(dialogList))
+    for (Dialog* dialog : std::list<Dialog*>(DialogList()))
         dialog->OnScreenModeChanged(windowedFlag);
     SetCursorType(cursorKind);
     if (currentBoard)
@@ -622,12 +622,12 @@ void GameApp::SwitchScreenMode(bool windowedFlag, bool is3D, bool force)
 
 SoundManager* GameApp::GetSoundManager()
 {
-    return soundManager.get();
+    return QuibAppBase::GetSoundManager();
 }
 
 double GameApp::GetSfxVolume()
 {
-    return sfxVolume;
+    return Volumes().SfxVolume();
 }
 
 double GameApp::GetAmbientVolume()
@@ -702,7 +702,7 @@ void GameApp::ShowMessageBox(const std::u16string& text, const std::u16string& c
 
 void GameApp::SetExiting()
 {
-    exiting = true;
+    Lifecycle().SetExiting(true);
 }
 
 } // namespace Quib

@@ -82,12 +82,12 @@ public:
     // ---- GameAppHost ----
     QuibAppBase& Base() override { return *this; }
     int32_t CursorKindShown() const override { return cursorKind; }
-    bool IsActive() const override { return active; }
-    int32_t AppWidth() const override { return appWidth; }
-    int32_t AppHeight() const override { return appHeight; }
+    bool IsActive() const override { return WindowState().Active(); }
+    int32_t AppWidth() const override { return Screen().AppWidth(); }
+    int32_t AppHeight() const override { return Screen().AppHeight(); }
     int32_t DesignHeight() const override { return designHeight; }
-    int LoadingTasksTotal() const { return loadingTasksTotal.load(); }
-    int LoadingTasksDone() const { return loadingTasksDone.load(); }
+    int LoadingTasksTotal() const { return Threads().LoadingTasksTotal(); }
+    int LoadingTasksDone() const { return Threads().LoadingTasksDone(); }
 
     BaseBoard* currentBoard = nullptr;
     BaseBoard* nextBoard = nullptr;

@@ -112,7 +112,7 @@ void Options::BuildWidgets()
     fullScreenButton = CreateButton(kScreenMode, "buttons/changemode/changemode_in",
                                     "buttons/changemode/changemode_ac", "OptionsFullScreen", kPaleText);
     AttachChild(fullScreenButton);
-    OnScreenModeChanged(gQuibAppBase ? gQuibAppBase->windowed : true);
+    OnScreenModeChanged(gQuibAppBase ? gQuibAppBase->Screen().Windowed() : true);
     for (ScaleButton* b : {windowedButton, fullScreenButton}) {
         b->normalOffset.y += 2;
         b->overOffset.y += 2;
@@ -125,7 +125,7 @@ void Options::BuildWidgets()
     cursorsOffButton = CreateButton(kCursorsOff, "buttons/cursor_off/cursor_in", "buttons/cursor_off/cursor_ac",
                                     "", kPaleText);
     AttachChild(cursorsOffButton);
-    const bool custom = gQuibAppBase && gQuibAppBase->customCursors;
+    const bool custom = gQuibAppBase && gQuibAppBase->Cursors().CustomCursors();
     cursorsOffButton->visible = !custom;
     cursorsOnButton->visible = custom;
 
@@ -160,7 +160,7 @@ void Options::AnimateChildren(float p)
 
 void Options::OnScreenModeChanged(bool windowedFlag)
 {
-    const bool current = gQuibAppBase ? bool(gQuibAppBase->windowed) : windowedFlag;
+    const bool current = gQuibAppBase ? bool(gQuibAppBase->Screen().Windowed()) : windowedFlag;
     if (current != windowedFlag) {
         // The switch did not give the mode asked for.
         showNote = true;
@@ -187,8 +187,8 @@ void Options::ButtonDepress(int id)
         break;
     case kScreenMode:
         if (gQuibAppBase) {
-            const bool is3D = gQuibAppBase->display && gQuibAppBase->display->is3D;
-            gQuibAppBase->SwitchScreenMode(!gQuibAppBase->windowed, is3D, false);
+            const bool is3D = gQuibAppBase->DisplayInterface() && gQuibAppBase->DisplayInterface()->is3D;
+            gQuibAppBase->SwitchScreenMode(!gQuibAppBase->Screen().Windowed(), is3D, false);
         }
         break;
     case kCursorsOn:

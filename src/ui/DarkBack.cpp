@@ -14,7 +14,7 @@ namespace Quib {
 DarkBack::DarkBack(Delegate close, int32_t creatorTag) : closeDelegate(close), tag(creatorTag)
 {
     if (gQuibAppBase) {
-        SetBounds(0, 0, gQuibAppBase->appWidth, gQuibAppBase->appHeight);
+        SetBounds(0, 0, gQuibAppBase->Screen().AppWidth(), gQuibAppBase->Screen().AppHeight());
     } else if (WidgetApp* app = TheWidgetApp(); app && app->GetWidgetManager()) {
         const WidgetManager* screen = app->GetWidgetManager();
         SetBounds(0, 0, screen->width, screen->height);

@@ -28,7 +28,7 @@ void FadingCaption::ShowPending()
     Graphics measuring(nullptr);
     measuring.font = FONT_CORBEL;
     if (gQuibAppBase)
-        measuring.clipRect = Rect(0, 0, gQuibAppBase->appWidth, gQuibAppBase->appHeight);
+        measuring.clipRect = Rect(0, 0, gQuibAppBase->Screen().AppWidth(), gQuibAppBase->Screen().AppHeight());
     int widest = 0;
     const int textHeight = measuring.MeasureWrappedText(wrapWidth, text, -1, &widest);
     LayoutText(widest, textHeight);

@@ -29,23 +29,23 @@ TEST(AppStart, InitializeMakesWindowsDisplayCursorsAndSound)
 {
     HeadlessAppEnvironment env;
     TestApp app;
-    app.windowTitle = u"Start";
+    app.Config().SetWindowTitle(u"Start");
     EXPECT_EQ(app.GetStringEntry("UP_TO_DATE_TITLE", u"x"), u"Up to Date");
     EXPECT_EQ(app.GetStringEntry("NO_SUCH_TEXT", u"fallback"), u"fallback");
     app.Initialize();
     ASSERT_TRUE(env.fatalExits.empty());
-    EXPECT_TRUE(app.initialized);
+    EXPECT_TRUE(app.Lifecycle().Initialized());
 
-    ASSERT_TRUE(app.mainWindow && app.invisibleWindow);
-    EXPECT_EQ(app.mainWindow->Title(), u"Start");
-    EXPECT_FALSE(app.invisibleWindow->HasNativeWindow());
-    ASSERT_TRUE(app.display);
-    EXPECT_EQ(app.display->drawWidth, 640);
-    EXPECT_EQ(app.display->drawHeight, 480);
-    ASSERT_NE(app.display->screenImage, nullptr);
-    EXPECT_EQ(app.widgetManager->screenImage, app.display->screenImage);
-    EXPECT_EQ(app.widgetManager->widgetSpaceRect, Rect(0, 0, 640, 480));
-    EXPECT_TRUE(app.soundManager);
+    ASSERT_TRUE(app.MainWindow() && app.InvisibleWindow());
+    EXPECT_EQ(app.MainWindow()->Title(), u"Start");
+    EXPECT_FALSE(app.InvisibleWindow()->HasNativeWindow());
+    ASSERT_TRUE(app.DisplayInterface());
+    EXPECT_EQ(app.DisplayInterface()->drawWidth, 640);
+    EXPECT_EQ(app.DisplayInterface()->drawHeight, 480);
+    ASSERT_NE(app.DisplayInterface()->screenImage, nullptr);
+    EXPECT_EQ(app.GetWidgetManager()->screenImage, app.DisplayInterface()->screenImage);
+    EXPECT_EQ(app.GetWidgetManager()->widgetSpaceRect, Rect(0, 0, 640, 480));
+    EXPECT_TRUE(app.GetSoundManager());
     ASSERT_NE(app.music, nullptr);
 
     // The two built-in cursors, as 32 x 32 masks with their hot spots.
@@ -62,12 +62,12 @@ TEST(AppStart, InitializeMakesWindowsDisplayCursorsAndSound)
     // The data folder, and the demo file inside it.
     const std::string folder = env.temp.Path() + "/data/QuibTestApp\\";
     EXPECT_EQ(Utf16ToUtf8(GetFolderWithSlash()), folder);
-    EXPECT_EQ(app.demoFileName, folder + "quibapp.dmo");
+    EXPECT_EQ(app.Demo().DemoFileName(), folder + "quibapp.dmo");
 
     // Both generators start from the seed.
-    EXPECT_EQ(app.randomSeed, 100000u);
+    EXPECT_EQ(app.Lifecycle().RandomSeed(), 100000u);
     const int first = Quib::rand();
-    Quib::srand(app.randomSeed);
+    Quib::srand(app.Lifecycle().RandomSeed());
     EXPECT_EQ(Quib::rand(), first);
 }
 
@@ -75,14 +75,14 @@ TEST(AppStart, AnUnusableDemoEndsTheStartWithItsMessage)
 {
     HeadlessAppEnvironment env;
     TestApp app;
-    app.playing = true;
+    app.Demo().SetPlaying(true);
     app.Initialize();
     EXPECT_EQ(env.fatalExits, std::vector<int>{0});
     ASSERT_EQ(env.sink.boxes.size(), 1u);
     EXPECT_EQ(env.sink.boxes[0].caption, "FATAL ERROR");
     EXPECT_EQ(env.sink.boxes[0].text.rfind("Demo file not found: ", 0), 0u);
-    EXPECT_FALSE(app.playing);
-    EXPECT_FALSE(app.mainWindow);
+    EXPECT_FALSE(app.Demo().Playing());
+    EXPECT_FALSE(app.MainWindow());
 }
 
 TEST(AppStart, WithoutAnInstalledWindowSystemTheStartEndsWithItsMessage)
@@ -93,7 +93,7 @@ TEST(AppStart, WithoutAnInstalledWindowSystemTheStartEndsWithItsMessage)
         TestApp app;
         app.Initialize();
         EXPECT_EQ(env.fatalExits, std::vector<int>{1});
-        EXPECT_FALSE(app.mainWindow);
+        EXPECT_FALSE(app.MainWindow());
         ASSERT_EQ(env.sink.boxes.size(), 1u);
         EXPECT_EQ(env.sink.boxes[0].text, "Failed to create the main window.");
         EXPECT_TRUE(std::any_of(env.sink.debugLines.begin(), env.sink.debugLines.end(), [](const std::string& line) {
@@ -112,15 +112,15 @@ TEST(AppStart, ASecondCopyHandsOverAndEndsUnlessItIsAScreenSaver)
         SingleInstance first("QuibTestCopies");
         ASSERT_FALSE(first.AlreadyRunning());
         TestApp second("QuibTestCopies");
-        second.screenSaverMode = screenSaver;
+        second.Lifecycle().SetScreenSaverMode(screenSaver);
         second.Initialize();
         if (screenSaver) {
             EXPECT_TRUE(env.fatalExits.empty());
-            EXPECT_TRUE(second.mainWindow);
+            EXPECT_TRUE(second.MainWindow());
             EXPECT_EQ(first.TakeNotifications(), 0);
         } else {
             EXPECT_EQ(env.fatalExits, std::vector<int>{0});
-            EXPECT_FALSE(second.mainWindow);
+            EXPECT_FALSE(second.MainWindow());
             EXPECT_EQ(first.TakeNotifications(), 1);
         }
     }
@@ -152,9 +152,9 @@ TEST(AppStart, FatalExitStopsTheCursorThreadFirst)
     TestApp app;
     app.Initialize();
     app.StartCursorThread();
-    ASSERT_TRUE(app.cursorThread.joinable());
+    ASSERT_TRUE(app.Threads().CursorThreadJoinable());
     bool threadGone = false;
-    SetFatalExitHandler([&](int) { threadGone = !app.cursorThread.joinable() && !app.cursorThreadRunning; });
+    SetFatalExitHandler([&](int) { threadGone = !app.Threads().CursorThreadJoinable() && !app.Threads().CursorThreadRunning(); });
     app.FatalExit(3);
     EXPECT_TRUE(threadGone);
 }
@@ -174,7 +174,7 @@ protected:
         button->takesFocus = false;
         field = app.Adopt(new RecordingWidget);
         field->SetBounds(100, 200, 200, 20);
-        app.widgetManager->SetFocusWidget(field);
+        app.GetWidgetManager()->SetFocusWidget(field);
     }
 
     HeadlessWindow& Window() { return *env.windows.MainWindow(); }
@@ -190,7 +190,7 @@ TEST_F(ScriptedRun, RunTakesInputAndExitsInOrderWithItsThreadsJoined)
     // The script starts once loading (on its own thread) was acknowledged.
     int start = 0;
     app.onUpdate = [&](int update) {
-        if (!app.loadingAcknowledged)
+        if (!app.Threads().LoadingAcknowledged())
             return;
         if (start == 0)
             start = update;
@@ -209,35 +209,35 @@ TEST_F(ScriptedRun, RunTakesInputAndExitsInOrderWithItsThreadsJoined)
     };
     app.Run();
 
-    EXPECT_TRUE(app.exiting);
-    EXPECT_TRUE(app.closedByUser);
+    EXPECT_TRUE(app.Lifecycle().Exiting());
+    EXPECT_TRUE(app.WindowState().ClosedByUser());
     EXPECT_EQ(app.exitHooks, 1);
-    EXPECT_GE(app.updateCount - start, 40);
-    EXPECT_LE(app.updateCount - start, 42);
+    EXPECT_GE(app.Timing().UpdateCount() - start, 40);
+    EXPECT_LE(app.Timing().UpdateCount() - start, 42);
     EXPECT_EQ(button->log, (std::vector<std::string>{"enter", "down 1 20,10", "up 1"}));
     EXPECT_EQ(field->log, (std::vector<std::string>{"key 75", "char 107"}));
     EXPECT_GE(button->draws, 30); // it changed every update and was drawn
-    EXPECT_GT(app.drawCount, 30);
+    EXPECT_GT(app.Timing().DrawCount(), 30);
 
-    EXPECT_FALSE(app.cursorThread.joinable());
-    EXPECT_FALSE(app.cursorThreadRunning);
-    EXPECT_FALSE(app.loadingThread.joinable());
+    EXPECT_FALSE(app.Threads().CursorThreadJoinable());
+    EXPECT_FALSE(app.Threads().CursorThreadRunning());
+    EXPECT_FALSE(app.Threads().LoadingThreadJoinable());
     EXPECT_EQ(app.loadingCompletes, 1);
     EXPECT_EQ(app.GetLoadingProgress(), 1.0);
-    EXPECT_FALSE(app.inMainLoop);
+    EXPECT_FALSE(app.WindowState().InMainLoop());
     EXPECT_EQ(GetTimerPeriodCalls().begun, 1u);
     EXPECT_EQ(GetTimerPeriodCalls().ended, 1u);
     EXPECT_FALSE(Window().IsVisible()); // hidden by the exit
-    EXPECT_TRUE(HasLine(env.sink, "Update Count  = " + std::to_string(app.updateCount) + "\r\n"));
+    EXPECT_TRUE(HasLine(env.sink, "Update Count  = " + std::to_string(app.Timing().UpdateCount()) + "\r\n"));
 }
 
 TEST_F(ScriptedRun, ExitAskedByTheLoadingThreadEndsTheRun)
 {
     app.loadingWork = [&] { app.RequestExit(); };
     app.Run();
-    EXPECT_TRUE(app.exiting);
+    EXPECT_TRUE(app.Lifecycle().Exiting());
     EXPECT_EQ(app.exitHooks, 1);
-    EXPECT_FALSE(app.loadingThread.joinable());
+    EXPECT_FALSE(app.Threads().LoadingThreadJoinable());
 }
 
 TEST_F(ScriptedRun, LoadingProgressAndItsResultsReachTheMainThread)
@@ -246,18 +246,18 @@ TEST_F(ScriptedRun, LoadingProgressAndItsResultsReachTheMainThread)
     std::shared_future<void> released = release.get_future().share();
     std::vector<int> loaded;
     app.loadingWork = [&] {
-        app.loadingTasksTotal = 4;
-        app.loadingTasksDone = 1;
+        app.Threads().SetLoadingTasksTotal(4);
+        app.Threads().SetLoadingTasksDone(1);
         released.wait();
         for (int i = 0; i < 1000; ++i)
             loaded.push_back(i); // plain writes, published by the finished flag
-        app.loadingTasksDone = 2;
+        app.Threads().SetLoadingTasksDone(2);
     };
     EXPECT_EQ(app.GetLoadingProgress(), 0.0);
     Window().Show(ShowCommand::ShowNoActivate); // as the main loop shows it
     app.StartLoadingThread();
-    EXPECT_TRUE(app.loadingThrottle);
-    while (app.loadingTasksDone.load() < 1)
+    EXPECT_TRUE(app.Threads().LoadingThrottle());
+    while (app.Threads().LoadingTasksDone() < 1)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(app.GetLoadingProgress(), 0.25);
     release.set_value();
@@ -267,8 +267,8 @@ TEST_F(ScriptedRun, LoadingProgressAndItsResultsReachTheMainThread)
         app.AppStep(nullptr);
     ASSERT_EQ(app.loadingCompletes, 1);
     EXPECT_EQ(seen, 1000u);
-    EXPECT_FALSE(app.loadingThrottle);
-    EXPECT_FALSE(app.loadingThread.joinable());
+    EXPECT_FALSE(app.Threads().LoadingThrottle());
+    EXPECT_FALSE(app.Threads().LoadingThreadJoinable());
     // Acknowledged: exactly 1, whatever the task counters say.
     EXPECT_EQ(app.GetLoadingProgress(), 1.0);
 }
@@ -300,17 +300,17 @@ TEST(AppScreenSaver, InputEndsTheProgramAndTheCursorIsHidden)
         SCOPED_TRACE(c.what);
         HeadlessAppEnvironment env;
         TestApp app;
-        app.screenSaverMode = true;
+        app.Lifecycle().SetScreenSaverMode(true);
         app.Initialize();
-        EXPECT_EQ(app.cursorNum, 11);
-        EXPECT_FALSE(app.singleInstance);
-        app.inMainLoop = true;
+        EXPECT_EQ(app.Cursors().CursorNum(), 11);
+        EXPECT_FALSE(app.Lifecycle().SingleInstanceOn());
+        app.WindowState().SetInMainLoop(true);
         // Shown, as the main loop shows it: a window that cannot be seen pauses the game.
-        app.mainWindow->Show(ShowCommand::ShowNoActivate);
+        app.MainWindow()->Show(ShowCommand::ShowNoActivate);
         c.input(*env.windows.MainWindow());
-        for (int i = 0; i < 50 && !app.exiting; ++i)
+        for (int i = 0; i < 50 && !app.Lifecycle().Exiting(); ++i)
             app.AppStep(nullptr);
-        EXPECT_EQ(app.exiting.load(), c.ends);
+        EXPECT_EQ(app.Lifecycle().Exiting(), c.ends);
     }
 }
 
@@ -320,11 +320,11 @@ TEST(AppStart, TheCapabilityTestCachesItsOutcomeInTheApplicationsSettings)
     HeadlessAppEnvironment env;
     {
         TestApp app;
-        app.registryKey = "QuibTests\\CapabilityCache";
-        app.check3D = true;
+        app.Config().SetRegistryKey("QuibTests\\CapabilityCache");
+        app.Screen().SetCheck3D(true);
         app.Initialize();
         ASSERT_TRUE(env.fatalExits.empty());
-        ASSERT_TRUE(app.display && app.display->tester);
+        ASSERT_TRUE(app.DisplayInterface() && app.DisplayInterface()->tester);
         ASSERT_NE(app.Settings(), nullptr);
         int32_t version = 0;
         EXPECT_TRUE(app.Settings()->ReadDWord("Test3D\\Version", version));

@@ -29,20 +29,20 @@ protected:
     {
         app.Initialize();
         ASSERT_TRUE(env.fatalExits.empty());
-        app.inMainLoop = true;
-        app.mainWindow->Show(ShowCommand::Show);
+        app.WindowState().SetInMainLoop(true);
+        app.MainWindow()->Show(ShowCommand::Show);
         Pump();
-        ASSERT_TRUE(app.hasFocus);
+        ASSERT_TRUE(app.WindowState().HasFocus());
     }
 
     void Pump(uint32_t ms = 60)
     {
         const uint32_t end = env.clock.Milliseconds() + ms;
-        for (int i = 0; i < 100000 && int32_t(env.clock.Milliseconds() - end) < 0 && !app.exiting; ++i)
+        for (int i = 0; i < 100000 && int32_t(env.clock.Milliseconds() - end) < 0 && !app.Lifecycle().Exiting(); ++i)
             app.AppStep(nullptr);
     }
 
-    double EffectsVolume() { return static_cast<DSoundManager&>(*app.soundManager).Volume(); }
+    double EffectsVolume() { return static_cast<DSoundManager&>(*app.GetSoundManager()).Volume(); }
 
     HeadlessWindow& Window() { return *env.windows.MainWindow(); }
 
@@ -66,7 +66,7 @@ TEST_F(AppServices, MutingIsCountedAndKeepsTheVolumesAsked)
     EXPECT_EQ(EffectsVolume(), 0.5);
     EXPECT_EQ(app.music->volume, 0.25);
     app.Unmute(false); // at 0: nothing
-    EXPECT_EQ(app.muteCount, 0);
+    EXPECT_EQ(app.Volumes().MuteCount(), 0);
     app.Mute(false);
     EXPECT_TRUE(app.IsMuted());
     app.Unmute(false);
@@ -74,7 +74,7 @@ TEST_F(AppServices, MutingIsCountedAndKeepsTheVolumesAsked)
     // An automatic unmute never takes the user's own mute away twice over.
     app.Mute(false);
     app.Unmute(true);
-    EXPECT_EQ(app.autoMuteCount, 0);
+    EXPECT_EQ(app.Volumes().AutoMuteCount(), 0);
     EXPECT_FALSE(app.IsMuted());
 }
 
@@ -93,26 +93,26 @@ TEST_F(AppServices, SharedImagesAreOnePerNameWhateverTheCaseAndPurgedWhenUnused)
     SharedImageRef missing = app.GetSharedImage("no such file.png", "", &created);
     EXPECT_TRUE(created);
     EXPECT_EQ(missing.GetImage(), nullptr);
-    EXPECT_EQ(app.sharedImages.Size(), 3u);
+    EXPECT_EQ(app.SharedImages().Size(), 3u);
 
     SharedImageRef copy = a;
     a.Release();
     b.Release();
     app.PurgeReleasedSharedImages();
-    EXPECT_EQ(app.sharedImages.Size(), 3u); // the copy still uses it
+    EXPECT_EQ(app.SharedImages().Size(), 3u); // the copy still uses it
     copy.Release();
     missing.Release();
-    EXPECT_TRUE(app.sharedImages.released);
+    EXPECT_TRUE(app.SharedImages().released);
     app.PurgeReleasedSharedImages();
-    EXPECT_EQ(app.sharedImages.Size(), 1u);
-    EXPECT_FALSE(app.sharedImages.released);
+    EXPECT_EQ(app.SharedImages().Size(), 1u);
+    EXPECT_FALSE(app.SharedImages().released);
 }
 
 TEST_F(AppServices, CursorNumbersChooseCursorsAndCustomSlotsAreChecked)
 {
     Window().MouseMove(5, 5);
     Pump();
-    ASSERT_TRUE(app.mouseInside);
+    ASSERT_TRUE(app.WindowState().MouseInside());
     HeadlessCursors& cursors = env.windows.cursors;
     const auto shown = [&]() -> const HeadlessCursors::Made* {
         const auto it = cursors.cursors.find(cursors.current);
@@ -151,27 +151,27 @@ TEST_F(AppServices, CursorNumbersChooseCursorsAndCustomSlotsAreChecked)
 
     // Custom images stand in for their numbers only where asked for; other
     // numbers have no slot.
-    DDImage picture(app.display.get());
+    DDImage picture(app.DisplayInterface());
     EXPECT_FALSE(app.SetCustomCursorImage(13, &picture));
     EXPECT_FALSE(app.SetCustomCursorImage(-1, &picture));
     ASSERT_TRUE(app.SetCustomCursorImage(4, &picture));
     ASSERT_TRUE(app.SetCustomCursorImage(12, &picture));
     app.SetCursorNum(4);
     app.RefreshCursor();
-    EXPECT_EQ(app.display->cursorImage, nullptr); // custom cursors are off
+    EXPECT_EQ(app.DisplayInterface()->cursorImage, nullptr); // custom cursors are off
     app.SetCursorNum(12);
     app.RefreshCursor();
-    EXPECT_EQ(app.display->cursorImage, &picture); // 12 always shows its image
+    EXPECT_EQ(app.DisplayInterface()->cursorImage, &picture); // 12 always shows its image
     EXPECT_EQ(cursors.current, 0u);
-    EXPECT_TRUE(app.forceDraw);
+    EXPECT_TRUE(app.Timing().ForceDraw());
     app.SetCursorNum(4);
     app.EnableCustomCursors(true);
-    EXPECT_EQ(app.display->cursorImage, &picture);
-    EXPECT_FALSE(app.systemCursorShown);
+    EXPECT_EQ(app.DisplayInterface()->cursorImage, &picture);
+    EXPECT_FALSE(app.Cursors().SystemCursorShown());
     app.SetCursorNum(13);
     app.RefreshCursor();
-    EXPECT_EQ(app.display->cursorImage, nullptr);
-    EXPECT_TRUE(app.systemCursorShown);
+    EXPECT_EQ(app.DisplayInterface()->cursorImage, nullptr);
+    EXPECT_TRUE(app.Cursors().SystemCursorShown());
     app.SetCustomCursorImage(4, nullptr);
     app.SetCustomCursorImage(12, nullptr);
 }
@@ -180,12 +180,12 @@ TEST_F(AppServices, CursorThreadFeedsTheDisplaysCursorPosition)
 {
     Window().MouseMove(33, 44);
     Pump();
-    app.framePresented = true;
-    app.nextDrawTime = env.clock.Milliseconds();
+    app.Timing().SetFramePresented(true);
+    app.Timing().SetNextDrawTime(env.clock.Milliseconds());
     app.StartCursorThread();
     int x = -1, y = -1;
     for (int i = 0; i < 400; ++i) {
-        UnpackCursorPosition(app.display->cursorPosition.load(), x, y);
+        UnpackCursorPosition(app.DisplayInterface()->cursorPosition.load(), x, y);
         if (x == 33 && y == 44)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -193,18 +193,18 @@ TEST_F(AppServices, CursorThreadFeedsTheDisplaysCursorPosition)
     EXPECT_EQ(x, 33);
     EXPECT_EQ(y, 44);
     app.RequestExit();
-    EXPECT_FALSE(app.cursorThread.joinable());
-    EXPECT_FALSE(app.cursorThreadRunning);
+    EXPECT_FALSE(app.Threads().CursorThreadJoinable());
+    EXPECT_FALSE(app.Threads().CursorThreadRunning());
 }
 
 TEST_F(AppServices, ForcedFullScreenStaysFullScreen)
 {
-    app.fullScreenForced = true;
+    app.Screen().SetFullScreenForced(true);
     app.SwitchScreenModeWindowed(false);
-    ASSERT_FALSE(app.windowed);
+    ASSERT_FALSE(app.Screen().Windowed());
     app.SwitchScreenModeWindowed(true);
-    EXPECT_FALSE(app.windowedWanted);
-    EXPECT_FALSE(app.windowed);
+    EXPECT_FALSE(app.Screen().WindowedWanted());
+    EXPECT_FALSE(app.Screen().Windowed());
 }
 
 TEST_F(AppServices, ScreenModeSwitchRebuildsTheWindowAndTheScreenImage)
@@ -212,21 +212,21 @@ TEST_F(AppServices, ScreenModeSwitchRebuildsTheWindowAndTheScreenImage)
     const int windows = env.windows.windowsCreated;
     app.SwitchScreenModeWindowed(false);
     EXPECT_EQ(env.windows.windowsCreated, windows + 1);
-    EXPECT_FALSE(app.windowed);
-    EXPECT_EQ(app.widgetManager->screenImage, app.display->screenImage);
-    EXPECT_EQ(app.display->windowed, false);
+    EXPECT_FALSE(app.Screen().Windowed());
+    EXPECT_EQ(app.GetWidgetManager()->screenImage, app.DisplayInterface()->screenImage);
+    EXPECT_EQ(app.DisplayInterface()->windowed, false);
     app.RefreshScreenMode(); // same mode, made anew
     EXPECT_EQ(env.windows.windowsCreated, windows + 2);
     app.UseVideoMemoryBackBuffer(true);
-    EXPECT_EQ(app.widgetManager->screenImage, app.display->screenImage);
-    EXPECT_NE(app.display->backBuffer, nullptr);
+    EXPECT_EQ(app.GetWidgetManager()->screenImage, app.DisplayInterface()->screenImage);
+    EXPECT_NE(app.DisplayInterface()->backBuffer, nullptr);
 }
 
 TEST_F(AppServices, HidingSilencesMusicAndShowsTheArrow)
 {
     app.SetCursorNum(3);
     app.HideApp();
-    EXPECT_TRUE(app.hidden);
+    EXPECT_TRUE(app.WindowState().Hidden());
     EXPECT_EQ(app.music->volume, 0.0);
     EXPECT_FALSE(Window().IsVisible());
     const auto it = env.windows.cursors.cursors.find(env.windows.cursors.current);
@@ -236,25 +236,25 @@ TEST_F(AppServices, HidingSilencesMusicAndShowsTheArrow)
 
 TEST_F(AppServices, F10StepsOneUpdateAndOneDrawUntilShiftF10)
 {
-    app.loadingAcknowledged = true;
+    app.Threads().SetLoadingAcknowledged(true);
     PressChord(Window(), {VK_CONTROL, VK_MENU, 'D'});
     Pump();
-    ASSERT_TRUE(app.debugKeysEnabled);
+    ASSERT_TRUE(app.WindowState().DebugKeysEnabled());
 
     Window().KeyDown(VK_F10);
     Window().KeyUp(VK_F10);
     app.events.clear();
     Pump(500);
     EXPECT_EQ(app.events, "UD");
-    EXPECT_EQ(app.stepMode, STEP_PAUSED);
+    EXPECT_EQ(app.Timing().StepMode(), STEP_PAUSED);
     Window().KeyDown(VK_SHIFT);
     Window().KeyDown(VK_F10);
     Window().KeyUp(VK_F10);
     Window().KeyUp(VK_SHIFT);
-    const int updates = app.updateCount;
+    const int updates = app.Timing().UpdateCount();
     Pump(500);
-    EXPECT_EQ(app.stepMode, STEP_RUN);
-    EXPECT_NEAR(app.updateCount - updates, 50, 2);
+    EXPECT_EQ(app.Timing().StepMode(), STEP_RUN);
+    EXPECT_NEAR(app.Timing().UpdateCount() - updates, 50, 2);
 }
 
 TEST_F(AppServices, ScreenshotsAreNumberedPngFilesOfTheDrawnScreen)
@@ -360,11 +360,11 @@ TEST(AppDisplayFallbacks, DisplayFailuresFallBackOrEndWithTheirMessage)
         if (c.appFillsScreen)
             env.windows.screen = {640, 480, {0, 0, 640, 450}, 60, 32};
         TestApp app;
-        app.displayFactory = [&](QuibAppBase& owner) {
+        app.SetDisplayFactory([&](QuibAppBase& owner) {
             auto made = std::make_unique<ScriptedDisplay>(&owner, c.windowedResult, c.fullResult, c.result3D);
             made->is3D = c.start3D;
             return made;
-        };
+        });
         app.Initialize();
         EXPECT_EQ(env.fatalExits, c.exits);
         if (*c.box) {
@@ -373,12 +373,12 @@ TEST(AppDisplayFallbacks, DisplayFailuresFallBackOrEndWithTheirMessage)
             continue;
         }
         EXPECT_TRUE(env.sink.boxes.empty());
-        EXPECT_EQ(app.windowed, c.windowed);
-        ASSERT_TRUE(app.display);
-        EXPECT_TRUE(app.display->initialized);
-        EXPECT_FALSE(app.display->is3D);
-        EXPECT_EQ(app.switched3D, c.start3D);
-        EXPECT_EQ(app.widgetManager->screenImage, app.display->screenImage);
+        EXPECT_EQ(app.Screen().Windowed(), c.windowed);
+        ASSERT_TRUE(app.DisplayInterface());
+        EXPECT_TRUE(app.DisplayInterface()->initialized);
+        EXPECT_FALSE(app.DisplayInterface()->is3D);
+        EXPECT_EQ(app.Screen().Switched3D(), c.start3D);
+        EXPECT_EQ(app.GetWidgetManager()->screenImage, app.DisplayInterface()->screenImage);
     }
 }
 
@@ -407,20 +407,20 @@ TEST(AppDisplayFallbacks, AFailedPresentRebuildsTheDisplay)
 {
     HeadlessAppEnvironment env;
     TestApp own;
-    own.displayFactory = [](QuibAppBase& owner) { return std::make_unique<FlakyDisplay>(&owner); };
+    own.SetDisplayFactory([](QuibAppBase& owner) { return std::make_unique<FlakyDisplay>(&owner); });
     own.Initialize();
-    own.mainWindow->Show(ShowCommand::Show);
-    auto& display = static_cast<FlakyDisplay&>(*own.display);
+    own.MainWindow()->Show(ShowCommand::Show);
+    auto& display = static_cast<FlakyDisplay&>(*own.DisplayInterface());
     const int inits = display.inits;
     display.failures = 1;
-    own.forceDraw = true;
+    own.Timing().SetForceDraw(true);
     own.DrawDirtyStuff();
-    EXPECT_TRUE(own.displayLost);
+    EXPECT_TRUE(own.Timing().DisplayLost());
     EXPECT_EQ(display.inits, inits + 1);
-    EXPECT_EQ(own.widgetManager->screenImage, display.screenImage);
-    own.forceDraw = true;
+    EXPECT_EQ(own.GetWidgetManager()->screenImage, display.screenImage);
+    own.Timing().SetForceDraw(true);
     own.DrawDirtyStuff();
-    EXPECT_FALSE(own.displayLost);
+    EXPECT_FALSE(own.Timing().DisplayLost());
 }
 
 // A capability test whose outcome is given.
@@ -453,13 +453,13 @@ TEST(AppExit, TheHardwareAccelerationQuestions)
         HeadlessAppEnvironment env;
         {
             auto app = std::make_unique<TestApp>("QuibExitTest");
-            app->registryKey = "Quib Exit Test";
+            app->Config().SetRegistryKey("Quib Exit Test");
             app->Initialize();
-            ASSERT_TRUE(app->display);
-            app->display->is3D = true;
-            app->display->tester = std::make_unique<GivenTester>(c.recommended ? "" : "Low video memory.");
-            app->switched3D = c.switched;
-            app->screenSaverMode = c.screenSaver;
+            ASSERT_TRUE(app->DisplayInterface());
+            app->DisplayInterface()->is3D = true;
+            app->DisplayInterface()->tester = std::make_unique<GivenTester>(c.recommended ? "" : "Low video memory.");
+            app->Screen().SetSwitched3D(c.switched);
+            app->Lifecycle().SetScreenSaverMode(c.screenSaver);
             gD3DRenderTargetFailed = c.targetFailed;
             env.sink.boxes.clear();
             env.sink.answers = {c.answer};
@@ -474,7 +474,7 @@ TEST(AppExit, TheHardwareAccelerationQuestions)
             EXPECT_TRUE(env.sink.boxes.empty());
         }
         TestApp reader("QuibExitTest");
-        reader.registryKey = "Quib Exit Test";
+        reader.Config().SetRegistryKey("Quib Exit Test");
         bool is3D = false;
         const bool found = reader.RegistryReadBool("Is3D", is3D);
         EXPECT_EQ(found ? int(is3D) : -1, c.stored);
@@ -483,12 +483,12 @@ TEST(AppExit, TheHardwareAccelerationQuestions)
 
 TEST_F(AppServices, AFailedPresentClearsTheRenderTargetFailure)
 {
-    auto* presenter = dynamic_cast<HeadlessPresenter*>(app.display->GetPresenter());
+    auto* presenter = dynamic_cast<HeadlessPresenter*>(app.DisplayInterface()->GetPresenter());
     ASSERT_NE(presenter, nullptr);
     presenter->failPresents = 1;
     gD3DRenderTargetFailed = true;
     app.Redraw(nullptr);
-    EXPECT_TRUE(app.displayLost);
+    EXPECT_TRUE(app.Timing().DisplayLost());
     EXPECT_FALSE(gD3DRenderTargetFailed);
 }
 
@@ -498,31 +498,31 @@ TEST_F(AppServices, UpdatesAndDrawsPauseWhileTheWindowCannotBeSeen)
     widget->SetBounds(0, 0, 50, 50);
     widget->animate = true;
     Pump(500);
-    const int updates = app.updateCount, draws = app.drawCount;
+    const int updates = app.Timing().UpdateCount(), draws = app.Timing().DrawCount();
     EXPECT_GT(updates, 0);
     Window().Show(ShowCommand::Minimise);
     Pump(1500);
-    EXPECT_TRUE(app.idlePaused);
-    const int pausedAt = app.updateCount;
+    EXPECT_TRUE(app.Timing().IdlePaused());
+    const int pausedAt = app.Timing().UpdateCount();
     EXPECT_LT(pausedAt - updates, 10); // stopped within the step of the minimise
-    const int drawsPaused = app.drawCount;
+    const int drawsPaused = app.Timing().DrawCount();
     Pump(3000); // the loop sleeps meanwhile: the clock moves
-    EXPECT_EQ(app.updateCount, pausedAt);
-    EXPECT_EQ(app.drawCount, drawsPaused);
+    EXPECT_EQ(app.Timing().UpdateCount(), pausedAt);
+    EXPECT_EQ(app.Timing().DrawCount(), drawsPaused);
     EXPECT_GT(drawsPaused, draws - 1);
 
     Window().Show(ShowCommand::Restore);
     Pump(300);
-    EXPECT_FALSE(app.idlePaused);
-    EXPECT_GT(app.updateCount, pausedAt + 10);
-    EXPECT_GT(app.drawCount, drawsPaused);
+    EXPECT_FALSE(app.Timing().IdlePaused());
+    EXPECT_GT(app.Timing().UpdateCount(), pausedAt + 10);
+    EXPECT_GT(app.Timing().DrawCount(), drawsPaused);
 }
 
 TEST_F(AppServices, NoThreeDDrawingReachesTheDeviceWhileMinimised)
 {
     ASSERT_NE(app.ChangeDisplay(true, true), nullptr);
-    ASSERT_TRUE(app.display->is3D);
-    D3DInterfaceImpl& d3d = *app.display->D3D();
+    ASSERT_TRUE(app.DisplayInterface()->is3D);
+    D3DInterfaceImpl& d3d = *app.DisplayInterface()->D3D();
     d3d.EndDraw();
     Window().Show(ShowCommand::Minimise);
     Pump(30);

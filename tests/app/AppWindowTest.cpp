@@ -18,11 +18,11 @@ protected:
     {
         app.Initialize();
         ASSERT_TRUE(env.fatalExits.empty());
-        ASSERT_TRUE(app.mainWindow);
-        app.inMainLoop = true;
+        ASSERT_TRUE(app.MainWindow());
+        app.WindowState().SetInMainLoop(true);
         // Shown, as the main loop shows it: a window that cannot be seen pauses the game.
-        app.mainWindow->Show(ShowCommand::ShowNoActivate);
-        app.mainWindow->Show(ShowCommand::Show);
+        app.MainWindow()->Show(ShowCommand::ShowNoActivate);
+        app.MainWindow()->Show(ShowCommand::Show);
         Pump();
     }
 
@@ -32,14 +32,14 @@ protected:
     void Pump()
     {
         const uint32_t end = env.clock.Milliseconds() + 60;
-        for (int i = 0; i < 100000 && int32_t(env.clock.Milliseconds() - end) < 0 && !app.exiting; ++i)
+        for (int i = 0; i < 100000 && int32_t(env.clock.Milliseconds() - end) < 0 && !app.Lifecycle().Exiting(); ++i)
             app.AppStep(nullptr);
     }
 
     std::vector<uint32_t> Queued() const
     {
         std::vector<uint32_t> messages;
-        for (const WindowMessage& m : app.messageQueue)
+        for (const WindowMessage& m : app.WindowState().MessageQueue())
             messages.push_back(m.message);
         return messages;
     }
@@ -48,7 +48,7 @@ protected:
     {
         auto* widget = app.Adopt(new RecordingWidget);
         widget->SetBounds(x, y, w, h);
-        app.widgetManager->SetFocusWidget(widget);
+        app.GetWidgetManager()->SetFocusWidget(widget);
         return widget;
     }
 
@@ -74,15 +74,15 @@ TEST_F(AppWindow, QueueCoalescesTimersDisplayChangesAndStopsAtClose)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        app.messageQueue.clear();
+        app.WindowState().MessageQueue().clear();
         for (uint32_t m : c.sent)
-            app.WindowProc(*app.mainWindow, m, m == WM_SYSCHAR ? 'x' : 0, 0);
+            app.WindowProc(*app.MainWindow(), m, m == WM_SYSCHAR ? 'x' : 0, 0);
         EXPECT_EQ(Queued(), c.queued);
     }
-    app.messageQueue.clear();
-    app.popupShown = true; // input belongs to the box
-    app.WindowProc(*app.mainWindow, WM_KEYDOWN, 'A', 0);
-    EXPECT_TRUE(app.messageQueue.empty());
+    app.WindowState().MessageQueue().clear();
+    app.WindowState().SetPopupShown(true); // input belongs to the box
+    app.WindowProc(*app.MainWindow(), WM_KEYDOWN, 'A', 0);
+    EXPECT_TRUE(app.WindowState().MessageQueue().empty());
 }
 
 TEST_F(AppWindow, ImmediateAnswers)
@@ -98,13 +98,13 @@ TEST_F(AppWindow, ImmediateAnswers)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        EXPECT_EQ(app.WindowProc(*app.mainWindow, c.message, c.wParam, 0), c.expected);
+        EXPECT_EQ(app.WindowProc(*app.MainWindow(), c.message, c.wParam, 0), c.expected);
     }
     EXPECT_FALSE(app.IsHandledSysChar('x'));
     EXPECT_TRUE(app.CanRestore());
-    app.WindowProc(*app.mainWindow, WM_ENABLE, 0, 0);
+    app.WindowProc(*app.MainWindow(), WM_ENABLE, 0, 0);
     EXPECT_FALSE(app.CanRestore());
-    EXPECT_EQ(app.WindowProc(*app.mainWindow, WM_QUERYOPEN, 0, 0), 0);
+    EXPECT_EQ(app.WindowProc(*app.MainWindow(), WM_QUERYOPEN, 0, 0), 0);
 }
 
 TEST_F(AppWindow, OnlyAltF4ClosesTheWindow)
@@ -120,8 +120,8 @@ TEST_F(AppWindow, OnlyAltF4ClosesTheWindow)
         Window().KeyUp(c.key);
         Window().KeyUp(VK_MENU);
         Pump();
-        EXPECT_EQ(app.exiting.load(), c.closes);
-        EXPECT_EQ(app.closedByUser, c.closes);
+        EXPECT_EQ(app.Lifecycle().Exiting(), c.closes);
+        EXPECT_EQ(app.WindowState().ClosedByUser(), c.closes);
     }
 }
 
@@ -133,14 +133,14 @@ TEST(AppWindowKeys, RawKeyHookCanSwallowAKey)
     HeadlessAppEnvironment env;
     SwallowingApp own;
     own.Initialize();
-    ASSERT_TRUE(own.mainWindow);
-    own.WindowProc(*own.mainWindow, WM_KEYDOWN, VK_CONTROL, 0);
-    own.messageQueue.clear();
-    EXPECT_EQ(own.WindowProc(*own.mainWindow, WM_KEYDOWN, 'S', 0), 0);
-    own.WindowProc(*own.mainWindow, WM_KEYDOWN, 'T', 0);
-    ASSERT_EQ(own.messageQueue.size(), 1u);
-    EXPECT_EQ(own.messageQueue.front().wParam, WPARAM('T'));
-    EXPECT_TRUE(own.ctrlDown);
+    ASSERT_TRUE(own.MainWindow());
+    own.WindowProc(*own.MainWindow(), WM_KEYDOWN, VK_CONTROL, 0);
+    own.WindowState().MessageQueue().clear();
+    EXPECT_EQ(own.WindowProc(*own.MainWindow(), WM_KEYDOWN, 'S', 0), 0);
+    own.WindowProc(*own.MainWindow(), WM_KEYDOWN, 'T', 0);
+    ASSERT_EQ(own.WindowState().MessageQueue().size(), 1u);
+    EXPECT_EQ(own.WindowState().MessageQueue().front().wParam, WPARAM('T'));
+    EXPECT_TRUE(own.WindowState().CtrlDown());
 }
 
 TEST_F(AppWindow, AltEnterTogglesTheScreenModeUnlessFullScreenIsForcedOrImpossible)
@@ -151,27 +151,28 @@ TEST_F(AppWindow, AltEnterTogglesTheScreenModeUnlessFullScreenIsForcedOrImpossib
     };
     for (const Case c : {Case{false, false, true}, Case{true, false, false}, Case{false, true, false}}) {
         SCOPED_TRACE(testing::Message() << c.forced << c.impossible);
-        app.fullScreenForced = c.forced;
-        app.fullScreenImpossible = c.impossible;
-        const bool wasWindowed = app.windowedWanted;
+        app.Screen().SetFullScreenForced(c.forced);
+        app.Screen().SetFullScreenImpossible(c.impossible);
+        const bool wasWindowed = app.Screen().WindowedWanted();
         const int windows = env.windows.windowsCreated;
         Window().KeyDown(VK_MENU);
         Window().KeyDown(VK_RETURN);
         Window().KeyUp(VK_RETURN);
         Window().KeyUp(VK_MENU);
         Pump();
-        EXPECT_EQ(app.windowedWanted, c.toggles ? !wasWindowed : wasWindowed);
+        EXPECT_EQ(app.Screen().WindowedWanted(), c.toggles ? !wasWindowed : wasWindowed);
         EXPECT_EQ(env.windows.windowsCreated, windows + (c.toggles ? 1 : 0));
         if (c.toggles) {
-            EXPECT_FALSE(app.windowed);
+            EXPECT_FALSE(app.Screen().Windowed());
             EXPECT_EQ(Window().spec.mode, WindowMode::FullScreen);
-            EXPECT_FALSE(app.widgetManager->IsKeyDown(VK_MENU)); // the key states were cleared
+            EXPECT_FALSE(app.GetWidgetManager()->IsKeyDown(VK_MENU)); // the key states were cleared
         }
         // Back to a window for the next case.
-        app.fullScreenForced = app.fullScreenImpossible = false;
+        app.Screen().SetFullScreenImpossible(false);
+        app.Screen().SetFullScreenForced(false);
         app.SwitchScreenModeWindowed(true);
         Pump();
-        ASSERT_TRUE(app.windowed);
+        ASSERT_TRUE(app.Screen().Windowed());
     }
 }
 
@@ -179,8 +180,8 @@ TEST_F(AppWindow, MaximisingSwitchesToFullScreen)
 {
     Window().Show(ShowCommand::Maximise);
     Pump();
-    EXPECT_FALSE(app.windowedWanted);
-    EXPECT_FALSE(app.windowed);
+    EXPECT_FALSE(app.Screen().WindowedWanted());
+    EXPECT_FALSE(app.Screen().Windowed());
     EXPECT_EQ(Window().spec.mode, WindowMode::FullScreen);
 }
 
@@ -201,16 +202,16 @@ TEST(AppWindowPlacement, WindowIsCentredOrKeptInsideTheWorkArea)
         HeadlessAppEnvironment env;
         env.windows.screen = {1920, 1080, {0, 0, 1280, 1024}, 60, 32};
         TestApp app;
-        app.appWidth = 1024;
-        app.appHeight = 768;
-        app.preferredX = c.preferredX;
-        app.preferredY = c.preferredY;
+        app.Screen().SetAppWidth(1024);
+        app.Screen().SetAppHeight(768);
+        app.WindowState().SetPreferredX(c.preferredX);
+        app.WindowState().SetPreferredY(c.preferredY);
         app.Initialize();
         int x = 0, y = 0;
         env.windows.MainWindow()->GetPosition(x, y);
         EXPECT_EQ(x, c.x);
         EXPECT_EQ(y, c.y);
-        EXPECT_TRUE(app.windowed);
+        EXPECT_TRUE(app.Screen().Windowed());
     }
 }
 
@@ -219,12 +220,12 @@ TEST(AppWindowPlacement, AnApplicationAsLargeAsTheScreenStartsInFullScreen)
     HeadlessAppEnvironment env;
     env.windows.screen = {1024, 768, {0, 0, 1024, 740}, 60, 32};
     TestApp app;
-    app.appWidth = 1024;
-    app.appHeight = 768;
+    app.Screen().SetAppWidth(1024);
+    app.Screen().SetAppHeight(768);
     app.Initialize();
-    EXPECT_TRUE(app.fullScreenForced);
-    EXPECT_FALSE(app.windowedWanted);
-    EXPECT_FALSE(app.windowed);
+    EXPECT_TRUE(app.Screen().FullScreenForced());
+    EXPECT_FALSE(app.Screen().WindowedWanted());
+    EXPECT_FALSE(app.Screen().Windowed());
     EXPECT_EQ(env.windows.MainWindow()->spec.mode, WindowMode::FullScreen);
 }
 
@@ -233,18 +234,18 @@ TEST_F(AppWindow, MouseComingInSetsInsideAndTheCursorBeforeTheWidgetHears)
     struct EnterWidget : RecordingWidget {
         void OnMouseEnter() override
         {
-            insideAtEnter = gQuibAppBase->mouseInside;
+            insideAtEnter = gQuibAppBase->WindowState().MouseInside();
             RecordingWidget::OnMouseEnter();
         }
         bool insideAtEnter = false;
     };
     auto* widget = app.Adopt(new EnterWidget);
     widget->SetBounds(10, 10, 100, 50);
-    ASSERT_FALSE(app.mouseInside);
+    ASSERT_FALSE(app.WindowState().MouseInside());
     const int cursorSets = env.windows.cursors.setCalls;
     Window().MouseMove(20, 20);
     Pump();
-    EXPECT_TRUE(app.mouseInside);
+    EXPECT_TRUE(app.WindowState().MouseInside());
     EXPECT_TRUE(widget->insideAtEnter);
     EXPECT_GT(env.windows.cursors.setCalls, cursorSets);
 
@@ -252,14 +253,14 @@ TEST_F(AppWindow, MouseComingInSetsInsideAndTheCursorBeforeTheWidgetHears)
     Window().PlaceCursor(false, 700, 20);
     env.clock.Advance(20);
     Pump();
-    EXPECT_FALSE(app.mouseInside);
+    EXPECT_FALSE(app.WindowState().MouseInside());
     EXPECT_EQ(widget->log.back(), "leave");
 }
 
 TEST_F(AppWindow, ButtonsArriveWithTheirClickCodesInApplicationCoordinates)
 {
     // The window shows the application at half size.
-    app.widgetManager->windowRect = Rect(0, 0, 320, 240);
+    app.GetWidgetManager()->windowRect = Rect(0, 0, 320, 240);
     RecordingWidget* widget = AddWidget(100, 100, 50, 50);
     struct Case {
         uint8_t button;
@@ -295,7 +296,7 @@ TEST_F(AppWindow, WheelStepsBelowANotchAddUp)
 {
     RecordingWidget* widget = AddWidget(0, 0, 10, 10);
     const auto wheel = [&](int delta) {
-        app.WindowProc(*app.mainWindow, WM_MOUSEWHEEL, MakeWParam(0, delta), 0);
+        app.WindowProc(*app.MainWindow(), WM_MOUSEWHEEL, MakeWParam(0, delta), 0);
         Pump();
     };
     wheel(40);
@@ -318,43 +319,43 @@ TEST_F(AppWindow, WheelStepsBelowANotchAddUp)
 
 TEST_F(AppWindow, FocusAndMinimisingMuteAndReleaseHeldButtons)
 {
-    ASSERT_TRUE(app.hasFocus);
+    ASSERT_TRUE(app.WindowState().HasFocus());
     ASSERT_FALSE(app.IsMuted());
     RecordingWidget* widget = AddWidget(0, 0, 100, 100);
     Window().MouseMove(5, 5);
     Window().MouseDown(InputEvent::Left, 5, 5);
     Pump();
-    ASSERT_NE(app.widgetManager->buttonsOnPressed, 0);
+    ASSERT_NE(app.GetWidgetManager()->buttonsOnPressed, 0);
     const int lost = app.lostFocus, got = app.gotFocus;
 
     Window().Activate(false);
     Pump();
-    EXPECT_FALSE(app.hasFocus);
+    EXPECT_FALSE(app.WindowState().HasFocus());
     EXPECT_TRUE(app.IsMuted());
     EXPECT_EQ(app.lostFocus, lost + 1);
-    EXPECT_EQ(app.widgetManager->buttonsOnPressed, 0); // the press was let go
+    EXPECT_EQ(app.GetWidgetManager()->buttonsOnPressed, 0); // the press was let go
     EXPECT_EQ(widget->log.back(), "up 1");
     EXPECT_EQ(app.music->volume, 0.0);
 
     Window().Activate(true);
     Pump();
-    EXPECT_TRUE(app.hasFocus);
+    EXPECT_TRUE(app.WindowState().HasFocus());
     EXPECT_FALSE(app.IsMuted());
     EXPECT_EQ(app.gotFocus, got + 1);
     EXPECT_DOUBLE_EQ(app.music->volume, 0.85);
 
     Window().Show(ShowCommand::Minimise);
     Pump();
-    EXPECT_TRUE(app.minimised);
-    EXPECT_FALSE(app.hasFocus);
+    EXPECT_TRUE(app.WindowState().Minimised());
+    EXPECT_FALSE(app.WindowState().HasFocus());
     EXPECT_TRUE(app.IsMuted());
     Window().Show(ShowCommand::Restore);
     Window().SetForeground();
     Pump();
-    EXPECT_FALSE(app.minimised);
-    EXPECT_TRUE(app.hasFocus);
+    EXPECT_FALSE(app.WindowState().Minimised());
+    EXPECT_TRUE(app.WindowState().HasFocus());
     EXPECT_FALSE(app.IsMuted());
-    EXPECT_EQ(app.autoMuteCount, 0);
+    EXPECT_EQ(app.Volumes().AutoMuteCount(), 0);
 }
 
 TEST_F(AppWindow, KeysAndCharactersReachTheFocusedWidget)
@@ -365,15 +366,15 @@ TEST_F(AppWindow, KeysAndCharactersReachTheFocusedWidget)
     Window().KeyUp('A');
     Pump();
     EXPECT_EQ(widget->log, (std::vector<std::string>{"key 65", "char 97"}));
-    EXPECT_FALSE(app.widgetManager->IsKeyDown('A'));
+    EXPECT_FALSE(app.GetWidgetManager()->IsKeyDown('A'));
 }
 
 TEST_F(AppWindow, CtrlAltDTogglesTheDebugKeys)
 {
-    ASSERT_FALSE(app.debugKeysEnabled);
+    ASSERT_FALSE(app.WindowState().DebugKeysEnabled());
     PressChord(Window(), {VK_CONTROL, VK_MENU, 'D'});
     Pump();
-    EXPECT_TRUE(app.debugKeysEnabled);
+    EXPECT_TRUE(app.WindowState().DebugKeysEnabled());
 }
 
 } // namespace

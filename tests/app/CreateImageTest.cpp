@@ -27,8 +27,8 @@ TEST(QuibAppBaseCreateImage, LoadsAPictureIntoADisplayImage)
 
     std::unique_ptr<DDImage> image(app.CreateImage("PICS\\picture.tga", true));
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->display, app.display.get());
-    EXPECT_EQ(app.display->images.count(image.get()), 1u);
+    EXPECT_EQ(image->display, app.DisplayInterface());
+    EXPECT_EQ(app.DisplayInterface()->images.count(image.get()), 1u);
     EXPECT_EQ(app.imageSet.count(image.get()), 1u);
     EXPECT_EQ(image->name, "PICS\\picture.tga");
     EXPECT_EQ(image->textureFlags, 8u);

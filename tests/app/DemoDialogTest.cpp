@@ -29,10 +29,10 @@ class ScriptedApp : public QuibAppBase {
 public:
     ScriptedApp()
     {
-        widgetManager->width = 800;
-        widgetManager->height = 600;
-        widgetManager->widgetSpaceRect = Rect(0, 0, 800, 600);
-        widgetManager->windowRect = Rect(0, 0, 800, 600);
+        GetWidgetManager()->width = 800;
+        GetWidgetManager()->height = 600;
+        GetWidgetManager()->widgetSpaceRect = Rect(0, 0, 800, 600);
+        GetWidgetManager()->windowRect = Rect(0, 0, 800, 600);
     }
 
     bool AppStep(bool* updated) override
@@ -41,11 +41,11 @@ public:
             *updated = false;
         if (steps.empty())
             return false;
-        deferredDeletes.EnterStep();
+        DeferredDeletes().EnterStep();
         const std::function<void()> step = std::move(steps.front());
         steps.pop_front();
         step();
-        deferredDeletes.LeaveStep();
+        DeferredDeletes().LeaveStep();
         ++stepsRun;
         return true;
     }
@@ -80,7 +80,7 @@ protected:
     }
     void Click(const Point& p, ClickCode code)
     {
-        WidgetManager& wm = *app.widgetManager;
+        WidgetManager& wm = *app.GetWidgetManager();
         wm.HandleMouseMove(p.x, p.y);
         wm.HandleMouseDown(p.x, p.y, code);
         wm.HandleMouseUp(p.x, p.y, code);
@@ -94,9 +94,9 @@ protected:
 TEST_F(DemoDialogTest, JumpToTimeTakesTheTypedTextOnEnter)
 {
     std::u16string entered;
-    app.steps.push_back([&] { app.widgetManager->HandleKeyChar(u'2'); });
-    app.steps.push_back([&] { app.widgetManager->HandleKeyChar(u':'); });
-    app.steps.push_back([&] { app.widgetManager->HandleKeyDown(VK_RETURN); });
+    app.steps.push_back([&] { app.GetWidgetManager()->HandleKeyChar(u'2'); });
+    app.steps.push_back([&] { app.GetWidgetManager()->HandleKeyChar(u':'); });
+    app.steps.push_back([&] { app.GetWidgetManager()->HandleKeyDown(VK_RETURN); });
     const int result = ShowJumpToTimeDialog(app, Recorder([&](DemoDialog& d, const ProcedureCall& call) {
                                                 if (call.message == DEMO_DIALOG_INIT) {
                                                     d.SetItemText(DEMO_ID_ITEM, u"1:30");
@@ -110,7 +110,7 @@ TEST_F(DemoDialogTest, JumpToTimeTakesTheTypedTextOnEnter)
     EXPECT_EQ(entered, u"2:"); // the selected text was replaced
     EXPECT_EQ(calls, (std::vector<ProcedureCall>{{DEMO_DIALOG_INIT, 0, 0}, {DEMO_DIALOG_COMMAND, DEMO_ID_OK, 0}}));
     EXPECT_EQ(app.stepsRun, 3);
-    EXPECT_TRUE(app.dialogMap.empty()); // closed
+    EXPECT_TRUE(app.DialogMap().empty()); // closed
 }
 
 TEST_F(DemoDialogTest, JumpToTimeIsLaidOutInDialogUnitsAndItsButtonsAnswer)
@@ -147,10 +147,10 @@ TEST_F(DemoDialogTest, JumpToTimeIsLaidOutInDialogUnitsAndItsButtonsAnswer)
 
 TEST_F(DemoDialogTest, WithoutAProcedureOkAndEscapeEndTheDialog)
 {
-    app.steps.push_back([&] { app.widgetManager->HandleKeyDown(VK_ESCAPE); });
+    app.steps.push_back([&] { app.GetWidgetManager()->HandleKeyDown(VK_ESCAPE); });
     EXPECT_EQ(ShowJumpToTimeDialog(app, nullptr), DEMO_ID_CANCEL);
     app.steps.push_back([&] {
-        DemoDialog* d = static_cast<DemoDialog*>(app.dialogMap.at(DemoDialog::kJumpToTimeDialogId));
+        DemoDialog* d = static_cast<DemoDialog*>(app.DialogMap().at(DemoDialog::kJumpToTimeDialogId));
         Click(Centre(*d->yesButton), CLICK_LEFT);
     });
     EXPECT_EQ(ShowJumpToTimeDialog(app, nullptr), DEMO_ID_OK);
@@ -159,7 +159,7 @@ TEST_F(DemoDialogTest, WithoutAProcedureOkAndEscapeEndTheDialog)
 TEST_F(DemoDialogTest, ADialogTheApplicationLeavesGivesMinusOne)
 {
     EXPECT_EQ(ShowMarkerListDialog(app, nullptr), -1);
-    EXPECT_TRUE(app.dialogMap.empty());
+    EXPECT_TRUE(app.DialogMap().empty());
 }
 
 TEST_F(DemoDialogTest, MarkerListReportsTheLineDoubleClicked)
@@ -206,7 +206,7 @@ TEST_F(DemoDialogTest, MarkerListScrollsToItsWidestLineAndLastLine)
         lines = int(list->lines.size());
         vertical = list->verticalBar->visible;
         horizontal = list->horizontalBar->visible;
-        app.widgetManager->HandleKeyDown(VK_ESCAPE);
+        app.GetWidgetManager()->HandleKeyDown(VK_ESCAPE);
     });
     const int result = ShowMarkerListDialog(app, Recorder([&](DemoDialog& d, const ProcedureCall& call) {
                                                 if (call.message == DEMO_DIALOG_INIT) {

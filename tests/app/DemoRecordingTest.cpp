@@ -25,7 +25,7 @@ using namespace Testing;
 // Writes down every input it gets, with the update it came at.
 struct LoggingWidget : Widget {
     explicit LoggingWidget(QuibAppBase& owner) : app(owner) { takesFocus = true; }
-    void Note(const std::string& what) { log.push_back(std::to_string(app.updateCount) + " " + what); }
+    void Note(const std::string& what) { log.push_back(std::to_string(app.Timing().UpdateCount()) + " " + what); }
     void OnMouseMove(int px, int py) override { Note("move " + std::to_string(px) + "," + std::to_string(py)); }
     void OnMouseDrag(int px, int py) override { Note("drag " + std::to_string(px) + "," + std::to_string(py)); }
     void OnMouseDown(int px, int py, ClickCode code) override
@@ -51,31 +51,31 @@ struct LoggingWidget : Widget {
 struct DemoApp : QuibAppBase {
     DemoApp()
     {
-        widgetManager->width = appWidth;
-        widgetManager->height = appHeight;
-        widgetManager->widgetSpaceRect = Rect(0, 0, appWidth, appHeight);
-        widgetManager->windowRect = Rect(0, 0, appWidth, appHeight);
+        GetWidgetManager()->width = Screen().AppWidth();
+        GetWidgetManager()->height = Screen().AppHeight();
+        GetWidgetManager()->widgetSpaceRect = Rect(0, 0, Screen().AppWidth(), Screen().AppHeight());
+        GetWidgetManager()->windowRect = Rect(0, 0, Screen().AppWidth(), Screen().AppHeight());
         widget = new LoggingWidget(*this);
-        widget->SetBounds(0, 0, appWidth, appHeight);
-        widgetManager->AttachChild(widget);
-        widgetManager->SetFocusWidget(widget);
-        mainWindow = std::make_unique<Window>(GetWindowSystem(), u"main");
+        widget->SetBounds(0, 0, Screen().AppWidth(), Screen().AppHeight());
+        GetWidgetManager()->AttachChild(widget);
+        GetWidgetManager()->SetFocusWidget(widget);
+        SetMainWindow(std::make_unique<Window>(GetWindowSystem(), u"main"));
     }
     ~DemoApp() override
     {
-        widgetManager->DetachChild(widget);
+        GetWidgetManager()->DetachChild(widget);
         delete widget;
     }
     // What the window procedure's queue does with a message when it is
     // applied live: recorded first, then handed to the widget manager.
     void Apply(uint32_t message, WPARAM wParam, LPARAM lParam)
     {
-        const WindowMessage m{mainWindow.get(), message, wParam, lParam};
+        const WindowMessage m{MainWindow(), message, wParam, lParam};
         RecordDemoMessage(m);
         int x = LowWordSigned(lParam);
         int y = HighWordSigned(lParam);
-        widgetManager->ScaleMousePoint(x, y);
-        WidgetManager& wm = *widgetManager;
+        GetWidgetManager()->ScaleMousePoint(x, y);
+        WidgetManager& wm = *GetWidgetManager();
         if (message >= WM_MOUSEMOVE && message <= WM_MBUTTONUP) {
             // Every mouse message moves the mouse first.
             if (wm.buttonsHeld != 0)
@@ -132,51 +132,51 @@ TEST_F(DemoFixture, RecordedInputReplaysToTheSameWidgetCalls)
     std::vector<std::string> live;
     {
         DemoApp app;
-        app.recording = true;
-        app.demoFileName = file;
-        app.randomSeed = 4242;
-        app.productVersion = "1.2";
+        app.Demo().SetRecording(true);
+        app.Demo().SetDemoFileName(file);
+        app.Lifecycle().SetRandomSeed(4242);
+        app.Config().SetProductVersion("1.2");
         size_t next = 0;
-        for (app.updateCount = 0; app.updateCount <= 61; ++app.updateCount)
-            while (next < kScript.size() && kScript[next].update == app.updateCount) {
+        for (app.Timing().SetUpdateCount(0); app.Timing().UpdateCount() <= 61; app.Timing().SetUpdateCount(app.Timing().UpdateCount() + 1))
+            while (next < kScript.size() && kScript[next].update == app.Timing().UpdateCount()) {
                 const Step& s = kScript[next++];
                 app.Apply(s.message, s.wParam, s.lParam);
             }
-        app.updateCount = 61;
+        app.Timing().SetUpdateCount(61);
         app.WriteDemoFile();
         live = app.widget->log;
     }
     ASSERT_GT(live.size(), 8u);
 
     DemoApp player;
-    player.playing = true;
-    player.demoFileName = file;
-    player.productVersion = "1.2";
+    player.Demo().SetPlaying(true);
+    player.Demo().SetDemoFileName(file);
+    player.Config().SetProductVersion("1.2");
     std::string error;
     ASSERT_TRUE(player.OpenDemoFile(error)) << error;
-    EXPECT_EQ(player.randomSeed, 4242u);
-    EXPECT_EQ(player.demoLength, 61);
-    for (player.updateCount = 0; player.updateCount <= 61 && !player.exiting; ++player.updateCount) {
+    EXPECT_EQ(player.Lifecycle().RandomSeed(), 4242u);
+    EXPECT_EQ(player.Demo().DemoLength(), 61);
+    for (player.Timing().SetUpdateCount(0); player.Timing().UpdateCount() <= 61 && !player.Lifecycle().Exiting(); player.Timing().SetUpdateCount(player.Timing().UpdateCount() + 1)) {
         player.PlaybackDemoEvents();
-        if (player.exiting)
+        if (player.Lifecycle().Exiting())
             break;
-        EXPECT_FALSE(player.DemoEventDueNow()) << player.updateCount; // all applied
+        EXPECT_FALSE(player.DemoEventDueNow()) << player.Timing().UpdateCount(); // all applied
     }
-    EXPECT_TRUE(player.exiting); // the close was replayed
-    EXPECT_EQ(player.updateCount, 60);
+    EXPECT_TRUE(player.Lifecycle().Exiting()); // the close was replayed
+    EXPECT_EQ(player.Timing().UpdateCount(), 60);
     EXPECT_EQ(player.widget->log, live);
 }
 
 TEST_F(DemoFixture, OpeningChecksTheFileAndSeedsFromIt)
 {
     DemoApp app;
-    app.demoFileName = dir / "missing.dmo";
+    app.Demo().SetDemoFileName(dir / "missing.dmo");
     std::string error;
     EXPECT_FALSE(app.OpenDemoFile(error));
-    EXPECT_EQ(error, "Demo file not found: " + app.demoFileName);
+    EXPECT_EQ(error, "Demo file not found: " + app.Demo().DemoFileName());
 
     dir.WriteFile("junk.dmo", "not a demo");
-    app.demoFileName = dir / "junk.dmo";
+    app.Demo().SetDemoFileName(dir / "junk.dmo");
     EXPECT_FALSE(app.OpenDemoFile(error));
     EXPECT_EQ(error, "Invalid demo file.");
 
@@ -193,17 +193,17 @@ TEST_F(DemoFixture, OpeningChecksTheFileAndSeedsFromIt)
     stream.WriteEvent(0, mode);
     data.events = stream.buffer;
     dir.WriteFile("other.dmo", FormatDemoFile(data));
-    app.demoFileName = dir / "other.dmo";
-    app.productVersion = "1.0";
+    app.Demo().SetDemoFileName(dir / "other.dmo");
+    app.Config().SetProductVersion("1.0");
     EXPECT_FALSE(app.OpenDemoFile(error));
     EXPECT_EQ(error, "This demo file appears to be for '9.9'");
 
-    app.productVersion = "9.9";
-    app.playing = true;
+    app.Config().SetProductVersion("9.9");
+    app.Demo().SetPlaying(true);
     ASSERT_TRUE(app.OpenDemoFile(error)) << error;
-    EXPECT_EQ(app.randomSeed, 777u);
-    EXPECT_EQ(app.demoLength, 5);
-    ASSERT_EQ(app.demoMarkers.size(), 1u);
+    EXPECT_EQ(app.Lifecycle().RandomSeed(), 777u);
+    EXPECT_EQ(app.Demo().DemoLength(), 5);
+    ASSERT_EQ(app.Demo().DemoMarkers().size(), 1u);
     // Both generators start from the recorded seed.
     const uint32_t mt = MersenneNext();
     const int crt = rand();
@@ -214,15 +214,15 @@ TEST_F(DemoFixture, OpeningChecksTheFileAndSeedsFromIt)
 
     // The first screen mode comes before anything else.
     app.ReadDemoScreenMode();
-    EXPECT_FALSE(app.windowedWanted);
-    EXPECT_EQ(app.refreshRate, 75);
-    EXPECT_TRUE(app.demo.buffer.AtEnd());
+    EXPECT_FALSE(app.Screen().WindowedWanted());
+    EXPECT_EQ(app.Timing().RefreshRate(), 75);
+    EXPECT_TRUE(app.Demo().Events().buffer.AtEnd());
 }
 
 TEST_F(DemoFixture, ValuesFromOutsideReplayAsRecorded)
 {
     DemoApp recorder;
-    recorder.recording = true;
+    recorder.Demo().SetRecording(true);
     GetWindowSystem().GetClipboard().SetText("hello");
     EXPECT_EQ(recorder.GetClipboardText(), "hello");
     EXPECT_TRUE(recorder.RecordOrReplayBool(true));
@@ -231,8 +231,8 @@ TEST_F(DemoFixture, ValuesFromOutsideReplayAsRecorded)
 
     GetWindowSystem().GetClipboard().SetText("changed since");
     DemoApp player;
-    player.playing = true;
-    player.demo.buffer = recorder.demo.buffer;
+    player.Demo().SetPlaying(true);
+    player.Demo().Events().buffer = recorder.Demo().Events().buffer;
     EXPECT_EQ(player.GetClipboardText(), "hello");
     EXPECT_TRUE(player.RecordOrReplayBool(false));
     std::vector<uint8_t> value;
@@ -254,9 +254,9 @@ TEST_F(DemoFixture, UnaskedRecordedValuesAreReadWhole)
     // does not ask for them there: they are read past, and the key after
     // them still arrives.
     DemoApp recorder;
-    recorder.recording = true;
-    recorder.registryKey = "Quib Test\\Demo";
-    recorder.updateCount = 5;
+    recorder.Demo().SetRecording(true);
+    recorder.Config().SetRegistryKey("Quib Test\\Demo");
+    recorder.Timing().SetUpdateCount(5);
     recorder.RegistryWriteDWord("Level", 3);
     int32_t level = 0;
     ASSERT_TRUE(recorder.RegistryReadDWord("Level", level));
@@ -264,19 +264,19 @@ TEST_F(DemoFixture, UnaskedRecordedValuesAreReadWhole)
     recorder.Apply(WM_KEYDOWN, 0x42, 0);
 
     DemoApp player;
-    player.playing = true;
-    player.demo.buffer = recorder.demo.buffer;
-    player.updateCount = 5;
+    player.Demo().SetPlaying(true);
+    player.Demo().Events().buffer = recorder.Demo().Events().buffer;
+    player.Timing().SetUpdateCount(5);
     player.PlaybackDemoEvents();
     ASSERT_EQ(player.widget->log.size(), 1u);
     EXPECT_EQ(player.widget->log[0], "5 key 66");
-    EXPECT_TRUE(player.demo.buffer.AtEnd());
+    EXPECT_TRUE(player.Demo().Events().buffer.AtEnd());
 }
 
 TEST_F(DemoFixture, StateEventsReplay)
 {
     DemoApp recorder;
-    recorder.recording = true;
+    recorder.Demo().SetRecording(true);
     DemoEvent e;
     auto record = [&](int code, bool flag = false, int value = 0) {
         e = DemoEvent();
@@ -293,101 +293,101 @@ TEST_F(DemoFixture, StateEventsReplay)
     record(DEMO_MOUSE_WHEEL, false, -2);
 
     DemoApp player;
-    player.playing = true;
-    player.demo.buffer = recorder.demo.buffer;
+    player.Demo().SetPlaying(true);
+    player.Demo().Events().buffer = recorder.Demo().Events().buffer;
     player.PlaybackDemoEvents();
-    EXPECT_TRUE(player.mouseInside);
-    EXPECT_TRUE(player.minimised);
-    EXPECT_FALSE(player.active);
-    EXPECT_FALSE(player.hasFocus);
-    EXPECT_EQ(player.autoMuteCount, 2); // muted while minimised, and without the focus
-    EXPECT_TRUE(player.loadingEventReplayed);
-    EXPECT_FALSE(player.windowedWanted);
-    EXPECT_EQ(player.refreshRate, 60);
+    EXPECT_TRUE(player.WindowState().MouseInside());
+    EXPECT_TRUE(player.WindowState().Minimised());
+    EXPECT_FALSE(player.WindowState().Active());
+    EXPECT_FALSE(player.WindowState().HasFocus());
+    EXPECT_EQ(player.Volumes().AutoMuteCount(), 2); // muted while minimised, and without the focus
+    EXPECT_TRUE(player.Demo().LoadingEventReplayed());
+    EXPECT_FALSE(player.Screen().WindowedWanted());
+    EXPECT_EQ(player.Timing().RefreshRate(), 60);
     EXPECT_EQ(player.widget->log.back(), "0 wheel -2");
 }
 
 TEST_F(DemoFixture, PlaybackKeys)
 {
     DemoApp app;
-    app.playing = true;
-    app.demoLength = 100000;
-    app.updateCount = 10;
+    app.Demo().SetPlaying(true);
+    app.Demo().SetDemoLength(100000);
+    app.Timing().SetUpdateCount(10);
     struct Case {
         char16_t key;
         int32_t target;
     } targets[] = {{u'0', 100000}, {u'4', 88000}, {u'7', 97000}, {u'9', 99500}, {u'n', 11}};
     for (const Case& c : targets) {
         app.HandlePlaybackKey(c.key);
-        EXPECT_EQ(app.fastForwardTarget, c.target) << char(c.key);
+        EXPECT_EQ(app.Demo().FastForwardTarget(), c.target) << char(c.key);
     }
-    EXPECT_TRUE(app.drawNow);
+    EXPECT_TRUE(app.Demo().DrawNow());
     app.HandlePlaybackKey(u'+');
-    EXPECT_DOUBLE_EQ(app.updateSpeed, 1.5);
+    EXPECT_DOUBLE_EQ(app.Timing().UpdateSpeed(), 1.5);
     app.HandlePlaybackKey(u'-');
     app.HandlePlaybackKey(u'-');
-    EXPECT_DOUBLE_EQ(app.updateSpeed, 1.0 / 1.5);
+    EXPECT_DOUBLE_EQ(app.Timing().UpdateSpeed(), 1.0 / 1.5);
     app.HandlePlaybackKey(u'=');
-    EXPECT_DOUBLE_EQ(app.updateSpeed, 1.0);
+    EXPECT_DOUBLE_EQ(app.Timing().UpdateSpeed(), 1.0);
     app.HandlePlaybackKey(u'P');
-    EXPECT_TRUE(app.playbackPaused);
+    EXPECT_TRUE(app.Demo().PlaybackPaused());
     app.HandlePlaybackKey(u'p');
-    EXPECT_FALSE(app.playbackPaused);
+    EXPECT_FALSE(app.Demo().PlaybackPaused());
     app.HandlePlaybackKey(u'M');
-    EXPECT_TRUE(app.playToEnd);
+    EXPECT_TRUE(app.Demo().PlayToEnd());
 
-    app.musicVolume = 0.6;
-    app.sfxVolume = 0.0;
-    app.savedSfxVolume = 0.3;
+    app.Volumes().SetMusicVolume(0.6);
+    app.Volumes().SetSfxVolume(0.0);
+    app.Demo().SetSavedSfxVolume(0.3);
     app.HandlePlaybackKey(u's');
-    EXPECT_EQ(app.musicVolume, 0.0);
-    EXPECT_DOUBLE_EQ(app.savedMusicVolume, 0.6);
-    EXPECT_DOUBLE_EQ(app.sfxVolume, 0.3);
+    EXPECT_EQ(app.Volumes().MusicVolume(), 0.0);
+    EXPECT_DOUBLE_EQ(app.Demo().SavedMusicVolume(), 0.6);
+    EXPECT_DOUBLE_EQ(app.Volumes().SfxVolume(), 0.3);
     app.HandlePlaybackKey(u'S');
-    EXPECT_DOUBLE_EQ(app.musicVolume, 0.6);
+    EXPECT_DOUBLE_EQ(app.Volumes().MusicVolume(), 0.6);
 
     app.HandlePlaybackKey(u'x'); // no playback key
-    app.playing = false;
+    app.Demo().SetPlaying(false);
     app.HandlePlaybackKey(u'0'); // not playing: nothing
-    EXPECT_EQ(app.fastForwardTarget, 11);
-    EXPECT_DOUBLE_EQ(app.musicVolume, 0.6);
+    EXPECT_EQ(app.Demo().FastForwardTarget(), 11);
+    EXPECT_DOUBLE_EQ(app.Volumes().MusicVolume(), 0.6);
 }
 
 TEST_F(DemoFixture, JumpTimeAndMarkers)
 {
     DemoApp app;
-    app.playing = true;
-    app.registryKey = "Quib Test\\Demo";
-    app.demoLength = 100000;
+    app.Demo().SetPlaying(true);
+    app.Config().SetRegistryKey("Quib Test\\Demo");
+    app.Demo().SetDemoLength(100000);
     app.SetDemoJumpTime("1:30");
-    EXPECT_EQ(app.fastForwardTarget, 100000 - 91 * 100);
+    EXPECT_EQ(app.Demo().FastForwardTarget(), 100000 - 91 * 100);
     EXPECT_EQ(app.GetDemoJumpTimeText(), "1:30");
     app.SetDemoJumpTime("1:0:0");
-    EXPECT_EQ(app.fastForwardTarget, 100000 - 3601 * 100);
+    EXPECT_EQ(app.Demo().FastForwardTarget(), 100000 - 3601 * 100);
     app.SetDemoJumpTime("");
-    EXPECT_EQ(app.fastForwardTarget, 100000 - 100);
+    EXPECT_EQ(app.Demo().FastForwardTarget(), 100000 - 100);
 
-    app.updateCount = 1000;
-    app.demoMarkers = {{"passed", 500}, {"boss", 100000 - 372345 / 10}, {"end", 100000}};
+    app.Timing().SetUpdateCount(1000);
+    app.Demo().DemoMarkers() = {{"passed", 500}, {"boss", 100000 - 372345 / 10}, {"end", 100000}};
     const auto lines = app.GetDemoMarkerLines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].first, "boss (00:06:12)");
     EXPECT_EQ(lines[0].second, 100000 - 37234);
     EXPECT_EQ(lines[1].first, "end (00:00:00)");
     app.JumpToDemoMarker(500);
-    EXPECT_EQ(app.fastForwardTarget, 100000 - 100); // behind us: nothing
+    EXPECT_EQ(app.Demo().FastForwardTarget(), 100000 - 100); // behind us: nothing
     app.JumpToDemoMarker(lines[0].second);
-    EXPECT_EQ(app.fastForwardTarget, lines[0].second);
+    EXPECT_EQ(app.Demo().FastForwardTarget(), lines[0].second);
 }
 
 TEST_F(DemoFixture, UnwritableDemoFileIsLeftOut)
 {
     DemoApp app;
-    app.recording = true;
+    app.Demo().SetRecording(true);
     dir.WriteFile("blocker", "a file where a folder should be");
-    app.demoFileName = dir / "blocker/run.dmo";
+    app.Demo().SetDemoFileName(dir / "blocker/run.dmo");
     app.WriteDemoFile();
-    EXPECT_FALSE(FileExists(app.demoFileName));
+    EXPECT_FALSE(FileExists(app.Demo().DemoFileName()));
 }
 
 } // namespace

@@ -118,9 +118,9 @@ class DemoProgram : public TestApp {
 public:
     DemoProgram()
     {
-        appWidth = 320;
-        appHeight = 240;
-        registryKey = "Quib Demo Test";
+        Screen().SetAppWidth(320);
+        Screen().SetAppHeight(240);
+        Config().SetRegistryKey("Quib Demo Test");
     }
     void InitHook() override
     {
@@ -129,7 +129,7 @@ public:
         button = Adopt(new RecordingWidget);
         button->SetBounds(250, 20, 60, 30);
         button->animate = true;
-        widgetManager->SetFocusWidget(painter);
+        GetWidgetManager()->SetFocusWidget(painter);
     }
     void UpdateOneFrame() override
     {
@@ -143,13 +143,13 @@ public:
             RegistryReadDWord("Clicks", stored);
             painter->size = 1 + int(clip.size() + size_t(stored)) % 10;
         }
-        widgetManager->DrawScreen();
-        frames.push_back({updateCount, ScreenChecksum(*display->ScreenSurface()), painter->crt, painter->mt});
+        GetWidgetManager()->DrawScreen();
+        frames.push_back({Timing().UpdateCount(), ScreenChecksum(*DisplayInterface()->ScreenSurface()), painter->crt, painter->mt});
     }
     // Runs once while a demo dialog is open (its draws go on meanwhile).
     bool DrawDirtyStuff() override
     {
-        if (demoDialogOpen && whileDialogOpen)
+        if (Demo().DemoDialogOpen() && whileDialogOpen)
             std::exchange(whileDialogOpen, nullptr)();
         return TestApp::DrawDirtyStuff();
     }
@@ -174,14 +174,14 @@ RunResult Record(const std::string& file)
     HeadlessAppEnvironment env(100000);
     env.windows.GetClipboard().SetText("recorded clipboard");
     DemoProgram app;
-    app.recording = true;
-    app.demoFileName = file;
+    app.Demo().SetRecording(true);
+    app.Demo().SetDemoFileName(file);
     app.Initialize();
     EXPECT_TRUE(env.fatalExits.empty());
     HeadlessWindow& window = *env.windows.MainWindow();
     int start = 0;
     app.onUpdate = [&](int update) {
-        if (!app.loadingAcknowledged)
+        if (!app.Threads().LoadingAcknowledged())
             return;
         if (start == 0)
             start = update;
@@ -213,8 +213,8 @@ RunResult Record(const std::string& file)
         }
     };
     app.Run();
-    EXPECT_TRUE(app.closedByUser);
-    RunResult result{app.frames, app.painter->log, app.button->log, app.updateCount};
+    EXPECT_TRUE(app.WindowState().ClosedByUser());
+    RunResult result{app.frames, app.painter->log, app.button->log, app.Timing().UpdateCount()};
     return result; // the file is written as the program ends
 }
 
@@ -226,8 +226,8 @@ RunResult Replay(const std::string& file, std::string* error = nullptr,
     HeadlessAppEnvironment env(7777777);
     env.windows.GetClipboard().SetText("something else");
     DemoProgram app;
-    app.playing = true;
-    app.demoFileName = file;
+    app.Demo().SetPlaying(true);
+    app.Demo().SetDemoFileName(file);
     app.Initialize();
     if (!env.fatalExits.empty()) {
         if (error && !env.sink.boxes.empty())
@@ -237,10 +237,10 @@ RunResult Replay(const std::string& file, std::string* error = nullptr,
     if (beforeRun)
         beforeRun(app);
     app.Run();
-    EXPECT_TRUE(app.exiting);
-    EXPECT_FALSE(app.closedByUser); // the recorded close ended it
+    EXPECT_TRUE(app.Lifecycle().Exiting());
+    EXPECT_FALSE(app.WindowState().ClosedByUser()); // the recorded close ended it
     EXPECT_TRUE(app.DemoFinished());
-    return {app.frames, app.painter->log, app.button->log, app.updateCount};
+    return {app.frames, app.painter->log, app.button->log, app.Timing().UpdateCount()};
 }
 
 void ExpectSameRun(const RunResult& replayed, const RunResult& recorded)
@@ -342,14 +342,14 @@ TEST(DemoReplay, FastForwardChangesOnlyThePace)
     } cases[] = {
         {"to update 40",
          [](DemoProgram& app) {
-             app.fastForwardTarget = 40;
+             app.Demo().SetFastForwardTarget(40);
              app.onUpdate = [&app](int update) {
                  if (update == 20) {
-                     EXPECT_EQ(app.autoMuteCount, 1); // the fast-forward's mute
+                     EXPECT_EQ(app.Volumes().AutoMuteCount(), 1); // the fast-forward's mute
                  }
                  if (update == 45) {
-                     EXPECT_FALSE(app.fastForwardMuted);
-                     EXPECT_EQ(app.autoMuteCount, 0);
+                     EXPECT_FALSE(app.Demo().FastForwardMuted());
+                     EXPECT_EQ(app.Volumes().AutoMuteCount(), 0);
                  }
              };
          }},
@@ -403,7 +403,7 @@ TEST(DemoReplay, TheJumpDialogTakesATimeFromTheEndAndFastForwards)
                 Headless().Type("j");
             if (update == 6) {
                 clockAtJump = GetClock().Milliseconds();
-                targetAfter = app.fastForwardTarget;
+                targetAfter = app.Demo().FastForwardTarget();
                 app.Settings()->ReadString("DemoJumpTime", stored);
             }
             clockAtEnd = GetClock().Milliseconds();
@@ -489,18 +489,22 @@ TEST(DemoReplay, TheThreeDOutcomeIsRecordedAndReplayed)
         HeadlessAppEnvironment env;
         Outcome outcome;
         TestApp app("QuibDemo3D");
-        app.registryKey = "Quib Demo 3D Test";
-        app.auto3D = true;
-        app.minVideoMemoryMB = app.recVideoMemoryMB = minMB;
-        (record ? app.recording : app.playing) = true;
-        app.demoFileName = file;
+        app.Config().SetRegistryKey("Quib Demo 3D Test");
+        app.Screen().SetAuto3D(true);
+        app.Screen().SetRecVideoMemoryMB(minMB);
+        app.Screen().SetMinVideoMemoryMB(minMB);
+        if (record)
+            app.Demo().SetRecording(true);
+        else
+            app.Demo().SetPlaying(true);
+        app.Demo().SetDemoFileName(file);
         app.Initialize();
         EXPECT_TRUE(env.fatalExits.empty());
-        if (app.display) {
-            outcome.is3D = app.display->is3D;
-            if (app.display->tester) {
-                outcome.failure = app.display->tester->failureReason;
-                outcome.warning = app.display->tester->warning;
+        if (app.DisplayInterface()) {
+            outcome.is3D = app.DisplayInterface()->is3D;
+            if (app.DisplayInterface()->tester) {
+                outcome.failure = app.DisplayInterface()->tester->failureReason;
+                outcome.warning = app.DisplayInterface()->tester->warning;
             }
         }
         return outcome; // the demo is written as the program ends

@@ -23,21 +23,21 @@ protected:
     {
         app.Initialize();
         ASSERT_TRUE(env.fatalExits.empty());
-        app.inMainLoop = true;
+        app.WindowState().SetInMainLoop(true);
         // Shown, as the main loop shows it: a window that cannot be seen pauses the game.
-        app.mainWindow->Show(ShowCommand::ShowNoActivate);
-        app.mainWindow->Show(ShowCommand::Show);
+        app.MainWindow()->Show(ShowCommand::ShowNoActivate);
+        app.MainWindow()->Show(ShowCommand::Show);
         Pump();
         // Ctrl+Alt+D turns the debug keys on.
         Keys({VK_CONTROL, VK_MENU, 'D'});
         Pump();
-        ASSERT_TRUE(app.debugKeysEnabled);
+        ASSERT_TRUE(app.WindowState().DebugKeysEnabled());
     }
 
     void Pump(uint32_t ms = 60)
     {
         const uint32_t end = env.clock.Milliseconds() + ms;
-        for (int i = 0; i < 200000 && int32_t(env.clock.Milliseconds() - end) < 0 && !app.exiting; ++i)
+        for (int i = 0; i < 200000 && int32_t(env.clock.Milliseconds() - end) < 0 && !app.Lifecycle().Exiting(); ++i)
             app.AppStep(nullptr);
     }
     // Presses the keys in order and lets them go in reverse.
@@ -57,23 +57,23 @@ protected:
 TEST_F(DeveloperToolsApp, F3ShowsTheFrameRateOverTheDrawnScreen)
 {
     auto* widget = app.Adopt(new RecordingWidget);
-    widget->SetBounds(0, 0, app.appWidth, app.appHeight);
+    widget->SetBounds(0, 0, app.Screen().AppWidth(), app.Screen().AppHeight());
     widget->animate = true; // changes every update: a present per update
     Keys({VK_F3});
     Pump(2500);
-    const DebugOverlays& overlays = app.developerTools.overlays;
+    const DebugOverlays& overlays = app.GetDeveloperTools().overlays;
     ASSERT_TRUE(overlays.on);
     ASSERT_NE(overlays.image, nullptr);
     const int fps = std::stoi(std::string(overlays.text.begin() + 5, overlays.text.end()));
     EXPECT_NEAR(fps, 100, 5) << std::string(overlays.text.begin(), overlays.text.end());
 
     // The box sits on the screen 10 pixels from the bottom right corner.
-    Image* screen = app.widgetManager->screenImage;
+    Image* screen = app.GetWidgetManager()->screenImage;
     ASSERT_NE(screen, nullptr);
     auto* pixels = dynamic_cast<MemoryImage*>(screen);
     ASSERT_NE(pixels, nullptr);
-    const int x = app.appWidth - 50 - 10;
-    const int y = app.appHeight - overlays.image->height - 10;
+    const int x = app.Screen().AppWidth() - 50 - 10;
+    const int y = app.Screen().AppHeight() - overlays.image->height - 10;
     EXPECT_EQ(pixels->GetPixel(x, y) & 0xFFFFFF, 0u);
     EXPECT_EQ(pixels->GetPixel(x + 49, y + overlays.image->height - 1) & 0xFFFFFF, 0u);
 }
@@ -82,10 +82,10 @@ TEST_F(DeveloperToolsApp, TheApplicationAnswersForTheTools)
 {
     Keys({VK_CONTROL, VK_F10});
     Pump();
-    EXPECT_DOUBLE_EQ(app.updateSpeed, 0.25);
+    EXPECT_DOUBLE_EQ(app.Timing().UpdateSpeed(), 0.25);
     Keys({VK_CONTROL, VK_F10});
     Pump();
-    EXPECT_DOUBLE_EQ(app.updateSpeed, 1.0);
+    EXPECT_DOUBLE_EQ(app.Timing().UpdateSpeed(), 1.0);
 
     env.sink.boxes.clear();
     Keys({VK_F8});
@@ -96,33 +96,33 @@ TEST_F(DeveloperToolsApp, TheApplicationAnswersForTheTools)
               std::string::npos);
 
     const std::string report = app.BuildSystemReport();
-    EXPECT_EQ(report.find("Product: QuibTestApp\r\nVersion: " + app.productVersion + "\r\nTime Loaded: 00:00:"), 0u)
+    EXPECT_EQ(report.find("Product: QuibTestApp\r\nVersion: " + app.Config().ProductVersion() + "\r\nTime Loaded: 00:00:"), 0u)
         << report;
     EXPECT_NE(report.find("\r\nFullscreen: No\r\nPrimary ThreadId: "), std::string::npos);
 
     DemoClock clock;
-    EXPECT_FALSE(app.developerTools.Host().GetDemoClock(clock));
-    app.playing = true;
-    app.demoLength = 500;
-    EXPECT_TRUE(app.developerTools.Host().GetDemoClock(clock));
+    EXPECT_FALSE(app.GetDeveloperTools().Host().GetDemoClock(clock));
+    app.Demo().SetPlaying(true);
+    app.Demo().SetDemoLength(500);
+    EXPECT_TRUE(app.GetDeveloperTools().Host().GetDemoClock(clock));
     EXPECT_EQ(clock.demoLength, 500);
-    EXPECT_EQ(clock.updateCount, app.updateCount);
-    app.playing = false;
+    EXPECT_EQ(clock.updateCount, app.Timing().UpdateCount());
+    app.Demo().SetPlaying(false);
 }
 
 TEST_F(DeveloperToolsApp, TheResourceManagerUsesTheApplicationsSounds)
 {
-    ASSERT_NE(app.resourceManager, nullptr);
-    ASSERT_NE(app.soundManager, nullptr);
+    ASSERT_NE(app.GetResourceManager(), nullptr);
+    ASSERT_NE(app.GetSoundManager(), nullptr);
     TempDir dir;
     const std::string manifest = dir.WriteFile("resources.xml",
                                                "<ResourceManifest><Resources id=\"g\"><Sound id=\"S\" path=\"s\"/>"
                                                "<Image id=\"B\" path=\"!blank\"/></Resources></ResourceManifest>");
-    ASSERT_TRUE(app.resourceManager->ParseManifest(manifest)) << app.resourceManager->GetErrorText();
-    ASSERT_TRUE(app.resourceManager->LoadResources("g")) << app.resourceManager->GetErrorText();
-    EXPECT_EQ(app.resourceManager->Sounds(), app.soundManager.get());
-    EXPECT_GE(app.resourceManager->GetSoundThrow("S"), 0);
-    EXPECT_EQ(app.sharedImages.Size(), 1u);
+    ASSERT_TRUE(app.GetResourceManager()->ParseManifest(manifest)) << app.GetResourceManager()->GetErrorText();
+    ASSERT_TRUE(app.GetResourceManager()->LoadResources("g")) << app.GetResourceManager()->GetErrorText();
+    EXPECT_EQ(app.GetResourceManager()->Sounds(), app.GetSoundManager());
+    EXPECT_GE(app.GetResourceManager()->GetSoundThrow("S"), 0);
+    EXPECT_EQ(app.SharedImages().Size(), 1u);
 }
 
 // Pictures and references still held when the application goes: the
@@ -140,12 +140,12 @@ TEST(DeveloperToolsExit, ResourcesAndSharedPicturesGoBeforeTheDisplay)
         const std::string manifest = dir.WriteFile(
             "resources.xml", "<ResourceManifest><Resources id=\"g\"><Image id=\"B\" path=\"!blank\"/></Resources>"
                              "</ResourceManifest>");
-        ASSERT_TRUE(app.resourceManager->ParseManifest(manifest));
-        ASSERT_TRUE(app.resourceManager->LoadResources("g"));
-        survivor = app.resourceManager->GetImageThrow("B");
-        app.developerTools.overlays.on = true;
-        app.developerTools.UpdateOverlays(app);
-        ASSERT_NE(app.developerTools.overlays.image, nullptr);
+        ASSERT_TRUE(app.GetResourceManager()->ParseManifest(manifest));
+        ASSERT_TRUE(app.GetResourceManager()->LoadResources("g"));
+        survivor = app.GetResourceManager()->GetImageThrow("B");
+        app.GetDeveloperTools().overlays.on = true;
+        app.GetDeveloperTools().UpdateOverlays(app);
+        ASSERT_NE(app.GetDeveloperTools().overlays.image, nullptr);
     }
     EXPECT_EQ(survivor.GetImage(), nullptr);
     survivor.Release();

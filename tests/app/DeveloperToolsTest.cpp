@@ -42,8 +42,8 @@ public:
     void ChangeDisplay(bool is3D) override
     {
         calls.push_back(is3D ? "display 3D" : "display 2D");
-        if (app.display)
-            app.display->is3D = is3D;
+        if (app.DisplayInterface())
+            app.DisplayInterface()->is3D = is3D;
     }
     void TakeScreenshot() override { calls.push_back("screenshot"); }
     void PlaySoundFileAsync(const std::string& file) override { calls.push_back("sound " + file); }
@@ -88,7 +88,7 @@ protected:
     DeveloperToolsTest()
     {
         MakeTestDisplay(app, kDisplayLayouts[0]);
-        app.developerTools.host = &host;
+        app.GetDeveloperTools().host = &host;
         host.dataFolder = dir.Path() + "/";
     }
     ~DeveloperToolsTest() override
@@ -101,7 +101,7 @@ protected:
     // down and offered to the debug keys, then everything up again.
     bool Press(int key, int modifiers = NONE)
     {
-        WidgetManager& wm = *app.widgetManager;
+        WidgetManager& wm = *app.GetWidgetManager();
         const int modifierKeys[] = {VK_SHIFT, VK_CONTROL, VK_MENU};
         for (int i = 0; i < 3; ++i)
             if (modifiers & (1 << i))
@@ -114,7 +114,7 @@ protected:
                 wm.HandleKeyUp(modifierKeys[i]);
         return handled;
     }
-    DebugOverlays& Overlays() { return app.developerTools.overlays; }
+    DebugOverlays& Overlays() { return app.GetDeveloperTools().overlays; }
 
     ScopedFakeClock clock{1000};
     CapturingSink sink;
@@ -186,7 +186,7 @@ TEST_F(DeveloperToolsTest, F2TimesTheProgramAndShowsTheReport)
 
 TEST_F(DeveloperToolsTest, AltRReloadsTheConstantsOrClearsTheKeys)
 {
-    WidgetManager& wm = *app.widgetManager;
+    WidgetManager& wm = *app.GetWidgetManager();
     wm.HandleKeyDown('X');
     // Nothing to reload here: the reload fails and every key is let go.
     wm.HandleKeyDown(VK_MENU);
@@ -215,12 +215,12 @@ TEST_F(DeveloperToolsTest, F3SwitchesTheOverlaysAndShiftF3TheirKind)
 TEST_F(DeveloperToolsTest, TheRateShowsZeroFirstThenFramesPerSecond)
 {
     Press(VK_F3);
-    app.developerTools.UpdateOverlays(app);
+    app.GetDeveloperTools().UpdateOverlays(app);
     EXPECT_EQ(Overlays().text, u"FPS: 0");
     ASSERT_NE(Overlays().image, nullptr);
     for (int i = 0; i < 40; ++i) {
         clock.Advance(25);
-        app.developerTools.UpdateOverlays(app);
+        app.GetDeveloperTools().UpdateOverlays(app);
         if (i < 39) {
             ASSERT_EQ(Overlays().text, u"FPS: 0") << i;
         }
@@ -230,19 +230,19 @@ TEST_F(DeveloperToolsTest, TheRateShowsZeroFirstThenFramesPerSecond)
 
     // Off: nothing is counted.
     Press(VK_F3);
-    app.developerTools.UpdateOverlays(app);
+    app.GetDeveloperTools().UpdateOverlays(app);
     EXPECT_EQ(Overlays().frames, 0);
 }
 
 TEST_F(DeveloperToolsTest, TheMouseOverlayFollowsTheManager)
 {
     Press(VK_F3, SHIFT);
-    app.widgetManager->mouseX = 12;
-    app.widgetManager->mouseY = 345;
-    app.developerTools.UpdateOverlays(app);
+    app.GetWidgetManager()->mouseX = 12;
+    app.GetWidgetManager()->mouseY = 345;
+    app.GetDeveloperTools().UpdateOverlays(app);
     EXPECT_EQ(Overlays().text, u"12,345");
-    app.widgetManager->mouseX = 13;
-    app.developerTools.UpdateOverlays(app);
+    app.GetWidgetManager()->mouseX = 13;
+    app.GetDeveloperTools().UpdateOverlays(app);
     EXPECT_EQ(Overlays().text, u"13,345");
 }
 
@@ -251,7 +251,7 @@ TEST_F(DeveloperToolsTest, OverlaysAreDrawnAtTheBottomRight)
     host.playing = true;
     host.demo = {100000, 10000, 10};
     Press(VK_F3);
-    app.developerTools.UpdateOverlays(app);
+    app.GetDeveloperTools().UpdateOverlays(app);
     EXPECT_EQ(Overlays().clockText, u"00:15:00");
     DDImage* rate = Overlays().image.get();
     DDImage* clockImage = Overlays().clockImage.get();
@@ -263,9 +263,9 @@ TEST_F(DeveloperToolsTest, OverlaysAreDrawnAtTheBottomRight)
     MemoryImage target(nullptr);
     std::vector<uint32_t> white(300 * 200, 0xFFFFFFFF);
     target.AssignPixels(white.data(), 300, 200, true);
-    app.appWidth = 300;
-    app.appHeight = 200;
-    app.developerTools.DrawOverlays(app, &target);
+    app.Screen().SetAppWidth(300);
+    app.Screen().SetAppHeight(200);
+    app.GetDeveloperTools().DrawOverlays(app, &target);
     const int rateX = 300 - 50 - 10;
     const int rateY = 200 - rate->height - 10;
     EXPECT_EQ(target.GetPixel(rateX, rateY), 0xFF000000u);     // its black top left corner
@@ -288,37 +288,37 @@ TEST_F(DeveloperToolsTest, TheDemoClockIsRedrawnOncePerPlayedSecond)
     host.speed = 2.0;
     host.demo = {360000 + 6100, 0, 10};
     Press(VK_F3);
-    app.developerTools.UpdateOverlays(app);
+    app.GetDeveloperTools().UpdateOverlays(app);
     EXPECT_EQ(Overlays().clockText, u"01:01:01");
     host.demo.updateCount = 100;
     clock.Advance(499);
-    app.developerTools.UpdateOverlays(app);
+    app.GetDeveloperTools().UpdateOverlays(app);
     EXPECT_EQ(Overlays().clockText, u"01:01:01"); // not due at twice the speed before 500 ms
     clock.Advance(1);
-    app.developerTools.UpdateOverlays(app);
+    app.GetDeveloperTools().UpdateOverlays(app);
     EXPECT_EQ(Overlays().clockText, u"01:01:00");
     host.demo.updateCount = 999999; // past the end
     clock.Advance(500);
-    app.developerTools.UpdateOverlays(app);
+    app.GetDeveloperTools().UpdateOverlays(app);
     EXPECT_EQ(Overlays().clockText, u"00:00:00");
 
     // No demo: no clock drawn.
     host.playing = false;
-    app.developerTools.UpdateOverlays(app);
+    app.GetDeveloperTools().UpdateOverlays(app);
     EXPECT_FALSE(Overlays().clockShown);
 }
 
 TEST_F(DeveloperToolsTest, VideoStatsCountTheTexturesByFormat)
 {
-    auto a = std::make_unique<DDImage>(app.display.get());
-    auto b = std::make_unique<DDImage>(app.display.get());
-    auto c = std::make_unique<DDImage>(app.display.get());
+    auto a = std::make_unique<DDImage>(app.DisplayInterface());
+    auto b = std::make_unique<DDImage>(app.DisplayInterface());
+    auto c = std::make_unique<DDImage>(app.DisplayInterface());
     host.textures[a.get()] = {300 * 1024, TEXTURE_A8R8G8B8};
     host.textures[b.get()] = {2048, TEXTURE_A8R8G8B8};
     host.textures[c.get()] = {5000 * 1024, TEXTURE_PALETTE8};
     host.video = {uint64_t(64) << 20, uint64_t(16) << 20};
     host.rating = Test3DRating::Recommended;
-    app.display->is3D = true;
+    app.DisplayInterface()->is3D = true;
     const size_t images = app.imageSet.size();
     EXPECT_TRUE(Press(VK_F8));
     ASSERT_EQ(sink.boxes.size(), 1u);
@@ -335,7 +335,7 @@ TEST_F(DeveloperToolsTest, VideoStatsCountTheTexturesByFormat)
                                       "R5G6B5: 0 - 0 KB\r\n"
                                       "Palette8: 1 - 5,000 KB\r\n");
     host.rating = Test3DRating::Supported;
-    app.display->is3D = false;
+    app.DisplayInterface()->is3D = false;
     EXPECT_EQ(VideoStatsText(app, host).find("3D-Mode is OFF (3D is Supported on this system)\r\n\r\nNum"), 0u);
 }
 
@@ -371,7 +371,7 @@ TEST(ImageDump, WithoutImagesThePageHoldsOnlyTheTotals)
     RecordingHost host(app);
     host.dataFolder = dir.Path();
     ASSERT_TRUE(app.imageSet.empty());
-    app.developerTools.host = &host;
+    app.GetDeveloperTools().host = &host;
     // A folder left from before is replaced.
     dir.WriteFile("_dump/old.png", "x");
     ASSERT_TRUE(DumpLoadedImages(app, host));
@@ -389,19 +389,19 @@ TEST_F(DeveloperToolsTest, TheDumpListsEveryImageLargestFirstWithItsFiles)
 {
     // A palettized picture with its display copy, a plain one with a
     // texture, and one of no pixels.
-    auto palettized = std::make_unique<DDImage>(app.display.get());
+    auto palettized = std::make_unique<DDImage>(app.DisplayInterface());
     std::vector<uint32_t> two(16, 0xFF00FF00);
     two[5] = 0xFFFF0000;
     palettized->AssignPixels(two.data(), 4, 4, true);
     ASSERT_TRUE(palettized->TryPalettize());
-    ASSERT_NE(palettized->GetDisplayFormatPixels(app.display.get()), nullptr);
+    ASSERT_NE(palettized->GetDisplayFormatPixels(app.DisplayInterface()), nullptr);
     palettized->name = "images/<two>.png";
-    auto plain = std::make_unique<DDImage>(app.display.get());
+    auto plain = std::make_unique<DDImage>(app.DisplayInterface());
     std::vector<uint32_t> grey(64 * 32, 0x80808080);
     plain->AssignPixels(grey.data(), 64, 32, true);
     plain->FlagVolatile(true);
     host.textures[plain.get()] = {16384, TEXTURE_A4R4G4B4};
-    auto empty = std::make_unique<DDImage>(app.display.get());
+    auto empty = std::make_unique<DDImage>(app.DisplayInterface());
     ASSERT_EQ(app.imageSet.size(), 3u);
 
     EXPECT_TRUE(Press(VK_F11, SHIFT));

@@ -31,8 +31,8 @@ struct ShellApp : QuibAppBase {
 TEST(AppDialogs, OpenFindCountAndClose)
 {
     ShellApp app;
-    app.appWidth = 1024;
-    app.appHeight = 768;
+    app.Screen().SetAppWidth(1024);
+    app.Screen().SetAppHeight(768);
     Dialog* d = app.OpenDialog(7, true, u"Head", u"Body", u"", DIALOG_BUTTONS_YES_NO);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->GetBounds().x, 256);
@@ -45,7 +45,7 @@ TEST(AppDialogs, OpenFindCountAndClose)
     // Opening the id again closes the old one first.
     Dialog* again = app.OpenDialog(7, false, u"", u"", u"", DIALOG_BUTTONS_OK_CANCEL);
     EXPECT_NE(again, d);
-    EXPECT_TRUE(app.deferredDeletes.Contains(d));
+    EXPECT_TRUE(app.DeferredDeletes().Contains(d));
     EXPECT_EQ(app.modalClosed, 1);
     EXPECT_EQ(app.GetDialogCount(), 1);
 
@@ -56,9 +56,9 @@ TEST(AppDialogs, OpenFindCountAndClose)
     // deleted.
     EXPECT_TRUE(app.CloseDialog(7, false, false));
     EXPECT_EQ(app.FindDialog(7), nullptr);
-    EXPECT_TRUE(app.widgetManager->ContainsChild(again));
-    EXPECT_FALSE(app.deferredDeletes.Contains(again));
-    app.widgetManager->DetachChild(again);
+    EXPECT_TRUE(app.GetWidgetManager()->ContainsChild(again));
+    EXPECT_FALSE(app.DeferredDeletes().Contains(again));
+    app.GetWidgetManager()->DetachChild(again);
     delete again;
 
     // Shown under an id of its own and closed by the pointer.
@@ -67,7 +67,7 @@ TEST(AppDialogs, OpenFindCountAndClose)
     EXPECT_EQ(app.FindDialog(50), other);
     app.CloseDialog(other);
     EXPECT_EQ(app.FindDialog(50), nullptr);
-    EXPECT_TRUE(app.deferredDeletes.Contains(other));
+    EXPECT_TRUE(app.DeferredDeletes().Contains(other));
     app.FlushDeferredDeletes();
 }
 
@@ -76,16 +76,16 @@ TEST(AppMessageBoxes, GoThroughTheSinkWithPopupState)
     CapturingSink sink;
     sink.answers = {IDNO};
     ShellApp app;
-    app.windowed = false;
-    app.widgetManager->keyTable[0x41] = 1;
-    app.ctrlDown = true;
+    app.Screen().SetWindowed(false);
+    app.GetWidgetManager()->keyTable[0x41] = 1;
+    app.WindowState().SetCtrlDown(true);
     EXPECT_EQ(app.ShowMessageBoxA("Keep it?", "Question", MB_YESNO), IDNO);
     ASSERT_EQ(sink.boxes.size(), 1u);
     EXPECT_EQ(sink.boxes[0].text, "Keep it?");
     EXPECT_EQ(sink.boxes[0].style, unsigned(MB_YESNO));
-    EXPECT_FALSE(app.popupShown);
-    EXPECT_EQ(app.widgetManager->keyTable[0x41], 0);
-    EXPECT_FALSE(app.ctrlDown);
+    EXPECT_FALSE(app.WindowState().PopupShown());
+    EXPECT_EQ(app.GetWidgetManager()->keyTable[0x41], 0);
+    EXPECT_FALSE(app.WindowState().CtrlDown());
 
     EXPECT_EQ(app.ShowMessageBoxW(u"\u20ac", u"W", MB_OK), IDOK);
     EXPECT_EQ(sink.boxes.back().text, "\x80");
@@ -93,12 +93,12 @@ TEST(AppMessageBoxes, GoThroughTheSinkWithPopupState)
     app.ShowFatalErrorA("broken");
     EXPECT_EQ(sink.boxes.back().caption, "FATAL ERROR");
     EXPECT_EQ(sink.boxes.back().style, unsigned(MB_ICONERROR));
-    app.stringTable["FATAL_ERROR"] = u"Oh no";
+    app.Config().StringTable()["FATAL_ERROR"] = u"Oh no";
     app.ShowFatalErrorW(u"broken");
     EXPECT_EQ(sink.boxes.back().caption, "Oh no");
 
     const size_t shown = sink.boxes.size();
-    app.exiting = true;
+    app.Lifecycle().SetExiting(true);
     app.ShowFatalErrorA("too late");
     EXPECT_EQ(sink.boxes.size(), shown);
 }
@@ -110,7 +110,7 @@ TEST(AppMessageBoxes, ScreenSaversLogInstead)
     ScopedWorkingDirectory cwd(dir.Path());
     dir.WriteFile("ScrError.txt", "from an earlier run\n");
     ShellApp app;
-    app.screenSaverMode = true;
+    app.Lifecycle().SetScreenSaverMode(true);
     EXPECT_EQ(app.ShowMessageBoxA("first", "c", MB_YESNO), IDOK);
     app.ShowFatalErrorW(u"second");
     EXPECT_TRUE(sink.boxes.empty());
@@ -135,24 +135,24 @@ TEST(AppShell, OpeningAWebPage)
     EXPECT_TRUE(app.OpenUrl("https://example.org/", true));
     EXPECT_TRUE(app.OpenUrl("https://example.org/", true)); // under way: nothing more
     EXPECT_EQ(opener.opened.size(), 1u);
-    EXPECT_TRUE(app.urlOpening);
+    EXPECT_TRUE(app.WindowState().UrlOpening());
 
     // Still active after 12 s (and timers not stalled): failed.
     clock.Advance(12001);
     app.CheckUrlOpening(clock.Milliseconds());
-    EXPECT_FALSE(app.urlOpening);
+    EXPECT_FALSE(app.WindowState().UrlOpening());
     EXPECT_EQ(app.exitRequests, 0);
 
     // Losing the activation for 8 s is done, and the exit follows.
     EXPECT_TRUE(app.OpenUrl("https://example.org/", true));
-    app.active = false;
+    app.WindowState().SetActive(false);
     clock.Advance(8001);
-    app.timerResumeTime = clock.Milliseconds() - 4000; // timers came back 4 s ago: wait
+    app.WindowState().SetTimerResumeTime(clock.Milliseconds() - 4000); // timers came back 4 s ago: wait
     app.CheckUrlOpening(clock.Milliseconds());
-    EXPECT_TRUE(app.urlOpening);
+    EXPECT_TRUE(app.WindowState().UrlOpening());
     clock.Advance(1001);
     app.CheckUrlOpening(clock.Milliseconds());
-    EXPECT_FALSE(app.urlOpening);
+    EXPECT_FALSE(app.WindowState().UrlOpening());
     EXPECT_EQ(app.exitRequests, 1);
 
     // The opener's own outcome ends it at once.
@@ -161,7 +161,7 @@ TEST(AppShell, OpeningAWebPage)
     opener.outcomes = {UrlOpenState::Failed};
     EXPECT_TRUE(other.OpenUrl("https://example.org/b", true));
     other.CheckUrlOpening(clock.Milliseconds());
-    EXPECT_FALSE(other.urlOpening);
+    EXPECT_FALSE(other.WindowState().UrlOpening());
     EXPECT_EQ(other.exitRequests, 0);
     EXPECT_TRUE(other.OpenUrl("https://example.org/b", true));
     other.CheckUrlOpening(clock.Milliseconds());
@@ -170,7 +170,7 @@ TEST(AppShell, OpeningAWebPage)
     // An address no opener may take fails at once.
     ShellApp third;
     EXPECT_FALSE(third.OpenUrl("-rf", false));
-    EXPECT_FALSE(third.urlOpening);
+    EXPECT_FALSE(third.WindowState().UrlOpening());
 }
 
 TEST(AppShell, NoProductVersionOrExtraReport)

@@ -56,12 +56,12 @@ struct Rig {
         spec.height = clientHeight;
         spec.mode = mode;
         window = windows.CreateMainWindow(spec);
-        app.appWidth = appWidth;
-        app.appHeight = appHeight;
-        app.display = std::make_unique<DDInterface>(&app);
-        display = app.display.get();
+        app.Screen().SetAppWidth(appWidth);
+        app.Screen().SetAppHeight(appHeight);
+        app.SetDisplay(std::make_unique<DDInterface>(&app));
+        display = app.DisplayInterface();
     }
-    ~Rig() { app.display.reset(); }
+    ~Rig() { app.SetDisplay(nullptr); }
 
     int Init(bool is3D = false) { return Init(mode(), is3D); }
     int Init(bool inWindow, bool is3D)
@@ -214,7 +214,7 @@ TEST(DisplayInit, BuildsTheSurfacesInTheScreensFormat)
     EXPECT_EQ(d.screenImage->surface, d.drawSurface);
     EXPECT_EQ(d.drawAspect, Point(4, 3));
     EXPECT_EQ(d.presentRect, Rect(0, 0, 160, 120));
-    EXPECT_EQ(rig.app.drawArea, Rect(0, 0, 160, 120));
+    EXPECT_EQ(rig.app.Screen().DrawArea(), Rect(0, 0, 160, 120));
     ASSERT_NE(d.cursorAreaSurfaces[0], nullptr);
     EXPECT_EQ(d.cursorAreaSurfaces[1]->Width(), 128u);
     EXPECT_EQ(d.cursorAreaImages[0]->surface, d.cursorAreaSurfaces[0]);
@@ -308,7 +308,7 @@ TEST(DisplayInit, RefreshRateIsClampedAndReported)
         ASSERT_EQ(rig.Init(), RESULT_OK);
         EXPECT_EQ(rig.display->refreshRate, c.expected);
         EXPECT_EQ(rig.display->FrameIntervalMs(), c.ms);
-        EXPECT_EQ(rig.app.vsyncBroken, c.broken);
+        EXPECT_EQ(rig.app.Timing().VsyncBroken(), c.broken);
     }
 }
 
@@ -479,10 +479,10 @@ TEST(DisplayCapabilityTest, DecidesTheThreeDMode)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Rig rig(64, 48, 64, 48);
-        rig.app.auto3D = c.auto3D;
-        rig.app.check3D = c.check3D;
-        rig.app.minVideoMemoryMB = 7;
-        rig.app.recVideoMemoryMB = 15;
+        rig.app.Screen().SetAuto3D(c.auto3D);
+        rig.app.Screen().SetCheck3D(c.check3D);
+        rig.app.Screen().SetMinVideoMemoryMB(7);
+        rig.app.Screen().SetRecVideoMemoryMB(15);
         int runs = 0;
         FakeTester* made = nullptr;
         rig.display->testerFactory = [&] {
@@ -689,11 +689,11 @@ TEST(DisplayCursor, NotDrawnWhileAFullScreenMessageBoxIsUp)
         auto cursor = SolidCursor(*rig.display, 10, kRed);
         rig.display->SetCursorImage(cursor.get());
         rig.MoveCursor(20, 20);
-        rig.app.popupShown = popup;
+        rig.app.WindowState().SetPopupShown(popup);
         ASSERT_TRUE(rig.display->Redraw(nullptr));
         EXPECT_EQ(Hex(rig.Screen().ScreenPixel(20, 20)), Hex(popup ? blue : kRed));
         EXPECT_EQ(rig.display->cursorDrawn, !popup);
-        rig.app.popupShown = false;
+        rig.app.WindowState().SetPopupShown(false);
     }
 }
 

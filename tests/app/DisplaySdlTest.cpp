@@ -33,15 +33,15 @@ protected:
         spec.height = 64;
         window = system->CreateMainWindow(spec);
         ASSERT_NE(window, nullptr);
-        app.appWidth = 96;
-        app.appHeight = 64;
-        app.display = std::make_unique<DDInterface>(&app);
-        display = app.display.get();
+        app.Screen().SetAppWidth(96);
+        app.Screen().SetAppHeight(64);
+        app.SetDisplay(std::make_unique<DDInterface>(&app));
+        display = app.DisplayInterface();
         display->is3D = GetParam();
     }
     void TearDown() override
     {
-        app.display.reset();
+        app.SetDisplay(nullptr);
         window.reset();
     }
 
@@ -118,8 +118,8 @@ TEST_P(DisplaySdl, TheWindowGoingTakesTheDeviceFirst)
 
 TEST_P(DisplaySdl, CapabilityTestRunsOnTheRenderer)
 {
-    app.auto3D = !GetParam();
-    app.check3D = GetParam();
+    app.Screen().SetAuto3D(!GetParam());
+    app.Screen().SetCheck3D(GetParam());
     ASSERT_EQ(display->Init(window.get(), true), RESULT_OK) << display->errorText;
     ASSERT_NE(display->tester, nullptr);
     EXPECT_TRUE(display->tester->Passed()) << display->tester->failureReason;

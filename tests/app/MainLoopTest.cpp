@@ -19,10 +19,10 @@ protected:
     {
         app.Initialize();
         ASSERT_TRUE(env.fatalExits.empty());
-        ASSERT_TRUE(app.mainWindow);
-        app.inMainLoop = true;
+        ASSERT_TRUE(app.MainWindow());
+        app.WindowState().SetInMainLoop(true);
         // Shown, as the main loop shows it: a window that cannot be seen pauses the game.
-        app.mainWindow->Show(ShowCommand::ShowNoActivate);
+        app.MainWindow()->Show(ShowCommand::ShowNoActivate);
     }
 
     // Runs application steps until the clock has moved on by ms.
@@ -39,10 +39,10 @@ protected:
     int RunWhileTimeStands()
     {
         const uint32_t now = env.clock.Milliseconds();
-        const int before = app.updateCount;
+        const int before = app.Timing().UpdateCount();
         for (int steps = 0; env.clock.Milliseconds() == now && steps < 100000; ++steps)
             app.AppStep(nullptr);
-        return app.updateCount - before;
+        return app.Timing().UpdateCount() - before;
     }
 
     RecordingWidget* AddWidget(bool animate)
@@ -68,15 +68,15 @@ TEST_F(MainLoop, UpdatesFollowTheClockAndPresentsFollowChanges)
         SCOPED_TRACE(c.animate);
         RecordingWidget* widget = AddWidget(c.animate);
         RunFor(1000);
-        const int updates = app.updateCount;
-        const int presents = app.drawCount;
+        const int updates = app.Timing().UpdateCount();
+        const int presents = app.Timing().DrawCount();
         RunFor(1000);
-        EXPECT_NEAR(app.updateCount - updates, 100, 1);
-        EXPECT_GE(app.drawCount - presents, c.minPresents);
-        EXPECT_LE(app.drawCount - presents, c.maxPresents);
-        EXPECT_LE(app.drawCount - presents, app.updateCount - updates);
+        EXPECT_NEAR(app.Timing().UpdateCount() - updates, 100, 1);
+        EXPECT_GE(app.Timing().DrawCount() - presents, c.minPresents);
+        EXPECT_LE(app.Timing().DrawCount() - presents, c.maxPresents);
+        EXPECT_LE(app.Timing().DrawCount() - presents, app.Timing().UpdateCount() - updates);
         widget->SetVisible(false);
-        app.widgetManager->DetachChild(widget);
+        app.GetWidgetManager()->DetachChild(widget);
     }
 }
 
@@ -84,13 +84,13 @@ TEST_F(MainLoop, AStallCatchesUpTwoHundredMillisecondsAtMost)
 {
     for (const bool loadingDone : {false, true}) {
         SCOPED_TRACE(loadingDone);
-        app.loadingAcknowledged = loadingDone;
+        app.Threads().SetLoadingAcknowledged(loadingDone);
         RunFor(500);
         env.clock.Advance(5000);
         EXPECT_EQ(RunWhileTimeStands(), 20);
-        const int after = app.updateCount;
+        const int after = app.Timing().UpdateCount();
         RunFor(1000);
-        EXPECT_NEAR(app.updateCount - after, 100, 1);
+        EXPECT_NEAR(app.Timing().UpdateCount() - after, 100, 1);
     }
 }
 
@@ -105,27 +105,27 @@ TEST_F(MainLoop, SpeedScalesTheUpdateRateAndNeverStopsIt)
     // 0.3 owes fractions of a millisecond between updates: the waits are
     // rounded up rather than spun.
     const Case cases[] = {{1.0, 100}, {0.25, 25}, {0.3, 30}, {0.1, 10}, {0.05, 5}, {0.0, 0}};
-    app.loadingAcknowledged = true;
+    app.Threads().SetLoadingAcknowledged(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.speed);
-        app.updateSpeed = c.speed;
+        app.Timing().SetUpdateSpeed(c.speed);
         RunFor(1000);
-        const int before = app.updateCount;
+        const int before = app.Timing().UpdateCount();
         RunFor(2000);
-        EXPECT_NEAR(app.updateCount - before, 2 * c.perSecond, 1);
+        EXPECT_NEAR(app.Timing().UpdateCount() - before, 2 * c.perSecond, 1);
     }
 }
 
 TEST_F(MainLoop, SpeedZeroStillTakesInput)
 {
     RecordingWidget* widget = AddWidget(false);
-    app.widgetManager->SetFocusWidget(widget);
-    app.updateSpeed = 0;
+    app.GetWidgetManager()->SetFocusWidget(widget);
+    app.Timing().SetUpdateSpeed(0);
     RunFor(100);
-    const int updates = app.updateCount;
+    const int updates = app.Timing().UpdateCount();
     env.windows.MainWindow()->KeyDown('Q');
     RunFor(100);
-    EXPECT_EQ(app.updateCount, updates);
+    EXPECT_EQ(app.Timing().UpdateCount(), updates);
     EXPECT_NE(std::find(widget->log.begin(), widget->log.end(), "key 81"), widget->log.end());
 }
 
@@ -148,7 +148,7 @@ TEST_F(MainLoop, AfterLoadingAtMostNineUpdatesRunBackToBack)
     };
     for (const Case c : {Case{false, 20}, Case{true, 9}}) {
         SCOPED_TRACE(c.loadingAcknowledged);
-        app.loadingAcknowledged = c.loadingAcknowledged;
+        app.Threads().SetLoadingAcknowledged(c.loadingAcknowledged);
         RunFor(500);
         env.clock.Advance(5000);
         app.events.clear();
@@ -172,7 +172,7 @@ public:
         msPerRefresh = 16;
         // Its presents say they wait for the refresh: pacing may count on
         // them.
-        app->vsyncBroken = false;
+        app->Timing().SetVsyncBroken(false);
         return result;
     }
     bool Redraw(const Rect* clip) override
@@ -190,30 +190,30 @@ TEST(MainLoopSmooth, RefreshPacedUpdatesRunFiveForThreePresentsAt60Hz)
 {
     HeadlessAppEnvironment env;
     TestApp app;
-    app.smoothUpdates = true;
-    app.windowedWanted = false; // refresh pacing is for full screen
-    app.displayFactory = [&](QuibAppBase& owner) { return std::make_unique<PacedDisplay>(&owner, env.clock); };
+    app.Timing().SetSmoothUpdates(true);
+    app.Screen().SetWindowedWanted(false); // refresh pacing is for full screen
+    app.SetDisplayFactory([&](QuibAppBase& owner) { return std::make_unique<PacedDisplay>(&owner, env.clock); });
     app.Initialize();
-    ASSERT_FALSE(app.windowed);
-    ASSERT_EQ(app.refreshRate, 60);
-    app.mainWindow->Show(ShowCommand::ShowNoActivate); // as the main loop shows it
+    ASSERT_FALSE(app.Screen().Windowed());
+    ASSERT_EQ(app.Timing().RefreshRate(), 60);
+    app.MainWindow()->Show(ShowCommand::ShowNoActivate); // as the main loop shows it
     auto* widget = app.Adopt(new RecordingWidget);
     widget->animate = true;
     widget->SetBounds(0, 0, 50, 50);
 
-    for (int i = 0; i < 2000 && app.drawCount < 30; ++i)
+    for (int i = 0; i < 2000 && app.Timing().DrawCount() < 30; ++i)
         app.AppStep(nullptr);
-    const int updates = app.updateCount;
-    const int presents = app.drawCount;
+    const int updates = app.Timing().UpdateCount();
+    const int presents = app.Timing().DrawCount();
     app.fractions.clear();
-    for (int i = 0; i < 100000 && app.drawCount < presents + 300; ++i)
+    for (int i = 0; i < 100000 && app.Timing().DrawCount() < presents + 300; ++i)
         app.AppStep(nullptr);
-    ASSERT_EQ(app.drawCount, presents + 300);
-    EXPECT_NEAR(double(app.updateCount - updates) / 300, 5.0 / 3.0, 0.02);
+    ASSERT_EQ(app.Timing().DrawCount(), presents + 300);
+    EXPECT_NEAR(double(app.Timing().UpdateCount() - updates) / 300, 5.0 / 3.0, 0.02);
     ASSERT_FALSE(app.fractions.empty());
     for (float f : app.fractions)
         EXPECT_FLOAT_EQ(f, float(1000.0 / 600.0));
-    EXPECT_FALSE(app.vsyncBroken);
+    EXPECT_FALSE(app.Timing().VsyncBroken());
 }
 
 // Presents that claim to wait for the refresh but return early make the
@@ -231,35 +231,35 @@ TEST(MainLoopSmooth, RefreshPacingThatRunsMoreThanTenPercentFastFallsBackToTheCl
         SCOPED_TRACE(c.presentUs);
         HeadlessAppEnvironment env;
         TestApp app;
-        app.smoothUpdates = true;
-        app.windowedWanted = false;
-        app.appWidth = 160; // a small screen: quick presents
-        app.appHeight = 120;
+        app.Timing().SetSmoothUpdates(true);
+        app.Screen().SetWindowedWanted(false);
+        app.Screen().SetAppWidth(160); // a small screen: quick presents
+        app.Screen().SetAppHeight(120);
         env.windows.screen = ScreenMetrics{160, 120, {0, 0, 160, 100}, 60, 32};
-        app.displayFactory = [&](QuibAppBase& owner) {
+        app.SetDisplayFactory([&](QuibAppBase& owner) {
             return std::make_unique<PacedDisplay>(&owner, env.clock, c.presentUs);
-        };
+        });
         app.Initialize();
-        ASSERT_FALSE(app.windowed);
-        ASSERT_FALSE(app.vsyncBroken);
-        app.loadingAcknowledged = true;
-        app.mainWindow->Show(ShowCommand::ShowNoActivate);
+        ASSERT_FALSE(app.Screen().Windowed());
+        ASSERT_FALSE(app.Timing().VsyncBroken());
+        app.Threads().SetLoadingAcknowledged(true);
+        app.MainWindow()->Show(ShowCommand::ShowNoActivate);
         auto* widget = app.Adopt(new RecordingWidget);
         widget->animate = true;
         widget->SetBounds(0, 0, 50, 50);
 
         // Six game seconds.
-        for (int i = 0; i < 200000 && app.updateCount < 600; ++i)
+        for (int i = 0; i < 200000 && app.Timing().UpdateCount() < 600; ++i)
             app.AppStep(nullptr);
-        EXPECT_EQ(app.vsyncBroken, c.broken);
+        EXPECT_EQ(app.Timing().VsyncBroken(), c.broken);
         if (!c.broken)
             continue;
         // Then the clock: 100 updates a real second.
         const uint32_t start = env.clock.Milliseconds();
-        const int before = app.updateCount;
+        const int before = app.Timing().UpdateCount();
         for (int i = 0; i < 200000 && env.clock.Milliseconds() - start < 3000; ++i)
             app.AppStep(nullptr);
-        EXPECT_NEAR(app.updateCount - before, 300, 4);
+        EXPECT_NEAR(app.Timing().UpdateCount() - before, 300, 4);
     }
 }
 
@@ -276,28 +276,28 @@ TEST(MainLoopRealClock, GameTimeFollowsRealTimeInWindowAndFullScreen)
         SystemClock system;
         SetClock(&system);
         TestApp app;
-        app.smoothUpdates = true;
-        app.windowedWanted = !fullScreen;
-        app.appWidth = 160; // a small screen: the steps cost little
-        app.appHeight = 120;
+        app.Timing().SetSmoothUpdates(true);
+        app.Screen().SetWindowedWanted(!fullScreen);
+        app.Screen().SetAppWidth(160); // a small screen: the steps cost little
+        app.Screen().SetAppHeight(120);
         env.windows.screen = ScreenMetrics{200, 150, {0, 0, 200, 130}, 60, 32};
         app.Initialize();
-        ASSERT_EQ(app.windowed, !fullScreen);
-        app.inMainLoop = true;
-        app.loadingAcknowledged = true;
-        app.mainWindow->Show(ShowCommand::ShowNoActivate);
+        ASSERT_EQ(app.Screen().Windowed(), !fullScreen);
+        app.WindowState().SetInMainLoop(true);
+        app.Threads().SetLoadingAcknowledged(true);
+        app.MainWindow()->Show(ShowCommand::ShowNoActivate);
         auto* widget = app.Adopt(new RecordingWidget);
         widget->animate = true; // a present after every update
         widget->SetBounds(0, 0, 50, 50);
         if (fullScreen) {
-            EXPECT_TRUE(app.vsyncBroken) << "the presents cannot wait for the refresh: the clock paces";
+            EXPECT_TRUE(app.Timing().VsyncBroken()) << "the presents cannot wait for the refresh: the clock paces";
         }
 
         using Steady = std::chrono::steady_clock;
         const auto ms = [](Steady::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
         for (int i = 0; i < 20; ++i)
             app.AppStep(nullptr); // the first accumulation
-        const int before = app.updateCount;
+        const int before = app.Timing().UpdateCount();
         const auto start = Steady::now();
         auto last = start;
         double lost = 0;
@@ -309,7 +309,7 @@ TEST(MainLoopRealClock, GameTimeFollowsRealTimeInWindowAndFullScreen)
             last = now;
         }
         const double real = ms(last - start);
-        const double game = double(app.updateCount - before) * app.framePeriodMs;
+        const double game = double(app.Timing().UpdateCount() - before) * app.Timing().FramePeriodMs();
         EXPECT_LE(game, real * 1.02) << "updates run fast";
         EXPECT_GE(game, real * 0.98 - lost) << "updates run slow; " << lost << " ms not given to the process";
         SetClock(&env.clock);
@@ -335,14 +335,14 @@ TEST_F(MainLoop, WidgetsQueuedByAnOuterStepOutliveNestedSteps)
             // An update at depth 1 queues a widget, then waits modally.
             nesting = true;
             app.QueueDeferredDelete(new NestedDeleteWidget(&outerDeleted));
-            const int until = app.updateCount + 3;
-            while (app.updateCount < until)
+            const int until = app.Timing().UpdateCount() + 3;
+            while (app.Timing().UpdateCount() < until)
                 app.AppStep(nullptr);
             outerAfterNested = outerDeleted;
             innerAfterNested = innerDeleted;
             done = true;
-        } else if (innerDeleted == 0 && app.deferredDeletes.Size() == 1) {
-            EXPECT_EQ(app.stepDepth, 2);
+        } else if (innerDeleted == 0 && app.DeferredDeletes().Size() == 1) {
+            EXPECT_EQ(app.Timing().StepDepth(), 2);
             app.QueueDeferredDelete(new NestedDeleteWidget(&innerDeleted));
         }
     };
@@ -351,7 +351,7 @@ TEST_F(MainLoop, WidgetsQueuedByAnOuterStepOutliveNestedSteps)
     EXPECT_EQ(outerAfterNested, 0); // still queued while the nested steps ran
     EXPECT_EQ(innerAfterNested, 1); // deleted by the nested steps themselves
     EXPECT_EQ(outerDeleted, 1);     // deleted once the outer step went on
-    EXPECT_TRUE(app.deferredDeletes.Empty());
+    EXPECT_TRUE(app.DeferredDeletes().Empty());
 }
 
 // A widget that queues a deletion when clicked; the deletion notes the
@@ -360,13 +360,13 @@ struct QueueOnClick : Widget {
     explicit QueueOnClick(TestApp& owner) : app(owner) {}
     struct Noting : Widget {
         Noting(TestApp& owner, int* at) : app(owner), deletedAt(at) {}
-        ~Noting() override { *deletedAt = app.updateCount; }
+        ~Noting() override { *deletedAt = app.Timing().UpdateCount(); }
         TestApp& app;
         int* deletedAt;
     };
     void OnMouseDown(int, int, ClickCode) override
     {
-        clickedAt = app.updateCount;
+        clickedAt = app.Timing().UpdateCount();
         app.QueueDeferredDelete(new Noting(app, &deletedAt));
     }
     TestApp& app;
@@ -399,7 +399,7 @@ TEST_F(MainLoop, ExitRunsOnceAndAbortsTheSteps)
     app.RequestExit();
     app.RequestExit();
     EXPECT_EQ(app.exitHooks, 1);
-    EXPECT_TRUE(app.exiting);
+    EXPECT_TRUE(app.Lifecycle().Exiting());
     EXPECT_FALSE(app.AppStepUntilUpdate());
     EXPECT_FALSE(app.AppStep(nullptr));
 }
@@ -409,11 +409,11 @@ TEST_F(MainLoop, ExitAskedOnAnotherThreadHappensOnTheNextTimedStep)
     RunFor(100);
     std::thread other([&] { app.RequestExit(); });
     other.join();
-    EXPECT_FALSE(app.exiting);
-    EXPECT_TRUE(app.exitRequestedByThread);
+    EXPECT_FALSE(app.Lifecycle().Exiting());
+    EXPECT_TRUE(app.Lifecycle().ExitRequestedByThread());
     EXPECT_EQ(app.exitHooks, 0);
     app.RunMainLoop(); // ends with the exit the next timed step performs
-    EXPECT_TRUE(app.exiting);
+    EXPECT_TRUE(app.Lifecycle().Exiting());
     EXPECT_EQ(app.exitHooks, 1);
 }
 

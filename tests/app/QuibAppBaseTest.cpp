@@ -32,9 +32,9 @@ TEST(QuibAppBase, AddClampTableSaturates)
     QuibAppBase app;
     for (int a = 0; a < 256; a += 5)
         for (int b = 0; b < 256; b += 3)
-            ASSERT_EQ(app.AddClampTable[a + b], std::min(a + b, 255));
-    EXPECT_EQ(app.AddClampTable[510], 255);
-    EXPECT_EQ(app.AddClampTable[511], 255);
+            ASSERT_EQ(app.AddClampTable()[a + b], std::min(a + b, 255));
+    EXPECT_EQ(app.AddClampTable()[510], 255);
+    EXPECT_EQ(app.AddClampTable()[511], 255);
 }
 
 TEST(QuibAppBase, ImageSetLockIsTheDisplaysOnceThereIsOne)
@@ -42,7 +42,7 @@ TEST(QuibAppBase, ImageSetLockIsTheDisplaysOnceThereIsOne)
     QuibAppBase app;
     EXPECT_EQ(&app.ImageSetLock(), &app.critSect);
     MakeTestDisplay(app, kDisplayLayouts[0]);
-    EXPECT_EQ(&app.ImageSetLock(), &app.display->critSect);
+    EXPECT_EQ(&app.ImageSetLock(), &app.DisplayInterface()->critSect);
 }
 
 // Counts its own destruction.
@@ -57,20 +57,20 @@ TEST(QuibAppBase, DeferredDeletesQueueOnceAndWaitForTheFlush)
     QuibAppBase app;
     int deletions = 0;
     auto* w = new CountedWidget(&deletions);
-    app.widgetManager->AttachChild(w);
+    app.GetWidgetManager()->AttachChild(w);
     app.QueueDeferredDelete(w);
     app.QueueDeferredDelete(w);
     app.QueueDeferredDelete(nullptr);
-    EXPECT_EQ(app.deferredDeletes.Size(), 1u);
-    EXPECT_FALSE(app.widgetManager->ContainsChild(w)); // detached at once
+    EXPECT_EQ(app.DeferredDeletes().Size(), 1u);
+    EXPECT_FALSE(app.GetWidgetManager()->ContainsChild(w)); // detached at once
     EXPECT_EQ(deletions, 0);
-    app.deferredDeletes.EnterStep(); // inside a nested application step
+    app.DeferredDeletes().EnterStep(); // inside a nested application step
     app.FlushDeferredDeletes();
     EXPECT_EQ(deletions, 0);
-    app.deferredDeletes.LeaveStep();
+    app.DeferredDeletes().LeaveStep();
     app.FlushDeferredDeletes();
     EXPECT_EQ(deletions, 1);
-    EXPECT_TRUE(app.deferredDeletes.Empty());
+    EXPECT_TRUE(app.DeferredDeletes().Empty());
 }
 
 TEST(QuibAppBase, IsTheWidgetAppWithAManagerOfItsOwn)
@@ -124,9 +124,9 @@ TEST(QuibAppBase, MusicInterfaceFollowsTheSoundFlags)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind.name());
         QuibAppBase app;
-        EXPECT_FALSE(app.useFmod);
-        app.soundDisabled = c.soundDisabled;
-        app.useFmod = c.useFmod;
+        EXPECT_FALSE(app.Volumes().UseFmod());
+        app.Volumes().SetSoundDisabled(c.soundDisabled);
+        app.Volumes().SetUseFmod(c.useFmod);
         initWindow = nullptr;
         std::unique_ptr<MusicInterface> music = app.CreateMusicInterface(&window);
         ASSERT_TRUE(music);
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Displays, DisplayLayouts, ::testing::ValuesIn(kDisplayL
 TEST_P(DisplayLayouts, LayoutShiftsBitsAndClampTables)
 {
     const DisplayLayoutCase& c = GetParam();
-    DDInterface& display = *app.display;
+    DDInterface& display = *app.DisplayInterface();
     EXPECT_EQ(display.app, &app);
     EXPECT_FALSE(display.is3D);
     EXPECT_EQ(display.layout.bitCount, c.bitCount);
@@ -169,7 +169,7 @@ TEST_P(DisplayLayouts, LayoutShiftsBitsAndClampTables)
 
 TEST_P(DisplayLayouts, ChannelWidths)
 {
-    const PixelFormat& l = app.display->layout;
+    const PixelFormat& l = app.DisplayInterface()->layout;
     std::string name = GetParam().name;
     if (name == "R5G6B5") {
         EXPECT_EQ(l.red.shift, 11);

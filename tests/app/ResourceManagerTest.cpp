@@ -39,7 +39,7 @@ protected:
     ResourceManagerTest() : cwd(kFixtures)
     {
         MakeTestDisplay(app, kDisplayLayouts[0]);
-        manager = app.resourceManager.get();
+        manager = app.GetResourceManager();
         manager->soundManager = &sounds;
     }
 
@@ -422,7 +422,7 @@ TEST_F(ResourceManagerTest, GroupsLoadOnceAndCanBeUnloadedAndLoadedAgain)
     ASSERT_TRUE(manager->LoadResources("Game"));
     DDImage* cels = Image("IMAGE_CELS");
     Font* tiny = manager->GetFontThrow("FONT_TINY");
-    const size_t shared = app.sharedImages.Size();
+    const size_t shared = app.SharedImages().Size();
 
     // Loaded again: nothing is loaded anew.
     EXPECT_TRUE(manager->LoadResources("Common"));
@@ -438,7 +438,7 @@ TEST_F(ResourceManagerTest, GroupsLoadOnceAndCanBeUnloadedAndLoadedAgain)
     EXPECT_EQ(manager->GetSoundThrow("SOUND_BEEP"), 0);
     EXPECT_EQ(manager->loadedGroups, (std::set<std::string>{"Game", "NeverDeclared"}));
     app.PurgeReleasedSharedImages();
-    EXPECT_LT(app.sharedImages.Size(), shared);
+    EXPECT_LT(app.SharedImages().Size(), shared);
 
     // Everything unloaded, then loaded again.
     manager->DeleteResources("");

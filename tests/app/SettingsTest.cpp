@@ -45,18 +45,18 @@ TEST_F(SettingsFixture, LoadReadsEachValueAndMarksTheRunInProgress)
           "\"Muted\" = dword:1\n\"PreferredX\" = dword:10\n\"PreferredY\" = dword:-20\n"
           "\"CustomCursors\" = dword:1\n\"WaitForVSync\" = dword:1\n\"InProgress\" = dword:1\n");
     QuibAppBase app;
-    app.registryKey = kKey;
+    app.Config().SetRegistryKey(kKey);
     app.LoadRegistrySettings();
-    EXPECT_TRUE(app.registryLoaded);
-    EXPECT_DOUBLE_EQ(app.musicVolume, 0.5);
-    EXPECT_DOUBLE_EQ(app.sfxVolume, 0.2);
-    EXPECT_FALSE(app.windowedWanted);
-    EXPECT_EQ(app.muteCount, 1);
-    EXPECT_EQ(app.preferredX, 10);
-    EXPECT_EQ(app.preferredY, -20);
-    EXPECT_TRUE(app.customCursors);
-    EXPECT_TRUE(app.waitForVSync);
-    EXPECT_FALSE(app.lastRunEndedCleanly);
+    EXPECT_TRUE(app.Config().RegistryLoaded());
+    EXPECT_DOUBLE_EQ(app.Volumes().MusicVolume(), 0.5);
+    EXPECT_DOUBLE_EQ(app.Volumes().SfxVolume(), 0.2);
+    EXPECT_FALSE(app.Screen().WindowedWanted());
+    EXPECT_EQ(app.Volumes().MuteCount(), 1);
+    EXPECT_EQ(app.WindowState().PreferredX(), 10);
+    EXPECT_EQ(app.WindowState().PreferredY(), -20);
+    EXPECT_TRUE(app.Cursors().CustomCursors());
+    EXPECT_TRUE(app.Timing().WaitForVSync());
+    EXPECT_FALSE(app.Config().LastRunEndedCleanly());
     EXPECT_EQ(StoredDWord("InProgress"), 1);
 }
 
@@ -64,12 +64,12 @@ TEST_F(SettingsFixture, MissingOrForeignValuesKeepTheStartValues)
 {
     Store("\"MusicVolume\" = string:\"50\"\n\"ScreenMode\" = binary:01000000\n");
     QuibAppBase app;
-    app.registryKey = kKey;
+    app.Config().SetRegistryKey(kKey);
     app.LoadRegistrySettings();
-    EXPECT_DOUBLE_EQ(app.musicVolume, 0.85);
-    EXPECT_TRUE(app.windowedWanted);
-    EXPECT_EQ(app.preferredX, -1);
-    EXPECT_TRUE(app.lastRunEndedCleanly);
+    EXPECT_DOUBLE_EQ(app.Volumes().MusicVolume(), 0.85);
+    EXPECT_TRUE(app.Screen().WindowedWanted());
+    EXPECT_EQ(app.WindowState().PreferredX(), -1);
+    EXPECT_TRUE(app.Config().LastRunEndedCleanly());
 }
 
 TEST_F(SettingsFixture, HandEditedValuesAreBroughtIntoRange)
@@ -77,27 +77,27 @@ TEST_F(SettingsFixture, HandEditedValuesAreBroughtIntoRange)
     Store("\"MusicVolume\" = dword:500\n\"SfxVolume\" = dword:-7\n\"PreferredX\" = dword:99999\n"
           "\"Muted\" = dword:9\n");
     QuibAppBase app;
-    app.registryKey = kKey;
+    app.Config().SetRegistryKey(kKey);
     app.LoadRegistrySettings();
-    EXPECT_DOUBLE_EQ(app.musicVolume, 1.0);
-    EXPECT_DOUBLE_EQ(app.sfxVolume, 0.0);
-    EXPECT_EQ(app.preferredX, 32767);
-    EXPECT_EQ(app.muteCount, 1);
+    EXPECT_DOUBLE_EQ(app.Volumes().MusicVolume(), 1.0);
+    EXPECT_DOUBLE_EQ(app.Volumes().SfxVolume(), 0.0);
+    EXPECT_EQ(app.WindowState().PreferredX(), 32767);
+    EXPECT_EQ(app.Volumes().MuteCount(), 1);
 }
 
 TEST_F(SettingsFixture, SaveWritesEveryValueOnce)
 {
     QuibAppBase app;
-    app.registryKey = kKey;
-    app.musicVolume = 0.857;
-    app.sfxVolume = 0.29; // 28.999... in hundredths
-    app.windowedWanted = false;
-    app.muteCount = 2;
-    app.autoMuteCount = 1;
-    app.preferredX = 40;
-    app.preferredY = 50;
-    app.customCursors = true;
-    app.waitForVSync = true;
+    app.Config().SetRegistryKey(kKey);
+    app.Volumes().SetMusicVolume(0.857);
+    app.Volumes().SetSfxVolume(0.29); // 28.999... in hundredths
+    app.Screen().SetWindowedWanted(false);
+    app.Volumes().SetMuteCount(2);
+    app.Volumes().SetAutoMuteCount(1);
+    app.WindowState().SetPreferredX(40);
+    app.WindowState().SetPreferredY(50);
+    app.Cursors().SetCustomCursors(true);
+    app.Timing().SetWaitForVSync(true);
     app.SaveRegistrySettings();
     EXPECT_EQ(StoredDWord("MusicVolume"), 85);
     EXPECT_EQ(StoredDWord("SfxVolume"), 29);
@@ -111,7 +111,7 @@ TEST_F(SettingsFixture, SaveWritesEveryValueOnce)
 
     // A volume read back and saved again stays where it was.
     QuibAppBase again;
-    again.registryKey = kKey;
+    again.Config().SetRegistryKey(kKey);
     again.LoadRegistrySettings();
     again.SaveRegistrySettings();
     EXPECT_EQ(StoredDWord("SfxVolume"), 29);
@@ -132,17 +132,17 @@ TEST_F(SettingsFixture, NoKeyNoSettings)
     EXPECT_FALSE(FileExists(dir.Path() + "/Quib Test"));
 
     // The string table may give the key.
-    app.stringTable["RegistryKey"] = Windows1252ToUtf16(kKey);
+    app.Config().StringTable()["RegistryKey"] = Windows1252ToUtf16(kKey);
     app.LoadRegistrySettings();
-    EXPECT_EQ(app.registryKey, kKey);
+    EXPECT_EQ(app.Config().RegistryKey(), kKey);
     EXPECT_EQ(StoredDWord("InProgress"), 1);
 }
 
 TEST_F(SettingsFixture, ScreenSaversLeaveNoInProgressMark)
 {
     QuibAppBase app;
-    app.registryKey = kKey;
-    app.screenSaverMode = true;
+    app.Config().SetRegistryKey(kKey);
+    app.Lifecycle().SetScreenSaverMode(true);
     app.LoadRegistrySettings();
     EXPECT_FALSE(FileExists(SettingsPath()));
 }
@@ -150,7 +150,7 @@ TEST_F(SettingsFixture, ScreenSaversLeaveNoInProgressMark)
 TEST_F(SettingsFixture, SubKeysAndBufferSizes)
 {
     QuibAppBase app;
-    app.registryKey = kKey;
+    app.Config().SetRegistryKey(kKey);
     const std::string text = "D3D error";
     ASSERT_TRUE(app.RegistryWrite("Test3D\\RuntimeError", REG_SZ, reinterpret_cast<const uint8_t*>(text.c_str()),
                                   uint32_t(text.size() + 1)));
@@ -178,10 +178,10 @@ TEST_F(SettingsFixture, DamagedFileGivesDefaultsAndIsRewrittenWhole)
 {
     Store("\"MusicVolume\" = dword:10\nthis is not a settings line\n");
     QuibAppBase app;
-    app.registryKey = kKey;
+    app.Config().SetRegistryKey(kKey);
     app.LoadRegistrySettings();
-    EXPECT_DOUBLE_EQ(app.musicVolume, 0.85);
-    app.musicVolume = 0.4;
+    EXPECT_DOUBLE_EQ(app.Volumes().MusicVolume(), 0.85);
+    app.Volumes().SetMusicVolume(0.4);
     app.SaveRegistrySettings();
     SettingsFile reread(SettingsPath());
     EXPECT_FALSE(reread.WasDamaged());
@@ -196,23 +196,23 @@ TEST_F(SettingsFixture, ReadsAndWritesReplayFromTheDemo)
     DemoEventStream recorded;
     {
         QuibAppBase app;
-        app.registryKey = kKey;
-        app.recording = true;
+        app.Config().SetRegistryKey(kKey);
+        app.Demo().SetRecording(true);
         app.LoadRegistrySettings(); // reads, then "InProgress" = 1
-        recorded = app.demo;
+        recorded = app.Demo().Events();
     }
     // The settings change afterwards; the replay sees what was recorded.
     Store("\"MusicVolume\" = dword:90\n\"SfxVolume\" = dword:5\n");
     QuibAppBase player;
-    player.registryKey = kKey;
-    player.playing = true;
-    player.demo.buffer = recorded.buffer;
+    player.Config().SetRegistryKey(kKey);
+    player.Demo().SetPlaying(true);
+    player.Demo().Events().buffer = recorded.buffer;
     player.LoadRegistrySettings();
-    EXPECT_DOUBLE_EQ(player.musicVolume, 0.3);
-    EXPECT_DOUBLE_EQ(player.sfxVolume, 0.85); // recorded as not found
-    EXPECT_EQ(player.preferredX, 12);
-    EXPECT_TRUE(player.demo.buffer.AtEnd());
-    EXPECT_TRUE(player.demo.needHeader);
+    EXPECT_DOUBLE_EQ(player.Volumes().MusicVolume(), 0.3);
+    EXPECT_DOUBLE_EQ(player.Volumes().SfxVolume(), 0.85); // recorded as not found
+    EXPECT_EQ(player.WindowState().PreferredX(), 12);
+    EXPECT_TRUE(player.Demo().Events().buffer.AtEnd());
+    EXPECT_TRUE(player.Demo().Events().needHeader);
     EXPECT_EQ(StoredDWord("InProgress"), -12345); // nothing written during playback
     EXPECT_EQ(StoredDWord("MusicVolume"), 90);
     EXPECT_FALSE(player.RegistryDeleteValue(u"MusicVolume"));
@@ -223,20 +223,20 @@ TEST_F(SettingsFixture, ReplayedReadsFitTheCallersBuffer)
     DemoEventStream recorded;
     {
         QuibAppBase app;
-        app.registryKey = kKey;
-        app.recording = true;
+        app.Config().SetRegistryKey(kKey);
+        app.Demo().SetRecording(true);
         const uint8_t eight[8] = {1, 2, 3, 4, 5, 6, 7, 8};
         app.RegistryWrite("Blob", REG_BINARY, eight, 8);
         uint8_t buffer[8];
         uint32_t type = 0;
         uint32_t size = 8;
         ASSERT_TRUE(app.RegistryRead("Blob", type, buffer, size));
-        recorded = app.demo;
+        recorded = app.Demo().Events();
     }
     QuibAppBase player;
-    player.registryKey = kKey;
-    player.playing = true;
-    player.demo.buffer = recorded.buffer;
+    player.Config().SetRegistryKey(kKey);
+    player.Demo().SetPlaying(true);
+    player.Demo().Events().buffer = recorded.buffer;
     EXPECT_TRUE(player.RegistryWrite("Blob", REG_BINARY, nullptr, 0)); // the recorded success
     uint8_t small[4] = {9, 9, 9, 9};
     uint32_t type = 0;
@@ -284,7 +284,7 @@ TEST(CommandLine, ArgumentsReachTheHandlerInOrder)
     SetProcessArguments(3, std::vector<const char*>{"prog", "-demofile=/a b/c.dmo", "-split"}.data());
     app.ReadCommandLine();
     ClearProcessArguments();
-    EXPECT_TRUE(app.commandLineRead);
+    EXPECT_TRUE(app.Config().CommandLineRead());
     EXPECT_EQ(app.params, (std::vector<CommandLineParam>{{"-demofile", "/a b/c.dmo"}, {"-split", ""}}));
 }
 
@@ -295,21 +295,21 @@ TEST(CommandLine, OptionsSetTheirModes)
     SetFatalExitHandler([&](int code) { exitCode = code; });
     QuibAppBase app;
     app.HandleCmdLineParam("-record", "");
-    EXPECT_TRUE(app.recording);
+    EXPECT_TRUE(app.Demo().Recording());
     app.HandleCmdLineParam("-play", "");
-    EXPECT_TRUE(app.playing);
-    EXPECT_FALSE(app.recording);
+    EXPECT_TRUE(app.Demo().Playing());
+    EXPECT_FALSE(app.Demo().Recording());
     app.HandleCmdLineParam("-screensaver", "");
-    EXPECT_TRUE(app.screenSaverMode);
-    app.screenSaverMode = false;
+    EXPECT_TRUE(app.Lifecycle().ScreenSaverMode());
+    app.Lifecycle().SetScreenSaverMode(false);
     app.HandleCmdLineParam("-changedir", "/tmp/x");
-    EXPECT_EQ(app.programFolder, "/tmp/x");
+    EXPECT_EQ(app.Config().ProgramFolder(), "/tmp/x");
 
     SetFolderWithSlash(u"/data/Product/");
     app.HandleCmdLineParam("-demofile", "my.dmo");
-    EXPECT_EQ(app.demoFileName, "/data/Product/my.dmo");
+    EXPECT_EQ(app.Demo().DemoFileName(), "/data/Product/my.dmo");
     app.HandleCmdLineParam("-demofile", "/abs/my.dmo");
-    EXPECT_EQ(app.demoFileName, "/abs/my.dmo");
+    EXPECT_EQ(app.Demo().DemoFileName(), "/abs/my.dmo");
     SetFolderWithSlash(u"");
     EXPECT_TRUE(sink.boxes.empty());
 
@@ -340,20 +340,20 @@ TEST(CommandLine, NumberedDemosRotate)
     SetFolderWithSlash(Windows1252ToUtf16(dir.Path() + "/"));
     QuibAppBase app;
     app.HandleCmdLineParam("-recnum", "3");
-    EXPECT_TRUE(app.recording);
-    EXPECT_EQ(app.demoFileName, dir.Path() + "/quibapp4.dmo");
+    EXPECT_TRUE(app.Demo().Recording());
+    EXPECT_EQ(app.Demo().DemoFileName(), dir.Path() + "/quibapp4.dmo");
     EXPECT_FALSE(FileExists(dir / "quibapp1.dmo"));
     EXPECT_TRUE(FileExists(dir / "quibapp3.dmo"));
 
     app.HandleCmdLineParam("-playnum", "1");
-    EXPECT_TRUE(app.playing);
-    EXPECT_EQ(app.demoFileName, dir.Path() + "/quibapp3.dmo"); // the newest there is
+    EXPECT_TRUE(app.Demo().Playing());
+    EXPECT_EQ(app.Demo().DemoFileName(), dir.Path() + "/quibapp3.dmo"); // the newest there is
     app.HandleCmdLineParam("-playnum", "2");
-    EXPECT_EQ(app.demoFileName, dir.Path() + "/quibapp2.dmo");
+    EXPECT_EQ(app.Demo().DemoFileName(), dir.Path() + "/quibapp2.dmo");
     app.HandleCmdLineParam("-playnum", "-4"); // below 1 counts as 1
-    EXPECT_EQ(app.demoFileName, dir.Path() + "/quibapp3.dmo");
+    EXPECT_EQ(app.Demo().DemoFileName(), dir.Path() + "/quibapp3.dmo");
     app.HandleCmdLineParam("-recnum", "0"); // keeps 5: nothing deleted
-    EXPECT_EQ(app.demoFileName, dir.Path() + "/quibapp4.dmo");
+    EXPECT_EQ(app.Demo().DemoFileName(), dir.Path() + "/quibapp4.dmo");
     EXPECT_TRUE(FileExists(dir / "quibapp2.dmo"));
     SetFolderWithSlash(u"");
 

@@ -43,7 +43,7 @@ TEST_F(SharedImageTest, OneEntryPerNameAndVariantWhateverTheCase)
     SharedImageRef other = app.GetSharedImage("images/cels.png", "", &created);
     EXPECT_TRUE(created);
     EXPECT_NE(other.GetRecordImage(), a.GetRecordImage());
-    EXPECT_EQ(app.sharedImages.Size(), 2u);
+    EXPECT_EQ(app.SharedImages().Size(), 2u);
 
     // A "!" name is an empty picture; a missing file an entry without one.
     SharedImageRef blank = app.GetSharedImage("!anything", "", &created);
@@ -75,7 +75,7 @@ TEST_F(SharedImageTest, CopiesAndAssignmentsCountTheirUses)
         EXPECT_EQ(Uses(a), 2);
     }
     EXPECT_EQ(Uses(a), 1);
-    EXPECT_FALSE(app.sharedImages.released);
+    EXPECT_FALSE(app.SharedImages().released);
 
     // The only user assigned to itself keeps the picture.
     const SharedImageRef& same = a;
@@ -83,7 +83,7 @@ TEST_F(SharedImageTest, CopiesAndAssignmentsCountTheirUses)
     EXPECT_EQ(Uses(a), 1);
     EXPECT_EQ(a.GetRecordImage(), picture);
     app.PurgeReleasedSharedImages();
-    EXPECT_EQ(app.sharedImages.Size(), 1u);
+    EXPECT_EQ(app.SharedImages().Size(), 1u);
 }
 
 TEST_F(SharedImageTest, TheLastReleaseLetsThePurgeDeleteThePicture)
@@ -94,13 +94,13 @@ TEST_F(SharedImageTest, TheLastReleaseLetsThePurgeDeleteThePicture)
     ASSERT_EQ(app.imageSet.count(droppedPicture), 1u);
     SharedImageRef second = dropped;
     dropped.Release();
-    EXPECT_FALSE(app.sharedImages.released);
+    EXPECT_FALSE(app.SharedImages().released);
     second.Release();
     EXPECT_EQ(second.record, nullptr);
-    EXPECT_TRUE(app.sharedImages.released);
+    EXPECT_TRUE(app.SharedImages().released);
     app.PurgeReleasedSharedImages();
-    EXPECT_FALSE(app.sharedImages.released);
-    EXPECT_EQ(app.sharedImages.Size(), 1u);
+    EXPECT_FALSE(app.SharedImages().released);
+    EXPECT_EQ(app.SharedImages().Size(), 1u);
     EXPECT_EQ(app.imageSet.count(droppedPicture), 0u);
     EXPECT_NE(kept.GetRecordImage(), nullptr);
 

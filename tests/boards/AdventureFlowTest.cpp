@@ -345,7 +345,7 @@ TEST_F(AdventureFlow, F5ShowsTheReloadedTextsEverywhereInTheScene)
     set("Tutorial", box->textKey, u"New words for the first step.");
     ASSERT_TRUE(SaveIniFileW("res\\lang.ini", lang));
     EXPECT_NE(sign->text, u"Notices, renewed");
-    app->widgetManager->HandleKeyDown(116);
+    app->GetWidgetManager()->HandleKeyDown(116);
     Steps(2);
     EXPECT_EQ(sign->text, u"Notices, renewed");
     EXPECT_EQ(mainField->exitLabels.front().text, u"Far away");
@@ -365,7 +365,7 @@ TEST_F(AdventureFlow, AHiddenObjectLevelOpensItsMenuByTheButtonAndCtrlShiftWithT
     board->scene->GetItem("sign")->GetCurrentState()->OnClick();
     ISpy* level = Settled<ISpy>();
     ASSERT_NE(level, nullptr);
-    WidgetManager& wm = *app->widgetManager;
+    WidgetManager& wm = *app->GetWidgetManager();
     // Escape does nothing here, with Ctrl and Shift held or not.
     for (const bool held : {false, true}) {
         if (held) {

@@ -5,9 +5,11 @@
 // boxes and bubbles keep clear of what they speak of.
 #include "framework/app/DDInterface.h"
 #include "framework/graphics/DDImage.h"
+#include "framework/graphics/Font.h"
 #include "framework/graphics/ImageLib.h"
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/WidgetManager.h"
+#include "src/GameResources.h"
 #include "src/Lang.h"
 #include "src/game/ispy/ISpy.h"
 #include "src/game/ispy/ISpyHost.h"
@@ -52,15 +54,15 @@ using namespace Testing;
 class ScreenLook : public GameFlowTest {
 protected:
     // The software display: its screen image is the frame drawn.
-    void PrepareApp(GameFlowApp& game) override { game.auto3D = false; }
+    void PrepareApp(GameFlowApp& game) override { game.Screen().SetAuto3D(false); }
 
     // The whole screen drawn now, as 0xAARRGGBB words.
     std::vector<uint32_t> DrawnScreen()
     {
-        WidgetManager& wm = *app->widgetManager;
+        WidgetManager& wm = *app->GetWidgetManager();
         wm.InvalidateAll();
         wm.DrawScreen();
-        DDImage* drawn = app->display ? app->display->screenImage : nullptr;
+        DDImage* drawn = app->DisplayInterface() ? app->DisplayInterface()->screenImage : nullptr;
         std::vector<uint32_t> pixels;
         if (!drawn)
             return pixels;
@@ -164,7 +166,7 @@ protected:
     // strip is up, then clicks the cell of the item.
     bool TakeFromBag(QstPoolData& pool, QstItem* item)
     {
-        app->widgetManager->HandleMouseMove(pool.stripX + pool.stripWidth / 2, 767);
+        app->GetWidgetManager()->HandleMouseMove(pool.stripX + pool.stripWidth / 2, 767);
         if (!StepUntil([&] { return pool.slide == 0.0f; }, 300))
             return false;
         for (const QstPoolPlace& place : pool.places)
@@ -185,7 +187,7 @@ TEST_F(ScreenLook, TheBagOpensAtTheLowerEdgeAndTheHeldItemHangsAtThePointerAlone
     ASSERT_NE(strip, nullptr);
     QstPoolData& pool = *strip;
     QstItem* match = board->scene->GetItem("match");
-    app->widgetManager->HandleMouseMove(512, 300);
+    app->GetWidgetManager()->HandleMouseMove(512, 300);
     ASSERT_TRUE(StepUntil([&] { return pool.slide == 1.0f; }, 1000));
 
     // A press on the hidden strip at the lower edge, over the match's cell,
@@ -199,7 +201,7 @@ TEST_F(ScreenLook, TheBagOpensAtTheLowerEdgeAndTheHeldItemHangsAtThePointerAlone
     const Rect cell(pool.stripX + int(pool.places[0].x), pool.stripY + int(pool.places[0].y),
                     int(pool.places[0].width), int(pool.places[0].height));
     const Point pointer(600, 200);
-    app->widgetManager->HandleMouseMove(pointer.x, pointer.y);
+    app->GetWidgetManager()->HandleMouseMove(pointer.x, pointer.y);
     Steps(60);
     QstPoolItemDrag* drag = pool.drag;
     ASSERT_NE(drag, nullptr);
@@ -256,7 +258,7 @@ TEST_F(ScreenLook, TheHerosBubbleLeavesTheLanternItSpeaksOfAndTheControlsInViewA
     EXPECT_LE(bubble.x + bubble.width, 1024);
     // What lies under it takes the click.
     int lx = 0, ly = 0;
-    EXPECT_NE(app->widgetManager->GetWidgetAt(bubble.x + bubble.width / 2, bubble.y + bubble.height / 2, &lx, &ly),
+    EXPECT_NE(app->GetWidgetManager()->GetWidgetAt(bubble.x + bubble.width / 2, bubble.y + bubble.height / 2, &lx, &ly),
               board->bubble);
 }
 
@@ -279,7 +281,7 @@ TEST_F(ScreenLook, APuzzlesHelpComesWithItsFirstOpeningOnlyAndWithOneClose)
     ASSERT_TRUE(StepUntil([&] { return FindChild<QstTutorDialog>(scene) == nullptr; }, 300));
     EXPECT_TRUE(StepUntil([&] { return lock->GetCloseControl()->alpha == 1.0f; }, 300));
 
-    app->widgetManager->HandleKeyDown(27);
+    app->GetWidgetManager()->HandleKeyDown(27);
     ASSERT_TRUE(StepUntil([&] { return lock->IsClosed(); }, 300));
     scene->AddPopupField("lock", true);
     Steps(100);
@@ -304,10 +306,30 @@ TEST_F(ScreenLook, TheHiddenObjectHelpAndTheCompassTooltipLeaveTheListInView)
     const Rect boxBack(boxAt.x + box->backgroundX, boxAt.y + box->backgroundY, box->background->width,
                        box->background->height); // its arrow reaches down to the list
     EXPECT_FALSE(Overlap(boxBack, list)) << boxBack.y << "+" << boxBack.height << " over " << list.y;
+    // Its arrow points into the list between the words: neither the title
+    // nor a name lies under it.
+    ASSERT_NE(box->arrow, nullptr);
+    const Rect arrow(boxAt.x + box->arrowX, boxAt.y + box->arrowY, box->arrow->width, box->arrow->height);
+    EXPECT_TRUE(Overlap(arrow, list));
+    ASSERT_NE(FONT_CORBEL, nullptr);
+    const int lineHeight = FONT_CORBEL->Height();
+    auto textAt = [&](const std::u16string& text, int x, int y, int width) {
+        const int w = FONT_CORBEL->WidthOfText(text, 1.0f, 1.0f, 0.0f);
+        return Rect(x + (width - w) / 2, y - lineHeight, w, lineHeight + lineHeight / 2);
+    };
+    const Rect& title = notepad.rectangle;
+    EXPECT_FALSE(Overlap(arrow, textAt(Lang::Instance()("Interface", "NotepadTitle"), title.x, title.y, title.width)))
+        << "the arrow covers the title";
+    for (const auto& line : notepad.lines) {
+        if (!line->active)
+            continue;
+        EXPECT_FALSE(Overlap(arrow, textAt(line->shownText, line->x, line->layoutY, line->columnWidth)))
+            << "the arrow covers a name";
+    }
 
     const Rect compass = ScreenRect(board->hintCompass);
     board->hintCompass->OnMouseEnter();
-    app->widgetManager->HandleMouseMove(compass.x + compass.width / 2, compass.y + compass.height / 2);
+    app->GetWidgetManager()->HandleMouseMove(compass.x + compass.width / 2, compass.y + compass.height / 2);
     Steps(40);
     const Rect tip = ScreenRect(board->tooltip.get());
     ASSERT_GT(tip.width, 0);
@@ -340,7 +362,7 @@ TEST_F(ScreenLook, TheInGameMenuDarkensTheAvatarAndTheCompassWithTheScene)
     ASSERT_NE(back, nullptr);
     StepUntil([&] { return menu->appear.progress >= 1.0f && back->fade >= 1.0f; }, 500);
     // The mouse away from everything that lights up under it.
-    app->widgetManager->HandleMouseMove(512, 20);
+    app->GetWidgetManager()->HandleMouseMove(512, 20);
     Steps(5);
     const std::vector<uint32_t> after = DrawnScreen();
     for (const Rect& r : places) {
@@ -367,7 +389,7 @@ TEST_F(ScreenLook, TheCompassTooltipStaysWholeOnTheScreenAndNamesTheCompass)
     const Point at[] = {{1020, 760}, {1023, 10}, {5, 765}, {600, 767}, {1000, 400}};
     for (const Point& p : at) {
         tip->SetText(text, 10.0f);
-        app->widgetManager->HandleMouseMove(p.x, p.y);
+        app->GetWidgetManager()->HandleMouseMove(p.x, p.y);
         Steps(30);
         const Rect r = ScreenRect(tip);
         EXPECT_GE(r.x, 0) << p.x << "," << p.y;
@@ -388,7 +410,7 @@ TEST_F(ScreenLook, TheHiddenObjectMenuDarkensTheCompassAndItsTooltipNamesTheComp
     // The compass names itself, whole on the screen though it sits in the corner.
     const Rect compass = ScreenRect(board->hintCompass);
     board->hintCompass->OnMouseEnter();
-    app->widgetManager->HandleMouseMove(compass.x + compass.width / 2, compass.y + compass.height / 2);
+    app->GetWidgetManager()->HandleMouseMove(compass.x + compass.width / 2, compass.y + compass.height / 2);
     Steps(40);
     ToolTip* tip = board->tooltip.get();
     EXPECT_NE(tip->text.find(u"compass"), std::u16string::npos);
@@ -398,7 +420,7 @@ TEST_F(ScreenLook, TheHiddenObjectMenuDarkensTheCompassAndItsTooltipNamesTheComp
     EXPECT_LE(r.x + r.width, 1024);
     EXPECT_LE(r.y + r.height, 768);
 
-    app->widgetManager->HandleMouseMove(512, 300);
+    app->GetWidgetManager()->HandleMouseMove(512, 300);
     Steps(400); // the tooltip fades
     const std::vector<uint32_t> before = DrawnScreen();
     ASSERT_FALSE(before.empty());
@@ -410,7 +432,7 @@ TEST_F(ScreenLook, TheHiddenObjectMenuDarkensTheCompassAndItsTooltipNamesTheComp
     DarkBack* backdrop = FindChild<DarkBack>(board);
     ASSERT_NE(backdrop, nullptr);
     StepUntil([&] { return menu->appear.progress >= 1.0f && backdrop->fade >= 1.0f; }, 500);
-    app->widgetManager->HandleMouseMove(512, 300);
+    app->GetWidgetManager()->HandleMouseMove(512, 300);
     Steps(5);
     const std::vector<uint32_t> after = DrawnScreen();
     for (const Rect& place : {compass, ScreenRect(menuButton)}) {
@@ -429,7 +451,7 @@ TEST_F(ScreenLook, TheHiddenObjectMenuDarkensTheCompassAndItsTooltipNamesTheComp
     StepUntil([&] { return dialog->progress >= 1.0f; }, 500);
     const Rect button = ScreenRect(dialog->closeButton);
     int lx = 0, ly = 0;
-    EXPECT_EQ(app->widgetManager->GetWidgetAt(button.x + button.width / 2, button.y + button.height / 2, &lx, &ly),
+    EXPECT_EQ(app->GetWidgetManager()->GetWidgetAt(button.x + button.width / 2, button.y + button.height / 2, &lx, &ly),
               dialog->closeButton);
     EXPECT_GT(dialog->zOrder, QstTutorialBox::kZOrder);
 }

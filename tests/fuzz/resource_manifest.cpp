@@ -71,8 +71,8 @@ QuibAppBase& App()
 {
     static QuibAppBase* app = [] {
         auto* a = new QuibAppBase();
-        a->display = std::make_unique<DDInterface>(a);
-        a->display->SetPixelFormat(32, 0xFF0000, 0xFF00, 0xFF);
+        a->SetDisplay(std::make_unique<DDInterface>(a));
+        a->DisplayInterface()->SetPixelFormat(32, 0xFF0000, 0xFF00, 0xFF);
         return a;
     }();
     return *app;
@@ -156,6 +156,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         manager.DeleteResources("");
     }
     app.PurgeReleasedSharedImages();
-    Check(app.sharedImages.Size() == 0, "a shared picture outlived its users");
+    Check(app.SharedImages().Size() == 0, "a shared picture outlived its users");
     return 0;
 }

@@ -79,7 +79,7 @@ public:
 
 class TestGameApp : public GameApp {
 public:
-    TestGameApp() { soundDisabled = true; }
+    TestGameApp() { Volumes().SetSoundDisabled(true); }
     bool KeepWorkingDirectory(const std::string&) override { return true; }
     std::unique_ptr<MusicInterface> CreateMusicInterface(void*) override
     {
@@ -91,10 +91,10 @@ public:
     // works, real time passes too, so that it gets on.
     void Step(FakeClock& clock, uint32_t ms = 10)
     {
-        if (loadingStarted && !loadingFinished)
+        if (Threads().LoadingStarted() && !Threads().LoadingFinished())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         clock.Advance(ms);
-        framePeriodMs = int(ms); // one update of ms
+        Timing().SetFramePeriodMs(int(ms)); // one update of ms
         DoUpdateFrames();
         ProcessDeferredDeletes();
     }
@@ -140,10 +140,10 @@ TEST_F(GameAppTest, StartUpReachesTheTitleScreenWithEverythingInPlace)
     ASSERT_TRUE(env.fatalExits.empty()) << (env.sink.boxes.empty() ? "" : env.sink.boxes[0].text);
 
     // The identity and the first-start values.
-    EXPECT_EQ(app.productKey, "Pelleranthe");
-    EXPECT_EQ(app.windowTitle, u"Pelleranthe: Harbor of Lanterns");
-    EXPECT_EQ(app.appWidth, 1024);
-    EXPECT_EQ(app.appHeight, 768);
+    EXPECT_EQ(app.Config().ProductKey(), "Pelleranthe");
+    EXPECT_EQ(app.Config().WindowTitle(), u"Pelleranthe: Harbor of Lanterns");
+    EXPECT_EQ(app.Screen().AppWidth(), 1024);
+    EXPECT_EQ(app.Screen().AppHeight(), 768);
     EXPECT_DOUBLE_EQ(app.ambientVolume, double(0.3f));
 
     // The folders and the log.
@@ -154,12 +154,12 @@ TEST_F(GameAppTest, StartUpReachesTheTitleScreenWithEverythingInPlace)
     // The log is the html process log of this run.
     EXPECT_NE(Slurp(UserFolder() + "/log.html").find("<html"), std::string::npos);
     // First start: the settings' windowed mode, the quieter volumes.
-    EXPECT_TRUE(app.windowedWanted); // res\game.ini: [Options] FullScreen=0
-    EXPECT_DOUBLE_EQ(app.musicVolume, double(0.3f));
-    EXPECT_DOUBLE_EQ(app.sfxVolume, double(0.3f));
+    EXPECT_TRUE(app.Screen().WindowedWanted()); // res\game.ini: [Options] FullScreen=0
+    EXPECT_DOUBLE_EQ(app.Volumes().MusicVolume(), double(0.3f));
+    EXPECT_DOUBLE_EQ(app.Volumes().SfxVolume(), double(0.3f));
 
     // Both resource groups, and every handle bound from them.
-    EXPECT_EQ(app.resourceManager->loadedGroups, (std::set<std::string>{"Common", "Game"}));
+    EXPECT_EQ(app.GetResourceManager()->loadedGroups, (std::set<std::string>{"Common", "Game"}));
     for (Font* font : {FONT_BUTTON, FONT_CORBEL, FONT_DEFAULT, FONT_HEAD, FONT_TEXT, FONT_TEXT_BOLD})
         EXPECT_NE(font, nullptr);
     const Image* images[] = {IMAGE_BUTTON_CROSS, IMAGE_BUTTON_SKIP, IMAGE_BUTTON_SKIP_OVER, IMAGE_CURSOR_AIM,
@@ -181,14 +181,14 @@ TEST_F(GameAppTest, StartUpReachesTheTitleScreenWithEverythingInPlace)
     ASSERT_NE(controller.GetSharedPicture(GameControllerCommon::PICTURE_RAMKA_TUTORIAL), nullptr);
     // The global particles cover the window.
     ASSERT_NE(cGlobalParticles::Instance(), nullptr);
-    EXPECT_EQ(cGlobalParticles::Instance()->manager, app.widgetManager.get());
+    EXPECT_EQ(cGlobalParticles::Instance()->manager, app.GetWidgetManager());
     EXPECT_EQ(cGlobalParticles::Instance()->width, 1024);
     // The two tracks loaded before the playlists.
     ASSERT_GE(app.music->requests.size(), 2u);
     EXPECT_EQ(app.music->requests[0], (FileMusic::Request{0, "data\\music\\track02ispy.ogg", true}));
     EXPECT_EQ(app.music->requests[1], (FileMusic::Request{1, "data\\music\\track01boevik.ogg", true}));
     ASSERT_NE(app.GetCursorWidget(), nullptr);
-    EXPECT_EQ(app.widgetManager->overlayWidget, app.GetCursorWidget());
+    EXPECT_EQ(app.GetWidgetManager()->overlayWidget, app.GetCursorWidget());
     EXPECT_EQ(app.CursorKindShown(), CURSOR_ARROW);
     EXPECT_NE(app.GetMusics(), nullptr);
 
@@ -198,7 +198,7 @@ TEST_F(GameAppTest, StartUpReachesTheTitleScreenWithEverythingInPlace)
 
     // The title screen, shown without a transition.
     ASSERT_NE(dynamic_cast<TitleScreen*>(app.CurrentBoard()), nullptr);
-    EXPECT_EQ(app.CurrentBoard()->manager, app.widgetManager.get());
+    EXPECT_EQ(app.CurrentBoard()->manager, app.GetWidgetManager());
     EXPECT_EQ(app.Transformer(), nullptr);
     EXPECT_EQ(app.GetMusics()->CurrentName(), "");
 }
@@ -218,7 +218,7 @@ TEST_F(GameAppTest, TheTitleLogosLeadToTheMainMenu)
         app.Step(env.clock, 30);
     EXPECT_EQ(app.Transformer(), nullptr);
     EXPECT_EQ(app.GetMusics()->CurrentName(), "menu");
-    EXPECT_EQ(app.widgetManager->focusWidget, app.CurrentBoard());
+    EXPECT_EQ(app.GetWidgetManager()->focusWidget, app.CurrentBoard());
 }
 
 TEST_F(GameAppTest, ADamagedProfileAndAMissingTrackStillReachTheTitle)
@@ -267,7 +267,7 @@ TEST_F(GameAppTest, TheFirstStartTakesItsScreenModeFromTheSettings)
     TestGameApp app;
     app.Initialize();
     ASSERT_TRUE(env.fatalExits.empty());
-    EXPECT_FALSE(app.windowedWanted);
+    EXPECT_FALSE(app.Screen().WindowedWanted());
 }
 
 TEST_F(GameAppTest, AutoCreatePakBuildsTheArchiveForTheNextStartOnlyWhenItIsMissing)
@@ -316,8 +316,8 @@ TEST_F(GameAppTest, FullScreenForcedByASmallDesktopKeepsThePlayersChoice)
             TestGameApp app;
             app.Initialize();
             ASSERT_TRUE(env.fatalExits.empty());
-            EXPECT_TRUE(app.fullScreenForced);
-            EXPECT_FALSE(app.windowed);
+            EXPECT_TRUE(app.Screen().FullScreenForced());
+            EXPECT_FALSE(app.Screen().Windowed());
             // A switch asked for while forced changes nothing stored.
             app.SwitchScreenMode(!fullScreen, false, false);
             app.SaveRegistrySettings();
@@ -329,9 +329,9 @@ TEST_F(GameAppTest, FullScreenForcedByASmallDesktopKeepsThePlayersChoice)
         env.windows.screen = {1920, 1080, {0, 0, 1920, 1050}, 60, 32};
         TestGameApp next;
         next.Initialize();
-        EXPECT_FALSE(next.fullScreenForced);
-        EXPECT_EQ(bool(next.windowedWanted), !fullScreen);
-        EXPECT_EQ(bool(next.windowed), !fullScreen);
+        EXPECT_FALSE(next.Screen().FullScreenForced());
+        EXPECT_EQ(bool(next.Screen().WindowedWanted()), !fullScreen);
+        EXPECT_EQ(bool(next.Screen().Windowed()), !fullScreen);
     }
 }
 
@@ -518,8 +518,8 @@ TEST_F(GameAppTest, ASecondStartHandsOverToTheRunningCopyAndEnds)
         TestGameApp second;
         second.Initialize();
         EXPECT_EQ(env.fatalExits, std::vector<int>{0});
-        EXPECT_TRUE(second.exiting);
-        EXPECT_FALSE(second.mainWindow);
+        EXPECT_TRUE(second.Lifecycle().Exiting());
+        EXPECT_FALSE(second.MainWindow());
         EXPECT_EQ(second.CurrentBoard(), nullptr);
         second.Run(); // returns at once
     }
@@ -538,7 +538,7 @@ TEST_F(GameAppTest, SplitReportsTheDuplicatesAndEndsBeforeTheMainLoop)
     TestGameApp app;
     app.Initialize();
     EXPECT_TRUE(app.splitImages);
-    EXPECT_TRUE(app.exiting);
+    EXPECT_TRUE(app.Lifecycle().Exiting());
     ASSERT_FALSE(env.sink.boxes.empty());
     // The box tells the saving in megabytes and the number of files.
     EXPECT_EQ(env.sink.boxes.back().caption, "app");
@@ -548,9 +548,9 @@ TEST_F(GameAppTest, SplitReportsTheDuplicatesAndEndsBeforeTheMainLoop)
     EXPECT_TRUE(fs::exists(data / "data/gui/loading/bar.png"));
     // The rest of the start-up still ran; the loop never does.
     EXPECT_NE(dynamic_cast<TitleScreen*>(app.CurrentBoard()), nullptr);
-    const int frames = app.updateCount;
+    const int frames = app.Timing().UpdateCount();
     app.Run();
-    EXPECT_EQ(app.updateCount, frames);
+    EXPECT_EQ(app.Timing().UpdateCount(), frames);
 }
 
 // What a run shows: the boards it went through and the screen after a
@@ -586,10 +586,10 @@ Seen RunFor(const std::string& folder, int updates)
         }
         // The current board with its widgets, drawn into a picture.
         MemoryImage picture;
-        picture.Resize(app.appWidth, app.appHeight);
+        picture.Resize(app.Screen().AppWidth(), app.Screen().AppHeight());
         Graphics g(&picture);
         TreeWalkFlags flags;
-        app.widgetManager->InitTreeWalkFlags(flags);
+        app.GetWidgetManager()->InitTreeWalkFlags(flags);
         app.CurrentBoard()->DrawTree(flags, g);
         for (int y = 0; y < picture.height; y += 2)
             for (int x = 0; x < picture.width; x += 2)
@@ -704,7 +704,7 @@ TEST_F(BoardSwitchTest, ABoardWithoutLoadingComesThroughATransition)
     EXPECT_TRUE(board->visible);
     EXPECT_EQ(log, "Menu:init Menu:load Menu:start Menu:current ");
     EXPECT_EQ(app->GetMusics()->CurrentName(), "menu");
-    EXPECT_EQ(app->widgetManager->focusWidget, board);
+    EXPECT_EQ(app->GetWidgetManager()->focusWidget, board);
 }
 
 TEST_F(BoardSwitchTest, ABoardThatLoadsShowsTheLoadingScreenForTwoSecondsOfGameTime)
@@ -713,26 +713,26 @@ TEST_F(BoardSwitchTest, ABoardThatLoadsShowsTheLoadingScreenForTwoSecondsOfGameT
     app->SwitchToBoard(board);
     EXPECT_EQ(log, "Game:init ");
     ASSERT_TRUE(StepUntil([&] { return app->GetLoadingScreen() != nullptr; }));
-    const int shown = app->updateCount;
+    const int shown = app->Timing().UpdateCount();
     EXPECT_EQ(board->manager, nullptr);
     EXPECT_EQ(app->LoadingTasksTotal(), 3);
 
     // Updates of 10 ms while the wall clock races a second ahead each time:
     // the screen stays two seconds of updates.
     for (int i = 0; i < 6000 && app->GetLoadingScreen(); ++i) {
-        if (app->loadingStarted && !app->loadingFinished)
+        if (app->Threads().LoadingStarted() && !app->Threads().LoadingFinished())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         env.clock.Advance(1000);
         app->DoUpdateFrames();
         app->ProcessDeferredDeletes();
     }
     ASSERT_EQ(app->GetLoadingScreen(), nullptr);
-    EXPECT_GE(app->updateCount - shown, 200);
-    EXPECT_LE(app->updateCount - shown, 210);
+    EXPECT_GE(app->Timing().UpdateCount() - shown, 200);
+    EXPECT_LE(app->Timing().UpdateCount() - shown, 210);
     EXPECT_EQ(app->LoadingTasksDone(), 3);
     EXPECT_EQ(log, "Game:init Game:load Game:start Game:current ");
-    EXPECT_EQ(board->manager, app->widgetManager.get());
-    EXPECT_EQ(app->widgetManager->focusWidget, board);
+    EXPECT_EQ(board->manager, app->GetWidgetManager());
+    EXPECT_EQ(app->GetWidgetManager()->focusWidget, board);
 }
 
 TEST_F(BoardSwitchTest, NoInputReachesTheBoardsDuringATransition)
@@ -744,17 +744,17 @@ TEST_F(BoardSwitchTest, NoInputReachesTheBoardsDuringATransition)
     app->SwitchToBoard(second);
     ASSERT_NE(app->Transformer(), nullptr);
     log.clear();
-    app->widgetManager->HandleMouseMove(500, 400);
-    app->widgetManager->HandleMouseDown(500, 400, CLICK_LEFT);
-    app->widgetManager->HandleMouseUp(500, 400, CLICK_LEFT);
-    app->widgetManager->HandleKeyDown(32);
+    app->GetWidgetManager()->HandleMouseMove(500, 400);
+    app->GetWidgetManager()->HandleMouseDown(500, 400, CLICK_LEFT);
+    app->GetWidgetManager()->HandleMouseUp(500, 400, CLICK_LEFT);
+    app->GetWidgetManager()->HandleKeyDown(32);
     EXPECT_EQ(log, "");
 
     // Afterwards the new board has the input.
     ASSERT_TRUE(StepUntil([&] { return app->Transformer() == nullptr; }));
     log.clear();
-    app->widgetManager->HandleKeyDown(32);
-    app->widgetManager->HandleMouseDown(500, 400, CLICK_LEFT);
+    app->GetWidgetManager()->HandleKeyDown(32);
+    app->GetWidgetManager()->HandleMouseDown(500, 400, CLICK_LEFT);
     EXPECT_EQ(log, "Game:key32 Game:click ");
 }
 
@@ -824,7 +824,7 @@ TEST_F(BoardSwitchTest, CursorKindsSetTheSystemPictureAndTheWidget)
     for (const Case& c : cases) {
         app->SetCursorType(c.kind);
         for (int slot = 0; slot < 4; ++slot)
-            EXPECT_EQ(app->customCursorImages[slot], c.system) << c.kind;
+            EXPECT_EQ(app->Cursors().CustomCursorImages(slot), c.system) << c.kind;
         EXPECT_EQ(app->GetCursorNum(), 0);
         EXPECT_EQ(widget->image, c.picture) << c.kind;
         EXPECT_EQ(widget->pulse, c.pulse) << c.kind;
@@ -907,22 +907,22 @@ TEST_F(BoardSwitchTest, FocusTakesTheCustomCursorsAwayAndBackAndTellsTheBoard)
     log.clear();
 
     app->OnLostFocus();
-    EXPECT_FALSE(app->customCursors);
+    EXPECT_FALSE(app->Cursors().CustomCursors());
     // Saved meanwhile: the player's own choice, not the inactive state.
     app->SaveRegistrySettings();
     int32_t stored = -1;
     ASSERT_TRUE(app->RegistryReadDWord("CustomCursors", stored));
     EXPECT_EQ(stored, 1);
-    EXPECT_FALSE(app->customCursors);
+    EXPECT_FALSE(app->Cursors().CustomCursors());
     app->OnGotFocus();
-    EXPECT_TRUE(app->customCursors);
+    EXPECT_TRUE(app->Cursors().CustomCursors());
     EXPECT_EQ(log, "Menu:deactivated Menu:activated ");
 
     // The player turns them off: focus coming back keeps them off.
     app->EnableCustomCursors(false);
     app->OnLostFocus();
     app->OnGotFocus();
-    EXPECT_FALSE(app->customCursors);
+    EXPECT_FALSE(app->Cursors().CustomCursors());
     app->SaveRegistrySettings();
     ASSERT_TRUE(app->RegistryReadDWord("CustomCursors", stored));
     EXPECT_EQ(stored, 0);
@@ -948,7 +948,7 @@ TEST_F(BoardSwitchTest, AScreenModeSwitchReachesDialogsCursorAndBoard)
     app->SwitchScreenMode(true, false, true);
     EXPECT_EQ(log, "dialog:windowed Menu:windowed ");
     EXPECT_EQ(app->CursorKindShown(), CURSOR_MAGNIFIER);
-    EXPECT_EQ(app->customCursorImages[0], app->blankCursorImage);
+    EXPECT_EQ(app->Cursors().CustomCursorImages(0), app->blankCursorImage);
     EXPECT_EQ(app->GetCursorWidget()->image, IMAGE_CURSOR_MAGNIFIER);
     app->CloseDialog(7, true, true);
 }

@@ -35,7 +35,7 @@ protected:
     DSoundManager sounds{&device, &device, false};
     QuibAppBase app;
     ScopedWorkingDirectory cwd;
-    ResourceManager& manager = *app.resourceManager;
+    ResourceManager& manager = *app.GetResourceManager();
 };
 
 TEST_F(GameManifest, TheGeneratedManifestLoadsBothGroups)

@@ -224,7 +224,7 @@ TEST_F(PsdPictureTest, MirroredLayersDrawMirrored)
     dir.WriteFile("pic/row.tga", MakeTga(3, 1, 32, 0x28, pixels));
     std::unique_ptr<PsdPicture> picture = Picture("[a]\nrow=0 0\n", true);
     picture->layers[0]->mirrored = true;
-    DDImage dest(app.display.get());
+    DDImage dest(app.DisplayInterface());
     dest.Resize(3, 1);
     {
         Graphics g(&dest);

@@ -52,12 +52,12 @@ protected:
         data.WriteFile("res/sounds.ini", "[sounds]\r\nbuttonPress=sfxtone\r\nambtone=ambtone\r\n"
                                          "[Music]\r\nMusicList=leveltone.wav\r\n");
     }
-    void PrepareApp(GameFlowApp& game) override { game.soundDisabled = false; }
+    void PrepareApp(GameFlowApp& game) override { game.Volumes().SetSoundDisabled(false); }
 
     // Drags the slider's thumb to the screen's x and lets it go.
     void Drag(ScaleSlider* slider, int toX)
     {
-        WidgetManager& wm = *app->widgetManager;
+        WidgetManager& wm = *app->GetWidgetManager();
         const Point at = slider->GetScreenPosition();
         const int x = at.x + slider->ThumbPosition() + slider->ThumbLength() / 2, y = at.y + slider->height / 2;
         wm.HandleMouseMove(x, y);
@@ -102,12 +102,12 @@ TEST_F(OptionsSliders, EachSliderMovesTheLevelOfItsOwnKindAlone)
     while (app->IsMuted())
         app->Unmute(true);
     auto* game = app.get();
-    ASSERT_TRUE(game->musicInterface->LoadMusic(50, "data\\music\\leveltone.wav"));
-    game->musicInterface->PlayMusic(50, 0, false);
+    ASSERT_TRUE(game->GetMusicInterface()->LoadMusic(50, "data\\music\\leveltone.wav"));
+    game->GetMusicInterface()->PlayMusic(50, 0, false);
     AmbientSet* tones = LoadAmbientSet("tones");
     tones->StartAll();
     auto* options = new Options(nullptr, nullptr);
-    app->widgetManager->AttachChild(options);
+    app->GetWidgetManager()->AttachChild(options);
     Steps(60); // fully open
 
     // The first start's settings: 0.3 for each.
@@ -176,7 +176,7 @@ TEST_F(OptionsSliders, EachSliderMovesTheLevelOfItsOwnKindAlone)
     options->Close();
     Steps(60);
     ReleaseAmbientSet(tones);
-    game->musicInterface->StopAllMusic();
+    game->GetMusicInterface()->StopAllMusic();
 }
 
 } // namespace

@@ -31,18 +31,18 @@ protected:
     void SetUp() override
     {
         MakeTestDisplay(app, kDisplayLayouts[0]);
-        screen = std::make_unique<DDImage>(app.display.get());
+        screen = std::make_unique<DDImage>(app.DisplayInterface());
         screen->AssignPixels(Solid(64 * 48, 0xFF000000).data(), 64, 48, true);
         ASSERT_TRUE(screen->CreateSurface());
-        app.display->is3D = true;
-        app.display->drawSurface = screen->surface;
-        app.display->d3d = &d3d;
+        app.DisplayInterface()->is3D = true;
+        app.DisplayInterface()->drawSurface = screen->surface;
+        app.DisplayInterface()->d3d = &d3d;
         source.AssignPixels(Solid(8 * 6, 0xFF336699).data(), 8, 6, true);
     }
     void TearDown() override
     {
-        app.display->d3d = nullptr;
-        app.display->drawSurface = nullptr;
+        app.DisplayInterface()->d3d = nullptr;
+        app.DisplayInterface()->drawSurface = nullptr;
     }
     static void ExpectMaps(const Matrix3x3& m, float x, float y, float X, float Y)
     {
@@ -73,14 +73,14 @@ TEST_F(RenderTarget, UntexturedDrawsGoToTheDevice)
                          }));
     // Nothing touched the surface.
     EXPECT_EQ(screen->surface->PixelAt(2, 3), 0u);
-    app.display->is3D = false;
+    app.DisplayInterface()->is3D = false;
     EXPECT_FALSE(screen->TryFillPolygon(points, 3, Rect(0, 0, 10, 10), Color::White, 0, 0, 0));
 }
 
 TEST_F(RenderTarget, PlainCopies)
 {
     // A source with a surface: a surface blit onto the render target.
-    DDImage ddSource(app.display.get());
+    DDImage ddSource(app.DisplayInterface());
     ddSource.AssignPixels(Solid(4 * 4, 0xFFFF0000).data(), 4, 4, true);
     ASSERT_TRUE(ddSource.CreateSurface());
     screen->PutImage(&ddSource, 5, 6, Rect(0, 0, 4, 4), Color::White, 0);
@@ -200,7 +200,7 @@ class SurfaceBlits : public DisplayLayoutTest {
 protected:
     std::unique_ptr<DDImage> Opaque(int w, int h, uint32_t argb)
     {
-        auto image = std::make_unique<DDImage>(app.display.get());
+        auto image = std::make_unique<DDImage>(app.DisplayInterface());
         image->AssignPixels(Solid(w * h, argb).data(), w, h, true);
         EXPECT_TRUE(image->CreateSurface());
         return image;
@@ -213,7 +213,7 @@ TEST_P(SurfaceBlits, FilteredStretchOntoTransparentPixelsDrawsOnTheBits)
 {
     std::vector<uint32_t> words = Solid(8 * 8, 0xFF000000);
     words[0] = 0;
-    DDImage image(app.display.get());
+    DDImage image(app.DisplayInterface());
     image.AssignPixels(words.data(), 8, 8, true);
     ASSERT_TRUE(image.CreateSurface());
     MemoryImage source(&app);
@@ -324,7 +324,7 @@ TEST_P(SurfaceBlits, FilteredStretchOfTranslucentPicturesKeepsItsColour)
         const std::vector<uint32_t> background = RandomPicture(rng, 16, 12, true);
         MemoryImage memory(&app);
         memory.AssignPixels(background.data(), 16, 12, true);
-        DDImage dd(app.display.get());
+        DDImage dd(app.DisplayInterface());
         dd.AssignPixels(background.data(), 16, 12, true);
         ASSERT_TRUE(dd.CreateSurface());
         const Rect dest(RandomInt(rng, -3, 10), RandomInt(rng, -3, 8), RandomInt(rng, 1, 20),
@@ -411,7 +411,7 @@ TEST_P(SurfaceBlits, SoftwareTestSendsTranslucentImagesToTheBits)
 {
     std::vector<uint32_t> words = Solid(4 * 4, 0xFF000000);
     words[15] = 0x80000000;
-    DDImage image(app.display.get());
+    DDImage image(app.DisplayInterface());
     image.AssignPixels(words.data(), 4, 4, true);
     ASSERT_TRUE(image.CreateSurface());
     MemoryImage source(&app);
@@ -420,16 +420,16 @@ TEST_P(SurfaceBlits, SoftwareTestSendsTranslucentImagesToTheBits)
     EXPECT_EQ(image.surface, nullptr);
     EXPECT_EQ(image.bits[0], 0xFFFEFEFEu); // composited: the picture has translucent pixels
     // 3-D mode draws into the bits too, except into the cursor areas.
-    DDImage cursor(app.display.get());
+    DDImage cursor(app.DisplayInterface());
     cursor.AssignPixels(Solid(4, 0xFF000000).data(), 2, 2, true);
     ASSERT_TRUE(cursor.CreateSurface());
-    app.display->cursorAreaImages[0] = &cursor;
-    app.display->is3D = true;
+    app.DisplayInterface()->cursorAreaImages[0] = &cursor;
+    app.DisplayInterface()->is3D = true;
     cursor.PutImage(&source, 0, 0, Rect(0, 0, 2, 2), Color::White, 0);
     EXPECT_NE(cursor.surface, nullptr);
     EXPECT_EQ(cursor.surface->PixelAt(1, 1) & ChannelBits(), OnSurface(0xFFFFFF));
-    app.display->is3D = false;
-    app.display->cursorAreaImages[0] = nullptr;
+    app.DisplayInterface()->is3D = false;
+    app.DisplayInterface()->cursorAreaImages[0] = nullptr;
 }
 
 // Where the pixel rules agree, a MemoryImage and a 32-bit DDImage drawn
@@ -444,7 +444,7 @@ TEST(DDImageAndMemoryImage, SamePicturesWhereTheRulesAgree)
         const std::vector<uint32_t> base = RandomPicture(rng, 16, 12, true);
         MemoryImage memory(&app);
         memory.AssignPixels(base.data(), 16, 12, true);
-        DDImage dd(app.display.get());
+        DDImage dd(app.DisplayInterface());
         dd.AssignPixels(base.data(), 16, 12, true);
         ASSERT_TRUE(dd.CreateSurface());
         MemoryImage source(&app);

@@ -26,7 +26,7 @@ struct ScopedFaults {
 
 class DDImageStorage : public DisplayLayoutTest {
 protected:
-    DDInterface* Display() { return app.display.get(); }
+    DDInterface* Display() { return app.DisplayInterface(); }
     void Assign(DDImage& image, const std::vector<uint32_t>& words, int w, int h)
     {
         image.AssignPixels(words.data(), w, h, true);
@@ -188,7 +188,7 @@ TEST(DDImageKeys, PictureUsingEveryValueGetsNoKeyAndStillDrawsTransparently)
         const uint32_t r = ((v >> 11) & 0x1F) << 3, g = ((v >> 5) & 0x3F) << 2, b = (v & 0x1F) << 3;
         words[size_t(v / 256) * w + v % 256] = 0xFF000000 | (r << 16) | (g << 8) | b;
     }
-    DDImage image(app.display.get());
+    DDImage image(app.DisplayInterface());
     image.AssignPixels(words.data(), w, h, true);
     ASSERT_TRUE(image.CreateSurface());
     SurfaceColorKey key;
@@ -196,7 +196,7 @@ TEST(DDImageKeys, PictureUsingEveryValueGetsNoKeyAndStillDrawsTransparently)
     EXPECT_TRUE(image.keyUnavailable);
     // Drawn onto another surface, the transparent column leaves the
     // destination alone and the picture's own pixels all arrive.
-    DDImage dest(app.display.get());
+    DDImage dest(app.DisplayInterface());
     const std::vector<uint32_t> blue(size_t(w) * 2, 0xFF0000FF);
     dest.AssignPixels(blue.data(), w, 2, true);
     ASSERT_TRUE(dest.CreateSurface());
@@ -501,19 +501,19 @@ TEST_P(DDImageStorage, ReadBackConvertsEachChannel)
 TEST(DDInterfaceSurfaces, CreateSurfaceNeedsA16Or32BitDisplay)
 {
     QuibAppBase app;
-    app.display = std::make_unique<DDInterface>(&app);
+    app.SetDisplay(std::make_unique<DDInterface>(&app));
     SurfaceDesc desc;
     desc.flags = DDSD_WIDTH | DDSD_HEIGHT;
     desc.width = desc.height = 4;
     DisplaySurface* surface = reinterpret_cast<DisplaySurface*>(&desc);
-    EXPECT_EQ(app.display->CreateSurface(desc, &surface), DDERR_INVALIDPIXELFORMAT);
+    EXPECT_EQ(app.DisplayInterface()->CreateSurface(desc, &surface), DDERR_INVALIDPIXELFORMAT);
     EXPECT_EQ(surface, nullptr);
-    DDImage image(app.display.get());
+    DDImage image(app.DisplayInterface());
     image.Resize(4, 4);
     EXPECT_FALSE(image.CreateSurface());
     EXPECT_EQ(image.EnsureSurface(), nullptr);
-    ASSERT_TRUE(app.display->SetPixelFormat(16, 0xF800, 0x07E0, 0x1F));
-    ASSERT_EQ(app.display->CreateSurface(desc, &surface), DD_OK);
+    ASSERT_TRUE(app.DisplayInterface()->SetPixelFormat(16, 0xF800, 0x07E0, 0x1F));
+    ASSERT_EQ(app.DisplayInterface()->CreateSurface(desc, &surface), DD_OK);
     EXPECT_EQ(surface->Format(), SurfacePixelFormat::R5G6B5());
     surface->Release();
 }

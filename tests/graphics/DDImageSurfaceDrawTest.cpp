@@ -34,7 +34,7 @@ protected:
     }
     std::unique_ptr<DDImage> Target(int w, int h, uint32_t fill)
     {
-        auto image = std::make_unique<DDImage>(app.display.get());
+        auto image = std::make_unique<DDImage>(app.DisplayInterface());
         image->Resize(w, h);
         EXPECT_TRUE(image->CreateSurface());
         // An opaque picture, as a screen or back buffer is.
@@ -555,7 +555,7 @@ TEST_P(SurfaceDraw, DirectDrawCopiesBetweenSurfacesUnlessVideoToSystem)
     };
     for (Case k : {Case{false, false, true}, Case{true, true, true}, Case{false, true, true},
                    Case{true, false, false}}) {
-        DDImage source(app.display.get());
+        DDImage source(app.DisplayInterface());
         source.AssignPixels(words.data(), 4, 2, true);
         source.PreferVideoMemory(k.sourceVideo);
         ASSERT_TRUE(source.CreateSurface());

@@ -31,8 +31,8 @@ std::vector<uint8_t> TableOf(const uint8_t* table, size_t n)
 // Every storage test runs once per display layout.
 class MemoryImageLayouts : public DisplayLayoutTest {
 protected:
-    DDInterface& Display() { return *app.display; }
-    const PixelFormat& Layout() { return app.display->layout; }
+    DDInterface& Display() { return *app.DisplayInterface(); }
+    const PixelFormat& Layout() { return app.DisplayInterface()->layout; }
 };
 
 INSTANTIATE_TEST_SUITE_P(Displays, MemoryImageLayouts, ::testing::ValuesIn(kDisplayLayouts), DisplayLayoutName);
@@ -253,10 +253,10 @@ TEST(MemoryImageDisplayCopy, ExactWordsOfHalfTransparentRed)
     // Red 255, alpha 128 in X8R8G8B8: 0x80 in alpha and red; in R5G6B5
     // bits 11..15 hold 16 and the alpha byte stays.
     MakeTestDisplay(app, kDisplayLayouts[0]);
-    EXPECT_EQ(ToDisplayCopyPixel(0x80FF0000, app.display->layout), 0x80800000u);
+    EXPECT_EQ(ToDisplayCopyPixel(0x80FF0000, app.DisplayInterface()->layout), 0x80800000u);
     MakeTestDisplay(app, kDisplayLayouts[2]);
-    EXPECT_EQ(ToDisplayCopyPixel(0x80FF0000, app.display->layout), 0x80000000u | (16u << 11));
-    EXPECT_EQ(ToDisplayCopyPixel(0x80FF0000, app.display->layout) & 0x00FF0000, 0u);
+    EXPECT_EQ(ToDisplayCopyPixel(0x80FF0000, app.DisplayInterface()->layout), 0x80000000u | (16u << 11));
+    EXPECT_EQ(ToDisplayCopyPixel(0x80FF0000, app.DisplayInterface()->layout) & 0x00FF0000, 0u);
 }
 
 TEST_P(MemoryImageLayouts, DisplayPrecisionIsLostOnceOnly)
@@ -582,7 +582,7 @@ TEST_P(MemoryImageLayouts, ReleasesKeepThePicture)
                 purged = purged || (image->purgeBits && !image->IsPaletteForm());
                 break;
             case COPY: image = std::make_unique<MemoryImage>(*image); break;
-            case RUNS: image->GetAlphaRunTable(); image->GetAdditiveRunTable(app.display.get()); break;
+            case RUNS: image->GetAlphaRunTable(); image->GetAdditiveRunTable(app.DisplayInterface()); break;
             case PIXELS: image->Pixels(); break;
             default: break;
             }
@@ -671,8 +671,8 @@ TEST(MemoryImageApp, FreeAndReleaseAcrossTheImageSet)
     a.AssignPixels(px, 2, 1, true);
     b.AssignPixels(px, 1, 2, true);
     for (MemoryImage* image : {&a, &b}) {
-        image->GetDisplayFormatPixels(app.display.get());
-        image->GetAdditiveRunTable(app.display.get());
+        image->GetDisplayFormatPixels(app.DisplayInterface());
+        image->GetAdditiveRunTable(app.DisplayInterface());
         image->GetAlphaRunTable();
     }
     app.FreeAllImageBitBuffers();

@@ -158,13 +158,13 @@ protected:
             app->RegistryWriteDWord("Is3D", 0);
         app->Initialize();
         ASSERT_TRUE(env.fatalExits.empty()) << sink.Recent();
-        ASSERT_NE(app->display, nullptr);
+        ASSERT_NE(app->DisplayInterface(), nullptr);
         // Shown, as the main loop shows it: a window that cannot be seen pauses the game.
-        app->mainWindow->Show(ShowCommand::ShowNoActivate);
-        app->active = true;
+        app->MainWindow()->Show(ShowCommand::ShowNoActivate);
+        app->WindowState().SetActive(true);
         app->OnGotFocus();
-        app->widgetManager->OnAppFocusGained();
-        app->waitForVSync = false;
+        app->GetWidgetManager()->OnAppFocusGained();
+        app->Timing().SetWaitForVSync(false);
 
         QstGameControllerScene::Instance().CollectAllSceneNames(places.scenes);
         places.levels = NamesIn(data.Path() + "/data/hog", true);
@@ -184,10 +184,10 @@ protected:
         app->DoUpdateFrames();
         app->ProcessDeferredDeletes();
         if (++frames % 8 == 0) {
-            app->forceDraw = true;
+            app->Timing().SetForceDraw(true);
             app->DrawDirtyStuff();
         } else if (draw) {
-            app->widgetManager->DrawScreen();
+            app->GetWidgetManager()->DrawScreen();
         }
     }
     void Frames(int count)
@@ -242,7 +242,7 @@ protected:
         if (!shown())
             return;
         // The backdrop takes the click once it has faded in.
-        WidgetManager& wm = *app->widgetManager;
+        WidgetManager& wm = *app->GetWidgetManager();
         for (int i = 0; i < 400 && shown(); ++i) {
             if (i % 50 == 49) {
                 wm.HandleMouseMove(2, 2);

@@ -173,7 +173,7 @@ protected:
     TempDir user;
     ScopedWorkingDirectory cwd;
     CapturingSink sink;
-    ResourceManager& manager = *app.resourceManager;
+    ResourceManager& manager = *app.GetResourceManager();
     std::vector<QstScene*> scenes;
 };
 

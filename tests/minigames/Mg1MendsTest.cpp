@@ -44,12 +44,12 @@ protected:
     MinigameMends() : cwd(env.temp.Path())
     {
         RegisterMinigameKinds();
-        app.appWidth = 1024;
-        app.appHeight = 768;
+        app.Screen().SetAppWidth(1024);
+        app.Screen().SetAppHeight(768);
         app.Initialize();
-        app.inMainLoop = true;
+        app.WindowState().SetInMainLoop(true);
         // Shown, as the main loop shows it: a window that cannot be seen pauses the game.
-        app.mainWindow->Show(ShowCommand::ShowNoActivate);
+        app.MainWindow()->Show(ShowCommand::ShowNoActivate);
         SetUserDataFolder(Utf8ToUtf16(env.temp / "user"));
         env.temp.WriteFile("res/game.ini", "[Game]\r\nMinigameSkipTime=30\r\n[Clusters]\r\nroom=room\r\n");
         ClearDirectoryCache();

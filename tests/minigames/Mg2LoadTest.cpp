@@ -29,8 +29,8 @@ class KindLoading : public ::testing::Test {
 protected:
     KindLoading() : cwd(env.temp.Path())
     {
-        app.appWidth = 1024;
-        app.appHeight = 768;
+        app.Screen().SetAppWidth(1024);
+        app.Screen().SetAppHeight(768);
         app.Initialize();
         SetUserDataFolder(Utf8ToUtf16(env.temp / "user"));
         env.temp.WriteFile("res/game.ini", "[Game]\r\nMinigameSkipTime=30\r\n");

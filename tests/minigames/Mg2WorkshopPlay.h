@@ -37,14 +37,14 @@ protected:
     // A screen point on one of the part's pieces where the part is on top.
     bool PressPoint(QstFieldPuzzle*, ImgPart* part, int& px, int& py)
     {
-        return Testing::JigsawPressPoint(*app.widgetManager, part, px, py);
+        return Testing::JigsawPressPoint(*app.GetWidgetManager(), part, px, py);
     }
 
     // Drags neighbours of the anchored group onto it until one part is left
     // (or after the given number of joins).
     void SolvePuzzle(QstFieldPuzzle* puzzle, int joins = 1000)
     {
-        Testing::SolveJigsawByDragging(puzzle, *app.widgetManager, [&](int fromX, int fromY, int toX, int toY) {
+        Testing::SolveJigsawByDragging(puzzle, *app.GetWidgetManager(), [&](int fromX, int fromY, int toX, int toY) {
             Drag(fromX, fromY, toX, toY);
             Frames(2);
         }, joins);

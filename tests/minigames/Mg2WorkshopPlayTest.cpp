@@ -487,13 +487,13 @@ TEST_F(WorkshopPlay, MummyMovesTheSystemPointerWhereItMayAndKeepsAnOffsetWhereNo
     auto* mummy = OpenMummy();
     ASSERT_NE(mummy, nullptr);
     auto& cursors = static_cast<HeadlessCursors&>(env.windows.Cursors());
-    app.mouseInside = true;
-    app.hasFocus = true;
+    app.WindowState().SetMouseInside(true);
+    app.WindowState().SetHasFocus(true);
     cursors.warps.clear();
     StartFireMode(mummy);
     EXPECT_FALSE(cursors.warps.empty()) << "the raise moved the system pointer";
     EXPECT_EQ(mummy->virtualOffset, Point());
-    app.mouseInside = false;
+    app.WindowState().SetMouseInside(false);
     const size_t warps = cursors.warps.size();
     const Point before = mummy->appliedOffset;
     Frames(30);

@@ -110,10 +110,10 @@ protected:
     void Seconds(float seconds) { Steps(int(seconds * 50.0f) + 1); }
 
     // ---- Mouse ----
-    void MoveTo(int px, int py) { app->widgetManager->HandleMouseMove(px, py); }
+    void MoveTo(int px, int py) { app->GetWidgetManager()->HandleMouseMove(px, py); }
     void Drag(int fromX, int fromY, int toX, int toY, int steps = 6)
     {
-        WidgetManager& wm = *app->widgetManager;
+        WidgetManager& wm = *app->GetWidgetManager();
         wm.HandleMouseMove(fromX, fromY);
         Steps(1);
         wm.HandleMouseDown(fromX, fromY, CLICK_LEFT);
@@ -147,7 +147,7 @@ protected:
     bool FieldOnTop(QstField* field, int sx, int sy) const
     {
         int lx = 0, ly = 0;
-        for (Widget* w = app->widgetManager->GetWidgetAt(sx, sy, &lx, &ly); w; w = dynamic_cast<Widget*>(w->parent))
+        for (Widget* w = app->GetWidgetManager()->GetWidgetAt(sx, sy, &lx, &ly); w; w = dynamic_cast<Widget*>(w->parent))
             if (w == field)
                 return true;
         return false;
@@ -411,7 +411,7 @@ protected:
     }
     void SolveJigsaw(QstFieldPuzzle* puzzle)
     {
-        SolveJigsawByDragging(puzzle, *app->widgetManager, [&](int fromX, int fromY, int toX, int toY) {
+        SolveJigsawByDragging(puzzle, *app->GetWidgetManager(), [&](int fromX, int fromY, int toX, int toY) {
             Drag(fromX, fromY, toX, toY);
             Steps(2);
         });
@@ -491,7 +491,7 @@ TEST_F(StoryFlow, TheHarbourTutorialLeadsThroughEveryKindOfStep)
     EXPECT_EQ(TutorStep(), 7);
     Steps(120);
     EXPECT_EQ(FindDeep<QstTutorialBox>(board), nullptr) << "the step shows no box";
-    app->widgetManager->HandleKeyDown(27);
+    app->GetWidgetManager()->HandleKeyDown(27);
     Steps(60);
     EXPECT_TRUE(OnScreen("lock")) << "the step keeps the close-up open";
     TurnLock(lock);
@@ -708,7 +708,7 @@ TEST_F(StoryFlow, TheWholeStoryPlaysFromTheHarbourToTheLastMovieAndFillsTheProgr
     ASSERT_TRUE(StepUntil([&] { return dynamic_cast<Movie*>(app->CurrentBoard()) != nullptr; }, 500));
     EXPECT_EQ(dynamic_cast<Movie*>(app->CurrentBoard())->movieName, "storm");
     Settled<Movie>();
-    app->widgetManager->HandleKeyDown(27);
+    app->GetWidgetManager()->HandleKeyDown(27);
     ASSERT_NE(Settled<GameBoard>(), nullptr);
     ASSERT_EQ(Scene()->GetSceneName(), "harbour");
     Steps(30);
@@ -734,7 +734,7 @@ TEST_F(StoryFlow, TheWholeStoryPlaysFromTheHarbourToTheLastMovieAndFillsTheProgr
         << "the voyage's movie";
     EXPECT_EQ(dynamic_cast<Movie*>(app->CurrentBoard())->movieName, "voyage");
     Settled<Movie>();
-    app->widgetManager->HandleKeyDown(27);
+    app->GetWidgetManager()->HandleKeyDown(27);
     ASSERT_NE(Settled<GameBoard>(), nullptr);
     ASSERT_EQ(Scene()->GetSceneName(), "deck");
     Steps(30);
@@ -755,7 +755,7 @@ TEST_F(StoryFlow, TheWholeStoryPlaysFromTheHarbourToTheLastMovieAndFillsTheProgr
     StepUntil([&] { return book->progress >= 1.0f; }, 300);
     ASSERT_LE(book->pages.size(), 2u);
     EXPECT_FALSE(book->leftButton->visible || book->rightButton->visible) << "one spread: nothing to turn to";
-    app->widgetManager->HandleKeyDown(27);
+    app->GetWidgetManager()->HandleKeyDown(27);
     EXPECT_TRUE(StepUntil([&] { return FindDeep<QstBook>(Board()) == nullptr; }, 300)) << "Escape closes the journal";
     EXPECT_EQ(Scene()->GetSceneName(), "deck");
 
@@ -789,7 +789,7 @@ TEST_F(StoryFlow, TheWholeStoryPlaysFromTheHarbourToTheLastMovieAndFillsTheProgr
     ASSERT_TRUE(StepUntil([&] { return dynamic_cast<Movie*>(app->CurrentBoard()) != nullptr; }, 500));
     EXPECT_EQ(dynamic_cast<Movie*>(app->CurrentBoard())->movieName, "mov_22");
     Settled<Movie>();
-    app->widgetManager->HandleKeyDown(27);
+    app->GetWidgetManager()->HandleKeyDown(27);
     EXPECT_NE(Settled<AboutScreen>(), nullptr);
     EXPECT_TRUE(GameControllerCommon::Instance().Player().gameComplete);
 }

@@ -37,7 +37,7 @@ void MinigameSceneTest::BeforeSceneStart()
 
 void MinigameSceneTest::Drag(int fromX, int fromY, int toX, int toY, int steps)
 {
-    WidgetManager& wm = *app.widgetManager;
+    WidgetManager& wm = *app.GetWidgetManager();
     wm.HandleMouseMove(fromX, fromY);
     wm.HandleMouseDown(fromX, fromY, CLICK_LEFT);
     for (int i = 1; i <= steps; ++i)

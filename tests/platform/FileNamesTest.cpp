@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace Quib {
 namespace {
@@ -280,6 +282,40 @@ TEST(AtomicFileWriter, ReplacesWholeOrLeavesTheOldFile)
     EXPECT_EQ(TempDir::ReadFile(path), "new contents");
     // No temporary file is left behind either way.
     EXPECT_EQ(FindOnDisk(dir.Path() + "/*.tmp-*").size(), 0u);
+}
+
+TEST(AtomicFileWriter, ACommitClearsWhatKilledWritersLeft)
+{
+    // A process number that is surely free: a child that has been reaped.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const std::string dead = std::to_string(child), self = std::to_string(getpid()),
+                      parent = std::to_string(getppid());
+
+    TempDir dir;
+    std::string path = dir.WriteFile("profile.prf", "old");
+    struct Case {
+        std::string name;
+        bool kept;
+    } cases[] = {
+        {"profile.prf.tmp-" + dead + "-a1b2c3", false},  // killed mid-save
+        {"settings.ini.tmp-" + dead + "-x9y8z7", false}, // another file's, same folder
+        {"profile.prf.tmp-" + self + "-q1w2e3", true},   // this process is still writing it
+        {"profile.prf.tmp-" + parent + "-r4t5y6", true}, // a living process's
+        {"profile.prf.tmp-a1b2c3", true},                // not a name this writer makes
+        {"notes.txt", true},
+    };
+    for (const Case& c : cases)
+        dir.WriteFile(c.name, "x");
+    AtomicFileWriter writer(path);
+    ASSERT_TRUE(writer.Write("new"));
+    ASSERT_TRUE(writer.Commit());
+    EXPECT_EQ(TempDir::ReadFile(path), "new");
+    for (const Case& c : cases)
+        EXPECT_EQ(access((dir.Path() + "/" + c.name).c_str(), F_OK) == 0, c.kept) << c.name;
 }
 
 TEST(AtomicFileWriter, UnwritableFolderIsReported)

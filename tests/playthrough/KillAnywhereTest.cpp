@@ -166,7 +166,7 @@ void OnSave(SaveStage stage, int fd, const char* target)
 
 void OnUpdate(GameApp& app)
 {
-    const int update = gChild.update = app.updateCount;
+    const int update = gChild.update = app.Timing().UpdateCount();
     const Kill& kill = gChild.kill;
     // A new game board has had its start (its Init), which saves.
     if (app.NextBoard() != gChild.lastNext) {
@@ -568,7 +568,7 @@ TEST(KillAnywhere, ProgressSurvivesSigkillAtAnyMomentOfThePlaythrough)
     size_t running = 0, next = 0, done = 0;
     std::map<pid_t, Episode*> byPid;
     std::map<KillKind, int> survived;
-    int savesCut = 0;
+    int savesCut = 0, tempsLeft = 0;
     double killedSeconds = 0, restartSeconds = 0;
     while (done < episodes.size()) {
         while (running < parallel && next < episodes.size()) {
@@ -626,6 +626,12 @@ TEST(KillAnywhere, ProgressSurvivesSigkillAtAnyMomentOfThePlaythrough)
         --running;
         ++done;
         e.phase = 3;
+        // The restart's own saves clear away what the killed save left.
+        for (const auto& entry : fs::recursive_directory_iterator(e.folder + "/home"))
+            if (entry.path().filename().string().find(".tmp-") != std::string::npos) {
+                ++tempsLeft;
+                e.errors += " " + entry.path().filename().string() + " is still there after the restart;";
+            }
         const ChildReport restart = ReadReport(e.folder + "/restart");
         EXPECT_EQ(restart.done.substr(restart.done.find(' ') + 1), "ok") << label << " restart: " << restart.done;
         EXPECT_TRUE(restart.boxes.empty()) << label << " restart: " << restart.boxes.front();
@@ -650,7 +656,7 @@ TEST(KillAnywhere, ProgressSurvivesSigkillAtAnyMomentOfThePlaythrough)
         kinds << ", " << count << " " << KindName(kind);
     }
     std::cout << "kill anywhere: " << total << " of " << episodes.size() << " kills survived" << kinds.str() << "; "
-              << savesCut << " saves cut short; the run " << updates << " updates, " << sceneChanges
+              << savesCut << " saves cut short (" << tempsLeft << " temporary files left after the restarts); the run " << updates << " updates, " << sceneChanges
               << " scene changes, " << runningSaves << " saves, " << hogUpdates << " updates in hidden-object levels; "
               << seconds
               << " s" << (light ? " (light run: early moments only)" : "") << " (the killed runs " << killedSeconds << " s, the restarts " << restartSeconds << " s)\n";

@@ -178,13 +178,13 @@ public:
 private:
     void NotePresses(GameApp& game, const std::string& kind)
     {
-        Widget* pressed = game.widgetManager ? game.widgetManager->pressedWidget : nullptr;
+        Widget* pressed = game.GetWidgetManager() ? game.GetWidgetManager()->pressedWidget : nullptr;
         if (pressed && pressed != lastPressed && !kind.empty()) {
             const double sfx = EffectGain(game.GetSfxVolume());
             if (auto* button = dynamic_cast<TGameButton*>(pressed); button && button->HasHoverSound())
                 presses.push_back({update, kind, pressPeak * sfx});
             else if (auto* hog = dynamic_cast<ISpy*>(pressed); hog && hog == game.CurrentBoard() &&
-                     !hog->IsInExitZone(game.widgetManager->mouseY))
+                     !hog->IsInExitZone(game.GetWidgetManager()->mouseY))
                 presses.push_back({update, kind, hogPeak * sfx});
         }
         lastPressed = pressed;
@@ -204,7 +204,7 @@ private:
         }
         k.samples += samples;
         // Steady: the current track alone is heard, at its full song volume.
-        auto* bass = dynamic_cast<BassMusicInterface*>(game.musicInterface.get());
+        auto* bass = dynamic_cast<BassMusicInterface*>(game.GetMusicInterface());
         Musics* musics = game.GetMusics();
         if (!bass || !musics || musics->CurrentTrack() < 0 || musics->CurrentTrack() != lastTrack)
             return;

@@ -60,15 +60,15 @@ public:
     {
         // The software 2-D display: its screen image is the frame drawn,
         // read back whole for the checksums.
-        auto3D = false;
+        Screen().SetAuto3D(false);
     }
     bool KeepWorkingDirectory(const std::string&) override { return true; }
 
     bool AppStep(bool* updated) override
     {
         const bool going = GameApp::AppStep(updated);
-        if (recording)
-            while (loadingStarted && !loadingFinished.load(std::memory_order_acquire))
+        if (Demo().Recording())
+            while (Threads().LoadingStarted() && !Threads().LoadingFinished())
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
         return going;
     }
@@ -76,7 +76,7 @@ public:
     void UpdateOneFrame() override
     {
         // The frame as the last update and what came in at it left it.
-        if (inMainLoop && !exiting)
+        if (WindowState().InMainLoop() && !Lifecycle().Exiting())
             TakeChecksum();
         GameApp::UpdateOneFrame();
         if (clock && options.extraMaxUs > 0) {
@@ -84,11 +84,11 @@ public:
             clock->AdvanceMicroseconds(options.extraMinUs + (span ? extraRandom() % (span + 1) : 0));
         }
         // The sound moves on with the game: as much as one update lasts.
-        const size_t frames = size_t(audio.OutputRate()) * size_t(framePeriodMs) / 1000;
+        const size_t frames = size_t(audio.OutputRate()) * size_t(Timing().FramePeriodMs()) / 1000;
         mix.resize(2 * frames);
         music.resize(2 * frames);
         audio.Render(mix.data(), frames, music.data());
-        if (exiting || !inMainLoop)
+        if (Lifecycle().Exiting() || !WindowState().InMainLoop())
             return;
         if (options.listen)
             options.listen(*this, UpdateSound{mix.data(), music.data(), frames});
@@ -104,9 +104,9 @@ public:
                     Close();
             }
         }
-        if (updateCount > options.updateLimit && !closeSent)
+        if (Timing().UpdateCount() > options.updateLimit && !closeSent)
             Stop("the run went past " + std::to_string(options.updateLimit) + " updates");
-        if (playing && DemoFinished() && ++updatesAfterDemo > 500) {
+        if (Demo().Playing() && DemoFinished() && ++updatesAfterDemo > 500) {
             Stop("the demo ended without closing the game");
             RequestExit();
         }
@@ -117,25 +117,24 @@ public:
     bool DrawDirtyStuff() override
     {
         // Drawing happens only for the checksums: a run as fast as updates go.
-        updatedSinceDraw = false;
-        lastDrawSkipped = true;
+        Timing().NoteDrawSkipped();
         return false;
     }
 
     void TakeChecksum()
     {
-        if (!widgetManager || !widgetManager->screenImage || updateCount == lastSumUpdate ||
+        if (!GetWidgetManager() || !GetWidgetManager()->screenImage || Timing().UpdateCount() == lastSumUpdate ||
             options.checksumEvery <= 0)
             return;
         if (!CurrentBoard() || Transformer() || GetLoadingScreen() || NextBoard() != CurrentBoard())
             return;
         const std::string board = BoardName(*this);
-        if (board == lastSumBoard && updateCount - lastSumUpdate < options.checksumEvery)
+        if (board == lastSumBoard && Timing().UpdateCount() - lastSumUpdate < options.checksumEvery)
             return;
-        widgetManager->InvalidateAll();
-        widgetManager->DrawScreen();
+        GetWidgetManager()->InvalidateAll();
+        GetWidgetManager()->DrawScreen();
         // The frame as drawn, read back from the screen image.
-        DDImage* drawn = display ? display->screenImage : nullptr;
+        DDImage* drawn = DisplayInterface() ? DisplayInterface()->screenImage : nullptr;
         if (!drawn)
             return;
         frame.width = drawn->width;
@@ -160,14 +159,14 @@ public:
             }
             crc = uint32_t(crc32(crc, row.data(), uInt(row.size())));
         }
-        result.sums.push_back({updateCount, board, crc});
+        result.sums.push_back({Timing().UpdateCount(), board, crc});
         if (!options.shotFolder.empty()) {
             char name[64];
-            std::snprintf(name, sizeof name, "/%06d.png", updateCount);
+            std::snprintf(name, sizeof name, "/%06d.png", Timing().UpdateCount());
             ImageLib::WritePng(options.shotFolder + name, &frame);
         }
         frame.pixels = nullptr; // the words are the vector's
-        lastSumUpdate = updateCount;
+        lastSumUpdate = Timing().UpdateCount();
         lastSumBoard = board;
     }
 
@@ -285,33 +284,33 @@ SessionResult RunSession(const SessionOptions& options)
         QstSeaLayer::SetSeaClock(0.0f); // the sea's swell, kept for the process too
         app->Initialize();
         GetHintTimer() = HintTimer();
-        app->updateSpeed = options.updateSpeed;
+        app->Timing().SetUpdateSpeed(options.updateSpeed);
         if (HeadlessWindow* window = env.windows.MainWindow(); window && !options.playbackKeys.empty())
             window->Type(options.playbackKeys);
-        if (options.started && app->initialized)
+        if (options.started && app->Lifecycle().Initialized())
             options.started(*app);
-        if (!env.fatalExits.empty() || !app->initialized) {
+        if (!env.fatalExits.empty() || !app->Lifecycle().Initialized()) {
             result.error = "the game did not start";
             for (const auto& box : env.sink.boxes)
                 result.error += ": " + box.text;
         } else {
             app->Run();
         }
-        result.updates = app->updateCount;
+        result.updates = app->Timing().UpdateCount();
         if (app->player)
             result.trace = app->player->Trace();
         CollectFacts(result);
         // Scenes hold pictures of this run's display: they go before it,
         // once no board shows one. The demo is written first; what follows
         // is no part of it.
-        if (app->recording)
+        if (app->Demo().Recording())
             app->WriteDemoFile();
-        app->recording = false;
-        app->playing = false;
-        if (app->initialized && !dynamic_cast<MainMenu*>(app->CurrentBoard())) {
+        app->Demo().SetRecording(false);
+        app->Demo().SetPlaying(false);
+        if (app->Lifecycle().Initialized() && !dynamic_cast<MainMenu*>(app->CurrentBoard())) {
             app->SwitchToBoard(new MainMenu());
             for (int i = 0; i < 5000 && !(dynamic_cast<MainMenu*>(app->CurrentBoard()) && BoardSettled(*app)); ++i) {
-                if (app->loadingStarted && !app->loadingFinished.load())
+                if (app->Threads().LoadingStarted() && !app->Threads().LoadingFinished())
                     std::this_thread::sleep_for(std::chrono::microseconds(200));
                 env.clock.Advance(10);
                 app->DoUpdateFrames();

@@ -122,7 +122,7 @@ std::optional<Point2> ItemPoint(GameApp& app, const std::string& sceneName, cons
     if (!item || !item->GetCurrentState())
         return std::nullopt;
     QstItemState* state = item->GetCurrentState();
-    WidgetManager& wm = *app.widgetManager;
+    WidgetManager& wm = *app.GetWidgetManager();
     for (const auto& [name, owned] : scene->fields) {
         QstField* field = owned.get();
         if (!field || field->IsClosed() || !IsShown(field))
@@ -212,7 +212,7 @@ std::optional<Point2> StripPoint(GameApp& app)
              ++step, px += (step % 2 ? step : -step) * 2)
             if (pool.IsOverStrip(px, py)) {
                 int lx = 0, ly = 0;
-                if (app.widgetManager->GetWidgetAt(pool.stripX + px, pool.stripY + py, &lx, &ly) == board->poolWidget)
+                if (app.GetWidgetManager()->GetWidgetAt(pool.stripX + px, pool.stripY + py, &lx, &ly) == board->poolWidget)
                     return Point2{pool.stripX + px, pool.stripY + py};
             }
     return std::nullopt;
@@ -332,7 +332,7 @@ std::optional<Point2> ButtonPoint(GameApp& app, const std::string& name)
     }
     if (name == "dialog_ok" || name == "dialog_cancel") {
         // The question asked over everything (a dialog of the manager).
-        auto* dialog = FindInTree<TPsdEditDialog>(app.widgetManager.get());
+        auto* dialog = FindInTree<TPsdEditDialog>(app.GetWidgetManager());
         TGameButton* button = dialog ? (name == "dialog_ok" ? dialog->okButton : dialog->cancelButton) : nullptr;
         if (!button || !IsShown(button))
             return std::nullopt;
@@ -433,7 +433,7 @@ std::optional<Point2> PartPoint(GameApp& app, ImgPart* part)
         const int px = screen.x + int(piece.x) + piece.picture->image->width / 2;
         const int py = screen.y + int(piece.y) + piece.picture->image->height / 2;
         int lx = 0, ly = 0;
-        if (app.widgetManager->GetWidgetAt(px, py, &lx, &ly) == part)
+        if (app.GetWidgetManager()->GetWidgetAt(px, py, &lx, &ly) == part)
             return Point2{px, py};
     }
     return std::nullopt;
@@ -538,7 +538,7 @@ bool BoardMatches(const std::string& shown, const std::string& wanted)
 bool BoardSettled(GameApp& app)
 {
     return app.CurrentBoard() && !app.Transformer() && !app.GetLoadingScreen() &&
-           !(app.loadingStarted && !app.loadingFinished.load()) && app.NextBoard() == app.CurrentBoard();
+           !(app.Threads().LoadingStarted() && !app.Threads().LoadingFinished()) && app.NextBoard() == app.CurrentBoard();
 }
 
 void WalkthroughPlayer::Queue(int gap, std::function<void(HeadlessWindow&)> send)
@@ -596,7 +596,7 @@ bool WalkthroughPlayer::ResolveStable(bool found, int x, int y, int& outX, int& 
 
 void WalkthroughPlayer::Tick(GameApp& app, HeadlessWindow& window)
 {
-    now = app.updateCount;
+    now = app.Timing().UpdateCount();
     while (!queued.empty() && queued.front().atUpdate <= now) {
         auto send = std::move(queued.front().send);
         queued.pop_front();

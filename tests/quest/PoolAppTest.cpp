@@ -30,20 +30,20 @@ protected:
     {
         app.Initialize();
         ASSERT_TRUE(env.fatalExits.empty());
-        app.inMainLoop = true;
+        app.WindowState().SetInMainLoop(true);
         // Shown, as the main loop shows it: a window that cannot be seen pauses the game.
-        app.mainWindow->Show(ShowCommand::ShowNoActivate);
+        app.MainWindow()->Show(ShowCommand::ShowNoActivate);
         GameControllerCommon::Instance().Player().notebook.clear();
     }
     void TearDown() override { GameControllerCommon::Instance().Player().notebook.clear(); }
     void RunUpdates(int n)
     {
-        const int end = app.updateCount + n;
-        for (int steps = 0; app.updateCount < end && steps < 1000000; ++steps)
+        const int end = app.Timing().UpdateCount() + n;
+        for (int steps = 0; app.Timing().UpdateCount() < end && steps < 1000000; ++steps)
             app.AppStep(nullptr);
-        ASSERT_EQ(app.updateCount, end);
+        ASSERT_EQ(app.Timing().UpdateCount(), end);
     }
-    bool OnScreen(Widget* widget) const { return app.widgetManager->ContainsChild(widget); }
+    bool OnScreen(Widget* widget) { return app.GetWidgetManager()->ContainsChild(widget); }
 
     HeadlessAppEnvironment env;
     TestApp app;
@@ -56,11 +56,11 @@ TEST_F(PoolAppTest, InventoryWidgetBringsItsBoardAlong)
     pool.layout = &layout.picture;
     pool.LoadLayout();
     auto* widget = new QstPoolWidget(&pool);
-    app.widgetManager->AttachChild(widget);
+    app.GetWidgetManager()->AttachChild(widget);
     EXPECT_TRUE(OnScreen(widget->board.get()));
     EXPECT_EQ(widget->x, StripLayout::kStripX);
     RunUpdates(3);
-    app.widgetManager->DetachChild(widget);
+    app.GetWidgetManager()->DetachChild(widget);
     EXPECT_FALSE(OnScreen(widget->board.get()));
     delete widget;
     RunUpdates(1);
@@ -78,8 +78,8 @@ TEST_F(PoolAppTest, JournalClosesWithItsBackdropAndKeepsItsPage)
     auto* back = new DarkBack(Delegate(), 0);
     auto* book = new QstBook("harbour", back, &layout);
     back->closeDelegate = Delegate(book, &QstBook::Close);
-    app.widgetManager->AttachChild(back);
-    app.widgetManager->AttachChild(book);
+    app.GetWidgetManager()->AttachChild(back);
+    app.GetWidgetManager()->AttachChild(book);
     EXPECT_EQ(book->zOrder, 100);
     RunUpdates(34);
     EXPECT_EQ(book->progress, 1.0f);
@@ -105,13 +105,13 @@ TEST_F(PoolAppTest, TrashDialogReportsOnceAndLeaves)
     auto* back = new DarkBack(Delegate(), 0);
     auto* dialog = new QstTrashDialog(back, "nowhere:thing", Delegate(&done, &PoolAppDone::Done), layout);
     back->closeDelegate = Delegate(dialog, &QstTrashDialog::Close);
-    app.widgetManager->AttachChild(back);
-    app.widgetManager->AttachChild(dialog);
+    app.GetWidgetManager()->AttachChild(back);
+    app.GetWidgetManager()->AttachChild(dialog);
     RunUpdates(34);
     // A click on the backdrop closes the dialog.
-    app.widgetManager->HandleMouseMove(5, 5);
-    app.widgetManager->HandleMouseDown(5, 5, CLICK_LEFT);
-    app.widgetManager->HandleMouseUp(5, 5, CLICK_LEFT);
+    app.GetWidgetManager()->HandleMouseMove(5, 5);
+    app.GetWidgetManager()->HandleMouseDown(5, 5, CLICK_LEFT);
+    app.GetWidgetManager()->HandleMouseUp(5, 5, CLICK_LEFT);
     RunUpdates(40);
     EXPECT_EQ(done.calls, 1);
     EXPECT_FALSE(OnScreen(dialog));

@@ -19,12 +19,12 @@ protected:
     // The whole tree drawn on the screen picture, read back.
     std::vector<uint32_t> Screen()
     {
-        auto* screen = dynamic_cast<MemoryImage*>(app.widgetManager->screenImage);
+        auto* screen = dynamic_cast<MemoryImage*>(app.GetWidgetManager()->screenImage);
         EXPECT_NE(screen, nullptr);
         if (!screen)
             return {};
-        app.widgetManager->InvalidateAll();
-        app.widgetManager->DrawScreen();
+        app.GetWidgetManager()->InvalidateAll();
+        app.GetWidgetManager()->DrawScreen();
         std::vector<uint32_t> words(size_t(screen->width) * size_t(screen->height));
         EXPECT_TRUE(screen->ReadPictureInto(words.data()));
         // The colour only: the top byte of an opaque screen is no part of the picture.

@@ -152,12 +152,12 @@ void DamageFile(const std::string& path, Damage damage)
     });
 
     auto app = std::make_unique<ReliabilityGameApp>();
-    app->soundDisabled = false;
+    app->Volumes().SetSoundDisabled(false);
     app->Initialize();
     // Shown, as the main loop shows it: a window that cannot be seen pauses the game.
-    if (app->mainWindow)
-        app->mainWindow->Show(ShowCommand::ShowNoActivate);
-    app->active = true;
+    if (app->MainWindow())
+        app->MainWindow()->Show(ShowCommand::ShowNoActivate);
+    app->WindowState().SetActive(true);
     app->OnGotFocus();
     std::vector<int16_t> mix(2 * 441);
     long steps = 0;

@@ -141,7 +141,7 @@ public:
     bool DrawDirtyStuff() override
     {
         if (++drawTick % drawEvery != 0) {
-            updatedSinceDraw = false; // as if drawn: the loop sleeps on
+            Timing().SetUpdatedSinceDraw(false); // as if drawn: the loop sleeps on
             return false;
         }
         return ReliabilityGameApp::DrawDirtyStuff();
@@ -151,7 +151,7 @@ public:
     void UpdateOneFrame() override
     {
         ReliabilityGameApp::UpdateOneFrame();
-        if (stepDepth > 1 && onNestedFrame)
+        if (Timing().StepDepth() > 1 && onNestedFrame)
             onNestedFrame();
     }
     long drawTick = 0;
@@ -186,14 +186,15 @@ public:
         mApp->onNestedFrame = [this] { NestedFrame(); };
         mApp->Initialize();
         ASSERT_TRUE(mEnv.fatalExits.empty());
-        ASSERT_TRUE(mApp->mainWindow);
+        ASSERT_TRUE(mApp->MainWindow());
         // What Run does before its loop.
-        mApp->mainWindow->Show(ShowCommand::Show);
-        mApp->mainWindow->SetForeground();
-        mApp->inMainLoop = true;
+        mApp->MainWindow()->Show(ShowCommand::Show);
+        mApp->MainWindow()->SetForeground();
+        mApp->WindowState().SetInMainLoop(true);
         // Shown, as the main loop shows it: a window that cannot be seen pauses the game.
-        mApp->mainWindow->Show(ShowCommand::ShowNoActivate);
-        mApp->lastInputTime = mApp->windowTimerTick = GetTickCount();
+        mApp->MainWindow()->Show(ShowCommand::ShowNoActivate);
+        mApp->WindowState().SetWindowTimerTick(GetTickCount());
+        mApp->WindowState().SetLastInputTime(mApp->WindowState().WindowTimerTick());
         ++starts;
     }
 
@@ -203,7 +204,7 @@ public:
         if (!mApp)
             return;
         mApp->ProcessDeferredDeletes();
-        mApp->inMainLoop = false;
+        mApp->WindowState().SetInMainLoop(false);
         mApp->WaitForLoadingThread();
         mApp.reset();
         SingletoneBase::DestroyAll();
@@ -212,7 +213,7 @@ public:
     // One random event (or a few making one gesture) and the frames after it.
     void Step(long index)
     {
-        if (mApp->exiting) {
+        if (mApp->Lifecycle().Exiting()) {
             Note("(the game ended: started again)");
             Stop();
             Start();
@@ -368,7 +369,7 @@ public:
         const int roll = Pick(0, 9);
         if (roll < 4) {
             std::vector<Widget*> buttons;
-            CollectDialogButtons(mApp->widgetManager.get(), 0, false, buttons);
+            CollectDialogButtons(mApp->GetWidgetManager(), 0, false, buttons);
             if (!buttons.empty() && WindowIsAppSized(*w)) {
                 Widget* button = buttons[size_t(Pick(0, int(buttons.size()) - 1))];
                 const Point at = button->GetScreenPosition();
@@ -451,17 +452,17 @@ private:
     // gets real time too.
     void Frames(int count)
     {
-        for (int i = 0; i < count && !mApp->exiting; ++i) {
+        for (int i = 0; i < count && !mApp->Lifecycle().Exiting(); ++i) {
             if (mApp->GetLoadingScreen())
                 std::this_thread::sleep_for(std::chrono::microseconds(300));
-            mApp->stepAbort = false;
+            mApp->Lifecycle().SetStepAbort(false);
             const uint32_t before = mEnv.clock.Milliseconds();
             // Steps until one updates; while the window cannot be seen the
             // game pauses, and the steps only pump and wait.
             bool updated = false;
-            for (int steps = 0; !updated && !mApp->stepAbort && steps < 1000; ++steps) {
+            for (int steps = 0; !updated && !mApp->Lifecycle().StepAbort() && steps < 1000; ++steps) {
                 mApp->AppStep(&updated);
-                if (mApp->idlePaused)
+                if (mApp->Timing().IdlePaused())
                     break;
             }
             // Paced by the screen's refresh (full screen), the loop waits in
@@ -473,7 +474,7 @@ private:
 
     bool Settled() const
     {
-        return mApp->exiting ||
+        return mApp->Lifecycle().Exiting() ||
                (mApp->CurrentBoard() && !mApp->Transformer() && !mApp->GetLoadingScreen() &&
                 (!mApp->NextBoard() || mApp->NextBoard() == mApp->CurrentBoard()) && mApp->GetDialogCount() == 0);
     }
@@ -545,7 +546,7 @@ private:
         const std::string where = Where();
         ++reached[where];
         std::set<std::string> popups;
-        CollectPopups(mApp->widgetManager.get(), 0, popups);
+        CollectPopups(mApp->GetWidgetManager(), 0, popups);
         for (const std::string& popup : popups)
             ++reached["popup " + popup];
         if (where != mLastWhere) {
@@ -559,7 +560,7 @@ private:
     // movie started as the game's scripts start them.
     bool Nudge()
     {
-        if (!Settled() || mApp->exiting)
+        if (!Settled() || mApp->Lifecycle().Exiting())
             return false;
         HeadlessWindow* w = mEnv.windows.MainWindow();
         if (!w || w->IsMinimised() || !w->IsActive())

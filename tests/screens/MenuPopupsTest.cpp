@@ -80,10 +80,10 @@ protected:
     MenuPopupsTest() : cwd(QUIB_GAME_DATA)
     {
         MakeTestDisplay(app, kDisplayLayouts[0]);
-        app.appWidth = 1024;
-        app.appHeight = 768;
-        app.widgetManager->width = 1024;
-        app.widgetManager->height = 768;
+        app.Screen().SetAppWidth(1024);
+        app.Screen().SetAppHeight(768);
+        app.GetWidgetManager()->width = 1024;
+        app.GetWidgetManager()->height = 768;
         const std::string path = users.Path();
         SetUserDataFolder(std::u16string(path.begin(), path.end()));
         saved = {FONT_HEAD, FONT_TEXT, FONT_TEXT_BOLD, FONT_BUTTON};
@@ -94,7 +94,7 @@ protected:
     }
     ~MenuPopupsTest() override
     {
-        app.widgetManager->DetachAllChildren(true, false);
+        app.GetWidgetManager()->DetachAllChildren(true, false);
         FONT_HEAD = saved[0];
         FONT_TEXT = saved[1];
         FONT_TEXT_BOLD = saved[2];
@@ -106,7 +106,7 @@ protected:
     void Updates(int n)
     {
         for (int i = 0; i < n; ++i) {
-            app.widgetManager->UpdateFrame();
+            app.GetWidgetManager()->UpdateFrame();
             app.ProcessDeferredDeletes();
         }
     }
@@ -114,7 +114,7 @@ protected:
     template <class W>
     bool InTree(W* widget)
     {
-        for (Widget* child : app.widgetManager->children)
+        for (Widget* child : app.GetWidgetManager()->children)
             if (child == widget)
                 return true;
         return false;
@@ -138,7 +138,7 @@ TEST_F(MenuPopupsTest, NameFieldRefusesSpacesAndAnEleventhCharacterAndHidesOkWhi
 {
     std::u16string name = u"Old";
     auto* dialog = new TPsdEditDialog("ProfDlgRenameOk", "ProfDlgRenameCancel", "ProfDlgRenameText", &name, true);
-    app.widgetManager->AttachChild(dialog);
+    app.GetWidgetManager()->AttachChild(dialog);
     ASSERT_NE(dialog->edit, nullptr);
     EXPECT_EQ(dialog->edit->text, u"Old");
     EXPECT_TRUE(dialog->okButton->visible);
@@ -169,11 +169,11 @@ TEST_F(MenuPopupsTest, RenameTypingReplacesTheOldName)
 {
     std::u16string name = u"Old";
     auto* dialog = new TPsdEditDialog("ProfDlgRenameOk", "ProfDlgRenameCancel", "ProfDlgRenameText", &name, true);
-    app.widgetManager->AttachChild(dialog);
-    ASSERT_EQ(app.widgetManager->focusWidget, dialog->edit);
-    Type(*app.widgetManager, u"Nina");
+    app.GetWidgetManager()->AttachChild(dialog);
+    ASSERT_EQ(app.GetWidgetManager()->focusWidget, dialog->edit);
+    Type(*app.GetWidgetManager(), u"Nina");
     EXPECT_EQ(dialog->edit->text, u"Nina");
-    app.widgetManager->HandleKeyDown(kEnter);
+    app.GetWidgetManager()->HandleKeyDown(kEnter);
     EXPECT_EQ(name, u"Nina");
     delete dialog;
 }
@@ -182,18 +182,18 @@ TEST_F(MenuPopupsTest, TypedNameReachesTheCallerAndEnterAnswersOk)
 {
     std::u16string name;
     auto* dialog = new TPsdEditDialog("ProfDlgCreateOk", "ProfDlgCreateCancel", "ProfDlgCreateText", &name, false);
-    app.widgetManager->AttachChild(dialog);
-    EXPECT_EQ(app.widgetManager->focusWidget, dialog->edit);
+    app.GetWidgetManager()->AttachChild(dialog);
+    EXPECT_EQ(app.GetWidgetManager()->focusWidget, dialog->edit);
     // Enter with an empty name does nothing: OK is hidden.
-    app.widgetManager->HandleKeyDown(kEnter);
+    app.GetWidgetManager()->HandleKeyDown(kEnter);
     EXPECT_EQ(dialog->result, DIALOG_NO_RESULT);
-    Type(*app.widgetManager, u"Mia Lou"); // the space is refused
+    Type(*app.GetWidgetManager(), u"Mia Lou"); // the space is refused
     EXPECT_EQ(name, u"MiaLou");
     EXPECT_EQ(dialog->edit->text, u"MiaLou");
     // Escape without a cancel button does nothing either.
-    app.widgetManager->HandleKeyDown(kEscape);
+    app.GetWidgetManager()->HandleKeyDown(kEscape);
     EXPECT_EQ(dialog->result, DIALOG_NO_RESULT);
-    app.widgetManager->HandleKeyDown(kEnter);
+    app.GetWidgetManager()->HandleKeyDown(kEnter);
     EXPECT_EQ(dialog->result, TPsdEditDialog::kOk);
     delete dialog;
 }
@@ -211,14 +211,14 @@ TEST_F(MenuPopupsTest, ANoticeCentresItsOnlyButtonAndIgnoresRightClicks)
     // Halfway between the two places of the two-button dialog.
     const int middle = (both->okButton->x + both->cancelButton->x + both->cancelButton->width) / 2;
     EXPECT_NEAR(notice->okButton->x + notice->okButton->width / 2, middle, 1);
-    app.widgetManager->AttachChild(notice);
-    ClickAt(*app.widgetManager, ScreenCentre(*notice->okButton), CLICK_RIGHT);
+    app.GetWidgetManager()->AttachChild(notice);
+    ClickAt(*app.GetWidgetManager(), ScreenCentre(*notice->okButton), CLICK_RIGHT);
     EXPECT_EQ(notice->result, DIALOG_NO_RESULT);
-    ClickAt(*app.widgetManager, ScreenCentre(*notice->okButton));
+    ClickAt(*app.GetWidgetManager(), ScreenCentre(*notice->okButton));
     EXPECT_EQ(notice->result, TPsdEditDialog::kOk);
     delete notice;
     // Escape cancels where there is a cancel button.
-    app.widgetManager->AttachChild(both);
+    app.GetWidgetManager()->AttachChild(both);
     both->AllowKey(0, kEscape);
     EXPECT_EQ(both->result, TPsdEditDialog::kCancel);
     delete both;
@@ -247,7 +247,7 @@ protected:
                              std::u16string* name, bool showCancel) {
             asked.push_back(messageKey + (showCancel ? "+cancel" : ""));
             auto dialog = std::make_unique<TPsdEditDialog>(okKey, cancelKey, messageKey, name, showCancel);
-            app.widgetManager->AttachChild(dialog.get());
+            app.GetWidgetManager()->AttachChild(dialog.get());
             if (answers.empty() || answers.front().messageKey != messageKey) {
                 ADD_FAILURE() << "unexpected question " << messageKey;
                 return int(TPsdEditDialog::kCancel);
@@ -257,19 +257,19 @@ protected:
             if (dialog->edit) {
                 // Clear what is there, then type.
                 dialog->edit->SetText(u"", true);
-                Type(*app.widgetManager, a.typed);
+                Type(*app.GetWidgetManager(), a.typed);
             }
             if (dialog->edit) {
-                app.widgetManager->HandleKeyDown(a.ok ? kEnter : kEscape);
+                app.GetWidgetManager()->HandleKeyDown(a.ok ? kEnter : kEscape);
             } else {
                 // Without a name field the keys are not the dialog's: click.
                 TGameButton* button = a.ok || !dialog->cancelButton ? dialog->okButton : dialog->cancelButton;
-                ClickAt(*app.widgetManager, ScreenCentre(*button));
+                ClickAt(*app.GetWidgetManager(), ScreenCentre(*button));
             }
             return int(dialog->result);
         };
-        app.widgetManager->AttachChild(back);
-        app.widgetManager->AttachChild(screen);
+        app.GetWidgetManager()->AttachChild(back);
+        app.GetWidgetManager()->AttachChild(screen);
         return screen;
     }
     // The profiles made, one of them current, the screen open and faded in.
@@ -355,7 +355,7 @@ TEST_F(ProfileScreenTest, RenameKeepsTheProfileCurrentAndBackHandsTheNewNameToTh
     EXPECT_EQ(profiles.CurrentName(), u"Carla");
     EXPECT_EQ(screen->startingName, u"Carla");
     EXPECT_TRUE(delegateNames.empty()); // the menu learns it on Back
-    app.widgetManager->HandleKeyDown(kEscape); // Escape is Back
+    app.GetWidgetManager()->HandleKeyDown(kEscape); // Escape is Back
     RunUntilClosed();
     EXPECT_EQ(delegateNames, (std::vector<std::u16string>{u"Carla"}));
     EXPECT_EQ(profiles.CurrentName(), u"Carla");
@@ -366,9 +366,9 @@ TEST_F(ProfileScreenTest, ClickingASlotChoosesItAndDeletingTheLastProfileAsksFor
     Profiles& profiles = Profiles::Instance();
     ASSERT_NO_FATAL_FAILURE(OpenWith({u"Ann", u"Bob"}, u"Ann"));
     // An empty slot ignores the click.
-    ClickAt(*app.widgetManager, ScreenCentre(*screen->items[3]));
+    ClickAt(*app.GetWidgetManager(), ScreenCentre(*screen->items[3]));
     EXPECT_EQ(screen->chosenName, u"Ann");
-    ClickAt(*app.widgetManager, ScreenCentre(*screen->items[1]));
+    ClickAt(*app.GetWidgetManager(), ScreenCentre(*screen->items[1]));
     EXPECT_EQ(screen->chosenName, u"Bob");
     EXPECT_TRUE(screen->items[1]->selected);
     EXPECT_FALSE(screen->items[0]->selected);
@@ -389,7 +389,7 @@ TEST_F(ProfileScreenTest, ClickingASlotChoosesItAndDeletingTheLastProfileAsksFor
     EXPECT_FALSE(screen->closeRequest);
     // Deleting the current and last profile clears the starting name and
     // asks for a new name without a cancel button.
-    ClickAt(*app.widgetManager, ScreenCentre(*screen->items[0]));
+    ClickAt(*app.GetWidgetManager(), ScreenCentre(*screen->items[0]));
     asked.clear();
     answers = {{"ProfDlgDeleteText", u""}, {"ProfDlgCreateText", u"Zoe"}};
     screen->ButtonPress(ProfileScreen::kDelete);
@@ -408,7 +408,7 @@ TEST_F(ProfileScreenTest, ABackdropClickWithNoNameChosenKeepsThePreviousProfile)
     answers = {{"ProfDlgDeleteText", u""}}; // Bob goes: no name is chosen now
     screen->ButtonPress(ProfileScreen::kDelete);
     ASSERT_TRUE(screen->chosenName.empty());
-    ClickAt(*app.widgetManager, Point(5, 5)); // the backdrop
+    ClickAt(*app.GetWidgetManager(), Point(5, 5)); // the backdrop
     RunUntilClosed();
     EXPECT_FALSE(InTree(screen));
     EXPECT_TRUE(delegateNames.empty());
@@ -419,8 +419,8 @@ TEST_F(ProfileScreenTest, ABackdropClickAfterChoosingAnotherSlotSwitchesAndTells
 {
     Profiles& profiles = Profiles::Instance();
     ASSERT_NO_FATAL_FAILURE(OpenWith({u"Ann", u"Bob"}, u"Ann"));
-    ClickAt(*app.widgetManager, ScreenCentre(*screen->items[1]));
-    ClickAt(*app.widgetManager, Point(5, 5));
+    ClickAt(*app.GetWidgetManager(), ScreenCentre(*screen->items[1]));
+    ClickAt(*app.GetWidgetManager(), Point(5, 5));
     RunUntilClosed();
     EXPECT_EQ(profiles.CurrentName(), u"Bob");
     EXPECT_EQ(delegateNames, (std::vector<std::u16string>{u"Bob"}));
@@ -430,11 +430,11 @@ TEST_F(ProfileScreenTest, AfterRenamingAnotherAndChoosingTheFirstAgainBackKeepsT
 {
     Profiles& profiles = Profiles::Instance();
     ASSERT_NO_FATAL_FAILURE(OpenWith({u"Ann", u"Bob"}, u"Ann"));
-    ClickAt(*app.widgetManager, ScreenCentre(*screen->items[1]));
+    ClickAt(*app.GetWidgetManager(), ScreenCentre(*screen->items[1]));
     answers = {{"ProfDlgRenameText", u"Cy"}};
     screen->ButtonPress(ProfileScreen::kRename);
     ASSERT_EQ(profiles.CurrentName(), u"Cy"); // a rename makes the renamed one current
-    ClickAt(*app.widgetManager, ScreenCentre(*screen->items[0]));
+    ClickAt(*app.GetWidgetManager(), ScreenCentre(*screen->items[0]));
     ASSERT_EQ(screen->chosenName, u"Ann");
     screen->ButtonPress(ProfileScreen::kBack);
     RunUntilClosed();
@@ -491,7 +491,7 @@ TEST_F(ProfileScreenTest, InCreateModeNothingOfTheScreenIsSeen)
             for (int x = 0; x < target.width; x += 7)
                 painted += (target.GetPixel(x, y) >> 24) != 0;
         EXPECT_EQ(painted > 0, !createMode) << createMode;
-        app.widgetManager->DetachAllChildren(true, false);
+        app.GetWidgetManager()->DetachAllChildren(true, false);
     }
 }
 
@@ -501,12 +501,12 @@ TEST_F(MenuPopupsTest, OptionsSlidersSetTheVolumesAndTheCursorSwitchFlips)
 {
     app.SetMusicVolume(0.25);
     app.SetSfxVolume(0.5);
-    app.customCursors = true;
+    app.Cursors().SetCustomCursors(true);
     auto* back = new DarkBack(Delegate(), 0);
     auto* options = new Options(nullptr, back);
     back->closeDelegate = Delegate(options, &Options::Close);
-    app.widgetManager->AttachChild(back);
-    app.widgetManager->AttachChild(options);
+    app.GetWidgetManager()->AttachChild(back);
+    app.GetWidgetManager()->AttachChild(options);
     EXPECT_NEAR(options->musicSlider->value, 0.25, 1e-9);
     EXPECT_NEAR(options->soundSlider->value, 0.5, 1e-9);
     EXPECT_TRUE(options->cursorsOnButton->visible);
@@ -521,12 +521,12 @@ TEST_F(MenuPopupsTest, OptionsSlidersSetTheVolumesAndTheCursorSwitchFlips)
     options->SliderValueChanged(Options::kSound, 0.125);
     EXPECT_NEAR(app.GetMusicVolume(), 0.75, 1e-9);
     EXPECT_NEAR(app.GetSfxVolume(), 0.125, 1e-9);
-    ClickAt(*app.widgetManager, ScreenCentre(*options->cursorsOnButton));
-    EXPECT_FALSE(app.customCursors);
+    ClickAt(*app.GetWidgetManager(), ScreenCentre(*options->cursorsOnButton));
+    EXPECT_FALSE(app.Cursors().CustomCursors());
     EXPECT_FALSE(options->cursorsOnButton->visible);
     EXPECT_TRUE(options->cursorsOffButton->visible);
-    ClickAt(*app.widgetManager, ScreenCentre(*options->cursorsOffButton));
-    EXPECT_TRUE(app.customCursors);
+    ClickAt(*app.GetWidgetManager(), ScreenCentre(*options->cursorsOffButton));
+    EXPECT_TRUE(app.Cursors().CustomCursors());
 
     // A switch that did not give the mode asked for shows the note and
     // leaves the buttons; a good one hides it again.
@@ -539,12 +539,12 @@ TEST_F(MenuPopupsTest, OptionsSlidersSetTheVolumesAndTheCursorSwitchFlips)
     // Its tester is one of the application's dialogs until it closes.
     ScreenModeTester* tester = options->tester;
     ASSERT_NE(tester, nullptr);
-    EXPECT_EQ(app.dialogMap.count(ScreenModeTester::kDialogId), 1u);
-    ClickAt(*app.widgetManager, ScreenCentre(*options->closeButton));
+    EXPECT_EQ(app.DialogMap().count(ScreenModeTester::kDialogId), 1u);
+    ClickAt(*app.GetWidgetManager(), ScreenCentre(*options->closeButton));
     Updates(40);
     EXPECT_FALSE(InTree(options));
     EXPECT_FALSE(InTree(back));
-    EXPECT_EQ(app.dialogMap.count(ScreenModeTester::kDialogId), 0u);
+    EXPECT_EQ(app.DialogMap().count(ScreenModeTester::kDialogId), 0u);
 }
 
 TEST_F(MenuPopupsTest, OptionsThumbsStartWhereTheStoredVolumesAre)
@@ -557,7 +557,7 @@ TEST_F(MenuPopupsTest, OptionsThumbsStartWhereTheStoredVolumesAre)
         app.SetMusicVolume(c.music);
         app.SetSfxVolume(c.sound);
         auto* options = new Options(nullptr, nullptr);
-        app.widgetManager->AttachChild(options);
+        app.GetWidgetManager()->AttachChild(options);
         Updates(40); // fully open
         for (const auto& [slider, stored, track] :
              {std::tuple<ScaleSlider*, double, const char*>{options->musicSlider, c.music, "scroll/music_line"},
@@ -574,7 +574,7 @@ TEST_F(MenuPopupsTest, OptionsThumbsStartWhereTheStoredVolumesAre)
             const Point at = options->GetScreenPosition();
             const int tx = at.x + slider->x + slider->ThumbPosition() + slider->ThumbLength() / 2;
             const int ty = at.y + slider->y + slider->height / 2;
-            ClickAt(*app.widgetManager, Point(tx, ty));
+            ClickAt(*app.GetWidgetManager(), Point(tx, ty));
             EXPECT_NEAR(slider->value, stored, 1e-9);
         }
         options->Close();
@@ -588,8 +588,8 @@ TEST(OptionsSaved, ChangesInThePopupComeBackOnTheNextStart)
     HeadlessAppEnvironment env;
     {
         TestApp first;
-        first.registryKey = "Quib Test\\Options";
-        first.customCursors = true;
+        first.Config().SetRegistryKey("Quib Test\\Options");
+        first.Cursors().SetCustomCursors(true);
         auto options = std::make_unique<Options>(nullptr, nullptr);
         options->SliderValueChanged(Options::kMusic, 0.3);
         options->SliderValueChanged(Options::kSound, 0.6);
@@ -599,11 +599,11 @@ TEST(OptionsSaved, ChangesInThePopupComeBackOnTheNextStart)
         first.SaveRegistrySettings();
     }
     TestApp second;
-    second.registryKey = "Quib Test\\Options";
+    second.Config().SetRegistryKey("Quib Test\\Options");
     second.LoadRegistrySettings();
     EXPECT_NEAR(second.GetMusicVolume(), 0.3, 0.01);
     EXPECT_NEAR(second.GetSfxVolume(), 0.6, 0.01);
-    EXPECT_FALSE(second.customCursors);
+    EXPECT_FALSE(second.Cursors().CustomCursors());
     // The next popup starts from what was kept.
     Options again(nullptr, nullptr);
     EXPECT_NEAR(again.musicSlider->value, 0.3, 0.01);
@@ -623,32 +623,32 @@ TEST_F(MenuPopupsTest, ExitNoClosesYesAndEscapeQuit)
     };
     const Case cases[] = {{"no", 0, false}, {"yes", 1, true}, {"escape", 2, true}, {"backdrop", 3, false}};
     for (const Case& c : cases) {
-        app.exiting = false;
-        ExitScreen* popup = ShowExitScreen(app.widgetManager.get());
+        app.Lifecycle().SetExiting(false);
+        ExitScreen* popup = ShowExitScreen(app.GetWidgetManager());
         Updates(40);
         switch (c.action) {
         case 0:
-            ClickAt(*app.widgetManager, ScreenCentre(*popup->noButton));
+            ClickAt(*app.GetWidgetManager(), ScreenCentre(*popup->noButton));
             break;
         case 1:
-            ClickAt(*app.widgetManager, ScreenCentre(*popup->yesButton));
+            ClickAt(*app.GetWidgetManager(), ScreenCentre(*popup->yesButton));
             break;
         case 2:
-            app.widgetManager->HandleKeyDown(kEscape);
+            app.GetWidgetManager()->HandleKeyDown(kEscape);
             break;
         default:
-            ClickAt(*app.widgetManager, Point(3, 3));
+            ClickAt(*app.GetWidgetManager(), Point(3, 3));
             break;
         }
-        EXPECT_EQ(bool(app.exiting), c.quits) << c.name;
+        EXPECT_EQ(bool(app.Lifecycle().Exiting()), c.quits) << c.name;
         if (!c.quits) {
             Updates(40);
             EXPECT_FALSE(InTree(popup)) << c.name;
         } else {
-            app.widgetManager->DetachAllChildren(true, false);
+            app.GetWidgetManager()->DetachAllChildren(true, false);
         }
     }
-    app.exiting = false;
+    app.Lifecycle().SetExiting(false);
 }
 
 // ---- Credits ----

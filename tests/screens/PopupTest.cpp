@@ -371,21 +371,21 @@ protected:
     {
         app.Initialize();
         ASSERT_TRUE(env.fatalExits.empty());
-        app.inMainLoop = true;
+        app.WindowState().SetInMainLoop(true);
         // Shown, as the main loop shows it: a window that cannot be seen pauses the game.
-        app.mainWindow->Show(ShowCommand::ShowNoActivate);
+        app.MainWindow()->Show(ShowCommand::ShowNoActivate);
         back = new DarkBack(Delegate(), 0);
         popup = new TestPopup(&deletions);
         popup->appear.darkBack = back;
         back->closeDelegate = Delegate(popup, &TestPopup::Close);
-        app.widgetManager->AttachChild(back);
-        app.widgetManager->AttachChild(popup);
+        app.GetWidgetManager()->AttachChild(back);
+        app.GetWidgetManager()->AttachChild(popup);
     }
     void TearDown() override
     {
         if (deletions == 0) {
-            app.widgetManager->DetachChild(popup);
-            app.widgetManager->DetachChild(back);
+            app.GetWidgetManager()->DetachChild(popup);
+            app.GetWidgetManager()->DetachChild(back);
             delete popup;
             delete back;
         }
@@ -393,10 +393,10 @@ protected:
     // Runs application steps until n more updates have run.
     void RunUpdates(int n)
     {
-        const int end = app.updateCount + n;
-        for (int steps = 0; app.updateCount < end && steps < 1000000; ++steps)
+        const int end = app.Timing().UpdateCount() + n;
+        for (int steps = 0; app.Timing().UpdateCount() < end && steps < 1000000; ++steps)
             app.AppStep(nullptr);
-        ASSERT_EQ(app.updateCount, end);
+        ASSERT_EQ(app.Timing().UpdateCount(), end);
     }
     struct Point2 {
         float x, y;
@@ -431,9 +431,9 @@ TEST_F(PopupOverBackdrop, OpensInThirtyFourUpdatesWithItsBackdrop)
 TEST_F(PopupOverBackdrop, ABackdropClickClosesBothAndTheyDeleteThemselvesAfterThirtyFourUpdates)
 {
     RunUpdates(34);
-    app.widgetManager->HandleMouseMove(5, 5);
-    app.widgetManager->HandleMouseDown(5, 5, CLICK_LEFT);
-    app.widgetManager->HandleMouseUp(5, 5, CLICK_LEFT);
+    app.GetWidgetManager()->HandleMouseMove(5, 5);
+    app.GetWidgetManager()->HandleMouseDown(5, 5, CLICK_LEFT);
+    app.GetWidgetManager()->HandleMouseUp(5, 5, CLICK_LEFT);
     EXPECT_EQ(popup->appear.target, 0.0f);
     EXPECT_EQ(back->fadeTarget, 0.0f);
     EXPECT_TRUE(back->removeWhenFaded);
@@ -453,12 +453,12 @@ TEST_F(PopupOverBackdrop, ABackdropClickClosesBothAndTheyDeleteThemselvesAfterTh
     const float home = std::hypot(80.0f - 200.0f, 50.0f - 150.0f);
     EXPECT_GT(farthest, home * 1.15f) << "it swells first";
     EXPECT_LT(last, home * 0.1f) << "then shrinks into the centre";
-    EXPECT_EQ(popup->parent, app.widgetManager.get());
+    EXPECT_EQ(popup->parent, app.GetWidgetManager());
     RunUpdates(1);
     // Detached in that update and deleted once the step unwound.
     EXPECT_EQ(deletions, 1);
-    EXPECT_FALSE(app.widgetManager->ContainsChild(back));
-    EXPECT_TRUE(app.widgetManager->children.empty());
+    EXPECT_FALSE(app.GetWidgetManager()->ContainsChild(back));
+    EXPECT_TRUE(app.GetWidgetManager()->children.empty());
 }
 
 TEST_F(PopupOverBackdrop, WithoutABackdropThePopupClosesAlone)
@@ -468,10 +468,10 @@ TEST_F(PopupOverBackdrop, WithoutABackdropThePopupClosesAlone)
     popup->Close();
     RunUpdates(34);
     EXPECT_EQ(deletions, 1);
-    ASSERT_TRUE(app.widgetManager->ContainsChild(back));
+    ASSERT_TRUE(app.GetWidgetManager()->ContainsChild(back));
     EXPECT_EQ(back->fade, 1.0f);
     back->closeDelegate = Delegate(); // its popup is gone
-    app.widgetManager->DetachChild(back);
+    app.GetWidgetManager()->DetachChild(back);
     delete back;
 }
 

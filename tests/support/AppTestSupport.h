@@ -76,8 +76,8 @@ class TestApp : public QuibAppBase {
 public:
     explicit TestApp(const char* key = "QuibTestApp")
     {
-        productKey = key;
-        soundDisabled = true;
+        Config().SetProductKey(key);
+        Volumes().SetSoundDisabled(true);
     }
     // The widgets it adopted go first (each leaves the tree as it goes).
     ~TestApp() override { owned.clear(); }
@@ -86,7 +86,7 @@ public:
     template <class W>
     W* Adopt(W* widget)
     {
-        widgetManager->AttachChild(widget);
+        GetWidgetManager()->AttachChild(widget);
         owned.emplace_back(widget);
         return widget;
     }
@@ -103,7 +103,7 @@ public:
         QuibAppBase::UpdateOneFrame();
         events.push_back('U');
         if (onUpdate)
-            onUpdate(updateCount);
+            onUpdate(Timing().UpdateCount());
     }
     bool DrawDirtyStuff() override
     {

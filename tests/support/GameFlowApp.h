@@ -17,13 +17,13 @@ namespace Quib::Testing {
 // The game without sound, keeping the test's working directory.
 class GameFlowApp : public GameApp {
 public:
-    GameFlowApp() { soundDisabled = true; }
+    GameFlowApp() { Volumes().SetSoundDisabled(true); }
     bool KeepWorkingDirectory(const std::string&) override { return true; }
     // One update of ms: the game's time and the clock both move by it.
     void Step(FakeClock& clock, uint32_t ms)
     {
         clock.Advance(ms);
-        framePeriodMs = int(ms);
+        Timing().SetFramePeriodMs(int(ms));
         DoUpdateFrames();
         ProcessDeferredDeletes();
     }

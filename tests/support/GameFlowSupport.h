@@ -50,9 +50,9 @@ protected:
         PrepareApp(*app);
         app->Initialize();
         ASSERT_TRUE(env.fatalExits.empty());
-        app->active = true; // the window has the focus: the boards do not pause
+        app->WindowState().SetActive(true); // the window has the focus: the boards do not pause
         app->OnGotFocus();
-        app->widgetManager->OnAppFocusGained();
+        app->GetWidgetManager()->OnAppFocusGained();
     }
     void TearDown() override
     {
@@ -99,7 +99,7 @@ protected:
     // A press and a release at a point of the screen, a step apart.
     void Click(int px, int py, bool right = false)
     {
-        WidgetManager& wm = *app->widgetManager;
+        WidgetManager& wm = *app->GetWidgetManager();
         const ClickCode code = right ? CLICK_RIGHT : CLICK_LEFT;
         wm.HandleMouseMove(px, py);
         Steps(1);
@@ -137,7 +137,7 @@ protected:
                 if (!layer->HitTest(px, py) || field->FindLayerAt(px, py) != layer)
                     continue;
                 int lx = 0, ly = 0;
-                if (app->widgetManager->GetWidgetAt(origin.x + px, origin.y + py, &lx, &ly) != field)
+                if (app->GetWidgetManager()->GetWidgetAt(origin.x + px, origin.y + py, &lx, &ly) != field)
                     continue;
                 Click(origin.x + px, origin.y + py);
                 return;
@@ -159,7 +159,7 @@ protected:
                   int(60000 / stepMs));
         if (dynamic_cast<Movie*>(app->CurrentBoard())) {
             Settled<Movie>();
-            app->widgetManager->HandleKeyDown(27); // Escape skips it
+            app->GetWidgetManager()->HandleKeyDown(27); // Escape skips it
         }
         GameBoard* board = Settled<GameBoard>();
         if (!board)

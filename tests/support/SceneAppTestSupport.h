@@ -35,13 +35,13 @@ protected:
 
     void SetUp() override
     {
-        app.appWidth = 1024;
-        app.appHeight = 768;
+        app.Screen().SetAppWidth(1024);
+        app.Screen().SetAppHeight(768);
         app.Initialize();
         ASSERT_TRUE(env.fatalExits.empty());
-        app.inMainLoop = true;
+        app.WindowState().SetInMainLoop(true);
         // Shown, as the main loop shows it: a window that cannot be seen pauses the game.
-        app.mainWindow->Show(ShowCommand::ShowNoActivate);
+        app.MainWindow()->Show(ShowCommand::ShowNoActivate);
         SetUserDataFolder(Utf8ToUtf16(env.temp / "user"));
         ClearDirectoryCache();
         LoadGameSettings();
@@ -57,15 +57,15 @@ protected:
         ASSERT_FALSE(scene->LoadFailed());
         scene->SetBounds(0, 0, 1024, 768);
         scene->SetPool(controller.GetPoolData(scene->GetClusterName()));
-        app.widgetManager->AttachChild(scene);
-        app.widgetManager->appHasFocus = true;
+        app.GetWidgetManager()->AttachChild(scene);
+        app.GetWidgetManager()->appHasFocus = true;
         QstScene::LoadLayers(scene);
     }
 
     void TearDown() override
     {
         if (scene && scene->parent)
-            app.widgetManager->DetachChild(scene);
+            app.GetWidgetManager()->DetachChild(scene);
         QstGameControllerScene::Instance().ClearLevels();
         // The shared pictures are this application's images: they go first.
         GameControllerCommon::Instance().FreeSharedPictures();
@@ -80,7 +80,7 @@ protected:
     // Widgets, scene and the deferred deletions, as one application step.
     void Frame(float seconds = 0.02f)
     {
-        app.widgetManager->UpdateFrame();
+        app.GetWidgetManager()->UpdateFrame();
         scene->UpdateScene(seconds);
         app.FlushDeferredDeletes();
     }
@@ -91,13 +91,13 @@ protected:
     }
 
     // Mouse at a screen point; button 0 left, 1 right.
-    void MoveTo(int px, int py) { app.widgetManager->HandleMouseMove(px, py); }
+    void MoveTo(int px, int py) { app.GetWidgetManager()->HandleMouseMove(px, py); }
     void Click(int px, int py, int button = 0)
     {
         const ClickCode code = button == 1 ? CLICK_RIGHT : CLICK_LEFT;
-        app.widgetManager->HandleMouseMove(px, py);
-        app.widgetManager->HandleMouseDown(px, py, code);
-        app.widgetManager->HandleMouseUp(px, py, code);
+        app.GetWidgetManager()->HandleMouseMove(px, py);
+        app.GetWidgetManager()->HandleMouseDown(px, py, code);
+        app.GetWidgetManager()->HandleMouseUp(px, py, code);
     }
     // The same at a point of a field (its own coordinates).
     void ClickField(QstField* field, float fx, float fy, int button = 0)
@@ -137,7 +137,7 @@ protected:
     // with the given saved text put in its place first.
     void RestartScene(const std::string* savedText = nullptr)
     {
-        app.widgetManager->DetachChild(scene);
+        app.GetWidgetManager()->DetachChild(scene);
         QstGameControllerScene& controller = QstGameControllerScene::Instance();
         controller.ClearLevels();
         if (savedText)
@@ -147,7 +147,7 @@ protected:
         ASSERT_NE(scene, nullptr);
         scene->SetBounds(0, 0, 1024, 768);
         scene->SetPool(controller.GetPoolData(scene->GetClusterName()));
-        app.widgetManager->AttachChild(scene);
+        app.GetWidgetManager()->AttachChild(scene);
         // The registry has read the saved state as it loaded the scene.
         QstScene::LoadLayers(scene);
         Frames(3);

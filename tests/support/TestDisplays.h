@@ -36,9 +36,9 @@ inline std::ostream& operator<<(std::ostream& out, const DisplayLayoutCase& c)
 // Gives the application a display in the given layout.
 inline DDInterface& MakeTestDisplay(QuibAppBase& app, const DisplayLayoutCase& c)
 {
-    app.display = std::make_unique<DDInterface>(&app);
-    app.display->SetPixelFormat(c.bitCount, c.redMask, c.greenMask, c.blueMask);
-    return *app.display;
+    app.SetDisplay(std::make_unique<DDInterface>(&app));
+    app.DisplayInterface()->SetPixelFormat(c.bitCount, c.redMask, c.greenMask, c.blueMask);
+    return *app.DisplayInterface();
 }
 
 // A test run once per display layout, the application's display in it:

@@ -59,10 +59,10 @@ class DialogApp : public QuibAppBase {
 public:
     DialogApp()
     {
-        appWidth = 800;
-        appHeight = 600;
-        widgetManager->width = 800;
-        widgetManager->height = 600;
+        Screen().SetAppWidth(800);
+        Screen().SetAppHeight(600);
+        GetWidgetManager()->width = 800;
+        GetWidgetManager()->height = 600;
     }
     void ButtonPress(int id) override { calls.push_back("press " + std::to_string(id)); }
     void ButtonDepress(int id) override
@@ -578,15 +578,15 @@ TEST(DialogButton, SheetLooksPickTheirPartAndOnlyTheLabelMovesWhenDown)
 TEST(QuibAppDialogs, ShowDialogSizesAnUnsizedDialogAndPushesAModalLayer)
 {
     DialogApp app;
-    WidgetManager& wm = *app.widgetManager;
+    WidgetManager& wm = *app.GetWidgetManager();
     auto* d = new Dialog(4, true, u"Question", u"Are you sure?", u"", 1);
     EXPECT_EQ(d->dialogListener, static_cast<DialogListener*>(&app));
     app.ShowDialog(d);
     EXPECT_EQ(d->GetBounds(), Rect(200, 120, 400, d->GetPreferredHeight(400)));
     EXPECT_EQ(Children(wm), (std::vector<Widget*>{d, d->yesButton.get(), d->noButton.get()}));
     EXPECT_EQ(wm.modalBase, d);
-    EXPECT_EQ(app.dialogMap.at(4), d);
-    EXPECT_EQ(app.dialogList, (std::list<Dialog*>{d}));
+    EXPECT_EQ(app.DialogMap().at(4), d);
+    EXPECT_EQ(app.DialogList(), (std::list<Dialog*>{d}));
 
     // A sized, non-modal dialog keeps its bounds and pushes no layer.
     auto* e = new Dialog(5, false, u"", u"", u"", 0);
@@ -595,7 +595,7 @@ TEST(QuibAppDialogs, ShowDialogSizesAnUnsizedDialogAndPushesAModalLayer)
     EXPECT_EQ(e->GetBounds(), Rect(1, 2, 30, 40));
     EXPECT_EQ(wm.modalBase, d);
     EXPECT_EQ(wm.modalLayers.size(), 1u);
-    EXPECT_EQ(app.dialogList, (std::list<Dialog*>{d, e}));
+    EXPECT_EQ(app.DialogList(), (std::list<Dialog*>{d, e}));
 }
 
 TEST(QuibAppDialogs, ShowingAnIdAgainClosesTheOldDialog)
@@ -605,21 +605,21 @@ TEST(QuibAppDialogs, ShowingAnIdAgainClosesTheOldDialog)
     auto* second = new Dialog(4, true, u"", u"", u"", 2);
     app.ShowDialog(first);
     app.ShowDialog(first); // already open: nothing
-    EXPECT_EQ(app.dialogList.size(), 1u);
+    EXPECT_EQ(app.DialogList().size(), 1u);
     app.ShowDialog(second);
-    EXPECT_EQ(app.dialogMap.at(4), second);
-    EXPECT_EQ(app.dialogList, (std::list<Dialog*>{second}));
+    EXPECT_EQ(app.DialogMap().at(4), second);
+    EXPECT_EQ(app.DialogList(), (std::list<Dialog*>{second}));
     EXPECT_EQ(first->manager, nullptr);
-    EXPECT_TRUE(app.deferredDeletes.Contains(first));
-    EXPECT_EQ(app.widgetManager->modalBase, second);
-    EXPECT_EQ(app.widgetManager->modalLayers.size(), 1u);
+    EXPECT_TRUE(app.DeferredDeletes().Contains(first));
+    EXPECT_EQ(app.GetWidgetManager()->modalBase, second);
+    EXPECT_EQ(app.GetWidgetManager()->modalLayers.size(), 1u);
     app.FlushDeferredDeletes();
 }
 
 TEST(QuibAppDialogs, CloseDialogDetachesPopsTheLayerAndDefersTheDeletion)
 {
     DialogApp app;
-    WidgetManager& wm = *app.widgetManager;
+    WidgetManager& wm = *app.GetWidgetManager();
     Widget beneath;
     beneath.SetBounds(0, 0, 800, 600);
     beneath.takesFocus = true;
@@ -629,17 +629,17 @@ TEST(QuibAppDialogs, CloseDialogDetachesPopsTheLayerAndDefersTheDeletion)
     app.ShowDialog(d);
     EXPECT_EQ(wm.focusWidget, nullptr); // the layer took the focus
     app.CloseDialog(99);                // no such dialog: nothing
-    EXPECT_EQ(app.dialogList.size(), 1u);
+    EXPECT_EQ(app.DialogList().size(), 1u);
     app.CloseDialog(4);
-    EXPECT_TRUE(app.dialogMap.empty());
-    EXPECT_TRUE(app.dialogList.empty());
+    EXPECT_TRUE(app.DialogMap().empty());
+    EXPECT_TRUE(app.DialogList().empty());
     EXPECT_EQ(Children(wm), (std::vector<Widget*>{&beneath}));
     EXPECT_EQ(wm.modalBase, nullptr);
     EXPECT_TRUE(wm.modalLayers.empty());
     EXPECT_EQ(wm.focusWidget, &beneath); // given back
-    EXPECT_TRUE(app.deferredDeletes.Contains(d));
+    EXPECT_TRUE(app.DeferredDeletes().Contains(d));
     app.FlushDeferredDeletes();
-    EXPECT_TRUE(app.deferredDeletes.Empty());
+    EXPECT_TRUE(app.DeferredDeletes().Empty());
     wm.DetachChild(&beneath);
 }
 
@@ -653,7 +653,7 @@ TEST(QuibAppDialogs, DialogButtonsBecomeTheApplicationsButtonIds)
         DialogApp app;
         auto* d = new Dialog(4, true, u"", u"Really?", u"", 1);
         app.ShowDialog(d);
-        Click(*app.widgetManager, Centre(c.second ? *d->noButton : *d->yesButton));
+        Click(*app.GetWidgetManager(), Centre(c.second ? *d->noButton : *d->yesButton));
         const std::string id = std::to_string(c.id);
         EXPECT_EQ(app.calls, (Calls{"press " + id, "depress " + id}));
         EXPECT_EQ(d->result, c.second ? 1001 : 1000);
@@ -667,7 +667,7 @@ TEST(QuibAppDialogs, DialogButtonsBecomeTheApplicationsButtonIds)
 TEST(QuibAppDialogs, AButtonMayCloseItsOwnDialogFromItsHandler)
 {
     DialogApp app;
-    WidgetManager& wm = *app.widgetManager;
+    WidgetManager& wm = *app.GetWidgetManager();
     auto* d = new Dialog(4, true, u"", u"Quit?", u"", 1);
     app.ShowDialog(d);
     app.onDepress = [&app](int id) { app.CloseDialog(id - 3000); };

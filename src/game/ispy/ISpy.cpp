@@ -411,7 +411,7 @@ void ISpy::ButtonPress(int id)
     if (id != kMenuButton)
         return;
     GameAppHost* app = GetGameAppHost();
-    WidgetManager* wm = app ? app->Base().widgetManager.get() : nullptr;
+    WidgetManager* wm = app ? app->Base().GetWidgetManager() : nullptr;
     if (wm && wm->IsKeyDown(KEYCODE_CONTROL) && wm->IsKeyDown(KEYCODE_SHIFT)) {
         if (!won)
             HandOverWin();
@@ -425,7 +425,7 @@ void ISpy::ShoveCursor()
     if (shoveActive)
         return;
     GameAppHost* app = GetGameAppHost();
-    WidgetManager* wm = app ? app->Base().widgetManager.get() : nullptr;
+    WidgetManager* wm = app ? app->Base().GetWidgetManager() : nullptr;
     const Point at = wm ? Point(wm->mouseX, wm->mouseY) : Point(0, 0);
     shoveActive = true;
     shoveProgress = 0.0f;
@@ -486,10 +486,10 @@ void ISpy::UpdateBoard(float seconds)
                           int(shoveProgress * dy + float(shoveStart.y) + gg * ux + e * uy));
         if (point != lastCursorPoint) {
             GameAppHost* app = GetGameAppHost();
-            if (app && app->Base().mainWindow && app->Base().widgetManager)
-                GetWindowSystem().Cursors().WarpCursor(*app->Base().mainWindow,
-                                                       app->Base().widgetManager->mouseX + point.x - lastCursorPoint.x,
-                                                       app->Base().widgetManager->mouseY + point.y - lastCursorPoint.y);
+            if (app && app->Base().MainWindow() && app->Base().GetWidgetManager())
+                GetWindowSystem().Cursors().WarpCursor(*app->Base().MainWindow(),
+                                                       app->Base().GetWidgetManager()->mouseX + point.x - lastCursorPoint.x,
+                                                       app->Base().GetWidgetManager()->mouseY + point.y - lastCursorPoint.y);
             lastCursorPoint = point;
         }
         if (arrived)

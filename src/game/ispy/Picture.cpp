@@ -447,9 +447,9 @@ TPicture::TPicture(const std::string& pictureName, TLevel* owner, bool loadImage
     const Rect corners = GetGameIniRect("Picture", "Game", Rect(0, 0, 0, 0));
     pictureRect = Rect(std::min(corners.x, corners.width), std::min(corners.y, corners.height),
                        std::abs(corners.x - corners.width), std::abs(corners.y - corners.height));
-    mPlaceholder = std::make_unique<TPaintElement>();
-    mPlaceholder->hidden = true;
-    mPlaceholder->z = 0;
+    placeholder = std::make_unique<TPaintElement>();
+    placeholder->hidden = true;
+    placeholder->z = 0;
     Subscribe(static_cast<TMessenger*>(this), MSG_HINT_REQUESTED);
 }
 
@@ -808,7 +808,7 @@ void TPicture::Reset()
     notepad.Layout();
     for (TPaintElement* e : rest)
         drawList.push_back(e);
-    drawList.push_back(mPlaceholder.get());
+    drawList.push_back(placeholder.get());
     for (TPaintElement* e : drawList)
         e->SetTaken(true);
     notepad.ActivateLines();

@@ -69,7 +69,7 @@ public:
 
 private:
     // The hidden placeholder (z 0) every search puts in the draw list; owned.
-    std::unique_ptr<TPaintElement> mPlaceholder;
+    std::unique_ptr<TPaintElement> placeholder;
 };
 
 // Stable ascending sort by z.

@@ -4,20 +4,21 @@
 
 namespace Quib {
 
-DelayActor::DelayActor(QstFieldMinigame* owner) : mOwner(owner ? owner->WatchSelf() : std::weak_ptr<QstFieldMinigame*>())
+DelayActor::DelayActor(QstFieldMinigame* field)
+    : owner(field ? field->WatchSelf() : std::weak_ptr<QstFieldMinigame*>())
 {
 }
 
 DelayActor::~DelayActor()
 {
-    if (QstFieldMinigame* owner = GetOwner())
-        owner->RunOnWin();
+    if (QstFieldMinigame* field = GetOwner())
+        field->RunOnWin();
 }
 
 QstFieldMinigame* DelayActor::GetOwner() const
 {
-    std::shared_ptr<QstFieldMinigame*> owner = mOwner.lock();
-    return owner ? *owner : nullptr;
+    std::shared_ptr<QstFieldMinigame*> watched = owner.lock();
+    return watched ? *watched : nullptr;
 }
 
 } // namespace Quib

@@ -12,13 +12,13 @@ class QstFieldMinigame;
 // by then is left alone.
 class DelayActor : public Widget {
 public:
-    explicit DelayActor(QstFieldMinigame* owner);
+    explicit DelayActor(QstFieldMinigame* field);
     ~DelayActor() override;
 
     QstFieldMinigame* GetOwner() const;
 
 private:
-    std::weak_ptr<QstFieldMinigame*> mOwner;
+    std::weak_ptr<QstFieldMinigame*> owner;
 };
 
 } // namespace Quib

@@ -30,15 +30,15 @@ bool IsPointerWarpAllowed() { return gWarpAllowed; }
 bool WarpMousePointerBy(int dx, int dy)
 {
     QuibAppBase* app = gQuibAppBase;
-    if (!gWarpAllowed || !app || !app->mainWindow || !app->widgetManager || !app->hasFocus || !app->mouseInside)
+    if (!gWarpAllowed || !app || !app->MainWindow() || !app->GetWidgetManager() || !app->WindowState().HasFocus() || !app->WindowState().MouseInside())
         return false;
-    WidgetManager& wm = *app->widgetManager;
+    WidgetManager& wm = *app->GetWidgetManager();
     const int mx = wm.mouseX + dx;
     const int my = wm.mouseY + dy;
     const int wx = ToWindow(mx, wm.widgetSpaceRect.x, wm.widgetSpaceRect.width, wm.windowRect.x, wm.windowRect.width);
     const int wy =
         ToWindow(my, wm.widgetSpaceRect.y, wm.widgetSpaceRect.height, wm.windowRect.y, wm.windowRect.height);
-    Window& window = *app->mainWindow;
+    Window& window = *app->MainWindow();
     window.System().Cursors().WarpCursor(window, wx, wy);
     return true;
 }

@@ -146,7 +146,7 @@ bool QstFieldLock15::UseItem(int px, int py, const std::string& itemName, const 
                 // Every keyhole holds a key: the box needs no more of them.
                 QstPoolData* pool = scene ? scene->GetPool() : nullptr;
                 if (fresh && pool)
-                    mSpentKey = pool->GetDraggedItem();
+                    spentKey = pool->GetDraggedItem();
             }
         }
         break;
@@ -174,11 +174,11 @@ void QstFieldLock15::OnMouseDownButton(int px, int py, int button, int count)
 void QstFieldLock15::Update(float seconds)
 {
     QstFieldMinigame::Update(seconds);
-    if (mSpentKey) {
+    if (spentKey) {
         QstPoolData* pool = scene ? scene->GetPool() : nullptr;
-        if (pool && pool->GetDraggedItem() != mSpentKey) {
-            pool->RemoveItem(mSpentKey);
-            mSpentKey = nullptr;
+        if (pool && pool->GetDraggedItem() != spentKey) {
+            pool->RemoveItem(spentKey);
+            spentKey = nullptr;
         }
     }
     ApproachFloat(lockedFade, seconds, AllKeysIn() ? 0.0f : 1.0f);

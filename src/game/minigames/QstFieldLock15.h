@@ -71,7 +71,7 @@ public:
 private:
     // The key item whose last lock it filled: it leaves the bag once it is
     // no longer on the mouse.
-    QstItem* mSpentKey = nullptr;
+    QstItem* spentKey = nullptr;
 };
 
 } // namespace Quib

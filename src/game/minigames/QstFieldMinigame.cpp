@@ -32,7 +32,7 @@ constexpr float kDefaultSkipTime = 120.0f;
 } // namespace
 
 QstFieldMinigame::QstFieldMinigame(QstScene* owner, const std::string& type)
-    : QstField(owner), typeName(type), mSelf(std::make_shared<QstFieldMinigame*>(this))
+    : QstField(owner), typeName(type), self(std::make_shared<QstFieldMinigame*>(this))
 {
     skipShown = true;
 }
@@ -40,7 +40,7 @@ QstFieldMinigame::QstFieldMinigame(QstScene* owner, const std::string& type)
 QstFieldMinigame::~QstFieldMinigame()
 {
     // A DelayActor still queued finds no owner.
-    *mSelf = nullptr;
+    *self = nullptr;
     pictures.clear();
 }
 

@@ -62,7 +62,7 @@ public:
                             float dx = 0.0f, float dy = 0.0f) const;
 
     // What a DelayActor watches; empty once the field is gone.
-    std::weak_ptr<QstFieldMinigame*> WatchSelf() const { return mSelf; }
+    std::weak_ptr<QstFieldMinigame*> WatchSelf() const { return self; }
 
     std::list<MinigamePicture> pictures; // stable addresses: kinds keep pointers
 
@@ -79,7 +79,7 @@ private:
     void OnHelpClosed();
 
     // Watched by the DelayActor: cleared when the field goes.
-    std::shared_ptr<QstFieldMinigame*> mSelf;
+    std::shared_ptr<QstFieldMinigame*> self;
 };
 
 // The picture of the layer entry named (mask +) name, taken out of the

@@ -42,13 +42,13 @@ void QstFieldPuzzle::RetirePart(Part* part)
     auto it = FindPart(part);
     if (it == parts.end())
         return;
-    std::unique_ptr<Part> retired = std::move(*it);
+    std::unique_ptr<Part> gone = std::move(*it);
     parts.erase(it);
     if (part->parent)
         part->parent->DetachChild(part);
     part->SetDraggable(false);
     part->listener = nullptr;
-    mRetired.push_back(std::move(retired));
+    retired.push_back(std::move(gone));
 }
 
 void QstFieldPuzzle::ClearParts()
@@ -59,7 +59,7 @@ void QstFieldPuzzle::ClearParts()
         part.reset();
     }
     parts.clear();
-    mRetired.clear();
+    retired.clear();
 }
 
 void QstFieldPuzzle::MakeFreshParts()
@@ -117,12 +117,12 @@ void QstFieldPuzzle::Layout()
     QstFieldMinigame::Layout();
     for (const std::unique_ptr<Part>& part : parts) {
         part->FitSize();
-        if (!mInFieldCoordinates)
+        if (!inFieldCoordinates)
             part->MoveTo(part->x - x, part->y - y);
         part->SetDragBounds(GetInnerArea());
     }
     // Converted and scattered once: a second layout leaves them alone.
-    if (!mInFieldCoordinates && !restored) {
+    if (!inFieldCoordinates && !restored) {
         if (finishedPicture && finishedPicture->image) {
             const Rect area(int(finishedPicture->x) - x + 20, int(finishedPicture->y) - y + 20,
                             finishedPicture->image->width - 40, finishedPicture->image->height - 40);
@@ -130,12 +130,12 @@ void QstFieldPuzzle::Layout()
                 part->Scatter(area);
         }
     }
-    mInFieldCoordinates = true;
+    inFieldCoordinates = true;
 }
 
 void QstFieldPuzzle::Update(float seconds)
 {
-    mRetired.clear();
+    retired.clear();
     QstFieldMinigame::Update(seconds);
 }
 
@@ -282,7 +282,7 @@ bool QstFieldPuzzle::LoadMinigameState(QstXmlElement& element, bool* openedFlag)
             LowerToBottom(p);
     }
     restored = true;
-    mInFieldCoordinates = true;
+    inFieldCoordinates = true;
     if (openedFlag)
         *openedFlag = true;
     return true;

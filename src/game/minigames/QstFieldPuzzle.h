@@ -64,9 +64,9 @@ private:
     // A fresh part per piece, piece 1 locked.
     void MakeFreshParts();
 
-    std::vector<std::unique_ptr<Part>> mRetired;
+    std::vector<std::unique_ptr<Part>> retired;
     // The parts are in field coordinates (converted or restored).
-    bool mInFieldCoordinates = false;
+    bool inFieldCoordinates = false;
 };
 
 } // namespace Quib

@@ -245,8 +245,8 @@ bool QstBook::AddRecordTo(const std::string& journalName, const std::string& rec
 void QstBook::Update()
 {
     Widget::Update();
-    if (StepPopupProgress(progress, target) && target == 0.0f && !mRemoved) {
-        mRemoved = true;
+    if (StepPopupProgress(progress, target) && target == 0.0f && !removed) {
+        removed = true;
         RemoveAndDeleteWidget(this);
     }
     for (ScaleButton* button : {closeButton, leftButton, rightButton})

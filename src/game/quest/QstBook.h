@@ -71,7 +71,7 @@ private:
     void ReadPageImages(const std::string& prefix);
     void AddRecordPages(int recordNumber, const std::string& prefix);
     void DrawPage(Graphics& g, int pageIndex);
-    bool mRemoved = false;
+    bool removed = false;
 };
 
 // The MsgBook action's entry point: QstBook::AddRecord.

@@ -54,14 +54,14 @@ Image* LayerImage(PsdPicture* layout, const char* name, int32_t& x, int32_t& y)
 
 } // namespace
 
-QstPoolData::QstPoolData() : mSelf(std::make_shared<QstPoolData*>(this)) {}
+QstPoolData::QstPoolData() : self(std::make_shared<QstPoolData*>(this)) {}
 
 QstPoolData::~QstPoolData()
 {
     // Flights and drags still held here finish without reaching back.
-    mSelf.reset();
+    self.reset();
     drag = nullptr;
-    mKeptExtensions.clear();
+    keptExtensions.clear();
     places.clear();
 }
 
@@ -159,9 +159,9 @@ void QstPoolData::AddItem(QstItem* item, const std::string& stateName, const std
         }
         auto* fly = new QstPoolItemFly(item, stateName, from, FlightTarget(), followUpAction);
         if (!destination) {
-            std::weak_ptr<QstPoolData*> self = mSelf;
-            fly->arrivalCallback = [self, item]() {
-                if (auto pool = self.lock())
+            std::weak_ptr<QstPoolData*> weak = self;
+            fly->arrivalCallback = [weak, item]() {
+                if (auto pool = weak.lock())
                     (*pool)->OnFlightArrived(item);
             };
             if (fresh) {
@@ -258,12 +258,12 @@ void QstPoolData::AddExtension(QstPoolItemExtBase* extension)
 {
     if (!extension)
         return;
-    if (mListeners.empty()) {
-        mKeptExtensions.emplace_back(extension);
+    if (listeners.empty()) {
+        keptExtensions.emplace_back(extension);
         return;
     }
     // The first listener owns it; one extension has one owner.
-    mListeners.front().function(extension);
+    listeners.front().function(extension);
 }
 
 void QstPoolData::AddExtensionListener(const void* owner, ExtensionListener listener)
@@ -271,12 +271,12 @@ void QstPoolData::AddExtensionListener(const void* owner, ExtensionListener list
     if (!listener)
         return;
     RemoveExtensionListener(owner);
-    mListeners.push_back({owner, std::move(listener)});
+    listeners.push_back({owner, std::move(listener)});
 }
 
 void QstPoolData::RemoveExtensionListener(const void* owner)
 {
-    std::erase_if(mListeners, [&](const Listener& l) { return l.owner == owner; });
+    std::erase_if(listeners, [&](const Listener& l) { return l.owner == owner; });
 }
 
 void QstPoolData::ForgetExtension(const QstPoolItemExtBase* extension)
@@ -287,12 +287,12 @@ void QstPoolData::ForgetExtension(const QstPoolItemExtBase* extension)
 
 void QstPoolData::UpdateExtensionsKeptHere(float dt)
 {
-    for (size_t i = 0; i < mKeptExtensions.size();) {
-        QstPoolItemExtBase* extension = mKeptExtensions[i].get();
+    for (size_t i = 0; i < keptExtensions.size();) {
+        QstPoolItemExtBase* extension = keptExtensions[i].get();
         extension->Update(dt);
         if (extension->done) {
             ForgetExtension(extension);
-            mKeptExtensions.erase(mKeptExtensions.begin() + ptrdiff_t(i));
+            keptExtensions.erase(keptExtensions.begin() + ptrdiff_t(i));
         } else {
             ++i;
         }

@@ -127,7 +127,7 @@ public:
     void SetFireMode(bool on) { lockedHidden = on; }
     bool IsFireMode() const { return lockedHidden; }
     // A reference that expires with the pool.
-    std::weak_ptr<QstPoolData*> WeakSelf() const { return mSelf; }
+    std::weak_ptr<QstPoolData*> WeakSelf() const { return self; }
 
     // ---- Data ----
     PsdPicture* layout = nullptr; // the board's interface picture, not owned
@@ -208,12 +208,12 @@ private:
     float EffectiveNormalScale() const;
     float EffectiveNeighbourScale() const;
 
-    std::vector<Listener> mListeners;
+    std::vector<Listener> listeners;
     // Extensions no listener took.
-    std::vector<std::unique_ptr<QstPoolItemExtBase>> mKeptExtensions;
+    std::vector<std::unique_ptr<QstPoolItemExtBase>> keptExtensions;
     // Flights hold a weak reference to this, so that a flight outliving its
     // pool touches nothing.
-    std::shared_ptr<QstPoolData*> mSelf;
+    std::shared_ptr<QstPoolData*> self;
 };
 
 } // namespace Quib

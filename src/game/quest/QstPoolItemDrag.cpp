@@ -13,12 +13,12 @@
 
 namespace Quib {
 
-QstPoolItemDrag::QstPoolItemDrag(QstItem* item, const std::string& stateName)
-    : picture(std::make_unique<QstItemStateDraw>(item)), mItem(item)
+QstPoolItemDrag::QstPoolItemDrag(QstItem* dragged, const std::string& stateName)
+    : picture(std::make_unique<QstItemStateDraw>(dragged)), item(dragged)
 {
     std::string name = stateName;
-    if (name.empty() && item && item->GetCurrentState())
-        name = item->GetCurrentState()->GetName();
+    if (name.empty() && dragged && dragged->GetCurrentState())
+        name = dragged->GetCurrentState()->GetName();
     picture->SetState(name, true);
     scale = FitScale(picture->w, picture->h);
 }
@@ -34,7 +34,7 @@ QstPoolItemDrag::~QstPoolItemDrag() = default;
 
 QstItem* QstPoolItemDrag::Item() const
 {
-    return mItem;
+    return item;
 }
 
 void QstPoolItemDrag::Drop()

@@ -20,7 +20,7 @@ public:
     static constexpr float kFadeRate = 3.0f; // alpha per second
 
     // stateName empty: the item's current state.
-    QstPoolItemDrag(QstItem* item, const std::string& stateName);
+    QstPoolItemDrag(QstItem* dragged, const std::string& stateName);
     ~QstPoolItemDrag() override;
 
     void Draw(Graphics& g) override;
@@ -41,7 +41,7 @@ public:
     std::function<TPoint<int>()> mousePosition;
 
 private:
-    QstItem* mItem = nullptr;
+    QstItem* item = nullptr;
 };
 
 } // namespace Quib

@@ -73,9 +73,9 @@ void QstPoolItemFly::OnArrived()
 
 void QstPoolItemFly::Arrive()
 {
-    if (mArrivalHandled)
+    if (arrivalHandled)
         return;
-    mArrivalHandled = true;
+    arrivalHandled = true;
     if (!followUpAction.empty())
         RunInCurrentScene(followUpAction);
     if (arrivalCallback) {

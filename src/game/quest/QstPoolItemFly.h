@@ -44,7 +44,7 @@ public:
 
 private:
     void Arrive();
-    bool mArrivalHandled = false;
+    bool arrivalHandled = false;
 };
 
 } // namespace Quib

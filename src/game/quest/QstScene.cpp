@@ -100,8 +100,8 @@ struct QstGlintOwnerShare {
 
 class QstGlintWidget : private QstGlintOwnerShare, public ParticlesWidget {
 public:
-    QstGlintWidget(std::unique_ptr<ParticlesCommon> effect, std::shared_ptr<QstGlintOwner> share)
-        : QstGlintOwnerShare{std::move(share)}, ParticlesWidget(std::move(effect), owner.get())
+    QstGlintWidget(std::unique_ptr<ParticlesCommon> fx, std::shared_ptr<QstGlintOwner> share)
+        : QstGlintOwnerShare{std::move(share)}, ParticlesWidget(std::move(fx), QstGlintOwnerShare::owner.get())
     {
     }
 };

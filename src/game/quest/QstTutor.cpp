@@ -72,14 +72,14 @@ void SetPlayerTutorialOn(bool on)
     GameControllerCommon::Instance().Player().showTutorial = on;
 }
 
-QstTutor::QstTutor(Widget* ownerWidget) : owner(ownerWidget), mSelf(std::make_shared<QstTutor*>(this)) {}
+QstTutor::QstTutor(Widget* ownerWidget) : owner(ownerWidget), self(std::make_shared<QstTutor*>(this)) {}
 
 QstTutor::~QstTutor()
 {
     // A box still on screen belongs to the owner, which may be going away
     // as well: it is not touched here, and its delegate no longer reaches
     // this tutor.
-    mSelf.reset();
+    self.reset();
 }
 
 bool QstTutor::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& context)
@@ -160,10 +160,10 @@ void QstTutor::StartStep()
         box = nullptr;
         return;
     }
-    std::weak_ptr<QstTutor*> self = mSelf;
+    std::weak_ptr<QstTutor*> weak = self;
     box = new QstTutorialBox(
-        [self](QstTutorialBox* closed) {
-            if (auto tutor = self.lock())
+        [weak](QstTutorialBox* closed) {
+            if (auto tutor = weak.lock())
                 (*tutor)->OnBoxClosed(closed);
         },
         frameLayout, *step);

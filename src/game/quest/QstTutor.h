@@ -64,7 +64,7 @@ private:
     void ShowHogHelp(PsdPicture* layout, const char* number);
     void CloseBox();
     // Boxes reach the tutor through this; it expires with the tutor.
-    std::shared_ptr<QstTutor*> mSelf;
+    std::shared_ptr<QstTutor*> self;
 };
 
 // The player's tutorial position and switch (null-safe without a profile).

@@ -52,8 +52,8 @@ QstTutorDialog::~QstTutorDialog()
 void QstTutorDialog::Update()
 {
     Widget::Update();
-    if (ApproachFloat(alpha, kAppearStep, targetAlpha) && targetAlpha == 0.0f && !mRemoved) {
-        mRemoved = true;
+    if (ApproachFloat(alpha, kAppearStep, targetAlpha) && targetAlpha == 0.0f && !removed) {
+        removed = true;
         RemoveAndDeleteWidget(this);
         if (closeDelegate)
             closeDelegate();

@@ -46,7 +46,7 @@ public:
     Delegate closeDelegate;
 
 private:
-    bool mRemoved = false;
+    bool removed = false;
 };
 
 // Shows the mini-game help of the field (its type name as the text key)

@@ -47,8 +47,8 @@ QstTutorialBox::QstTutorialBox(CloseDelegate onClose, PsdPicture* layout, const 
     backgroundX = step.centerX - backRect.width / 2;
     backgroundY = step.centerY - backRect.height / 2;
     if (gQuibAppBase) {
-        backgroundX = KeepSpanOnScreen(backgroundX, backRect.width, gQuibAppBase->appWidth, kScreenMargin);
-        backgroundY = KeepSpanOnScreen(backgroundY, backRect.height, gQuibAppBase->appHeight, kScreenMargin);
+        backgroundX = KeepSpanOnScreen(backgroundX, backRect.width, gQuibAppBase->Screen().AppWidth(), kScreenMargin);
+        backgroundY = KeepSpanOnScreen(backgroundY, backRect.height, gQuibAppBase->Screen().AppHeight(), kScreenMargin);
     }
     arrow = step.arrow;
     arrowX = step.arrowX;
@@ -98,8 +98,8 @@ void QstTutorialBox::Update()
     Widget::Update();
     if (!IsPlayerTutorialOn())
         closing = true;
-    if (ApproachFloat(alpha, kFadeStep, closing ? 0.0f : 1.0f) && closing && !mRemoved) {
-        mRemoved = true;
+    if (ApproachFloat(alpha, kFadeStep, closing ? 0.0f : 1.0f) && closing && !removed) {
+        removed = true;
         if (closeDelegate)
             closeDelegate(this);
         RemoveAndDeleteWidget(this);

@@ -54,7 +54,7 @@ public:
     CloseDelegate closeDelegate;
 
 private:
-    bool mRemoved = false;
+    bool removed = false;
 };
 
 } // namespace Quib

@@ -51,8 +51,8 @@ void QstSeaLayer::Draw(Graphics& g, DrawTransform& transform, QstSceneDistortion
 {
     int w = gSeaWidth, h = gSeaHeight;
     if (w <= 0 || h <= 0) {
-        w = gQuibAppBase ? gQuibAppBase->appWidth : kDesignWidth;
-        h = gQuibAppBase ? gQuibAppBase->appHeight : kDesignHeight;
+        w = gQuibAppBase ? gQuibAppBase->Screen().AppWidth() : kDesignWidth;
+        h = gQuibAppBase ? gQuibAppBase->Screen().AppHeight() : kDesignHeight;
     }
     constexpr float pi = std::numbers::pi_v<float>;
     const float t = gSeaClock;

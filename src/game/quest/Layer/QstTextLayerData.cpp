@@ -40,8 +40,8 @@ bool QstTextLayerData::ReadText(QstXmlElement& element, SLoadLayerDataCont& cont
     if (fontName.empty()) {
         font = FONT_TEXT;
     } else {
-        font = gQuibAppBase && gQuibAppBase->resourceManager
-                   ? gQuibAppBase->resourceManager->FindLoadedFont(fontName)
+        font = gQuibAppBase && gQuibAppBase->GetResourceManager()
+                   ? gQuibAppBase->GetResourceManager()->FindLoadedFont(fontName)
                    : nullptr;
         if (!font)
             return element.ReportError("Font \"" + fontName + "\" not found");
