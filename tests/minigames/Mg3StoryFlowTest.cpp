@@ -571,7 +571,7 @@ TEST_F(StoryFlow, TheWholeStoryPlaysFromTheHarbourToTheLastMovieAndFillsTheProgr
     ASSERT_NE(buro, nullptr);
     EXPECT_EQ(buro->combination, "2413") << "the slip's code";
     // The hero frowns at a click on nothing, not at a puzzle's keys.
-    Avatar* avatar = Board()->avatar;
+    Avatar* avatar = Board()->avatar.get();
     ASSERT_NE(avatar, nullptr);
     PressCode(buro->combination, '1', [&](size_t i) { return buro->buttons[i].hoverPicture; });
     EXPECT_NE(avatar->requestedMood, Avatar::MOOD_MAD) << "the right keys";

@@ -33,7 +33,7 @@ public:
     Point ScreenToImage(int px, int py) const;
     Point ToLocal(int px, int py) const { return ScreenToImage(px, py); }
 
-    Image* image = nullptr; // ownedImage or one owned elsewhere
+    Image* image = nullptr; // the image drawn: ownedImage, or one kept elsewhere
     std::unique_ptr<Image> ownedImage;
     Rect bounds;
     DrawTransform transform;
