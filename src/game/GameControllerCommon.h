@@ -16,6 +16,13 @@ class PsdPicture;
 // What a level controller registers with the common controller.
 using ControllerCallback = std::function<void()>;
 
+// A level controller with a cache of levels the common controller clears.
+class LevelCacheController {
+public:
+    virtual ~LevelCacheController() = default;
+    virtual void ClearLevels() = 0;
+};
+
 // The active level (one across every level kind), the release and cache-clear
 // calls of the level controllers, and the player's progress.
 class GameControllerBase {
@@ -28,7 +35,7 @@ public:
     PlayerInfoBase* progress = nullptr;
     ControllerCallback releaseCallback;
     // One per level controller, by the controller's address.
-    std::map<const void*, ControllerCallback> clearCallbacks;
+    std::map<const LevelCacheController*, ControllerCallback> clearCallbacks;
 };
 
 // The game-wide controller: progress, the active level, the shared screen

@@ -13,10 +13,10 @@ namespace Quib {
 // is active across all kinds; the common controller releases it through the
 // callback a controller leaves when it makes one active.
 template <class Level>
-class GameControllerDer {
+class GameControllerDer : public LevelCacheController {
 public:
     GameControllerDer() { RegisterForClear(); }
-    virtual ~GameControllerDer()
+    ~GameControllerDer() override
     {
         if (GameControllerCommon* common = GameControllerCommon::Existing())
             common->clearCallbacks.erase(this);
@@ -28,7 +28,7 @@ public:
     virtual void SetLevelName(const std::string& name) { levelName = name; }
     virtual void ForgetActiveLevel() { activeLevel = nullptr; }
     // Forgets every cached level.
-    virtual void ClearLevels()
+    void ClearLevels() override
     {
         if (activeLevel)
             GameControllerCommon::Instance().ReleaseActiveLevel();

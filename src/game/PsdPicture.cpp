@@ -158,7 +158,8 @@ PsdPicture::~PsdPicture()
     Clear();
 }
 
-bool PsdPicture::ParseLayers(std::string_view text, std::vector<PsdPictureLayer*>& out, std::string& error)
+bool PsdPicture::ParseLayers(std::string_view text, std::vector<std::unique_ptr<PsdPictureLayer>>& out,
+                             std::string& error)
 {
     text = text.substr(0, text.find('\0'));
     const std::string lowered = StringToLower(text);
@@ -178,7 +179,7 @@ bool PsdPicture::ParseLayers(std::string_view text, std::vector<PsdPictureLayer*
         layer->x = layer->homeX = numbers[0];
         layer->y = layer->homeY = numbers[1];
         layer->z = numbers[6];
-        out.push_back(layer.release());
+        out.push_back(std::move(layer));
     }
     return true;
 }
@@ -207,7 +208,9 @@ void PsdPicture::Load(const std::string& dir, bool loadImages)
                            dir.c_str(), lineNumber, lastLine.c_str());
     }
     std::stable_sort(layers.begin(), layers.end(),
-                     [](const PsdPictureLayer* a, const PsdPictureLayer* b) { return a->z < b->z; });
+                     [](const std::unique_ptr<PsdPictureLayer>& a, const std::unique_ptr<PsdPictureLayer>& b) {
+                         return a->z < b->z;
+                     });
     if (loadImages)
         LoadFlaggedImages();
 }
@@ -215,9 +218,9 @@ void PsdPicture::Load(const std::string& dir, bool loadImages)
 PsdPictureLayer* PsdPicture::FindLayer(const std::string& name) const
 {
     const std::string lowered = ToLowerLocale(name);
-    for (PsdPictureLayer* layer : layers) {
+    for (const std::unique_ptr<PsdPictureLayer>& layer : layers) {
         if (layer->name == lowered)
-            return layer;
+            return layer.get();
     }
     return nullptr;
 }
@@ -245,7 +248,7 @@ void PsdPicture::SetLayerDrawFlag(const std::string& name, bool value)
 void PsdPicture::SetLayerFlag(const std::string& text, bool value)
 {
     const std::string lowered = ToLowerLocale(text);
-    for (PsdPictureLayer* layer : layers) {
+    for (const std::unique_ptr<PsdPictureLayer>& layer : layers) {
         if (layer->name.find(lowered) != std::string::npos)
             layer->drawn = value;
     }
@@ -253,7 +256,7 @@ void PsdPicture::SetLayerFlag(const std::string& text, bool value)
 
 void PsdPicture::Offset(int32_t dx, int32_t dy)
 {
-    for (PsdPictureLayer* layer : layers) {
+    for (const std::unique_ptr<PsdPictureLayer>& layer : layers) {
         layer->x += dx;
         layer->homeX += dx;
         layer->y += dy;
@@ -263,9 +266,9 @@ void PsdPicture::Offset(int32_t dx, int32_t dy)
 
 void PsdPicture::LoadFlaggedImages()
 {
-    for (PsdPictureLayer* layer : layers) {
+    for (const std::unique_ptr<PsdPictureLayer>& layer : layers) {
         if (layer->loadPending) {
-            LoadLayerImage(layer);
+            LoadLayerImage(layer.get());
             layer->loadPending = false;
         }
     }
@@ -273,15 +276,14 @@ void PsdPicture::LoadFlaggedImages()
 
 int PsdPicture::CountImagesToLoad() const
 {
-    return int(
-        std::count_if(layers.begin(), layers.end(), [](const PsdPictureLayer* l) { return l->loadPending; }));
+    return int(std::count_if(layers.begin(), layers.end(), [](const auto& l) { return l->loadPending; }));
 }
 
 bool PsdPicture::LoadNextFlaggedImage()
 {
-    for (PsdPictureLayer* layer : layers) {
+    for (const std::unique_ptr<PsdPictureLayer>& layer : layers) {
         if (layer->loadPending) {
-            LoadLayerImage(layer);
+            LoadLayerImage(layer.get());
             layer->loadPending = false;
             return true;
         }
@@ -294,7 +296,8 @@ void PsdPicture::LoadLayerImage(PsdPictureLayer* layer)
     if (!layer || layer->image)
         return;
     ImageRegistry* registry = DefaultImageRegistry();
-    layer->image = registry ? registry->CreateImage(directory + layer->name, true) : nullptr;
+    layer->TakeImage(
+        std::unique_ptr<Image>(registry ? registry->CreateImage(directory + layer->name, true) : nullptr));
     if (!layer->image && !layer->missingReported) {
         layer->missingReported = true;
         QUIB_LOG_ERROR("Layered picture \"%s\": no image for layer \"%s\"", directory.c_str(), layer->name.c_str());
@@ -303,7 +306,7 @@ void PsdPicture::LoadLayerImage(PsdPictureLayer* layer)
 
 void PsdPicture::UpdateFlagged()
 {
-    for (PsdPictureLayer* layer : layers) {
+    for (const std::unique_ptr<PsdPictureLayer>& layer : layers) {
         if (layer->releasePending) {
             layer->ReleaseImage();
             layer->releasePending = false;
@@ -329,34 +332,64 @@ void PsdPicture::DrawLayer(PsdPictureLayer* layer, Graphics& g, const Point& ori
 
 void PsdPicture::DrawAll(Graphics& g)
 {
-    for (PsdPictureLayer* layer : layers) {
+    for (const std::unique_ptr<PsdPictureLayer>& layer : layers) {
         if (layer->drawn)
-            DrawLayer(layer, g, Point());
+            DrawLayer(layer.get(), g, Point());
     }
 }
 
 void PsdPicture::Clear()
 {
-    for (PsdPictureLayer* layer : layers) {
-        if (sharedImages)
-            layer->image = nullptr;
-        layer->ReleaseImage();
-        delete layer;
-    }
     layers.clear();
     layers.shrink_to_fit();
     directory.clear();
     directory.shrink_to_fit();
 }
 
-void PsdPicture::Delete(PsdPicture* picture)
+void PsdPicture::Delete(std::unique_ptr<PsdPicture> picture)
 {
-    delete picture;
+    if (picture)
+        picture->Clear();
+}
+
+std::unique_ptr<PsdPicture> PsdPicture::CopySharingImages() const
+{
+    auto copy = std::make_unique<PsdPicture>();
+    copy->directory = directory;
+    for (const std::unique_ptr<PsdPictureLayer>& layer : layers) {
+        auto entry = std::make_unique<PsdPictureLayer>();
+        entry->name = layer->name;
+        entry->loadPending = false;
+        entry->x = layer->x;
+        entry->y = layer->y;
+        entry->homeX = layer->homeX;
+        entry->homeY = layer->homeY;
+        entry->offsetX = layer->offsetX;
+        entry->offsetY = layer->offsetY;
+        entry->z = layer->z;
+        entry->drawn = layer->drawn;
+        entry->mirrored = layer->mirrored;
+        entry->image = layer->image;
+        entry->drawCallback = layer->drawCallback;
+        entry->missingReported = layer->missingReported;
+        copy->layers.push_back(std::move(entry));
+    }
+    return copy;
+}
+
+PsdPictureLayer::PsdPictureLayer() = default;
+
+PsdPictureLayer::~PsdPictureLayer() = default;
+
+void PsdPictureLayer::TakeImage(std::unique_ptr<Image> loaded)
+{
+    ownedImage = std::move(loaded);
+    image = ownedImage.get();
 }
 
 void PsdPictureLayer::ReleaseImage()
 {
-    delete image;
+    ownedImage.reset();
     image = nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include "src/game/PsdPictureLayer.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,15 +65,18 @@ public:
     void DrawAll(Graphics& g);
 
     void Clear();
-    static void Delete(PsdPicture* picture);
+    static void Delete(std::unique_ptr<PsdPicture> picture);
+    // A copy of the layers as they stand, showing this picture's images
+    // (which must outlive it); nothing is left to load.
+    std::unique_ptr<PsdPicture> CopySharingImages() const;
 
     // The layers of a layers.ini text, in file order (not sorted). False,
     // with the reason and its line in error, when the text is refused.
-    static bool ParseLayers(std::string_view text, std::vector<PsdPictureLayer*>& layers, std::string& error);
+    static bool ParseLayers(std::string_view text, std::vector<std::unique_ptr<PsdPictureLayer>>& layers,
+                            std::string& error);
 
     std::string directory;
-    bool sharedImages = false;            // Clear leaves the images to their owner
-    std::vector<PsdPictureLayer*> layers; // owned, ascending z after Load
+    std::vector<std::unique_ptr<PsdPictureLayer>> layers; // ascending z after Load
 };
 
 } // namespace Quib

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Quib {
@@ -14,11 +15,14 @@ using PsdLayerDrawCallback = void (*)(Graphics& g, PsdPictureLayer& layer);
 // One named layer of a layered picture: its image file, position and z.
 class PsdPictureLayer {
 public:
-    PsdPictureLayer() = default;
+    PsdPictureLayer();
     PsdPictureLayer(const PsdPictureLayer&) = delete;
     PsdPictureLayer& operator=(const PsdPictureLayer&) = delete;
+    ~PsdPictureLayer();
 
-    // Deletes the image when there is one.
+    // The layer keeps the image and draws it.
+    void TakeImage(std::unique_ptr<Image> loaded);
+    // Drops the image (deleted when the layer kept it).
     void ReleaseImage();
 
     // Lower case; "/" forms groups; also the image path below the folder.
@@ -34,7 +38,10 @@ public:
     int32_t z = 0;
     bool drawn = true;
     bool mirrored = false;
-    Image* image = nullptr; // owned unless the picture shares its images
+    // The image drawn: ownedImage, or one owned elsewhere (a copy of a
+    // picture shares the original's images).
+    Image* image = nullptr;
+    std::unique_ptr<Image> ownedImage;
     PsdLayerDrawCallback drawCallback = nullptr;
     // A failed image load was logged; later failures stay quiet.
     bool missingReported = false;

@@ -62,9 +62,9 @@ bool JournalHasNews(const std::string& clusterName)
 
 GameBoard::GameBoard(const std::string& sceneName) : GameBase(true, sceneName)
 {
-    tooltip = new ToolTip();
-    bubble = new MessageBubble();
-    avatar = new Avatar();
+    tooltip = std::make_unique<ToolTip>();
+    bubble = std::make_unique<MessageBubble>();
+    avatar = std::make_unique<Avatar>();
 }
 
 GameBoard::~GameBoard()
@@ -73,7 +73,7 @@ GameBoard::~GameBoard()
     if (scene) {
         if (scene->parent == this)
             DetachChild(scene);
-        if (scene->avatar == avatar)
+        if (scene->avatar == avatar.get())
             scene->avatar = nullptr;
         scene->messageDelegate = nullptr;
         scene->journalRecordDelegate = nullptr;
@@ -81,10 +81,10 @@ GameBoard::~GameBoard()
     // The next board of the cluster may have set the pool's hooks already.
     if (poolWidget && poolWidget->pool)
         poolWidget->pool->ClearBoardHooks(this);
-    // Companions not yet in the tree are this board's to delete.
-    for (Widget* w : {static_cast<Widget*>(tooltip), static_cast<Widget*>(bubble), static_cast<Widget*>(avatar)})
-        if (w && !w->parent)
-            delete w;
+    // The companions leave the tree as they go.
+    tooltip.reset();
+    bubble.reset();
+    avatar.reset();
 }
 
 void GameBoard::SetLeavingScene(QstScene* previous)
@@ -130,7 +130,7 @@ void GameBoard::Init()
             [this](const std::u16string& text, float seconds) { ShowToolTip(text, seconds); },
             [s]() { return s->GetTutor(); });
 
-        scene->avatar = avatar;
+        scene->avatar = avatar.get();
         scene->SetPool(pool);
         scene->messageDelegate = [this](const std::u16string& text, float seconds) { bubble->Show(text, seconds); };
         scene->journalRecordDelegate = [this]() { ShowJournalAttention(); };
@@ -181,7 +181,7 @@ void GameBoard::CreateInterface()
         poolWidget->PlaceAtStrip();
         pool->RefreshPlaces();
     }
-    AddInterfaceWidget(bubble);
+    AddInterfaceWidget(bubble.get());
 
     QstScene* s = scene;
     hintWidget = new HintWidget(
@@ -190,14 +190,14 @@ void GameBoard::CreateInterface()
     AttachChild(hintWidget);
 
     avatar->LoadFaces(pic, scene ? scene->GetClusterName() : std::string());
-    AttachChild(avatar);
+    AttachChild(avatar.get());
 
     bookButton = new QstBookButton(this);
     bookButton->SetImagesFromLayers(pic.FindLayer("book/book_in"), pic.FindLayer("book/book_gl"));
     AddInterfaceWidget(bookButton);
     SetNotebookAttention(bookButton, scene && JournalHasNews(scene->GetClusterName()), true);
 
-    AddInterfaceWidget(tooltip);
+    AddInterfaceWidget(tooltip.get());
     companionsAttached = true;
 }
 
@@ -235,7 +235,7 @@ Point GameBoard::PlaceBubble(const Rect& atAnchor) const
         }
     }
     for (const Widget* child : children) {
-        if (child == scene || child == bubble || child == tooltip || child->width * 2 > width)
+        if (child == scene || child == bubble.get() || child == tooltip.get() || child->width * 2 > width)
             continue;
         const Point at = child->GetScreenPosition();
         busy.emplace_back(Rect(at.x, at.y, child->width, child->height), 4);

@@ -71,9 +71,10 @@ public:
     QstScene* leavingScene = nullptr; // the controller's; not a child
     float colorFactor = 1.0f;
     QstPoolWidget* poolWidget = nullptr;
-    ToolTip* tooltip = nullptr;
-    MessageBubble* bubble = nullptr;
-    Avatar* avatar = nullptr;
+    // The board's own companions, children once laid out.
+    std::unique_ptr<ToolTip> tooltip;
+    std::unique_ptr<MessageBubble> bubble;
+    std::unique_ptr<Avatar> avatar;
     HintWidget* hintWidget = nullptr;
     QstBookButton* bookButton = nullptr;
 

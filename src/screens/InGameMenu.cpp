@@ -17,39 +17,12 @@ namespace {
 
 constexpr uint32_t kMenuTextColor = 0xff2b0e00;
 
-// A copy of the picture whose layers share the original's images.
-std::unique_ptr<PsdPicture> ClonePicture(const PsdPicture* source)
-{
-    auto copy = std::make_unique<PsdPicture>();
-    copy->sharedImages = true;
-    if (!source)
-        return copy;
-    copy->directory = source->directory;
-    for (const PsdPictureLayer* layer : source->layers) {
-        auto* c = new PsdPictureLayer();
-        c->name = layer->name;
-        c->loadPending = false;
-        c->x = layer->x;
-        c->y = layer->y;
-        c->homeX = layer->homeX;
-        c->homeY = layer->homeY;
-        c->offsetX = layer->offsetX;
-        c->offsetY = layer->offsetY;
-        c->z = layer->z;
-        c->drawn = layer->drawn;
-        c->mirrored = layer->mirrored;
-        c->image = layer->image;
-        c->drawCallback = layer->drawCallback;
-        copy->layers.push_back(c);
-    }
-    return copy;
-}
-
 } // namespace
 
 InGameMenu::InGameMenu(PsdPicture* source, std::function<void()> mainMenu, std::function<void()> options,
                        DarkBack* back)
-    : layout(ClonePicture(source)), mainMenuDelegate(std::move(mainMenu)), optionsDelegate(std::move(options))
+    : layout(source ? source->CopySharingImages() : std::make_unique<PsdPicture>()),
+      mainMenuDelegate(std::move(mainMenu)), optionsDelegate(std::move(options))
 {
     appear.darkBack = back;
     Rect backRect;

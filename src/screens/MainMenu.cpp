@@ -61,9 +61,7 @@ MainMenu::MainMenu() : BaseBoard(false), layout(std::make_unique<PsdPicture>(kLa
 
 MainMenu::~MainMenu()
 {
-    for (TGameButton* button : buttons)
-        delete button; // leaves the tree as it goes
-    buttons.clear();
+    buttons.clear(); // each leaves the tree as it goes
     // Popups still open (profiles, options, exit) go with the menu.
     DetachAllChildren(true, false);
 }
@@ -80,15 +78,16 @@ void MainMenu::OnLeft()
 
 void MainMenu::AddMenuButton(int id, const std::string& normal, const std::string& over, const std::string& down)
 {
-    TGameButton* button = CreateGameButton(*layout, id, "buttons/" + normal, "buttons/" + over, this, u"");
+    std::unique_ptr<TGameButton> button(
+        CreateGameButton(*layout, id, "buttons/" + normal, "buttons/" + over, this, u""));
     if (PsdPictureLayer* pressed = layout->FindLayer("buttons/" + down)) {
         button->downImage = pressed->image;
         button->downOffset = Point(pressed->x - button->x, pressed->y - button->y);
         // The button draws it now; the layout would show it all the time.
         pressed->drawn = false;
     }
-    buttons.push_back(button);
-    AttachChild(button);
+    AttachChild(button.get());
+    buttons.push_back(std::move(button));
 }
 
 void MainMenu::OnStart()
@@ -114,9 +113,9 @@ void MainMenu::OnStart()
     fixedEffects.push_back(StartLooping("hg_house_2", 710.0f, 285.0f, 5.0f));
 
     flashingLayers.clear();
-    for (PsdPictureLayer* layer : layout->layers) {
+    for (const auto& layer : layout->layers) {
         if (layer->name.starts_with("fx/"))
-            flashingLayers.emplace_back(layer);
+            flashingLayers.emplace_back(layer.get());
     }
 }
 

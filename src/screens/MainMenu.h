@@ -77,7 +77,7 @@ public:
     // screen then opens by itself.
     bool noProfile = false;
     bool openProfilesRequest = false;
-    std::vector<TGameButton*> buttons; // children, deleted with the menu
+    std::vector<std::unique_ptr<TGameButton>> buttons; // attached as children
 };
 
 // Switches to a new main menu.

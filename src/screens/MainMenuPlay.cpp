@@ -68,12 +68,10 @@ void MainMenu::StartRequest(const ContinueRequest& request)
         ProcessLog::GetInstance()->LogInfo("Main menu: the movie \"%s\" was asked for, then level \"%s\", return scene \"%s\", sound \"%s\", "
                 "item \"%s\"",
                 request.name, start.level, start.returnScene, start.sound, start.itemReference);
-        auto* movie = new Movie(request.name);
-        StoreLastSceneForMovie(movie, start, OnDoneGroupOf(request.returnData));
+        auto movie = std::make_unique<Movie>(request.name);
+        StoreLastSceneForMovie(movie.get(), start, OnDoneGroupOf(request.returnData));
         if (app)
-            app->SwitchToBoard(movie);
-        else
-            delete movie;
+            app->SwitchToBoard(movie.release()); // the application takes the board
     } else {
         QUIB_LOG_ERROR("Main menu: LastScene \"%s\" is of no known kind; play does nothing", request.kind);
     }

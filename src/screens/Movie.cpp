@@ -57,7 +57,7 @@ Movie::Movie(const std::string& name) : GameBase(false, name), movieName(name)
         Sounds::Instance().LoadIni();
     }
     if (GameApp* app = GetGameApp())
-        fastPicture = app->CreateImage("data\\images\\fast", true);
+        fastPicture.reset(app->CreateImage("data\\images\\fast", true));
 }
 
 Movie::~Movie()
@@ -68,20 +68,18 @@ Movie::~Movie()
         ReleaseAmbientSet(ambientB);
     if (flash) {
         if (flash->parent)
-            flash->parent->DetachChild(flash);
-        delete flash;
-        flash = nullptr;
+            flash->parent->DetachChild(flash.get());
+        flash.reset();
     }
-    delete fastPicture;
 }
 
 void Movie::Init()
 {
     GameBase::Init();
-    flash = new FlashWidget(this);
+    flash = std::make_unique<FlashWidget>(this);
     flash->SetBounds((width - kFlashWidth) / 2, (height - kFlashHeight) / 2, kFlashWidth, kFlashHeight);
     flash->mouseVisible = false;
-    AttachChild(flash);
+    AttachChild(flash.get());
     if (!flash->LoadMovie(moviePath))
         QUIB_LOG_ERROR("Movie board: the movie \"%s\" cannot be played", moviePath);
 
@@ -174,7 +172,7 @@ void Movie::DrawOverChildren(Graphics& g)
         g.SaveState();
         g.colorizeImages = true;
         g.color = Color(255, 255, 255, std::clamp(int(pulse * fastAlpha * 255.0), 0, 255));
-        g.DrawImageAt(fastPicture, (width - fastPicture->width) / 2, 20);
+        g.DrawImageAt(fastPicture.get(), (width - fastPicture->width) / 2, 20);
         g.RestoreState();
     }
 }

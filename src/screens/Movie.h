@@ -72,10 +72,10 @@ public:
     int subtitleNumber = 0;
     std::u16string subtitleText;
     std::string moviePath;
-    FlashWidget* flash = nullptr;
+    std::unique_ptr<FlashWidget> flash; // attached as a child
     bool finished = false;
     bool fast = false;
-    Image* fastPicture = nullptr; // owned
+    std::unique_ptr<Image> fastPicture;
     float fastAlpha = 0.0f;
     float fastPhase = 0.0f;
     Rect textRect;

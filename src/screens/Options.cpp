@@ -25,50 +25,27 @@ namespace {
 constexpr int kUiSoundPress = 4;
 constexpr int kPopupZOrder = 30;
 
-// A copy of the layout whose layers share the original's images.
-std::unique_ptr<PsdPicture> CopyLayout(const PsdPicture& from)
-{
-    auto copy = std::make_unique<PsdPicture>();
-    copy->directory = from.directory;
-    copy->sharedImages = true;
-    for (const PsdPictureLayer* layer : from.layers) {
-        auto* entry = new PsdPictureLayer;
-        entry->name = layer->name;
-        entry->loadPending = false;
-        entry->x = layer->x;
-        entry->y = layer->y;
-        entry->homeX = layer->homeX;
-        entry->homeY = layer->homeY;
-        entry->offsetX = layer->offsetX;
-        entry->offsetY = layer->offsetY;
-        entry->z = layer->z;
-        entry->drawn = layer->drawn;
-        entry->mirrored = layer->mirrored;
-        entry->image = layer->image;
-        entry->drawCallback = layer->drawCallback;
-        entry->missingReported = layer->missingReported;
-        copy->layers.push_back(entry);
-    }
-    return copy;
-}
-
 } // namespace
 
-PsdPicture* LoadOptionsLayout()
+std::unique_ptr<PsdPicture> LoadOptionsLayout()
 {
-    return new PsdPicture("data/gui/options/", true);
+    return std::make_unique<PsdPicture>("data/gui/options/", true);
 }
 
 Options::Options(PsdPicture* layoutToCopy, DarkBack* back) : backdrop(back)
 {
     if (layoutToCopy)
-        layout = CopyLayout(*layoutToCopy);
+        layout = layoutToCopy->CopySharingImages();
     else
-        layout.reset(LoadOptionsLayout());
+        layout = LoadOptionsLayout();
     BuildWidgets();
-    tester = new ScreenModeTester([this](bool windowedFlag) { OnScreenModeChanged(windowedFlag); });
+    auto made = std::make_unique<ScreenModeTester>(
+        [this](bool windowedFlag) { OnScreenModeChanged(windowedFlag); });
+    tester = made.get();
     if (gQuibAppBase)
-        gQuibAppBase->ShowDialog(tester);
+        gQuibAppBase->ShowDialog(made.release());
+    else
+        unshownTester = std::move(made);
 }
 
 Options::~Options()
@@ -77,10 +54,9 @@ Options::~Options()
     DetachAllChildren(true, false);
     if (tester) {
         tester->changed = nullptr;
-        if (gQuibAppBase)
+        if (!unshownTester && gQuibAppBase)
             gQuibAppBase->CloseDialog(tester);
-        else
-            delete tester;
+        unshownTester.reset();
         tester = nullptr;
     }
 }

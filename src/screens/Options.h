@@ -76,11 +76,14 @@ public:
     std::u16string noteText;
     bool showNote = false;
     DarkBack* backdrop = nullptr;            // not owned
-    ScreenModeTester* tester = nullptr;      // the application's dialog list holds it
+    // The application's dialog list holds it; without an application the
+    // board keeps it in unshownTester.
+    ScreenModeTester* tester = nullptr;
+    std::unique_ptr<ScreenModeTester> unshownTester;
 };
 
 // A new layout of data/gui/options/ with its images; the caller owns it.
-PsdPicture* LoadOptionsLayout();
+std::unique_ptr<PsdPicture> LoadOptionsLayout();
 // Opens the options popup with the shared layout over a new backdrop on the
 // parent, both at z-order 30.
 Options* ShowOptionsPopup(WidgetContainer* parent);

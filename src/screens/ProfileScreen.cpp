@@ -155,7 +155,7 @@ int ProfileScreen::AskDialog(const std::string& okKey, const std::string& cancel
 {
     if (ask)
         return ask(okKey, cancelKey, messageKey, text, showCancel);
-    return RunPsdEditDialog(new TPsdEditDialog(okKey, cancelKey, messageKey, text, showCancel));
+    return RunPsdEditDialog(std::make_unique<TPsdEditDialog>(okKey, cancelKey, messageKey, text, showCancel));
 }
 
 void ProfileScreen::FocusBack()

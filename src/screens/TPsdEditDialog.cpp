@@ -56,13 +56,14 @@ TPsdEditDialog::TPsdEditDialog(const std::string& okKey, const std::string& canc
     okButton->SetColor(1, Color(kButtonTextColor));
     AttachChild(okButton);
 
-    TGameButton* cancel = CreateGameButton(*layout, kCancel, "buttons/close/close_in", "buttons/close/close_ac",
-                                           this, cancelKey.empty() ? std::u16string() : lang("Interface", cancelKey));
+    std::unique_ptr<TGameButton> cancel(
+        CreateGameButton(*layout, kCancel, "buttons/close/close_in", "buttons/close/close_ac", this,
+                         cancelKey.empty() ? std::u16string() : lang("Interface", cancelKey)));
     cancel->font = FONT_BUTTON;
     cancel->SetColor(0, Color(kButtonTextColor));
     cancel->SetColor(1, Color(kButtonTextColor));
     if (showCancel) {
-        cancelButton = cancel;
+        cancelButton = cancel.release(); // the dialog's children go with it
         AttachChild(cancelButton);
         hasCancel = true;
     } else {
@@ -71,7 +72,6 @@ TPsdEditDialog::TPsdEditDialog(const std::string& okKey, const std::string& canc
         const int d = (cancel->width + okButton->x - cancel->x - okButton->width) / 2;
         okButton->MoveTo(okButton->x - d, okButton->y);
         MoveLayer(*layout, "left_button", -d);
-        delete cancel;
         hasCancel = false;
     }
 
@@ -167,19 +167,18 @@ bool TPsdEditDialog::AllowText(int, const std::u16string& newText)
     return true;
 }
 
-int RunPsdEditDialog(TPsdEditDialog* dialog)
+int RunPsdEditDialog(std::unique_ptr<TPsdEditDialog> dialog)
 {
-    if (!gQuibAppBase) {
-        delete dialog;
+    if (!gQuibAppBase)
         return DIALOG_NO_RESULT;
-    }
-    gQuibAppBase->ShowDialog(dialog);
-    return dialog->WaitForResult(true);
+    TPsdEditDialog* shown = dialog.release(); // the application owns it from here
+    gQuibAppBase->ShowDialog(shown);
+    return shown->WaitForResult(true);
 }
 
 void ShowProfileExistsDialog()
 {
-    RunPsdEditDialog(new TPsdEditDialog("ProfDlgExistsOk", "", "ProfDlgExistsText", nullptr, false));
+    RunPsdEditDialog(std::make_unique<TPsdEditDialog>("ProfDlgExistsOk", "", "ProfDlgExistsText", nullptr, false));
 }
 
 } // namespace Quib

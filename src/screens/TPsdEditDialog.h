@@ -55,7 +55,7 @@ public:
 
 // Shows the dialog and waits for its answer (1000 OK, 1001 cancel); the
 // application closes and deletes it.
-int RunPsdEditDialog(TPsdEditDialog* dialog);
+int RunPsdEditDialog(std::unique_ptr<TPsdEditDialog> dialog);
 // The notice that a profile of that name exists.
 void ShowProfileExistsDialog();
 

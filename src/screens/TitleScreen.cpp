@@ -25,14 +25,13 @@ TitleScreen::TitleScreen() : BaseBoard(false)
         if (name.empty() || !gQuibAppBase)
             continue;
         if (DDImage* image = gQuibAppBase->CreateImage(name, true))
-            logos.push_back(image);
+            logos.emplace_back(image);
     }
 }
 
 TitleScreen::~TitleScreen()
 {
-    for (DDImage* logo : logos)
-        delete logo;
+    logos.clear();
     DetachAllChildren(true, true);
 }
 
@@ -84,13 +83,11 @@ void TitleScreen::Leave()
 
 void TitleScreen::GoToMainMenu()
 {
-    auto* menu = new MainMenu();
+    auto menu = std::make_unique<MainMenu>();
     if (!Profiles::Instance().LoadCurrent())
         menu->noProfile = true;
     if (GameApp* app = GetGameApp())
-        app->SwitchToBoard(menu);
-    else
-        delete menu;
+        app->SwitchToBoard(menu.release()); // the application takes the board
 }
 
 int TitleScreen::LogoIndexAt(float at) const
@@ -116,7 +113,7 @@ void TitleScreen::Draw(Graphics& g)
         const int index = LogoIndexAt(clock);
         if (index >= 0) {
             g.color = Color(255, 255, 255, AlphaAt(clock, index));
-            g.DrawImageStretched(logos[size_t(index)], Rect(0, 0, width, height));
+            g.DrawImageStretched(logos[size_t(index)].get(), Rect(0, 0, width, height));
         }
     }
     g.colorizeImages = false;

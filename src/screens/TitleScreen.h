@@ -1,6 +1,7 @@
 #pragma once
 #include "src/ui/BaseBoard.h"
 
+#include <memory>
 #include <vector>
 
 namespace Quib {
@@ -33,7 +34,7 @@ public:
     int LogoIndexAt(float at) const;
     static int AlphaAt(float at, int index);
 
-    std::vector<DDImage*> logos;
+    std::vector<std::unique_ptr<DDImage>> logos;
     float clock = 0.0f;
     bool skipping = false;
     float skipTarget = 0.0f;

@@ -78,13 +78,13 @@ HintTimer& GetHintTimer()
     return timer;
 }
 
-void HintTimer::SetReadyDelegate(const Delegate& onReady, const void* owner)
+void HintTimer::SetReadyDelegate(const Delegate& onReady, const HintWidget* owner)
 {
     OnReady = onReady;
     readyOwner = owner;
 }
 
-void HintTimer::ClearReadyDelegate(const void* owner)
+void HintTimer::ClearReadyDelegate(const HintWidget* owner)
 {
     if (readyOwner != owner)
         return;

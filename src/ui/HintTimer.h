@@ -4,6 +4,8 @@
 
 namespace Quib {
 
+class HintWidget;
+
 // The hint recharge of the run, shown by the compasses of the boards: the
 // recharge value grows toward the recharge time while a compass is updated;
 // the rings swing at random and spin up after a use.
@@ -25,8 +27,8 @@ public:
 
     // The compass owner installs its ready call; the compass removes it when
     // it goes, so a dead compass is never called.
-    void SetReadyDelegate(const Delegate& onReady, const void* owner);
-    void ClearReadyDelegate(const void* owner);
+    void SetReadyDelegate(const Delegate& onReady, const HintWidget* owner);
+    void ClearReadyDelegate(const HintWidget* owner);
 
     SpinWobble wobbles[3];
     float rechargeValue = 0.0f;
@@ -35,7 +37,7 @@ public:
     float pulseClock = 0.0f;
     float readyGlow = 0.0f;
     Delegate OnReady;
-    const void* readyOwner = nullptr;
+    const HintWidget* readyOwner = nullptr;
 };
 
 // The run's one timer, made on first use and kept to the end.

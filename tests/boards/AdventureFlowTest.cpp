@@ -77,7 +77,7 @@ TEST_F(AdventureFlow, PlayEntersTheStartSceneWithItsInterface)
     EXPECT_NE(board->hintWidget->back, nullptr); // the layout has the compass
     EXPECT_NE(board->bookButton, nullptr);
     EXPECT_NE(board->poolWidget, nullptr);
-    EXPECT_EQ(board->scene->avatar, board->avatar);
+    EXPECT_EQ(board->scene->avatar, board->avatar.get());
     std::string last;
     EXPECT_TRUE(Profiles::Instance().Lookup("Main", "LastScene", last));
     EXPECT_EQ(last, "scene:harbour");

@@ -264,19 +264,20 @@ TEST_F(ScreenLook, TheHerosBubbleLeavesTheLanternItSpeaksOfAndTheControlsInViewA
     ClickItem(scene, "lantern");
     ASSERT_TRUE(StepUntil([&] { return scene->GetItem("lantern")->GetCurrentState()->GetName() == "lit"; }, 300));
     ASSERT_TRUE(StepUntil([&] { return board->bubble->alpha >= 1.0f; }, 300));
-    const Rect bubble = ScreenRect(board->bubble);
+    const Rect bubble = ScreenRect(board->bubble.get());
     ASSERT_GT(bubble.width, 0);
     EXPECT_FALSE(Overlap(bubble, ItemRect(scene, "lantern"))) << bubble.x << "," << bubble.y;
     for (Widget* control : {static_cast<Widget*>(board->hintWidget), static_cast<Widget*>(board->bookButton),
-                            static_cast<Widget*>(board->avatar)})
+                            static_cast<Widget*>(board->avatar.get())})
         EXPECT_FALSE(Overlap(bubble, ScreenRect(control)));
     EXPECT_GE(bubble.x, 0);
     EXPECT_GE(bubble.y, 0);
     EXPECT_LE(bubble.x + bubble.width, 1024);
     // What lies under it takes the click.
     int lx = 0, ly = 0;
-    EXPECT_NE(app->GetWidgetManager()->GetWidgetAt(bubble.x + bubble.width / 2, bubble.y + bubble.height / 2, &lx, &ly),
-              board->bubble);
+    EXPECT_NE(app->GetWidgetManager()->GetWidgetAt(bubble.x + bubble.width / 2, bubble.y + bubble.height / 2, &lx,
+                                                   &ly),
+              board->bubble.get());
 }
 
 TEST_F(ScreenLook, APuzzlesHelpComesWithItsFirstOpeningOnlyAndWithOneClose)
@@ -382,7 +383,7 @@ TEST_F(ScreenLook, TheHiddenObjectHelpAndTheCompassTooltipLeaveTheListInView)
     board->hintCompass->OnMouseEnter();
     app->GetWidgetManager()->HandleMouseMove(compass.x + compass.width / 2, compass.y + compass.height / 2);
     Steps(40);
-    const Rect tip = ScreenRect(board->tooltip);
+    const Rect tip = ScreenRect(board->tooltip.get());
     ASSERT_GT(tip.width, 0);
     // Clear of the notepad's lines and of its title above them.
     EXPECT_LE(tip.y + tip.height, list.y - 24);
@@ -400,9 +401,8 @@ TEST_F(ScreenLook, TheInGameMenuDarkensTheAvatarAndTheCompassWithTheScene)
     ASSERT_NE(menuButton, nullptr);
     ASSERT_NE(board->bookButton, nullptr);
     Steps(100);
-    const Rect places[] = {ScreenRect(board->avatar), ScreenRect(board->hintWidget),
-                           ScreenRect(board->bookButton), ScreenRect(menuButton),
-                           Rect(300, 100, 400, 300)};
+    const Rect places[] = {ScreenRect(board->avatar.get()), ScreenRect(board->hintWidget),
+                           ScreenRect(board->bookButton), ScreenRect(menuButton), Rect(300, 100, 400, 300)};
     const std::vector<uint32_t> before = DrawnScreen();
     ASSERT_FALSE(before.empty());
 
@@ -463,7 +463,7 @@ TEST_F(ScreenLook, TheHiddenObjectMenuDarkensTheCompassAndItsTooltipNamesTheComp
     board->hintCompass->OnMouseEnter();
     app->GetWidgetManager()->HandleMouseMove(compass.x + compass.width / 2, compass.y + compass.height / 2);
     Steps(40);
-    ToolTip* tip = board->tooltip;
+    ToolTip* tip = board->tooltip.get();
     EXPECT_NE(tip->text.find(u"compass"), std::u16string::npos);
     EXPECT_EQ(tip->text.find(u"lantern"), std::u16string::npos);
     const Rect r = ScreenRect(tip);

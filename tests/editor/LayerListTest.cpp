@@ -48,7 +48,7 @@ TEST(LayerList, ClicksSelectExpandAndClear)
     list.AddLayer(u"ship/hull", 1);
     list.AddLayer(u"ship/sail", 2);
     list.LayoutAll(0, 0, 300);
-    Group* ship = list.Root()->groups.at(1);
+    Group* ship = list.Root()->groups.at(1).get();
     EXPECT_FALSE(ship->expanded);
     const int row = LayerListPropRoutines::RowHeight();
     // Only the top rows show: the list is the header, 10, 300 and 2 tall.

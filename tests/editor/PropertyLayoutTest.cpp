@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace Quib::Testing {
 namespace {
 
@@ -32,12 +34,9 @@ TEST(PropertyLayout, ChildrenStackWithSpacingAndHiddenOnesTakeNoRoom)
 {
     RootListener listener;
     PropertyBase panel(&listener);
-    auto* a = new FixedHeightProp(20);
-    auto* b = new FixedHeightProp(30);
-    auto* c = new FixedHeightProp(20);
-    panel.AddProperty(a);
-    panel.AddProperty(b);
-    panel.AddProperty(c);
+    auto* a = panel.Add(std::make_unique<FixedHeightProp>(20));
+    auto* b = panel.Add(std::make_unique<FixedHeightProp>(30));
+    auto* c = panel.Add(std::make_unique<FixedHeightProp>(20));
     panel.LayoutAll(0, 0, 200);
     EXPECT_EQ(a->y, 10);
     EXPECT_EQ(b->y, 45);
@@ -54,8 +53,7 @@ TEST(PropertyLayout, ChildrenStackWithSpacingAndHiddenOnesTakeNoRoom)
     EXPECT_EQ(listener.lastHeight, 75);
 
     // Added after the layout: placed at once below the last child.
-    auto* d = new FixedHeightProp(5);
-    panel.AddProperty(d);
+    auto* d = panel.Add(std::make_unique<FixedHeightProp>(5));
     EXPECT_EQ(d->y, 45 + 20 + 15);
     EXPECT_EQ(panel.height, 80 + 5 + 10);
     EXPECT_EQ(listener.lastHeight, 95);
@@ -65,12 +63,9 @@ TEST(PropertyLayout, NestedChangesTravelUpTheOwnerChain)
 {
     RootListener listener;
     PropertyBase panel(&listener);
-    auto* inner = new PropertyBase();
-    auto* leaf = new FixedHeightProp(20);
-    inner->AddProperty(leaf);
-    auto* after = new FixedHeightProp(10);
-    panel.AddProperty(inner);
-    panel.AddProperty(after);
+    auto* inner = panel.Add(std::make_unique<PropertyBase>());
+    auto* leaf = inner->Add(std::make_unique<FixedHeightProp>(20));
+    auto* after = panel.Add(std::make_unique<FixedHeightProp>(10));
     panel.LayoutAll(0, 0, 200);
     ASSERT_EQ(inner->height, 40);
     EXPECT_EQ(after->y, 10 + 40 + 15);
@@ -83,13 +78,11 @@ TEST(PropertyLayout, NestedChangesTravelUpTheOwnerChain)
 TEST(PropertyLayout, CollapsedBlockIsItsHeaderAndHidesNewChildren)
 {
     PropertyBase panel;
-    auto* block = new PropertyBlock(u"Block", true, false);
-    panel.AddProperty(block);
+    auto* block = panel.Add(std::make_unique<PropertyBlock>(u"Block", true, false));
     panel.LayoutAll(0, 0, 200);
     const int header = block->HeaderHeight();
     EXPECT_EQ(header, 12); // no font in the tests: the pads alone
-    auto* child = new FixedHeightProp(20);
-    block->AddProperty(child);
+    auto* child = block->Add(std::make_unique<FixedHeightProp>(20));
     EXPECT_FALSE(child->visible);
     EXPECT_EQ(block->height, header);
     block->SetCollapsed(false);
@@ -107,10 +100,9 @@ TEST(PropertyLayout, CollapsedBlockIsItsHeaderAndHidesNewChildren)
 TEST(PropertyLayout, IndentedBlockAndBorderMargins)
 {
     PropertyBase panel;
-    auto* block = new PropertyBlock(u"Indented", false, true);
-    auto* border = new BorderProp(new FixedHeightProp(8), Color(0xff888888u), Color(0, 0, 0, 0));
-    panel.AddProperty(block);
-    panel.AddProperty(border);
+    auto* block = panel.Add(std::make_unique<PropertyBlock>(u"Indented", false, true));
+    auto* border = panel.Add(
+        std::make_unique<BorderProp>(std::make_unique<FixedHeightProp>(8), Color(0xff888888u), Color(0, 0, 0, 0)));
     panel.LayoutAll(0, 0, 200);
     EXPECT_EQ(block->x, 2);
     EXPECT_EQ(block->x + block->width, 198);

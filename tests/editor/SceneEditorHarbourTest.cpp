@@ -140,7 +140,7 @@ TEST_F(SceneEditorHarbourTest, PropertyEditorsChangeTheEditedLayers)
     std::function<void(LayerListPropRoutines::Group*)> count = [&](LayerListPropRoutines::Group* g) {
         rows += g->layers.size();
         for (auto& [i, child] : g->groups)
-            count(child);
+            count(child.get());
     };
     count(list->Root());
     EXPECT_EQ(rows, editor->loadContext.layers.size());

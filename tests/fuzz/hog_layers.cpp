@@ -52,7 +52,7 @@ std::vector<Element> Summary(const TPicture& picture)
     std::vector<Element> out;
     int kind = 0;
     for (const auto* list : {&picture.scenery, &picture.items, &picture.spheres}) {
-        for (const TPaintElement* e : *list) {
+        for (const auto& e : *list) {
             std::vector<Frame> frames;
             for (const TPaintElement::Frame& f : e->frames)
                 frames.emplace_back(f.path, f.sprite->x, f.sprite->y);

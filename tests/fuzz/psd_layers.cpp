@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (picture.layers.size() > size_t(PsdPicture::kMaxLayers))
         Fail("more layers than the limit");
     for (size_t i = 0; i < picture.layers.size(); ++i) {
-        const PsdPictureLayer* layer = picture.layers[i];
+        const PsdPictureLayer* layer = picture.layers[i].get();
         if (std::abs(layer->x) > PsdPicture::kMaxNumber || std::abs(layer->y) > PsdPicture::kMaxNumber ||
             std::abs(layer->z) > PsdPicture::kMaxNumber)
             Fail("number beyond the limit");

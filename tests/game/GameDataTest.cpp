@@ -85,7 +85,7 @@ TEST_F(GameDataTest, EveryLayeredPictureLoadsWithAllItsImages)
         std::vector<std::string> sections;
         ini.GetSectionNames(sections);
         ASSERT_FALSE(sections.empty()) << folder;
-        for (const PsdPictureLayer* layer : picture.layers) {
+        for (const auto& layer : picture.layers) {
             ASSERT_NE(layer->image, nullptr) << folder << layer->name;
             // The generator writes each layer's size as numbers 3 and 4.
             int x = 0, y = 0, width = -1, height = -1;
@@ -146,7 +146,7 @@ TEST_F(GameDataTest, MainMenuHasEveryLayerTheMenuLooksUp)
     EXPECT_EQ(back->image->height, 768);
     EXPECT_EQ(back->z, menu.layers.front()->z) << "the back is the lowest layer";
     size_t flashing = 0;
-    for (const PsdPictureLayer* layer : menu.layers)
+    for (const auto& layer : menu.layers)
         flashing += layer->name.rfind("fx/", 0) == 0;
     EXPECT_GE(flashing, 3u);
     // Hovered and pressed pictures of a button differ from its normal one.

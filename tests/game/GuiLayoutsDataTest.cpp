@@ -90,7 +90,7 @@ TEST_F(GuiLayoutsDataTest, EveryLayoutLoadsWithAllItsImages)
                                "data\\gui\\interface\\"}) {
         PsdPicture picture(folder, true);
         ASSERT_FALSE(picture.layers.empty()) << folder;
-        for (const PsdPictureLayer* layer : picture.layers) {
+        for (const auto& layer : picture.layers) {
             ASSERT_NE(layer->image, nullptr) << folder << layer->name;
             EXPECT_GE(layer->x, -64) << folder << layer->name;
             EXPECT_GE(layer->y, -64) << folder << layer->name;

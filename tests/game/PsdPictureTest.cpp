@@ -25,7 +25,7 @@ using namespace Testing;
 std::string Describe(const PsdPicture& picture)
 {
     std::string out;
-    for (const PsdPictureLayer* layer : picture.layers)
+    for (const auto& layer : picture.layers)
         out += (out.empty() ? "" : "|") + layer->name + " " + std::to_string(layer->x) + " " +
                std::to_string(layer->y) + " " + std::to_string(layer->z);
     return out;
@@ -92,7 +92,7 @@ TEST_F(PsdPictureTest, ReadsTheLayersOfTheLastSectionSortedByZ)
     for (const Case& c : cases) {
         std::unique_ptr<PsdPicture> picture = Picture(c.text);
         EXPECT_EQ(Describe(*picture), c.layers) << c.text;
-        for (const PsdPictureLayer* layer : picture->layers) {
+        for (const auto& layer : picture->layers) {
             EXPECT_EQ(layer->homeX, layer->x);
             EXPECT_EQ(layer->homeY, layer->y);
             EXPECT_TRUE(layer->loadPending);
@@ -115,7 +115,7 @@ TEST_F(PsdPictureTest, LooksLayersUpByNameInAnyCase)
     PsdPictureLayer* layer = picture->FindLayer("BACKGROUND");
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->name, "background");
-    EXPECT_EQ(picture->FindLayer("Buttons/OK_in"), picture->layers[0]);
+    EXPECT_EQ(picture->FindLayer("Buttons/OK_in"), picture->layers[0].get());
     EXPECT_EQ(picture->FindLayer("buttons"), nullptr);
     EXPECT_EQ(picture->FindLayer(""), nullptr);
 
@@ -131,11 +131,11 @@ TEST_F(PsdPictureTest, SetLayerFlagMatchesPartsOfNames)
         "[a]\nback=0 0\nbuttons/play_in=0 0\nbuttons/play_ac=0 0\nmybuttons/x=0 0\nfx/a=0 0\n");
     picture->SetLayerFlag("BUTTONS/", false);
     std::string hidden;
-    for (const PsdPictureLayer* layer : picture->layers)
+    for (const auto& layer : picture->layers)
         hidden += layer->drawn ? "." : "h";
     EXPECT_EQ(hidden, ".hhh.");
     picture->SetLayerFlag("", true);
-    for (const PsdPictureLayer* layer : picture->layers)
+    for (const auto& layer : picture->layers)
         EXPECT_TRUE(layer->drawn) << layer->name;
 }
 
@@ -196,7 +196,7 @@ TEST_F(PsdPictureTest, LoadsDrawsAndReleasesLayerImages)
     {
         Graphics g(&dest);
         picture->DrawAll(g);
-        picture->DrawLayer(picture->layers[1], g, Point(0, 4));
+        picture->DrawLayer(picture->layers[1].get(), g, Point(0, 4));
     }
     EXPECT_EQ(dest.GetPixel(1, 1) & 0xFFFFFF, 0u);
     EXPECT_TRUE(Near(dest.GetPixel(5, 2), 0xFFFF0000u));
@@ -214,7 +214,7 @@ TEST_F(PsdPictureTest, LoadsDrawsAndReleasesLayerImages)
 
     // Loading a layer that has its image keeps that image.
     Image* kept = picture->layers[1]->image;
-    picture->LoadLayerImage(picture->layers[1]);
+    picture->LoadLayerImage(picture->layers[1].get());
     EXPECT_EQ(picture->layers[1]->image, kept);
 }
 
@@ -247,7 +247,7 @@ TEST_F(PsdPictureTest, DrawCallbackReplacesTheImageOnlyForLayersWithAnImage)
     dir.WriteFile("pic/img.tga", Tga(2, 2, 0xFF00FF00));
     std::unique_ptr<PsdPicture> picture = Picture("[a]\nimg=0 0\nnoimage=0 0\n");
     picture->LoadLayerImage(picture->FindLayer("img"));
-    for (PsdPictureLayer* layer : picture->layers)
+    for (const auto& layer : picture->layers)
         layer->drawCallback = CountingCallback;
     MemoryImage dest{nullptr};
     dest.Resize(2, 2);
@@ -360,17 +360,19 @@ TEST_F(PsdPictureTest, ReadsThroughTheArchiveWithoutRegardToCase)
     EXPECT_EQ(picture.layers[0]->image->width, 2);
 }
 
-TEST_F(PsdPictureTest, ClearLeavesSharedImagesToTheirOwner)
+TEST_F(PsdPictureTest, ACopySharesTheImagesAndClearingItLeavesThemToTheOriginal)
 {
     dir.WriteFile("pic/a.tga", Tga(1, 1, 0xFF00FF00));
     std::unique_ptr<PsdPicture> picture = Picture("[a]\na=0 0\n", true);
-    std::unique_ptr<Image> owned(picture->layers[0]->image);
-    ASSERT_NE(owned, nullptr);
-    picture->sharedImages = true;
-    picture->Clear();
-    EXPECT_TRUE(picture->layers.empty());
-    EXPECT_TRUE(picture->directory.empty());
-    EXPECT_EQ(owned->width, 1); // still alive
+    ASSERT_NE(picture->layers[0]->image, nullptr);
+    std::unique_ptr<PsdPicture> copy = picture->CopySharingImages();
+    ASSERT_EQ(copy->layers.size(), 1u);
+    EXPECT_EQ(copy->layers[0]->image, picture->layers[0]->image);
+    EXPECT_FALSE(copy->layers[0]->loadPending);
+    copy->Clear();
+    EXPECT_TRUE(copy->layers.empty());
+    EXPECT_TRUE(copy->directory.empty());
+    EXPECT_EQ(picture->layers[0]->image->width, 1); // still alive
 }
 
 TEST_F(PsdPictureTest, LoadReplacesTheLayersHeld)

@@ -169,8 +169,7 @@ TEST(HogElement, HitOnlyOnPixelsWithAlpha)
     for (const char* name : {"t", "glow_fx", "flat"}) {
         auto e = docs.Make(name);
         e->ResetAnimation();
-        e->frames[0].sprite->SetImage(MakePicture(4, 4, {{1, 1}}, 1));
-        e->frames[0].sprite->ownsImage = true;
+        e->frames[0].sprite->TakeImage(std::unique_ptr<Image>(MakePicture(4, 4, {{1, 1}}, 1)));
         // The picture's corner lies at the layer position plus a half.
         const bool hittable = std::string(name) == "t";
         EXPECT_EQ(e->CanBeHitAt(12, 22), hittable) << name;
@@ -185,8 +184,7 @@ TEST(HogElement, HitOnlyOnPixelsWithAlpha)
 TEST(HogElement, TurnedAndMirroredSpriteMapsBackToItsPixels)
 {
     ElementSprite sprite;
-    sprite.SetImage(MakePicture(10, 4, {{9, 0}}));
-    sprite.ownsImage = true;
+    sprite.TakeImage(std::unique_ptr<Image>(MakePicture(10, 4, {{9, 0}})));
     sprite.x = 100.0f;
     sprite.y = 50.0f;
     EXPECT_TRUE(PixelHitTest(sprite, 109, 50));

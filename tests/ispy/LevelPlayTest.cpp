@@ -314,7 +314,7 @@ TEST_F(LevelPlayTest, HalfDoneLevelIsSavedRestoredAndFinished)
     {
         Visit visit("cabin", data);
         EXPECT_EQ(ClickFindable(visit, 6), 6);
-        for (TPaintElement* e : visit.Picture().items)
+        for (TPaintElement* e : ElementList(visit.Picture().items))
             if (std::find(visit.Picture().drawList.begin(), visit.Picture().drawList.end(), e) ==
                 visit.Picture().drawList.end())
                 taken.insert(e->name);

@@ -120,7 +120,7 @@ TEST_F(RulesTest, TheLastTakeScoresThenWinsThenCompletesTheLevel)
     WriteLevel(world, "one", {{"back", 0, 0, 8, 1}, {"trash/key", 10, 10, 8, 5}}, "trash/key = key,1,0,1\r\n");
     TLevel* level = MakeLevel("one");
     level->SetCurrentList("key");
-    TPicture* picture = level->pictures[0];
+    TPicture* picture = level->pictures[0].get();
     ASSERT_EQ(Lines(*picture), std::vector<std::u16string>{u"Key"});
     Recorder recorder({MSG_SCORE_CHANGED, MSG_PICTURE_COMPLETE, MSG_LEVEL_COMPLETE, MSG_FIRST_MISS_BURST});
     TPaintElement* key = picture->FindItem("trash/key");
@@ -141,7 +141,7 @@ TEST_F(RulesTest, MissNoticeOnceAndBlockedBeforeThePicturesKnow)
                "trash/key = key,1,0,1\r\ntrash/box = box,1,0,1\r\n");
     TLevel* level = MakeLevel("two");
     level->SetCurrentList("");
-    Recorder recorder({MSG_FIRST_MISS_BURST, MSG_LEVEL_BLOCKED, MSG_LEVEL_UNBLOCKED}, level->pictures[0]);
+    Recorder recorder({MSG_FIRST_MISS_BURST, MSG_LEVEL_BLOCKED, MSG_LEVEL_UNBLOCKED}, level->pictures[0].get());
     TMessageData burst(int32_t(20));
     TMessenger::Send(nullptr, MSG_MISS_BURST, &burst);
     TMessenger::Send(nullptr, MSG_MISS_BURST, &burst);
@@ -175,7 +175,7 @@ TEST_F(RulesTest, SearchPrefersTextsUsedLeastAndAlwaysListsTheRequiredOne)
                "trash/key = key,1,0,1\r\ntrash/box = box,1,0,1\r\ntrash/net = net,1,0,1\r\n"
                "trash/rope = rope,1,0,1\r\n");
     TLevel* level = MakeLevel("four");
-    TPicture* picture = level->pictures[0];
+    TPicture* picture = level->pictures[0].get();
     // Box, Net and Rope used; Key never: Key first, then the least used.
     Profiles::Instance().SetString("ispy_four_used", EncodeHexKey(u"Box"), "3");
     Profiles::Instance().SetString("ispy_four_used", EncodeHexKey(u"Net"), "1");
@@ -213,7 +213,7 @@ TEST_F(RulesTest, SharedTextsMakeOneLine)
                "trash/coin2 = coin,1,0,1\r\n");
     TLevel* level = MakeLevel("five");
     level->SetCurrentList("coin");
-    TPicture* picture = level->pictures[0];
+    TPicture* picture = level->pictures[0].get();
     ASSERT_EQ(picture->notepad.RecordCount(), 2u);
     EXPECT_EQ(picture->notepad.lines[0]->keyText, u"Coin||s|s");
     EXPECT_EQ(picture->notepad.lines[0]->count, 2);
@@ -282,7 +282,7 @@ TEST_F(RulesTest, SpheresArePlacedTakenSavedAndRestored)
                 {"spheres/b", 200, 100, 8, 9}},
                "trash/key = key,1,0,1\r\n");
     TLevel* level = MakeLevel("seven");
-    TPicture* picture = level->pictures[0];
+    TPicture* picture = level->pictures[0].get();
     ASSERT_EQ(picture->spheres.size(), 2u);
     EXPECT_TRUE(picture->spheres[0]->IsSphere());
     EXPECT_EQ(picture->FindScenery("spheres"), nullptr);
@@ -320,7 +320,7 @@ TEST_F(RulesTest, RestoredSearchCanFindItsLowestObject)
                "trash/key = key,1,0,1\r\ntrash/box = box,1,0,1\r\n");
     TLevel* level = MakeLevel("eight");
     level->SetCurrentList("");
-    TPicture* picture = level->pictures[0];
+    TPicture* picture = level->pictures[0].get();
     level->SaveState();
     level->LoadState();
     EXPECT_EQ(picture->HitTest(10, 10), picture->FindItem("trash/key"));
@@ -353,7 +353,7 @@ TEST_F(RulesTest, BoardIgnoresOtherPicturesAndKeepsOneShove)
     RecordingHost host;
     ISpy board;
     board.SetBounds(0, 0, 1024, 768);
-    board.picture = level->pictures[0];
+    board.picture = level->pictures[0].get();
     // A finished picture that is not the board's: no win.
     TPicture other("other", nullptr, false);
     TMessageData data(&other);

@@ -99,7 +99,7 @@ protected:
     void PressPlay(QstFieldMusicBox* box)
     {
         ASSERT_NE(box->playButton, nullptr);
-        const Widget* b = box->playButton;
+        const Widget* b = box->playButton.get();
         ClickField(box, float(b->x + b->width / 2), float(b->y + b->height / 2));
     }
 

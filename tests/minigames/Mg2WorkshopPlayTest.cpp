@@ -56,10 +56,10 @@ TEST_F(WorkshopPlay, PuzzlePiecesLaidInTheirPlacesInAnyOrderMakeTheWholePicture)
     ASSERT_NE(puzzle, nullptr);
     ASSERT_EQ(puzzle->parts.size(), 6u);
     auto partOf = [&](const std::string& piece) -> QstFieldPuzzle::Part* {
-        for (QstFieldPuzzle::Part* part : puzzle->parts)
+        for (const auto& part : puzzle->parts)
             for (const PuzzlePiece& p : part->pieces)
                 if (p.name == piece)
-                    return part;
+                    return part.get();
         return nullptr;
     };
     const Point home = Testing::JigsawAnchor(puzzle)->GetOrigin();
@@ -145,7 +145,7 @@ TEST_F(WorkshopPlay, BurnerMountsItsPartsInOrderAndWinsASecondAfterTheLast)
     ASSERT_EQ(burner->stages.size(), 4u);
     EXPECT_FALSE(burner->GetSkipControl()->visible) << "the burner has no skip button";
     // Part 2 first: wrong, it flies home.
-    QstFieldGorelka::Part* second = *std::next(burner->parts.begin());
+    QstFieldGorelka::Part* second = std::next(burner->parts.begin())->get();
     const Point home(second->x, second->y);
     DropOnStage(burner, second);
     EXPECT_EQ(burner->currentStage, 0);
@@ -159,14 +159,14 @@ TEST_F(WorkshopPlay, BurnerMountsItsPartsInOrderAndWinsASecondAfterTheLast)
     Frames(100);
     int index = 0;
     for (auto it = burner->parts.begin(); it != burner->parts.end(); ++it) {
-        QstFieldGorelka::Part* part = *it;
+        QstFieldGorelka::Part* part = it->get();
         DropOnStage(burner, part);
         EXPECT_EQ(burner->currentStage, index + 1);
         EXPECT_TRUE(part->placed);
         ++index;
         if (index < 3) {
             // During the cross-fade every drop is refused.
-            QstFieldGorelka::Part* next = *std::next(it);
+            QstFieldGorelka::Part* next = std::next(it)->get();
             DropOnStage(burner, next);
             EXPECT_EQ(burner->currentStage, index);
             Frames(100);
@@ -207,7 +207,7 @@ TEST_F(WorkshopPlay, BurnerPlacesItsPicturesAgainstTheCornerOfItsInnerArea)
         }
     }
     int number = 1;
-    for (QstFieldGorelka::Part* part : burner->parts) {
+    for (const auto& part : burner->parts) {
         const PsdLayerInfo* entry = scene->loadContext.Find(StrFormat("burner/parts/part_%02d", number++));
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(part->x, int(entry->x) + inner.x);
@@ -276,7 +276,7 @@ TEST_F(WorkshopPlay, SpyGlassStaysInsideTheCloseUpClearOfItsCloseControl)
     MoveTo(spy->x + close->x + close->width / 2, spy->y + close->y + close->height / 2);
     EXPECT_EQ(draw(), clear) << "the lens lies over the Close plaque";
     // Along the inner area's edges the lens frame stays inside it.
-    const Image* frame = spy->framePictureOfLens->image;
+    const Image* frame = spy->framePictureOfLens->image.get();
     for (const Point& at : {Point(inner.x, inner.y), Point(inner.x + inner.width, inner.y + inner.height),
                             Point(inner.x + inner.width / 2, inner.y + inner.height / 2)}) {
         const auto lens = spy->LensCentre(float(at.x), float(at.y));

@@ -34,7 +34,7 @@ protected:
     static std::set<PartShape> Shapes(QstFieldPuzzle* puzzle)
     {
         std::set<PartShape> out;
-        for (QstFieldPuzzle::Part* part : puzzle->parts) {
+        for (const auto& part : puzzle->parts) {
             PartShape shape;
             for (const PuzzlePiece& p : part->pieces)
                 shape.pieces.insert(p.name);
@@ -109,7 +109,7 @@ TEST_F(WorkshopState, PuzzleWithADamagedSaveStartsAfreshWithEveryPiece)
         EXPECT_FALSE(puzzle->restored) << d.what;
         EXPECT_EQ(puzzle->parts.size(), 6u) << d.what << ": a fresh puzzle with every piece";
         size_t pieces = 0;
-        for (QstFieldPuzzle::Part* part : puzzle->parts)
+        for (const auto& part : puzzle->parts)
             pieces += part->pieces.size();
         EXPECT_EQ(pieces, 6u) << d.what;
     }
@@ -133,7 +133,7 @@ TEST_F(WorkshopState, BurnerSavedAfterAMountGoesOnFromTheNextStage)
 {
     auto* burner = dynamic_cast<QstFieldGorelka*>(OpenPuzzle("burner", "burner"));
     ASSERT_NE(burner, nullptr);
-    DropOnStage(burner, burner->parts.front());
+    DropOnStage(burner, burner->parts.front().get());
     ASSERT_EQ(burner->currentStage, 1);
     Frames(100);
     ReloadScene();
@@ -141,13 +141,13 @@ TEST_F(WorkshopState, BurnerSavedAfterAMountGoesOnFromTheNextStage)
     ASSERT_NE(burner, nullptr);
     EXPECT_EQ(burner->currentStage, 1);
     EXPECT_EQ(burner->stageFade, 1.0f);
-    QstFieldGorelka::Part* first = burner->parts.front();
+    QstFieldGorelka::Part* first = burner->parts.front().get();
     EXPECT_TRUE(first->placed);
     EXPECT_EQ(first->partAlpha, 0.0f);
     EXPECT_FALSE(first->draggable) << "a mounted part cannot be taken";
     Frames(40);
     for (auto it = std::next(burner->parts.begin()); it != burner->parts.end(); ++it) {
-        DropOnStage(burner, *it);
+        DropOnStage(burner, it->get());
         Frames(100);
     }
     ExpectWonAndSaved("burner", "burner");
@@ -157,7 +157,7 @@ TEST_F(WorkshopState, BurnerStageBeyondItsPicturesIsKeptInRange)
 {
     auto* burner = dynamic_cast<QstFieldGorelka*>(OpenPuzzle("burner", "burner"));
     ASSERT_NE(burner, nullptr);
-    DropOnStage(burner, burner->parts.front());
+    DropOnStage(burner, burner->parts.front().get());
     scene->SaveState();
     const std::string good = SavedScene();
     for (const char* value : {"-3", "9", "2147483647"}) {
@@ -171,7 +171,7 @@ TEST_F(WorkshopState, BurnerStageBeyondItsPicturesIsKeptInRange)
         EXPECT_LT(burner->currentStage, int32_t(burner->stages.size())) << value;
         Frames(60);
         if (IsOnScreen("burner"))
-            DropOnStage(burner, burner->parts.back()); // no read past the stages
+            DropOnStage(burner, burner->parts.back().get()); // no read past the stages
     }
 }
 

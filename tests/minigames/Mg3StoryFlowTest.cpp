@@ -381,7 +381,7 @@ protected:
                 const auto& pin = box->pins[0][size_t(box->melodies[size_t(stage)][size_t(c)])][size_t(c)];
                 Click(Scene()->GetScreenPosition().x + int(pin.x), Scene()->GetScreenPosition().y + int(pin.y));
             }
-            ClickWidget(box->playButton);
+            ClickWidget(box->playButton.get());
             Seconds(4.0f);
         }
     }
@@ -423,7 +423,7 @@ protected:
         const Point at = burner->GetScreenPosition();
         const int sx = at.x + int(stage->x) + stage->image->width / 2;
         const int sy = at.y + int(stage->y) + stage->image->height / 2;
-        for (QstFieldGorelka::Part* part : burner->parts) {
+        for (const auto& part : burner->parts) {
             const Point screen = part->GetScreenPosition();
             Drag(screen.x + part->width / 2, screen.y + part->height / 2, sx, sy);
             ASSERT_TRUE(part->placed);
@@ -571,7 +571,7 @@ TEST_F(StoryFlow, TheWholeStoryPlaysFromTheHarbourToTheLastMovieAndFillsTheProgr
     ASSERT_NE(buro, nullptr);
     EXPECT_EQ(buro->combination, "2413") << "the slip's code";
     // The hero frowns at a click on nothing, not at a puzzle's keys.
-    Avatar* avatar = Board()->avatar;
+    Avatar* avatar = Board()->avatar.get();
     ASSERT_NE(avatar, nullptr);
     PressCode(buro->combination, '1', [&](size_t i) { return buro->buttons[i].hoverPicture; });
     EXPECT_NE(avatar->requestedMood, Avatar::MOOD_MAD) << "the right keys";

@@ -271,8 +271,9 @@ Widget* NamedButton(GameApp& app, const std::string& name)
                                                                     {"credits", MainMenu::kCredits},
                                                                     {"exit", MainMenu::kExit}};
         const auto id = ids.find(name);
-        return id != ids.end() && size_t(id->second) < menu->buttons.size() ? menu->buttons[size_t(id->second)]
-                                                                            : nullptr;
+        return id != ids.end() && size_t(id->second) < menu->buttons.size()
+                   ? menu->buttons[size_t(id->second)].get()
+                   : nullptr;
     }
     if (auto* scene = dynamic_cast<GameBoard*>(board)) {
         if (InGameMenu* menu = FindInTree<InGameMenu>(scene)) {
@@ -1012,9 +1013,9 @@ bool WalkthroughPlayer::SolveField(GameApp& app, const std::string& sceneName, c
         const Point at = puzzle->GetScreenPosition();
         const int spotY = at.y + inner.y + inner.height - 88;
         QstFieldPuzzle::Part* anchor = nullptr;
-        for (QstFieldPuzzle::Part* part : puzzle->parts)
+        for (const auto& part : puzzle->parts)
             if (part->locked)
-                anchor = part;
+                anchor = part.get();
         if (!anchor) {
             Fail("the jigsaw has no anchored part");
             return false;
@@ -1025,7 +1026,8 @@ bool WalkthroughPlayer::SolveField(GameApp& app, const std::string& sceneName, c
         for (auto it = puzzle->children.rbegin(); it != puzzle->children.rend() && !part; ++it) {
             auto* candidate = dynamic_cast<QstFieldPuzzle::Part*>(*it);
             if (!candidate || candidate->locked ||
-                std::find(puzzle->parts.begin(), puzzle->parts.end(), candidate) == puzzle->parts.end())
+                std::none_of(puzzle->parts.begin(), puzzle->parts.end(),
+                             [candidate](const auto& p) { return p.get() == candidate; }))
                 continue;
             if (!top && candidate->GetScreenPosition().y < spotY - 10)
                 if (const auto p = PartPoint(app, candidate)) {
@@ -1070,7 +1072,7 @@ bool WalkthroughPlayer::SolveField(GameApp& app, const std::string& sceneName, c
         const Point fieldAt = burner->GetScreenPosition();
         const int stageX = fieldAt.x + int(first->x) + first->image->width / 2;
         const int stageY = fieldAt.y + int(first->y) + first->image->height / 2;
-        for (QstFieldGorelka::Part* part : burner->parts) {
+        for (const auto& part : burner->parts) {
             if (part->placed)
                 continue;
             const Point screen = part->GetScreenPosition();

@@ -114,12 +114,12 @@ public:
 private:
     static void Add(PsdPicture& picture, const char* name, int px, int py, Image* image)
     {
-        auto* layer = new PsdPictureLayer();
+        auto layer = std::make_unique<PsdPictureLayer>();
         layer->name = name;
         layer->x = layer->homeX = px;
         layer->y = layer->homeY = py;
-        layer->image = image;
-        picture.layers.emplace_back(layer);
+        layer->TakeImage(std::unique_ptr<Image>(image));
+        picture.layers.push_back(std::move(layer));
     }
 };
 

@@ -47,16 +47,16 @@ QstAction* PoolFakeScene::DoCreateAction(QstItem*, const std::string& dataName, 
     return nullptr;
 }
 
-PsdPictureLayer* MakeOpaqueLayer(const std::string& name, int x, int y, int w, int h)
+std::unique_ptr<PsdPictureLayer> MakeOpaqueLayer(const std::string& name, int x, int y, int w, int h)
 {
-    auto* layer = new PsdPictureLayer;
+    auto layer = std::make_unique<PsdPictureLayer>();
     layer->name = name;
     layer->x = layer->homeX = x;
     layer->y = layer->homeY = y;
     auto* image = new MemoryImage();
     std::vector<uint32_t> words(size_t(w) * size_t(h), 0xff806040u);
     image->AssignPixels(words.data(), w, h, true);
-    layer->image = image;
+    layer->TakeImage(std::unique_ptr<Image>(image));
     layer->loadPending = false;
     return layer;
 }

@@ -55,7 +55,7 @@ public:
 };
 
 // A layer of a picture made in memory: an opaque image of that size.
-PsdPictureLayer* MakeOpaqueLayer(const std::string& name, int x, int y, int w, int h);
+std::unique_ptr<PsdPictureLayer> MakeOpaqueLayer(const std::string& name, int x, int y, int w, int h);
 
 // A clear screen-sized picture (1024 x 768) with the drawing done at (x, y).
 std::unique_ptr<MemoryImage> DrawOnClearScreen(int x, int y, const std::function<void(Graphics&)>& draw);

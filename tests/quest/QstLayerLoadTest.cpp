@@ -31,7 +31,7 @@ protected:
                               std::filesystem::copy_options::recursive);
         PsdPicture picture("pic\\", false);
         context.directory = picture.directory;
-        for (const PsdPictureLayer* layer : picture.layers)
+        for (const auto& layer : picture.layers)
             context.layers.push_back(LayerInfo(layer->name, layer->z * 100, float(layer->x), float(layer->y)));
     }
 

@@ -590,7 +590,7 @@ private:
             auto* menu = dynamic_cast<MainMenu*>(mApp->CurrentBoard());
             HeadlessWindow* now = mEnv.windows.MainWindow();
             if (menu && now && Settled() && int(menu->buttons.size()) > MainMenu::kCredits && WindowIsAppSized(*now))
-                if (TGameButton* button = menu->buttons[size_t(Pick(0, MainMenu::kCredits))]) {
+                if (TGameButton* button = menu->buttons[size_t(Pick(0, MainMenu::kCredits))].get()) {
                     const Point at = button->GetScreenPosition();
                     Send("nudge: menu button " + std::to_string(button->id));
                     Click(InputEvent::Left, at.x + button->width / 2, at.y + button->height / 2);

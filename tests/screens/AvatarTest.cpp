@@ -43,12 +43,12 @@ MemoryImage* Picture(int w, int h, uint32_t argb, const Rect& patch)
 
 void AddLayer(PsdPicture& layout, const std::string& name, int x, int y, MemoryImage* image)
 {
-    auto* layer = new PsdPictureLayer;
+    auto layer = std::make_unique<PsdPictureLayer>();
     layer->name = name;
     layer->x = x;
     layer->y = y;
-    layer->image = image;
-    layout.layers.push_back(layer);
+    layer->TakeImage(std::unique_ptr<Image>(image));
+    layout.layers.push_back(std::move(layer));
 }
 
 // A character's layers around (100, 50): back, second back, four faces of
@@ -76,7 +76,7 @@ TEST(Avatar, TakesItsLayersAndMakesTheirPlacesRelativeToItsBounds)
     AddCharacter(layout, "boat");
     AddGlass(layout);
     // The boat's faces moved so that the two characters differ.
-    for (PsdPictureLayer* layer : layout.layers)
+    for (const auto& layer : layout.layers)
         if (layer->name.starts_with("animated_faces/boat/face_"))
             layer->y = 80;
     struct Case {
@@ -99,7 +99,7 @@ TEST(Avatar, TakesItsLayersAndMakesTheirPlacesRelativeToItsBounds)
         EXPECT_NE(avatar.back, avatar.secondBack);
         EXPECT_NE(avatar.glass, nullptr);
     }
-    for (const PsdPictureLayer* layer : layout.layers)
+    for (const auto& layer : layout.layers)
         EXPECT_TRUE(layer->drawn) << layer->name;
 }
 

@@ -188,12 +188,12 @@ class BubbleTest : public CaptionTest {
 protected:
     BubbleTest()
     {
-        auto* layer = new PsdPictureLayer;
+        auto layer = std::make_unique<PsdPictureLayer>();
         layer->name = "bubble";
         layer->x = 50;
         layer->y = 400;
-        layer->image = BubbleFrame();
-        layout.layers.push_back(layer);
+        layer->TakeImage(std::unique_ptr<Image>(BubbleFrame()));
+        layout.layers.push_back(std::move(layer));
         bubble.LoadLayout(layout);
     }
     PsdPicture layout;

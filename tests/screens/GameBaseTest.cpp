@@ -375,10 +375,10 @@ TEST(GameBase, DefaultLoadingLoadsTheFlaggedLayersOfTheInterfaceLayout)
 {
     PsdPicture layout;
     for (bool pending : {true, false, true}) {
-        auto* layer = new PsdPictureLayer();
+        auto layer = std::make_unique<PsdPictureLayer>();
         layer->name = "missing.png";
         layer->loadPending = pending;
-        layout.layers.push_back(layer);
+        layout.layers.push_back(std::move(layer));
     }
     TestGame board;
     board.interfaceLayout = &layout;

@@ -41,13 +41,13 @@ Image* Picture(int width, int height, uint32_t argb, const std::vector<Point>& h
 // Adds a layer to the layout, which owns its picture.
 PsdPictureLayer* AddLayer(PsdPicture& layout, const std::string& name, int x, int y, Image* image)
 {
-    auto* layer = new PsdPictureLayer;
+    auto layer = std::make_unique<PsdPictureLayer>();
     layer->name = name;
     layer->x = x;
     layer->y = y;
-    layer->image = image;
-    layout.layers.push_back(layer);
-    return layer;
+    layer->TakeImage(std::unique_ptr<Image>(image));
+    layout.layers.push_back(std::move(layer));
+    return layout.layers.back().get();
 }
 
 class CallLog : public ButtonListener {

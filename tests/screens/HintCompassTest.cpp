@@ -36,13 +36,13 @@ std::unique_ptr<PsdPicture> CompassLayout(const std::vector<std::string>& names,
 {
     auto layout = std::make_unique<PsdPicture>();
     for (const std::string& name : names) {
-        auto* layer = new PsdPictureLayer();
+        auto layer = std::make_unique<PsdPictureLayer>();
         layer->name = name;
         layer->loadPending = false;
         layer->x = 100;
         layer->y = 200;
-        layer->image = Solid(size, size, Color(200, 100, 50, 255));
-        layout->layers.push_back(layer);
+        layer->TakeImage(std::unique_ptr<Image>(Solid(size, size, Color(200, 100, 50, 255))));
+        layout->layers.push_back(std::move(layer));
     }
     return layout;
 }
@@ -63,7 +63,7 @@ TEST(HintTimer, RechargeTimeComesFromTheSettingsAndTheReadyCallFiresOncePerRecha
     HintTimer timer;
     EXPECT_FLOAT_EQ(timer.rechargeTime, 30.0f);
     Counter ready;
-    timer.SetReadyDelegate(Delegate(&ready, &Counter::Fire), &ready);
+    timer.SetReadyDelegate(Delegate(&ready, &Counter::Fire), nullptr);
     for (int i = 0; i < 299; ++i)
         timer.Update(0.1f, true);
     EXPECT_FALSE(timer.IsCharged());

@@ -365,7 +365,7 @@ TEST_F(MainMenuDataTest, ButtonsTakeTheirPicturesFromTheLayout)
     const char* names[] = {"play", "here", "options", "credits", "exit"};
     for (size_t i = 0; i < 5; ++i) {
         SCOPED_TRACE(names[i]);
-        TGameButton* button = menu.buttons[i];
+        TGameButton* button = menu.buttons[i].get();
         EXPECT_EQ(button->id, int(i));
         EXPECT_EQ(button->parent, &menu);
         const std::string base = std::string("buttons/") + names[i];
@@ -382,19 +382,19 @@ TEST_F(MainMenuDataTest, ButtonsTakeTheirPicturesFromTheLayout)
     }
     // Only the ropes, the title and the name tag are left for the layout to draw.
     std::vector<std::string> drawn;
-    for (const PsdPictureLayer* layer : menu.layout->layers)
+    for (const auto& layer : menu.layout->layers)
         if (layer->drawn)
             drawn.push_back(layer->name);
     EXPECT_EQ(drawn, (std::vector<std::string>{"ropes", "title", "name_tag"}));
     EXPECT_EQ(menu.flashingLayers.size(),
               size_t(std::count_if(menu.layout->layers.begin(), menu.layout->layers.end(),
-                                   [](const PsdPictureLayer* l) { return l->name.starts_with("fx/"); })));
+                                   [](const auto& l) { return l->name.starts_with("fx/"); })));
     EXPECT_GT(menu.flashingLayers.size(), 0u);
     EXPECT_NE(menu.namePlaceholder.x, 0);
 
     // A name the layout lacks gives a button without pictures.
     menu.AddMenuButton(9, "none_in", "none_ac", "none_dn");
-    TGameButton* missing = menu.buttons.back();
+    TGameButton* missing = menu.buttons.back().get();
     EXPECT_EQ(missing->normalImage, nullptr);
     EXPECT_EQ(missing->downImage, nullptr);
     EXPECT_EQ(log.Count("Particle"), 0) << "every effect is found";
@@ -405,7 +405,7 @@ TEST_F(MainMenuDataTest, TheWholeNameTagAnswersTheMouse)
     MainMenu menu;
     menu.LoadImages();
     menu.OnStart();
-    TGameButton* here = menu.buttons[size_t(MainMenu::kProfiles)];
+    TGameButton* here = menu.buttons[size_t(MainMenu::kProfiles)].get();
     PsdPictureLayer* tag = menu.layout->FindLayer("name_tag");
     ASSERT_NE(tag, nullptr);
     auto* picture = dynamic_cast<MemoryImage*>(tag->image);

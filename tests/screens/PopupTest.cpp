@@ -221,12 +221,12 @@ public:
 TEST(PopupTransform, ButtonsTakeTheTintOfTheirPopup)
 {
     PsdPicture layout;
-    auto* layer = new PsdPictureLayer;
+    auto layer = std::make_unique<PsdPictureLayer>();
     layer->name = "ok_in";
     layer->x = 10;
     layer->y = 10;
-    layer->image = Solid(20, 10, 0xffffffff).release();
-    layout.layers.push_back(layer);
+    layer->TakeImage(Solid(20, 10, 0xffffffff));
+    layout.layers.push_back(std::move(layer));
     std::unique_ptr<ScaleButton> button(CreateDialogScaleButton(layout, nullptr, "ok_in", "ok_ac", u""));
     Widget popup;
     popup.SetBounds(0, 0, 40, 30);

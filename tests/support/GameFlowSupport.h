@@ -154,7 +154,7 @@ protected:
         EXPECT_NE(menu, nullptr);
         if (!menu)
             return nullptr;
-        ClickWidget(menu->buttons[MainMenu::kPlay]);
+        ClickWidget(menu->buttons[MainMenu::kPlay].get());
         StepUntil([&] { return dynamic_cast<GameBoard*>(app->CurrentBoard()) || dynamic_cast<Movie*>(app->CurrentBoard()); },
                   int(60000 / stepMs));
         if (dynamic_cast<Movie*>(app->CurrentBoard())) {

@@ -14,7 +14,8 @@ namespace Quib::Testing {
 // Whether the widget is one of the puzzle's free or anchored parts.
 inline bool InJigsawParts(QstFieldPuzzle* puzzle, const Widget* w)
 {
-    return std::find(puzzle->parts.begin(), puzzle->parts.end(), w) != puzzle->parts.end();
+    return std::any_of(puzzle->parts.begin(), puzzle->parts.end(),
+                       [w](const auto& part) { return part.get() == w; });
 }
 
 // A screen point on one of the part's pieces where the part is on top.
@@ -36,9 +37,9 @@ inline bool JigsawPressPoint(WidgetManager& wm, ImgPart* part, int& px, int& py)
 // The anchored group.
 inline QstFieldPuzzle::Part* JigsawAnchor(QstFieldPuzzle* puzzle)
 {
-    for (QstFieldPuzzle::Part* part : puzzle->parts)
+    for (const auto& part : puzzle->parts)
         if (part->locked)
-            return part;
+            return part.get();
     return nullptr;
 }
 

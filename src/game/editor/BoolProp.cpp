@@ -8,15 +8,12 @@ BoolProp::BoolProp(bool* bound) : ValEditorBase<bool, PropertyBase>(bound, false
 {
     leftMargin = rightMargin = bottomMargin = 0;
     topMargin = 20;
-    checkbox = new Checkbox(this);
+    checkbox = std::make_unique<Checkbox>(this);
     checkbox->SetChecked(cachedValue, false);
-    AttachChild(checkbox);
+    AttachChild(checkbox.get());
 }
 
-BoolProp::~BoolProp()
-{
-    delete checkbox;
-}
+BoolProp::~BoolProp() = default;
 
 void BoolProp::LayoutAll(int newX, int newY, int newWidth)
 {

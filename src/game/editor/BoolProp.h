@@ -3,6 +3,8 @@
 #include "src/game/editor/PropertyBase.h"
 #include "src/game/editor/ValEditorBase.h"
 
+#include <memory>
+
 namespace Quib {
 
 class Checkbox;
@@ -16,14 +18,14 @@ public:
     void LayoutAll(int x, int y, int width) override;
     void CheckboxChecked(int id, bool checked) override;
 
-    Checkbox* Box() const { return checkbox; }
+    Checkbox* Box() const { return checkbox.get(); }
 
     bool rightAligned = true;
 
 protected:
     void ShowValue() override;
 
-    Checkbox* checkbox = nullptr; // owned
+    std::unique_ptr<Checkbox> checkbox; // attached as a child
 };
 
 } // namespace Quib

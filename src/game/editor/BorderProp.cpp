@@ -4,14 +4,15 @@
 
 namespace Quib {
 
-BorderProp::BorderProp(PropertyBase* child, const Color& frame, const Color& fill) : frameColor(frame), fillColor(fill)
+BorderProp::BorderProp(std::unique_ptr<PropertyBase> child, const Color& frame, const Color& fill)
+    : frameColor(frame), fillColor(fill)
 {
     leftMargin = 4;
     topMargin = 2;
     rightMargin = 4;
     bottomMargin = 2;
     mouseVisible = false;
-    AddProperty(child);
+    AddProperty(std::move(child));
 }
 
 void BorderProp::Draw(Graphics& g)

@@ -7,7 +7,7 @@ namespace Quib {
 // A framed box around one property.
 class BorderProp : public PropertyBase {
 public:
-    BorderProp(PropertyBase* child, const Color& frame, const Color& fill);
+    BorderProp(std::unique_ptr<PropertyBase> child, const Color& frame, const Color& fill);
 
     void Draw(Graphics& g) override;
 

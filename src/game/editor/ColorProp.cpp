@@ -30,11 +30,12 @@ ColorProp::ColorProp(const std::u16string& blockTitle, Color* edited)
                                              &ColorProp::OnAlpha};
     for (int i = 0; i < 4; ++i) {
         auto handler = handlers[i];
-        sliders[i] = new SliderProp(0.0f, [this, handler](float v) { (this->*handler)(v); }, 0.0f, 255.0f);
-        AddProperty(new LabeledProp(names[i], sliders[i], false));
+        auto slider = std::make_unique<SliderProp>(
+            0.0f, [this, handler](float v) { (this->*handler)(v); }, 0.0f, 255.0f);
+        sliders[i] = slider.get();
+        AddProperty(std::make_unique<LabeledProp>(names[i], std::move(slider), false));
     }
-    hex = new HexProp([this](uint32_t v) { OnHexChanged(v); });
-    AddProperty(hex);
+    hex = Add(std::make_unique<HexProp>([this](uint32_t v) { OnHexChanged(v); }));
     Refresh();
 }
 

@@ -37,7 +37,8 @@ public:
     int swatchInset = 6;
 
 private:
-    SliderProp* sliders[4] = {}; // red, green, blue, alpha; owned through rows
+    // Held in the property list (the sliders inside their rows).
+    SliderProp* sliders[4] = {}; // red, green, blue, alpha
     NumProp<uint32_t, 1>* hex = nullptr;
     bool fromHex = false;
 };

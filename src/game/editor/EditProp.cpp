@@ -12,16 +12,13 @@ EditProp::EditProp()
     leftMargin = rightMargin = bottomMargin = 0;
     topMargin = 20;
     mouseVisible = false;
-    field = new EditWidget(this);
+    field = std::make_unique<EditWidget>(this);
     if (FONT_DEFAULT)
         field->SetFont(FONT_DEFAULT, nullptr);
-    AttachChild(field);
+    AttachChild(field.get());
 }
 
-EditProp::~EditProp()
-{
-    delete field;
-}
+EditProp::~EditProp() = default;
 
 void EditProp::LayoutAll(int newX, int newY, int newWidth)
 {

@@ -2,6 +2,7 @@
 #include "framework/widgets/EditListener.h"
 #include "src/game/editor/PropertyBase.h"
 
+#include <memory>
 #include <string>
 
 namespace Quib {
@@ -22,7 +23,7 @@ public:
     bool AllowChar(int id, char16_t ch) override;
     bool AllowText(int id, const std::u16string& newText) override;
 
-    EditWidget* Field() const { return field; }
+    EditWidget* Field() const { return field.get(); }
 
     bool allowAny = true;
     bool allowDigits = true;
@@ -32,7 +33,7 @@ public:
     bool allowLetters = false;
 
 protected:
-    EditWidget* field = nullptr; // owned
+    std::unique_ptr<EditWidget> field; // attached as a child
 };
 
 } // namespace Quib

@@ -11,8 +11,9 @@ LabeledBoolProp::LabeledBoolProp(const std::u16string& labelText, bool* bound) :
     valueWidthMode = true;
     keepLabelWidth = true;
     fixedWidth = 20;
-    boolProp = new BoolProp(bound);
-    SetValueProperty(boolProp);
+    auto owned = std::make_unique<BoolProp>(bound);
+    boolProp = owned.get();
+    SetValueProperty(std::move(owned));
     label->mouseVisible = false;
     handCursorOnHover = true;
 }

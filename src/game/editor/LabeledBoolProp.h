@@ -15,7 +15,7 @@ public:
     BoolProp* Bool() const { return boolProp; }
 
 private:
-    BoolProp* boolProp = nullptr; // owned through the row
+    BoolProp* boolProp = nullptr; // held in the property list
 };
 
 } // namespace Quib

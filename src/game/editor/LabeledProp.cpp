@@ -6,22 +6,20 @@
 
 namespace Quib {
 
-LabeledProp::LabeledProp(const std::u16string& labelText, PropertyBase* valueProp, bool keepWidth)
+LabeledProp::LabeledProp(const std::u16string& labelText, std::unique_ptr<PropertyBase> valueProp, bool keepWidth)
     : keepLabelWidth(keepWidth)
 {
     leftMargin = topMargin = rightMargin = bottomMargin = 0;
     spacing = 6;
-    label = new TextProp(labelText);
-    AddProperty(label);
-    SetValueProperty(valueProp);
+    label = Add(std::make_unique<TextProp>(labelText));
+    SetValueProperty(std::move(valueProp));
 }
 
-void LabeledProp::SetValueProperty(PropertyBase* newValue)
+void LabeledProp::SetValueProperty(std::unique_ptr<PropertyBase> newValue)
 {
     if (!newValue)
         return;
-    value = newValue;
-    AddProperty(value);
+    value = Add(std::move(newValue));
 }
 
 void LabeledProp::LayoutAll(int newX, int newY, int newWidth)

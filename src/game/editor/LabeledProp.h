@@ -10,7 +10,7 @@ class TextProp;
 // A label beside a value property, both centred vertically in the row.
 class LabeledProp : public PropertyBase {
 public:
-    LabeledProp(const std::u16string& label, PropertyBase* value, bool keepLabelWidth);
+    LabeledProp(const std::u16string& label, std::unique_ptr<PropertyBase> value, bool keepLabelWidth);
 
     void LayoutAll(int x, int y, int width) override;
     void Relayout(PropertyBase* from) override;
@@ -26,10 +26,11 @@ public:
     bool valueWidthMode = false;
 
 protected:
-    void SetValueProperty(PropertyBase* newValue);
+    void SetValueProperty(std::unique_ptr<PropertyBase> newValue);
 
-    TextProp* label = nullptr;     // owned (a child)
-    PropertyBase* value = nullptr; // owned (a child), may be null
+    // Both are held in the property list.
+    TextProp* label = nullptr;
+    PropertyBase* value = nullptr; // may be null
     int labelWidth = 0;
 };
 

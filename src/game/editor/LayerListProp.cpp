@@ -72,14 +72,6 @@ bool Layer::MouseMove(int px, int py)
 
 // --- Group ---
 
-Group::~Group()
-{
-    for (auto& [i, group] : groups)
-        delete group;
-    for (auto& [i, layer] : layers)
-        delete layer;
-}
-
 int Group::Measure()
 {
     int total = 0;
@@ -164,17 +156,21 @@ void Group::SetExpanded(bool value)
         listener->RelayoutRows();
 }
 
-void Group::AddLayer(Layer* layer)
+Layer* Group::AddLayer(std::unique_ptr<Layer> layer)
 {
-    layer->parent = this;
-    rows[layer->index] = layer;
-    layers[layer->index] = layer;
+    Layer* row = layer.get();
+    row->parent = this;
+    rows[row->index] = row;
+    layers[row->index] = std::move(layer);
+    return row;
 }
 
-void Group::AddGroup(Group* group)
+Group* Group::AddGroup(std::unique_ptr<Group> group)
 {
-    rows[group->index] = group;
-    groups[group->index] = group;
+    Group* row = group.get();
+    rows[row->index] = row;
+    groups[row->index] = std::move(group);
+    return row;
 }
 
 int Group::LastIndex() const
@@ -192,7 +188,7 @@ Group* Group::FindGroupAt(Group* g, const std::u16string& wanted, int at)
     auto it = g->groups.upper_bound(at);
     if (it == g->groups.begin())
         return nullptr;
-    Group* found = std::prev(it)->second;
+    Group* found = std::prev(it)->second.get();
     auto next = g->rows.upper_bound(found->index);
     if (next != g->rows.end() && next->first < at)
         return nullptr;
@@ -201,9 +197,10 @@ Group* Group::FindGroupAt(Group* g, const std::u16string& wanted, int at)
     return at < found->LastIndex() ? found : nullptr;
 }
 
-Group* Group::SplitAt(Group* h, const std::u16string& prefix, const std::u16string& splitName, int at)
+std::unique_ptr<Group> Group::SplitAt(Group* h, const std::u16string& prefix, const std::u16string& splitName,
+                                      int at)
 {
-    Group* inner = nullptr;
+    std::unique_ptr<Group> inner;
     int newIndex;
     if (Group* child = FindGroupAt(h, splitName, at)) {
         inner = SplitAt(child, prefix + splitName + u"/", child->name, at);
@@ -212,17 +209,17 @@ Group* Group::SplitAt(Group* h, const std::u16string& prefix, const std::u16stri
         auto above = h->rows.upper_bound(at);
         newIndex = above != h->rows.end() ? above->first : h->LastIndex() + 1;
     }
-    Group* made = new Group(h, h->listener, h->path, h->name, newIndex);
+    auto made = std::make_unique<Group>(h, h->listener, h->path, h->name, newIndex);
     if (inner)
-        made->AddGroup(inner);
+        made->AddGroup(std::move(inner));
     for (auto it = h->groups.lower_bound(newIndex); it != h->groups.end();) {
-        it->second->parent = made;
-        made->AddGroup(it->second);
+        it->second->parent = made.get();
+        made->AddGroup(std::move(it->second));
         h->rows.erase(it->first);
         it = h->groups.erase(it);
     }
     for (auto it = h->layers.lower_bound(newIndex); it != h->layers.end();) {
-        made->AddLayer(it->second);
+        made->AddLayer(std::move(it->second));
         h->rows.erase(it->first);
         it = h->layers.erase(it);
     }
@@ -240,8 +237,7 @@ Group* Group::GetOrCreatePath(Group* g, const std::u16string& prefix, const std:
             return GetOrCreatePath(found, prefix + segment + u"/", remainder, at);
         if (found)
             g->AddGroup(SplitAt(found, prefix, found->name, at));
-        Group* made = new Group(g, g->listener, prefix + segment + u"/", segment, at);
-        g->AddGroup(made);
+        Group* made = g->AddGroup(std::make_unique<Group>(g, g->listener, prefix + segment + u"/", segment, at));
         if (remainder.empty())
             return made;
         return GetOrCreatePath(made, prefix + segment + u"/", remainder, at);
@@ -285,15 +281,15 @@ using namespace LayerListPropRoutines;
 LayerListProp::LayerListProp(RowDelegate first, RowDelegate second, RowDelegate third)
     : PropertyBlock(u"Layers", false, true)
 {
-    root = new Group(nullptr, this, u"/", std::u16string(), 0);
+    root = std::make_unique<Group>(nullptr, this, u"/", std::u16string(), 0);
     root->expanded = true;
     root->headerShown = false;
-    viewport = new Widget();
-    back = new PropertyListBack(this);
-    viewport->AttachChild(back);
-    AttachChild(viewport);
-    scrollbar = new ScrollbarWidget(this);
-    AttachChild(scrollbar);
+    viewport = std::make_unique<Widget>();
+    back = std::make_unique<PropertyListBack>(this);
+    viewport->AttachChild(back.get());
+    AttachChild(viewport.get());
+    scrollbar = std::make_unique<ScrollbarWidget>(this);
+    AttachChild(scrollbar.get());
     delegates[0] = std::move(first);
     delegates[1] = std::move(second);
     delegates[2] = std::move(third);
@@ -301,18 +297,19 @@ LayerListProp::LayerListProp(RowDelegate first, RowDelegate second, RowDelegate 
 
 LayerListProp::~LayerListProp()
 {
-    delete back;
-    delete viewport;
-    delete scrollbar;
-    delete root;
+    // The back leaves the viewport before the viewport goes.
+    back.reset();
+    viewport.reset();
+    scrollbar.reset();
+    root.reset();
 }
 
 void LayerListProp::AddLayer(const std::u16string& path, int index)
 {
     const size_t slash = path.rfind(u'/');
     const std::u16string rowName = slash == std::u16string::npos ? path : path.substr(slash + 1);
-    Group* group = Group::GetOrCreatePath(root, std::u16string(), path, index);
-    group->AddLayer(new Layer(group, this, path, rowName, index));
+    Group* group = Group::GetOrCreatePath(root.get(), std::u16string(), path, index);
+    group->AddLayer(std::make_unique<Layer>(group, this, path, rowName, index));
 }
 
 void LayerListProp::FillFromScene(QstSceneEditor* editor)

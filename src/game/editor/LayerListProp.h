@@ -28,20 +28,21 @@ public:
     void RelayoutRows(int width);
     void OnScroll(int id, double value) override;
 
-    LayerListPropRoutines::Group* Root() const { return root; }
+    LayerListPropRoutines::Group* Root() const { return root.get(); }
     LayerListPropRoutines::Layer* Selected() const { return selected; }
     LayerListPropRoutines::Layer* Hovered() const { return hovered; }
-    LayerListPropRoutines::PropertyListBack* Back() const { return back; }
-    ScrollbarWidget* Bar() const { return scrollbar; }
+    LayerListPropRoutines::PropertyListBack* Back() const { return back.get(); }
+    ScrollbarWidget* Bar() const { return scrollbar.get(); }
     void RelayoutRows() { RelayoutRows(width); }
 
 private:
-    LayerListPropRoutines::Group* root = nullptr; // owned
+    std::unique_ptr<LayerListPropRoutines::Group> root;
     LayerListPropRoutines::Layer* hovered = nullptr;
     LayerListPropRoutines::Layer* selected = nullptr;
-    Widget* viewport = nullptr;                         // owned
-    LayerListPropRoutines::PropertyListBack* back = nullptr; // owned
-    ScrollbarWidget* scrollbar = nullptr;               // owned
+    // The back sits in the viewport, the viewport and the bar in this block.
+    std::unique_ptr<Widget> viewport;
+    std::unique_ptr<LayerListPropRoutines::PropertyListBack> back;
+    std::unique_ptr<ScrollbarWidget> scrollbar;
     RowDelegate delegates[3];
 };
 

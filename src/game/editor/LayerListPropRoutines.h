@@ -3,6 +3,7 @@
 #include "framework/widgets/Widget.h"
 
 #include <map>
+#include <memory>
 #include <string>
 
 namespace Quib {
@@ -59,7 +60,6 @@ public:
 class Group : public Elem {
 public:
     using Elem::Elem;
-    ~Group() override;
 
     int Measure() override;
     void Draw(Graphics& g) override;
@@ -68,17 +68,18 @@ public:
     bool MouseMove(int px, int py) override;
 
     void SetExpanded(bool value);
-    void AddLayer(Layer* layer);
-    void AddGroup(Group* group);
+    Layer* AddLayer(std::unique_ptr<Layer> layer);
+    Group* AddGroup(std::unique_ptr<Group> group);
     int LastIndex() const;
 
     static Group* GetOrCreatePath(Group* g, const std::u16string& prefix, const std::u16string& rest, int index);
     static Group* FindGroupAt(Group* g, const std::u16string& name, int index);
-    static Group* SplitAt(Group* h, const std::u16string& prefix, const std::u16string& name, int index);
+    static std::unique_ptr<Group> SplitAt(Group* h, const std::u16string& prefix, const std::u16string& name,
+                                          int index);
 
-    std::map<int, Elem*> rows;      // every child row (owned through the two maps below)
-    std::map<int, Group*> groups;   // owned
-    std::map<int, Layer*> layers;   // owned
+    std::map<int, Elem*> rows; // every child row, held in one of the two maps below
+    std::map<int, std::unique_ptr<Group>> groups;
+    std::map<int, std::unique_ptr<Layer>> layers;
     bool expanded = false;
     bool headerShown = true;
     int boxX = 0, boxY = 0, boxWidth = 0, boxHeight = 0;

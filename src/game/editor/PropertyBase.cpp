@@ -11,13 +11,22 @@ PropertyBase::~PropertyBase()
 
 void PropertyBase::DeleteChildren()
 {
-    std::vector<PropertyBase*> owned;
+    std::vector<std::unique_ptr<PropertyBase>> owned;
     owned.swap(properties);
-    for (PropertyBase* child : owned) {
+    for (std::unique_ptr<PropertyBase>& child : owned) {
         if (child->parent)
-            child->parent->DetachChild(child);
-        delete child;
+            child->parent->DetachChild(child.get());
+        child.reset();
     }
+}
+
+std::vector<PropertyBase*> PropertyBase::Properties() const
+{
+    std::vector<PropertyBase*> list;
+    list.reserve(properties.size());
+    for (const std::unique_ptr<PropertyBase>& child : properties)
+        list.push_back(child.get());
+    return list;
 }
 
 void PropertyBase::SetOwner(PropertyBase* owner)
@@ -30,17 +39,18 @@ void PropertyBase::SetOwner(PropertyBase* owner)
         sizeListener = owner;
 }
 
-void PropertyBase::AddProperty(PropertyBase* child)
+void PropertyBase::AddProperty(std::unique_ptr<PropertyBase> owned)
 {
-    if (!child)
+    if (!owned)
         return;
+    PropertyBase* child = owned.get();
     HeightGuard guard(this);
     if (laidOut) {
-        PlaceChild(properties.empty() ? nullptr : properties.back(), child);
-        properties.push_back(child);
+        PlaceChild(properties.empty() ? nullptr : properties.back().get(), child);
+        properties.push_back(std::move(owned));
         UpdateHeight();
     } else {
-        properties.push_back(child);
+        properties.push_back(std::move(owned));
     }
     child->SetOwner(this);
     AttachChild(child);
@@ -63,13 +73,13 @@ void PropertyBase::Relayout(PropertyBase* from)
         return;
     size_t start = 0;
     if (from) {
-        while (start < properties.size() && properties[start] != from)
+        while (start < properties.size() && properties[start].get() != from)
             ++start;
         if (start == properties.size())
             start = 0;
     }
     for (size_t i = start; i < properties.size(); ++i)
-        PlaceChild(i == 0 ? nullptr : properties[i - 1], properties[i]);
+        PlaceChild(i == 0 ? nullptr : properties[i - 1].get(), properties[i].get());
     UpdateHeight();
 }
 

@@ -2,6 +2,7 @@
 #include "framework/widgets/Widget.h"
 #include "src/game/editor/PropertyListener.h"
 
+#include <memory>
 #include <vector>
 
 namespace Quib {
@@ -16,7 +17,16 @@ public:
     ~PropertyBase() override;
 
     virtual void SetOwner(PropertyBase* owner);
-    virtual void AddProperty(PropertyBase* child);
+    // Takes the child and attaches it; nothing for null.
+    virtual void AddProperty(std::unique_ptr<PropertyBase> child);
+    // AddProperty, returning the child for the caller's own reference.
+    template <class T>
+    T* Add(std::unique_ptr<T> child)
+    {
+        T* raw = child.get();
+        AddProperty(std::move(child));
+        return raw;
+    }
     // Re-stacks from that child (null: all).
     virtual void Relayout(PropertyBase* from);
     virtual void LayoutAll(int x, int y, int width);
@@ -29,7 +39,8 @@ public:
     void NotifyResized();
     void DeleteChildren();
     bool IsLaidOut() const { return laidOut; }
-    const std::vector<PropertyBase*>& Properties() const { return properties; }
+    // The children in display order.
+    std::vector<PropertyBase*> Properties() const;
 
     int spacing = 15;
     int leftMargin = 10;
@@ -51,7 +62,7 @@ protected:
         int before;
     };
 
-    std::vector<PropertyBase*> properties; // owned, display order
+    std::vector<std::unique_ptr<PropertyBase>> properties; // display order
     PropertyListener* sizeListener = nullptr;
     bool laidOut = false;
 };

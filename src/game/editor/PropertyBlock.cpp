@@ -11,9 +11,10 @@ PropertyBlock::PropertyBlock(const std::u16string& blockTitle, bool isCollapsed,
 {
 }
 
-void PropertyBlock::AddProperty(PropertyBase* child)
+void PropertyBlock::AddProperty(std::unique_ptr<PropertyBase> owned)
 {
-    PropertyBase::AddProperty(child);
+    PropertyBase* child = owned.get();
+    PropertyBase::AddProperty(std::move(owned));
     if (child && collapsed)
         child->SetVisible(false);
 }
@@ -49,7 +50,7 @@ void PropertyBlock::SetCollapsed(bool value)
     if (value == collapsed)
         return;
     collapsed = value;
-    for (PropertyBase* child : properties)
+    for (const std::unique_ptr<PropertyBase>& child : properties)
         child->SetVisible(!value);
     UpdateHeight();
     NotifyResized();

@@ -13,7 +13,7 @@ class PropertyBlock : public PropertyBase {
 public:
     PropertyBlock(const std::u16string& title, bool collapsed, bool indented);
 
-    void AddProperty(PropertyBase* child) override;
+    void AddProperty(std::unique_ptr<PropertyBase> child) override;
     void LayoutAll(int x, int y, int width) override;
     void UpdateHeight() override;
     void GetIndent(int& left, int& right) override;

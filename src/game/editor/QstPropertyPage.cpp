@@ -13,41 +13,41 @@ namespace Quib {
 
 void QstPropertyPage::AddText(const std::u16string& text)
 {
-    AddProperty(new TextProp(text));
+    AddProperty(std::make_unique<TextProp>(text));
 }
 
 void QstPropertyPage::AddLabeledText(const std::u16string& label, const std::u16string& text)
 {
-    AddProperty(new LabeledProp(label, new TextProp(text), true));
+    AddProperty(std::make_unique<LabeledProp>(label, std::make_unique<TextProp>(text), true));
 }
 
 void QstPropertyPage::AddNumber(const std::u16string& label, float* value)
 {
-    AddProperty(new LabeledProp(label, new NumProp<float, 0>(value), true));
+    AddProperty(std::make_unique<LabeledProp>(label, std::make_unique<NumProp<float, 0>>(value), true));
 }
 
 void QstPropertyPage::AddHeading(const std::u16string& text)
 {
-    auto* heading = new TextProp(text);
+    auto heading = std::make_unique<TextProp>(text);
     heading->justification = 0;
-    AddProperty(new BorderProp(heading, Color(0xff888888u), Color(0, 0, 0, 0)));
+    AddProperty(std::make_unique<BorderProp>(std::move(heading), Color(0xff888888u), Color(0, 0, 0, 0)));
 }
 
 void QstPropertyPage::AddBool(const std::u16string& label, bool* value)
 {
-    AddProperty(new LabeledBoolProp(label, value));
+    AddProperty(std::make_unique<LabeledBoolProp>(label, value));
 }
 
 void QstPropertyPage::AddColor(const std::u16string& label, Color* value)
 {
-    AddProperty(new ColorProp(label, value));
+    AddProperty(std::make_unique<ColorProp>(label, value));
 }
 
 void QstPropertyPage::AddSceneLayerList()
 {
-    auto* list = new LayerListProp([](int) {}, [](int) {}, nullptr);
+    auto list = std::make_unique<LayerListProp>([](int) {}, [](int) {}, nullptr);
     list->FillFromScene(QstGameControllerSceneEditor::Instance().GetCurrentEditor());
-    AddProperty(list);
+    AddProperty(std::move(list));
 }
 
 } // namespace Quib

@@ -9,20 +9,17 @@ SliderProp::SliderProp(float initial, ChangeDelegate delegate, float minValue, f
 {
     topMargin = 0;
     bottomMargin = 10;
-    scrollbar = new ScrollbarWidget(this);
+    scrollbar = std::make_unique<ScrollbarWidget>(this);
     scrollbar->SetHorizontal(true);
     const double page = double(maximum - minimum) / 10.0;
     scrollbar->SetPageSize(page);
     scrollbar->SetMaxValue(double(maximum - minimum) + page);
-    AttachChild(scrollbar);
+    AttachChild(scrollbar.get());
     ShowValue();
     Invalidate();
 }
 
-SliderProp::~SliderProp()
-{
-    delete scrollbar;
-}
+SliderProp::~SliderProp() = default;
 
 void SliderProp::LayoutAll(int newX, int newY, int newWidth)
 {

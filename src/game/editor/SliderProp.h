@@ -3,6 +3,8 @@
 #include "src/game/editor/PropertyBase.h"
 #include "src/game/editor/ValEditorBase.h"
 
+#include <memory>
+
 namespace Quib {
 
 class ScrollbarWidget;
@@ -17,7 +19,7 @@ public:
     void LayoutAll(int x, int y, int width) override;
     void OnScroll(int id, double value) override;
 
-    ScrollbarWidget* Bar() const { return scrollbar; }
+    ScrollbarWidget* Bar() const { return scrollbar.get(); }
 
     float minimum = 0.0f;
     float maximum = 0.0f;
@@ -25,7 +27,7 @@ public:
 protected:
     void ShowValue() override;
 
-    ScrollbarWidget* scrollbar = nullptr; // owned
+    std::unique_ptr<ScrollbarWidget> scrollbar; // attached as a child
     bool showing = false;
 };
 

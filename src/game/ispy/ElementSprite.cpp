@@ -8,20 +8,27 @@
 
 namespace Quib {
 
+ElementSprite::ElementSprite() = default;
+
+ElementSprite::~ElementSprite() = default;
+
 void ElementSprite::SetImage(Image* newImage)
 {
     ReleaseImage();
     image = newImage;
-    ownsImage = false;
     bounds = newImage ? Rect(0, 0, newImage->width, newImage->height) : Rect();
+}
+
+void ElementSprite::TakeImage(std::unique_ptr<Image> newImage)
+{
+    SetImage(newImage.get());
+    ownedImage = std::move(newImage);
 }
 
 void ElementSprite::ReleaseImage()
 {
-    if (ownsImage)
-        delete image;
+    ownedImage.reset();
     image = nullptr;
-    ownsImage = false;
 }
 
 void ElementSprite::RebuildTransform()

@@ -3,6 +3,8 @@
 #include "framework/core/Rect.h"
 #include "framework/graphics/DrawTransform.h"
 
+#include <memory>
+
 namespace Quib {
 
 class Graphics;
@@ -13,14 +15,16 @@ class Image;
 // turned about it.
 class ElementSprite {
 public:
-    ElementSprite() = default;
+    ElementSprite();
     ElementSprite(const ElementSprite&) = delete;
     ElementSprite& operator=(const ElementSprite&) = delete;
-    ~ElementSprite() { ReleaseImage(); }
+    ~ElementSprite();
 
-    // Takes the image, not owned; bounds follow its size.
+    // Shows an image owned elsewhere; bounds follow its size.
     void SetImage(Image* newImage);
-    // Deletes an owned image.
+    // Keeps the image and shows it.
+    void TakeImage(std::unique_ptr<Image> newImage);
+    // Drops the image (deleted when the sprite kept it).
     void ReleaseImage();
     void RebuildTransform();
     void Draw(Graphics& g);
@@ -29,8 +33,8 @@ public:
     Point ScreenToImage(int px, int py) const;
     Point ToLocal(int px, int py) const { return ScreenToImage(px, py); }
 
-    Image* image = nullptr;
-    bool ownsImage = false;
+    Image* image = nullptr; // the image drawn: ownedImage, or one kept elsewhere
+    std::unique_ptr<Image> ownedImage;
     Rect bounds;
     DrawTransform transform;
     float x = 0.0f;

@@ -104,7 +104,7 @@ HintEffect::~HintEffect()
 ISpy::ISpy() : GameBase(false, std::string())
 {
     needsLoading = ElementImageQueue::Count() != 0;
-    tooltip = new ToolTip();
+    tooltip = std::make_unique<ToolTip>();
     interfaceLayoutOwned = std::make_unique<PsdPicture>("DATA/gui/hog_interface/", true);
     for (int32_t id : {MSG_HINT_TARGET, MSG_LEVEL_BLOCKED, MSG_LEVEL_UNBLOCKED, MSG_PICTURE_COMPLETE,
                        MSG_FIRST_MISS_BURST, MSG_MISS, MSG_NOTEPAD_HINT_START, MSG_HINT_GIVEN, MSG_MISS_BURST})
@@ -118,13 +118,14 @@ ISpy::~ISpy()
     if (won && picture)
         picture->Reset();
     DropMissTween();
-    if (tooltip && !tooltip->parent)
-        delete tooltip;
+    // The tooltip is the board's own: out of the tree before the children go.
+    if (tooltip && tooltip->parent)
+        tooltip->parent->DetachChild(tooltip.get());
+    tooltip.reset();
     DetachAllChildren(true, true);
     fader = nullptr;
     pauseWidget = nullptr;
     hintCompass = nullptr;
-    tooltip = nullptr;
     interfaceWidgets.clear();
     hintMarkers.clear();
     interfaceLayoutOwned.reset();
@@ -180,13 +181,14 @@ void ISpy::OnAttachedToManager(WidgetManager* widgetManager)
 void ISpy::OnDetachedFromManager(WidgetManager* widgetManager)
 {
     BaseBoard::OnDetachedFromManager(widgetManager);
-    if (tooltip && !tooltip->parent)
-        delete tooltip;
+    // The tooltip is the board's own: out of the tree before the children go.
+    if (tooltip && tooltip->parent)
+        tooltip->parent->DetachChild(tooltip.get());
+    tooltip.reset();
     DetachAllChildren(true, true);
     fader = nullptr;
     pauseWidget = nullptr;
     hintCompass = nullptr;
-    tooltip = nullptr;
     interfaceWidgets.clear();
 }
 
@@ -246,7 +248,7 @@ void ISpy::BuildInterface()
         }
     }
     if (tooltip && !tooltip->parent)
-        AttachChild(tooltip);
+        AttachChild(tooltip.get());
 }
 
 void ISpy::ShowTooltip(const std::u16string& text, float seconds)

@@ -90,7 +90,7 @@ public:
     std::unique_ptr<PsdPicture> interfaceLayoutOwned;
     TStatistic statistic;
     HintWidget* hintCompass = nullptr; // a child; null when the host gives none
-    ToolTip* tooltip = nullptr; // a child once the interface is built
+    std::unique_ptr<ToolTip> tooltip;  // a child once the interface is built
     bool shoveActive = false;
     Point shoveStart;
     Point lastCursorPoint;

@@ -21,19 +21,15 @@ TLevel::TLevel(const std::string& name) : LevelBase(name)
         Subscribe(this, id);
 }
 
-TLevel::~TLevel()
-{
-    for (TPicture* p : pictures)
-        delete p;
-}
+TLevel::~TLevel() = default;
 
 void TLevel::Load()
 {
     const size_t slash = levelName.find('/');
-    auto* picture = new TPicture(slash == std::string::npos ? levelName : levelName.substr(0, slash), this,
-                                 loadImagesNow);
+    auto picture = std::make_unique<TPicture>(slash == std::string::npos ? levelName : levelName.substr(0, slash),
+                                              this, loadImagesNow);
     picture->itemsInHog = GetGameIniInt("ItemsInHog", "Game", -1, 15);
-    pictures.push_back(picture);
+    pictures.push_back(std::move(picture));
 }
 
 void TLevel::OnMessage(int32_t id, TMessenger*, TMessageData*)
@@ -76,7 +72,7 @@ void TLevel::OnMessage(int32_t id, TMessenger*, TMessageData*)
 bool TLevel::IsComplete()
 {
     bool complete = true;
-    for (TPicture* p : pictures)
+    for (const std::unique_ptr<TPicture>& p : pictures)
         if (!p->CheckFinished())
             complete = false;
     return complete;
@@ -85,7 +81,7 @@ bool TLevel::IsComplete()
 int32_t TLevel::CountRecordsLeft() const
 {
     int32_t left = 0;
-    for (const TPicture* p : pictures)
+    for (const std::unique_ptr<TPicture>& p : pictures)
         left += p->notepad.CountRecordsLeft();
     return left;
 }
@@ -94,7 +90,7 @@ void TLevel::SetBlocked(bool flag)
 {
     blocked = flag;
     SendNoData(this, blocked ? MSG_LEVEL_BLOCKED : MSG_LEVEL_UNBLOCKED);
-    for (TPicture* p : pictures)
+    for (const std::unique_ptr<TPicture>& p : pictures)
         p->blocked = blocked;
 }
 
@@ -102,9 +98,9 @@ TPicture* FindLevelEntryByName(TLevel* level, const std::string& name)
 {
     if (!level)
         return nullptr;
-    for (TPicture* p : level->pictures)
+    for (const std::unique_ptr<TPicture>& p : level->pictures)
         if (p->name == name)
-            return p;
+            return p.get();
     return nullptr;
 }
 
@@ -113,8 +109,8 @@ void TLevel::SaveState()
     if (!changed)
         return;
     ProfileSet(levelName, "HintsStay", std::to_string(hintsStay));
-    for (TPicture* p : pictures)
-        SaveLists(p, levelName);
+    for (const std::unique_ptr<TPicture>& p : pictures)
+        SaveLists(p.get(), levelName);
     SaveProfile();
 }
 
@@ -146,8 +142,8 @@ void TLevel::LoadState()
     int stay = 5;
     if (ProfileGetInt(levelName, "HintsStay", stay))
         hintsStay = stay;
-    for (TPicture* p : pictures)
-        LoadLists(p, levelName);
+    for (const std::unique_ptr<TPicture>& p : pictures)
+        LoadLists(p.get(), levelName);
 }
 
 void TLevel::LoadLists(TPicture* picture, const std::string& name)
@@ -156,7 +152,7 @@ void TLevel::LoadLists(TPicture* picture, const std::string& name)
     std::string list;
     if (!ProfileLookup(section, "CurrList", list))
         return;
-    picture->drawList = picture->scenery;
+    picture->drawList = ElementList(picture->scenery);
     for (int n = 0;; ++n) {
         std::string at;
         if (!ProfileLookup(section, "Orb" + std::to_string(n), at))
@@ -218,11 +214,11 @@ void TLevel::PlaceAllSpheres()
     blocked = false;
     hintsStay = 5;
     std::vector<std::pair<TPicture*, TPaintElement*>> pairs;
-    for (TPicture* p : pictures) {
+    for (const std::unique_ptr<TPicture>& p : pictures) {
         p->hogItem = hogItemName;
         p->Reset();
-        for (TPaintElement* e : p->spheres)
-            pairs.emplace_back(p, e);
+        for (const std::unique_ptr<TPaintElement>& e : p->spheres)
+            pairs.emplace_back(p.get(), e.get());
     }
     const bool placeAll = GetGameIniInt("PlaceAllSpheres", "Game", -1, 0) == 1;
     int left = 3;

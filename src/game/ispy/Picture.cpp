@@ -40,17 +40,10 @@ std::deque<std::pair<std::string, ElementSprite*>>& PendingImages()
     return *pending;
 }
 
-DDImage* CreateElementImage(const std::string& path)
+std::unique_ptr<DDImage> CreateElementImage(const std::string& path)
 {
     ImageRegistry* registry = DefaultImageRegistry();
-    return registry ? registry->CreateImage(path, true) : nullptr;
-}
-
-void GiveImage(ElementSprite* sprite, DDImage* image)
-{
-    sprite->SetImage(image);
-    // The element's frames own their pictures.
-    sprite->ownsImage = image != nullptr;
+    return std::unique_ptr<DDImage>(registry ? registry->CreateImage(path, true) : nullptr);
 }
 
 } // namespace
@@ -70,10 +63,11 @@ void ElementImageQueue::LoadFirst()
         return;
     auto [path, sprite] = pending.front();
     pending.pop_front();
-    DDImage* image = CreateElementImage(path);
+    std::unique_ptr<DDImage> image = CreateElementImage(path);
     if (!image)
         QUIB_LOG_ERROR("Hidden-object picture: no image \"%s\"", path.c_str());
-    GiveImage(sprite, image);
+    // The element's frames own their pictures.
+    sprite->TakeImage(std::move(image));
 }
 
 void ElementImageQueue::Forget(const ElementSprite* sprite)
@@ -126,19 +120,19 @@ TPaintElement::TPaintElement(const std::string& elementName, const std::string& 
             const uint32_t opacity = uint32_t(std::clamp(v[5], 0, 255));
             colour = (opacity << 24) | 0xFFFFFFu;
             z = v[6];
-            auto* sprite = new ElementSprite();
+            auto sprite = std::make_unique<ElementSprite>();
             sprite->x = float(v[0]) + 0.5f;
             sprite->y = float(v[1]) + 0.5f;
             const std::string path = folder + key.mName;
             if (loadImagesNow) {
-                DDImage* image = CreateElementImage(path);
+                std::unique_ptr<DDImage> image = CreateElementImage(path);
                 if (!image)
                     QUIB_LOG_ERROR("Hidden-object picture: no image \"%s\"", path.c_str());
-                GiveImage(sprite, image);
+                sprite->TakeImage(std::move(image));
             } else {
-                ElementImageQueue::Add(path, sprite);
+                ElementImageQueue::Add(path, sprite.get());
             }
-            frames.push_back({path, sprite});
+            frames.push_back({path, std::move(sprite)});
             if (!particles && EndsWith(key.mName, "_effect") && key.mName.size() >= 8) {
                 std::string effect = key.mName.substr(0, key.mName.size() - 8);
                 const size_t slash = effect.rfind('/');
@@ -189,8 +183,7 @@ TPaintElement::TPaintElement(const std::string& elementName, const std::string& 
 TPaintElement::~TPaintElement()
 {
     for (Frame& frame : frames) {
-        ElementImageQueue::Forget(frame.sprite);
-        delete frame.sprite;
+        ElementImageQueue::Forget(frame.sprite.get());
     }
 }
 
@@ -223,7 +216,7 @@ bool TPaintElement::TweenFinished(int id) const
 int TPaintElement::CurrentFrameIndex() const
 {
     for (size_t i = 0; i < frames.size(); ++i)
-        if (frames[i].sprite == currentFrame)
+        if (frames[i].sprite.get() == currentFrame)
             return int(i);
     return -1;
 }
@@ -279,14 +272,14 @@ void TPaintElement::Update(float seconds)
         break;
     }
     if (changeFrame)
-        currentFrame = frames[size_t(std::clamp(index, 0, n - 1))].sprite;
+        currentFrame = frames[size_t(std::clamp(index, 0, n - 1))].sprite.get();
 }
 
 void TPaintElement::ResetAnimation()
 {
     if (frames.empty())
         return;
-    currentFrame = frames.front().sprite;
+    currentFrame = frames.front().sprite.get();
     scale = 1.0f;
     glowColour = 0;
 }
@@ -404,12 +397,18 @@ std::string ElementNameOf(const std::string& key, ElementKind& kind)
     return slash == std::string::npos ? key : key.substr(0, slash);
 }
 
-TPaintElement* FindByName(const std::vector<TPaintElement*>& list, const std::string& elementName)
+TPaintElement* FindByName(const std::vector<std::unique_ptr<TPaintElement>>& list, const std::string& elementName)
 {
-    for (TPaintElement* e : list)
+    for (const std::unique_ptr<TPaintElement>& e : list)
         if (e->name == elementName)
-            return e;
+            return e.get();
     return nullptr;
+}
+
+template <class Element>
+void StableSortByZ(std::vector<Element>& list)
+{
+    std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a->z < b->z; });
 }
 
 std::string LowerAsciiCopy(std::string text)
@@ -424,7 +423,16 @@ std::string LowerAsciiCopy(std::string text)
 
 void SortByZ(std::vector<TPaintElement*>& list)
 {
-    std::stable_sort(list.begin(), list.end(), [](const TPaintElement* a, const TPaintElement* b) { return a->z < b->z; });
+    StableSortByZ(list);
+}
+
+std::vector<TPaintElement*> ElementList(const std::vector<std::unique_ptr<TPaintElement>>& elements)
+{
+    std::vector<TPaintElement*> list;
+    list.reserve(elements.size());
+    for (const std::unique_ptr<TPaintElement>& e : elements)
+        list.push_back(e.get());
+    return list;
 }
 
 std::u16string LookupKeyText(const std::string& section, const std::string& key)
@@ -451,11 +459,8 @@ TPicture::~TPicture()
         notepad.parent->DetachChild(&notepad);
     drawList.clear();
     flying.clear();
-    for (auto* list : {&scenery, &items, &spheres}) {
-        for (TPaintElement* e : *list)
-            delete e;
+    for (auto* list : {&scenery, &items, &spheres})
         list->clear();
-    }
 }
 
 void TPicture::OnAttachedToManager(WidgetManager* widgetManager)
@@ -515,13 +520,13 @@ void TPicture::LoadLayers(bool loadImagesNow)
     for (const std::string& key : layerKeys) {
         ElementKind kind;
         const std::string elementName = ElementNameOf(key, kind);
-        std::vector<TPaintElement*>& list =
-            kind == ElementKind::Item ? items : kind == ElementKind::Sphere ? spheres : scenery;
-        TPaintElement* element = FindByName(list, elementName);
-        if (!element) {
-            element = new TPaintElement(elementName, folder, layersIni, picIni, loadImagesNow);
+        std::vector<std::unique_ptr<TPaintElement>>& list = kind == ElementKind::Item     ? items
+                                                            : kind == ElementKind::Sphere ? spheres
+                                                                                          : scenery;
+        if (!FindByName(list, elementName)) {
+            auto element = std::make_unique<TPaintElement>(elementName, folder, layersIni, picIni, loadImagesNow);
             element->sphere = kind == ElementKind::Sphere;
-            list.push_back(element);
+            list.push_back(std::move(element));
         }
         if (kind == ElementKind::Item &&
             std::find(objectKeys.begin(), objectKeys.end(), elementName) == objectKeys.end()) {
@@ -552,18 +557,18 @@ void TPicture::LoadLayers(bool loadImagesNow)
         if (!picIni.WriteFile(picPath))
             QUIB_LOG_ERROR("Hidden-object picture \"%s\": pic.ini not written", name.c_str());
     }
-    SortByZ(scenery);
-    SortByZ(items);
-    SortByZ(spheres);
+    StableSortByZ(scenery);
+    StableSortByZ(items);
+    StableSortByZ(spheres);
     // Spheres are placed and restored by their frame position.
-    for (TPaintElement* e : spheres)
+    for (const std::unique_ptr<TPaintElement>& e : spheres)
         e->ResetAnimation();
 }
 
 void TPicture::WriteItemEntries(IniData& picIni) const
 {
     picIni.SelectSection(LowerAsciiCopy(name));
-    for (TPaintElement* e : items)
+    for (const std::unique_ptr<TPaintElement>& e : items)
         e->WritePicEntry(picIni);
 }
 
@@ -711,16 +716,16 @@ bool TPicture::CheckFinished()
 
 void TPicture::Reset()
 {
-    drawList = scenery;
+    drawList = ElementList(scenery);
     notepad.Clear(this);
     // Objects left out of this search keep no text of an earlier one.
-    for (TPaintElement* e : items)
+    for (const std::unique_ptr<TPaintElement>& e : items)
         e->text.clear();
     int count = itemsInHog;
     const std::string usedSection = "ispy_" + name + "_used";
 
     std::map<std::u16string, std::vector<TPaintElement*>> groups;
-    for (TPaintElement* e : items)
+    for (TPaintElement* e : ElementList(items))
         for (const std::string& n : e->names) {
             if (n.empty())
                 continue;
@@ -749,7 +754,7 @@ void TPicture::Reset()
         if (t != target && std::find(filed.begin(), filed.end(), t) == filed.end())
             candidates[0].push_back(t);
 
-    std::vector<TPaintElement*> rest = items;
+    std::vector<TPaintElement*> rest = ElementList(items);
     auto removeGroup = [&](const std::u16string& t) {
         groups.erase(t);
         for (auto it = candidates.begin(); it != candidates.end();) {
@@ -834,7 +839,7 @@ void TPicture::PlaceSphere(TPaintElement* element)
 
 void TPicture::RestoreSphereAt(const Point& point)
 {
-    for (TPaintElement* e : spheres) {
+    for (TPaintElement* e : ElementList(spheres)) {
         if (e->GetFramePosition() == point) {
             if (std::find(drawList.begin(), drawList.end(), e) == drawList.end())
                 drawList.push_back(e);

@@ -3,6 +3,7 @@
 #include "src/game/ispy/TMessenger.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@ public:
     void LoadLists(TPicture* picture, const std::string& name);
     void EraseLists(TPicture* picture, const std::string& name);
 
-    std::vector<TPicture*> pictures; // owned
+    std::vector<std::unique_ptr<TPicture>> pictures;
     int32_t hintsStay = 5;
     int32_t score = 0;
     bool blocked = false;

@@ -23,7 +23,7 @@ class TPaintElement : public TMessenger, public FloatTransformerListener {
 public:
     struct Frame {
         std::string path;
-        ElementSprite* sprite = nullptr; // owned
+        std::unique_ptr<ElementSprite> sprite;
     };
 
     // The placeholder: no frames, not subscribed.

@@ -53,9 +53,10 @@ public:
 
     TLevel* level = nullptr;
     std::string name;
-    std::vector<TPaintElement*> scenery;
-    std::vector<TPaintElement*> items;
-    std::vector<TPaintElement*> spheres;
+    // The elements, by kind; the lists below point into them.
+    std::vector<std::unique_ptr<TPaintElement>> scenery;
+    std::vector<std::unique_ptr<TPaintElement>> items;
+    std::vector<std::unique_ptr<TPaintElement>> spheres;
     int32_t itemsInHog = 100;
     std::string hogItem;
     std::vector<TPaintElement*> drawList;
@@ -73,6 +74,8 @@ private:
 
 // Stable ascending sort by z.
 void SortByZ(std::vector<TPaintElement*>& list);
+// The elements of a kind, in order.
+std::vector<TPaintElement*> ElementList(const std::vector<std::unique_ptr<TPaintElement>>& elements);
 // The lang text of an object name (section "Keys").
 std::u16string LookupKeyText(const std::string& section, const std::string& key);
 

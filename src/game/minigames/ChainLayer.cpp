@@ -147,7 +147,7 @@ void ChainLayer::Draw(Graphics& g, DrawTransform&, QstSceneDistortion*)
 {
     if (!chainData || !chainData->linkPicture || !chainData->linkPicture->image)
         return;
-    Image* link = chainData->linkPicture->image;
+    Image* link = chainData->linkPicture->image.get();
     g.SaveState();
     g.colorizeImages = true;
     g.ModulateColor(chainData->color);

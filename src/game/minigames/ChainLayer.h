@@ -41,7 +41,7 @@ public:
     // One step with the loose end at v from the anchor.
     void Simulate(float vx, float vy);
 
-    QstChainLayerData* chainData = nullptr; // the data this layer owns
+    QstChainLayerData* chainData = nullptr; // the layer's data, as its own kind
     float gravity = 10.0f;
     std::deque<ChainNode> nodes;
     std::deque<ChainLink> links;

@@ -92,7 +92,7 @@ void ImgPart::Draw(Graphics& g)
         case 3: t.Translate(float(width - py - ih), float(px)); break;
         default: t.Translate(float(px), float(py)); break;
         }
-        g.DrawImageWithTransformRounded(p.picture->image, t, 0.0f, 0.0f);
+        g.DrawImageWithTransformRounded(p.picture->image.get(), t, 0.0f, 0.0f);
     }
     g.colorizeImages = false;
 }
@@ -108,7 +108,7 @@ bool ImgPart::AcceptsPoint(int px, int py)
     default: break;
     }
     for (const PuzzlePiece& p : pieces) {
-        if (p.picture && PictureAlphaAt(p.picture->image, int(float(ux) - p.x), int(float(uy) - p.y)) > 5)
+        if (p.picture && PictureAlphaAt(p.picture->image.get(), int(float(ux) - p.x), int(float(uy) - p.y)) > 5)
             return true;
     }
     return false;

@@ -1,10 +1,11 @@
 #pragma once
+#include "framework/graphics/Image.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Quib {
-
-class Image;
 
 // A picture a mini-game takes out of its field's layers to draw itself.
 struct MinigamePicture {
@@ -12,7 +13,7 @@ struct MinigamePicture {
     std::string name;      // the layer's name, mask included
     float x = 0.0f;        // scene coordinates
     float y = 0.0f;
-    Image* image = nullptr; // owned; loaded by the field's Layout
+    std::unique_ptr<Image> image; // loaded by the field's Layout
     int32_t z = 0;
 };
 

@@ -148,8 +148,8 @@ void QstFieldBuro::Draw(Graphics& g)
     if (opening && disc && disc->image) {
         const float cx = float(disc->image->width / 2);
         const float cy = float(disc->image->height / 2);
-        g.DrawImageRotatedAbout(disc->image, float(int(disc->x - float(x))), float(int(disc->y - float(y))), cx, cy,
-                                nullptr, -discAngle);
+        g.DrawImageRotatedAbout(disc->image.get(), float(int(disc->x - float(x))), float(int(disc->y - float(y))),
+                                cx, cy, nullptr, -discAngle);
     }
     g.RestoreState();
 }

@@ -19,7 +19,7 @@ class QstFieldChain : public QstFieldMinigame {
 public:
     struct ChainTarget {
         std::string itemName;
-        ChainLayer* layer = nullptr; // owned by the field's layers
+        ChainLayer* layer = nullptr; // held by one of the field's layers
     };
 
     QstFieldChain(QstScene* scene, const std::string& typeName);

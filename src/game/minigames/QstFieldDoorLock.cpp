@@ -150,9 +150,9 @@ void QstFieldDoorLock::Draw(Graphics& g)
     const Color base = BeginPuzzlePass(g);
     g.colorizeImages = true;
     if (cylinder && cylinder->image)
-        g.DrawImageRotatedAbout(cylinder->image, float(int(cylinder->x - float(x))), float(int(cylinder->y - float(y))),
-                                float(cylinder->image->width / 2), float(cylinder->image->height / 2), nullptr,
-                                -lockAngle);
+        g.DrawImageRotatedAbout(cylinder->image.get(), float(int(cylinder->x - float(x))),
+                                float(int(cylinder->y - float(y))), float(cylinder->image->width / 2),
+                                float(cylinder->image->height / 2), nullptr, -lockAngle);
     for (const Pin& pin : pins) {
         if (pin.level == 0.0f)
             continue;
@@ -163,11 +163,12 @@ void QstFieldDoorLock::Draw(Graphics& g)
     if (arrow && arrow->image && hairpin && hairpin->image) {
         const float cx = float(int(hairpin->x) + hairpin->image->width / 2 - int(arrow->x));
         const float cy = float(int(hairpin->y) + hairpin->image->height / 2 - int(arrow->y));
-        g.DrawImageRotatedAbout(arrow->image, float(int(arrow->x - float(x))), float(int(arrow->y - float(y))), cx, cy,
-                                nullptr, -std::min(arrowAngle, 2.0f * kStep));
+        g.DrawImageRotatedAbout(arrow->image.get(), float(int(arrow->x - float(x))),
+                                float(int(arrow->y - float(y))), cx, cy, nullptr,
+                                -std::min(arrowAngle, 2.0f * kStep));
     }
     if (hairpin && hairpin->image)
-        g.DrawImageRotatedAbout(hairpin->image, float(int(hairpin->x - float(x)) + int(jitter.offsetX)),
+        g.DrawImageRotatedAbout(hairpin->image.get(), float(int(hairpin->x - float(x)) + int(jitter.offsetX)),
                                 float(int(hairpin->y - float(y)) + int(jitter.offsetY)),
                                 float(hairpin->image->width / 2), float(hairpin->image->height / 2), nullptr,
                                 -hairpinAngle);

@@ -18,7 +18,7 @@ namespace {
 void DrawStagePicture(Graphics& g, const MinigamePicture* p)
 {
     if (p && p->image)
-        g.DrawImageAt(p->image, int(p->x), int(p->y));
+        g.DrawImageAt(p->image.get(), int(p->x), int(p->y));
 }
 
 // Touching edges do not overlap.
@@ -37,10 +37,10 @@ QstFieldGorelka::QstFieldGorelka(QstScene* owner, const std::string& type)
 
 QstFieldGorelka::~QstFieldGorelka()
 {
-    for (Part* part : parts) {
+    for (std::unique_ptr<Part>& part : parts) {
         if (part->parent)
-            part->parent->DetachChild(part);
-        delete part;
+            part->parent->DetachChild(part.get());
+        part.reset();
     }
     parts.clear();
 }
@@ -63,10 +63,10 @@ bool QstFieldGorelka::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& 
             break;
         MinigamePicture* shadow = LoadFieldPicture(context, StrFormat("parts/_part_%02d_sh", n), this, true);
         MinigamePicture* hitMask = LoadFieldPicture(context, StrFormat("parts/part_%02d_alfa", n), this, true);
-        auto* part = new Part(this);
+        auto part = std::make_unique<Part>(this);
         part->Setup(n, main, shadow, hitMask, offsetX, offsetY);
-        AttachChild(part);
-        parts.push_back(part);
+        AttachChild(part.get());
+        parts.push_back(std::move(part));
     }
     for (int n = 1;; ++n) {
         MinigamePicture* stage = LoadFieldPicture(context, StrFormat("gorelka/st_%02d", n), this, true);
@@ -87,7 +87,7 @@ bool QstFieldGorelka::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& 
 void QstFieldGorelka::Layout()
 {
     QstFieldMinigame::Layout();
-    for (Part* part : parts)
+    for (const std::unique_ptr<Part>& part : parts)
         part->FitSize();
 }
 
@@ -126,7 +126,7 @@ bool QstFieldGorelka::OnDrop(SPart* part)
 void QstFieldGorelka::Update(float seconds)
 {
     QstFieldMinigame::Update(seconds);
-    for (Part* part : parts)
+    for (const std::unique_ptr<Part>& part : parts)
         part->UpdatePart(seconds);
     ApproachFloat(stageFade, seconds, 1.0f);
     if (stageFade == 1.0f && won) {
@@ -193,7 +193,7 @@ bool QstFieldGorelka::LoadMinigameState(QstXmlElement& element, bool* openedFlag
     if (currentStage + 1 == int32_t(stages.size()) && stages.size() > 1)
         won = true;
     int32_t k = 0;
-    for (Part* part : parts) {
+    for (const std::unique_ptr<Part>& part : parts) {
         if (k++ >= currentStage)
             break;
         part->SetPlaced(true);

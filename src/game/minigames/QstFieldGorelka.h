@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,7 +35,7 @@ public:
     void OnTake(const Point& point, SPart* part) override;
     bool OnDrop(SPart* part) override;
 
-    std::list<Part*> parts; // owned, part 1 first
+    std::list<std::unique_ptr<Part>> parts;                            // part 1 first, attached as children
     std::vector<std::pair<MinigamePicture*, MinigamePicture*>> stages; // picture, shadow
     int32_t currentStage = 0;
     float stageFade = 1.0f;

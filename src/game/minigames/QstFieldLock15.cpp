@@ -266,7 +266,7 @@ void QstFieldLock15::Draw(Graphics& g)
     DrawPicture(g, background);
     for (const Tile& tile : tiles)
         if (tile.picture && tile.picture->image)
-            g.DrawImageAt(tile.picture->image, int(tile.x - float(x)), int(tile.y - float(y)));
+            g.DrawImageAt(tile.picture->image.get(), int(tile.x - float(x)), int(tile.y - float(y)));
     if (lockedFade > 0.0f) {
         g.color = MultiplyColors(base, ColorWithAlpha(lockedFade, Color::White));
         DrawPicture(g, lockedOverlay);

@@ -41,10 +41,6 @@ QstFieldMinigame::~QstFieldMinigame()
 {
     // A DelayActor still queued finds no owner.
     *self = nullptr;
-    for (MinigamePicture& picture : pictures) {
-        delete picture.image;
-        picture.image = nullptr;
-    }
     pictures.clear();
 }
 
@@ -60,12 +56,14 @@ bool QstFieldMinigame::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont&
         QstXmlElement cursor(onWin, element);
         onWinName = name + "_OnWin";
         QstActionsGroupData* group = QstActionsGroupData::Create(&cursor, onWinName);
+        // Every description of the tree goes to the scene; without a scene
+        // the whole tree goes.
         if (group && scene)
             group->ForEachData(ActionDataVisitor{[owner = scene](QstActionData* data) {
                 owner->DoAddActionData(std::unique_ptr<QstActionData>(data));
             }});
         else
-            delete group;
+            DeleteActionTree(group);
     } else {
         element.ReportError("Tag \"OnWin\" not found");
     }
@@ -132,18 +130,16 @@ void QstFieldMinigame::Layout()
 {
     QstField::Layout();
     for (MinigamePicture& picture : pictures) {
-        delete picture.image;
-        picture.image = LoadQstLayerImage(picture.imagePath);
+        picture.image.reset(); // the old one goes before the new one loads
+        picture.image.reset(LoadQstLayerImage(picture.imagePath));
     }
 }
 
 void QstFieldMinigame::UnloadLayers()
 {
     QstField::UnloadLayers();
-    for (MinigamePicture& picture : pictures) {
-        delete picture.image;
-        picture.image = nullptr;
-    }
+    for (MinigamePicture& picture : pictures)
+        picture.image.reset();
 }
 
 // ---------------------------------------------------------------------------
@@ -192,11 +188,11 @@ void QstFieldMinigame::Win()
         return;
     finishing = true;
     opened = false;
-    auto* actor = new DelayActor(this);
+    auto actor = std::make_unique<DelayActor>(this);
+    // The application deletes it after the current step; without an
+    // application loop it goes (and the win runs) at once.
     if (WidgetApp* app = TheWidgetApp())
-        app->QueueDeferredDelete(actor);
-    else
-        delete actor; // no application loop: at once
+        app->QueueDeferredDelete(actor.release());
 }
 
 void QstFieldMinigame::RunOnWin()
@@ -227,14 +223,14 @@ bool QstFieldMinigame::PictureHitAt(const MinigamePicture* picture, int px, int 
         return false;
     const int lx = int(float(px + x) - picture->x);
     const int ly = int(float(py + y) - picture->y);
-    return PictureAlphaAt(picture->image, lx, ly) > limit;
+    return PictureAlphaAt(picture->image.get(), lx, ly) > limit;
 }
 
 void QstFieldMinigame::DrawPicture(Graphics& g, const MinigamePicture* picture) const
 {
     if (!picture || !picture->image)
         return;
-    g.DrawImageAt(picture->image, int(picture->x - float(x)), int(picture->y - float(y)));
+    g.DrawImageAt(picture->image.get(), int(picture->x - float(x)), int(picture->y - float(y)));
 }
 
 void QstFieldMinigame::DrawPictureRotated(Graphics& g, const MinigamePicture* picture, float angle, float cx,
@@ -242,8 +238,8 @@ void QstFieldMinigame::DrawPictureRotated(Graphics& g, const MinigamePicture* pi
 {
     if (!picture || !picture->image)
         return;
-    g.DrawImageRotatedAbout(picture->image, picture->x - float(x) + dx, picture->y - float(y) + dy, cx, cy, nullptr,
-                            angle);
+    g.DrawImageRotatedAbout(picture->image.get(), picture->x - float(x) + dx, picture->y - float(y) + dy, cx, cy,
+                            nullptr, angle);
 }
 
 // ---------------------------------------------------------------------------

@@ -30,16 +30,14 @@ void SetButtonPictures(TGameButton* button, const MinigamePicture* normal, const
 {
     PsdPictureLayer normalLayer;
     PsdPictureLayer overLayer;
-    normalLayer.image = normal ? normal->image : nullptr;
+    normalLayer.image = normal ? normal->image.get() : nullptr;
     normalLayer.x = normal ? int(normal->x) - fieldX : 0;
     normalLayer.y = normal ? int(normal->y) - fieldY : 0;
-    overLayer.image = over ? over->image : nullptr;
+    overLayer.image = over ? over->image.get() : nullptr;
     overLayer.x = over ? int(over->x) - fieldX : 0;
     overLayer.y = over ? int(over->y) - fieldY : 0;
+    // The layers show the box's pictures and own none of them.
     button->SetImagesFromLayers(normal ? &normalLayer : nullptr, over ? &overLayer : nullptr);
-    // The layers are the box's pictures: they own nothing here.
-    normalLayer.image = nullptr;
-    overLayer.image = nullptr;
 }
 
 } // namespace
@@ -52,10 +50,9 @@ QstFieldMusicBox::QstFieldMusicBox(QstScene* owner, const std::string& type)
 QstFieldMusicBox::~QstFieldMusicBox()
 {
     if (playButton) {
-        if (ContainsChild(playButton))
-            DetachChild(playButton);
-        delete playButton;
-        playButton = nullptr;
+        if (ContainsChild(playButton.get()))
+            DetachChild(playButton.get());
+        playButton.reset();
     }
 }
 
@@ -144,10 +141,10 @@ void QstFieldMusicBox::Layout()
                 }
             }
         }
-        playButton = new TGameButton(kPlayButtonId, this);
-        AttachChild(playButton);
+        playButton = std::make_unique<TGameButton>(kPlayButtonId, this);
+        AttachChild(playButton.get());
     }
-    SetButtonPictures(playButton, playNormal, playHover, x, y);
+    SetButtonPictures(playButton.get(), playNormal, playHover, x, y);
 }
 
 void QstFieldMusicBox::UnloadLayers()
@@ -191,7 +188,7 @@ void QstFieldMusicBox::OnMouseMove(int px, int py)
             for (Pin& pin : row) {
                 const int lx = int(float(px) - (float(pin.x) - float(w) * 0.5f - float(x)));
                 const int ly = int(float(py) - (float(pin.y) - float(h) * 0.5f - float(y)));
-                pin.hovered = pinPicture && PictureAlphaAt(pinPicture->image, lx, ly) > 5;
+                pin.hovered = pinPicture && PictureAlphaAt(pinPicture->image.get(), lx, ly) > 5;
             }
         }
     }
@@ -330,8 +327,8 @@ void QstFieldMusicBox::DrawDrums(Graphics& g, int largeOffset) const
     if (largeDrumBase && largeDrumBase->image) {
         const MinigamePicture* p = largeDrumBase;
         g.ReplaceClip(int(p->x) - x, int(p->y) - y, p->image->width, p->image->height);
-        g.DrawImageAt(p->image, int(p->x - fx), int(p->y - fy) + largeOffset);
-        g.DrawImageAt(p->image, int(p->x - fx), int(p->y - fy) + largeOffset - p->image->height);
+        g.DrawImageAt(p->image.get(), int(p->x - fx), int(p->y - fy) + largeOffset);
+        g.DrawImageAt(p->image.get(), int(p->x - fx), int(p->y - fy) + largeOffset - p->image->height);
     }
     if (smallDrumBase && smallDrumBase->image && smallMask && smallMask->image && smallMask->image->height > 0) {
         const MinigamePicture* p = smallDrumBase;
@@ -341,8 +338,8 @@ void QstFieldMusicBox::DrawDrums(Graphics& g, int largeOffset) const
         const float k = u > 0.0f ? std::trunc(w / u) : 0.0f;
         const int s = int(maskH * (w - u * k));
         g.ReplaceClip(int(smallMask->x) - x, int(smallMask->y) - y, smallMask->image->width, smallMask->image->height);
-        g.DrawImageAt(p->image, int(p->x - fx), int(p->y - fy) + s);
-        g.DrawImageAt(p->image, int(p->x - fx), int(p->y - fy) + s - p->image->height);
+        g.DrawImageAt(p->image.get(), int(p->x - fx), int(p->y - fy) + s);
+        g.DrawImageAt(p->image.get(), int(p->x - fx), int(p->y - fy) + s - p->image->height);
     }
 }
 
@@ -364,7 +361,7 @@ void QstFieldMusicBox::DrawNotes(Graphics& g, Color base, int page, float noteOf
         g.colorizeImages = true;
         g.drawMode = DRAWMODE_NORMAL;
         g.color = base;
-        g.DrawImageAt(note->image, nx, ny);
+        g.DrawImageAt(note->image.get(), nx, ny);
         if (col.flash != 0.0f) {
             const float p = 0.5f - std::cos(kMusicTwoPi * col.flash) * 0.5f;
             if (col.right) {
@@ -373,7 +370,7 @@ void QstFieldMusicBox::DrawNotes(Graphics& g, Color base, int page, float noteOf
             } else {
                 g.color = MultiplyColors(base, ColorWithAlpha(p * 0.3f, Color(255, 0, 0, 255)));
             }
-            g.DrawImageAt(note->image, nx, ny);
+            g.DrawImageAt(note->image.get(), nx, ny);
             g.drawMode = DRAWMODE_NORMAL;
         }
     }
@@ -386,7 +383,7 @@ void QstFieldMusicBox::DrawPins(Graphics& g, Color base, int page, int pinOffset
     const float fx = float(x);
     const float fy = float(y);
     g.ReplaceClip(int(largeMask->x) - x, int(largeMask->y) - y, largeMask->image->width, largeMask->image->height);
-    Image* pinImage = pinPicture->image;
+    Image* pinImage = pinPicture->image.get();
     for (const auto& row : pins[size_t(page)]) {
         for (const Pin& pin : row) {
             const int px = int(float(pin.x) - float(pinImage->width) * 0.5f - fx);
@@ -402,7 +399,7 @@ void QstFieldMusicBox::DrawPins(Graphics& g, Color base, int page, int pinOffset
             }
             if (pin.setFade == 0.0f || !pinLight || !pinLight->image)
                 continue;
-            Image* light = pinLight->image;
+            Image* light = pinLight->image.get();
             const int lx = int(float(pin.x) - float(light->width) * 0.5f - fx);
             const int ly = int(float(pin.y) - float(light->height) * 0.5f - fy) + pinOffset;
             g.color = MultiplyColors(base, ColorWithAlpha(pin.setFade, Color::White));

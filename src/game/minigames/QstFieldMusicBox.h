@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,7 @@ public:
     MinigamePicture* pinLight = nullptr;
     MinigamePicture* playNormal = nullptr;
     MinigamePicture* playHover = nullptr;
-    TGameButton* playButton = nullptr; // a child of the field
+    std::unique_ptr<TGameButton> playButton; // attached as a child
     std::vector<MinigamePicture*> overlays;
     MinigamePicture* smallMask = nullptr;
     MinigamePicture* largeMask = nullptr;

@@ -25,27 +25,38 @@ QstFieldPuzzle::~QstFieldPuzzle() { ClearParts(); }
 
 QstFieldPuzzle::Part* QstFieldPuzzle::NewPart()
 {
-    auto* part = new Part(this);
-    AttachChild(part);
-    return part;
+    auto part = std::make_unique<Part>(this);
+    AttachChild(part.get());
+    parts.push_back(std::move(part));
+    return parts.back().get();
+}
+
+std::list<std::unique_ptr<QstFieldPuzzle::Part>>::iterator QstFieldPuzzle::FindPart(const Part* part)
+{
+    return std::find_if(parts.begin(), parts.end(),
+                        [part](const std::unique_ptr<Part>& p) { return p.get() == part; });
 }
 
 void QstFieldPuzzle::RetirePart(Part* part)
 {
-    parts.remove(part);
+    auto it = FindPart(part);
+    if (it == parts.end())
+        return;
+    std::unique_ptr<Part> gone = std::move(*it);
+    parts.erase(it);
     if (part->parent)
         part->parent->DetachChild(part);
     part->SetDraggable(false);
     part->listener = nullptr;
-    retired.emplace_back(part);
+    retired.push_back(std::move(gone));
 }
 
 void QstFieldPuzzle::ClearParts()
 {
-    for (Part* part : parts) {
+    for (std::unique_ptr<Part>& part : parts) {
         if (part->parent)
-            part->parent->DetachChild(part);
-        delete part;
+            part->parent->DetachChild(part.get());
+        part.reset();
     }
     parts.clear();
     retired.clear();
@@ -57,7 +68,6 @@ void QstFieldPuzzle::MakeFreshParts()
         Part* part = NewPart();
         const std::string pieceName = picture->name.substr(std::min(picture->name.size(), mask.size()));
         part->InitFromPicture(this, picture, pieceName, rotationAllowed);
-        parts.push_back(part);
     }
     if (!parts.empty())
         parts.front()->Lock();
@@ -105,7 +115,7 @@ bool QstFieldPuzzle::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& c
 void QstFieldPuzzle::Layout()
 {
     QstFieldMinigame::Layout();
-    for (Part* part : parts) {
+    for (const std::unique_ptr<Part>& part : parts) {
         part->FitSize();
         if (!inFieldCoordinates)
             part->MoveTo(part->x - x, part->y - y);
@@ -116,7 +126,7 @@ void QstFieldPuzzle::Layout()
         if (finishedPicture && finishedPicture->image) {
             const Rect area(int(finishedPicture->x) - x + 20, int(finishedPicture->y) - y + 20,
                             finishedPicture->image->width - 40, finishedPicture->image->height - 40);
-            for (Part* part : parts)
+            for (const std::unique_ptr<Part>& part : parts)
                 part->Scatter(area);
         }
     }
@@ -137,9 +147,9 @@ Color QstFieldPuzzle::GetDrawColor() const
 
 void QstFieldPuzzle::OnTake(const Point&, ImgPart* part)
 {
-    auto* dragged = static_cast<Part*>(part);
-    parts.remove(dragged);
-    parts.push_back(dragged);
+    auto it = FindPart(static_cast<Part*>(part));
+    if (it != parts.end())
+        parts.splice(parts.end(), parts, it);
     PlaySoundEffect("take_pic");
 }
 
@@ -165,11 +175,11 @@ bool QstFieldPuzzle::AreNeighbours(const ImgPart* dropped, const ImgPart* other)
 
 QstFieldPuzzle::Part* QstFieldPuzzle::FindJoin(const Part* part, Point& offset) const
 {
-    for (Part* c : parts) {
-        if (c == part)
+    for (const std::unique_ptr<Part>& c : parts) {
+        if (c.get() == part)
             continue;
-        if (part->IsNear(c, range, offset) && AreNeighbours(part, c))
-            return c;
+        if (part->IsNear(c.get(), range, offset) && AreNeighbours(part, c.get()))
+            return c.get();
     }
     return nullptr;
 }
@@ -178,7 +188,6 @@ QstFieldPuzzle::Part* QstFieldPuzzle::Join(Part* moved, Part* other, const Point
 {
     Part* merged = NewPart();
     merged->InitMerged(this, moved, other, offset, rotationAllowed);
-    parts.push_back(merged);
     RetirePart(moved);
     RetirePart(other);
     return merged;
@@ -189,7 +198,7 @@ void QstFieldPuzzle::OnDropPart(ImgPart* droppedPart)
     if (finishing)
         return;
     auto* dropped = static_cast<Part*>(droppedPart);
-    if (std::find(parts.begin(), parts.end(), dropped) == parts.end())
+    if (FindPart(dropped) == parts.end())
         return;
     Point offset;
     Part* match = FindJoin(dropped, offset);
@@ -200,10 +209,10 @@ void QstFieldPuzzle::OnDropPart(ImgPart* droppedPart)
     // group now; each snaps onto it, so the group itself never moves.
     for (bool joined = true; joined;) {
         joined = false;
-        for (Part* c : parts) {
+        for (const std::unique_ptr<Part>& c : parts) {
             Point d;
-            if (c != group && c->IsNear(group, range, d) && AreNeighbours(group, c)) {
-                group = Join(c, group, d);
+            if (c.get() != group && c->IsNear(group, range, d) && AreNeighbours(group, c.get())) {
+                group = Join(c.get(), group, d);
                 joined = true;
                 break;
             }
@@ -220,7 +229,7 @@ bool QstFieldPuzzle::SaveMinigameState(QstXmlElement& element)
         return false;
     QstXmlElement list(element.GetHandler(), &element, "Parts");
     list.EnsureExists();
-    for (Part* part : parts) {
+    for (const std::unique_ptr<Part>& part : parts) {
         QstXmlElement one(element.GetHandler(), &list, "Part");
         part->Save(one);
     }
@@ -266,9 +275,9 @@ bool QstFieldPuzzle::LoadMinigameState(QstXmlElement& element, bool* openedFlag)
     }
     ClearParts();
     for (std::unique_ptr<Part>& part : loaded) {
-        Part* p = part.release();
+        Part* p = part.get();
         AttachChild(p);
-        parts.push_back(p);
+        parts.push_back(std::move(part));
         if (p->locked)
             LowerToBottom(p);
     }

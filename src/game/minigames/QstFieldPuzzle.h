@@ -42,14 +42,16 @@ public:
     MinigamePicture* finishedPicture = nullptr;
     std::vector<MinigamePicture*> piecePictures;
     bool rotationAllowed = false;
-    std::list<Part*> parts; // owned
+    std::list<std::unique_ptr<Part>> parts; // attached as children
     unsigned range = 30;
     int32_t pieceCount = 0;
     std::map<std::string, std::vector<std::string>> neighbours;
     bool restored = false;
 
 private:
+    // A fresh part at the end of the list, attached.
     Part* NewPart();
+    std::list<std::unique_ptr<Part>>::iterator FindPart(const Part* part);
     // Detached at once, deleted at the next update (a part may be inside
     // its own mouse handler).
     void RetirePart(Part* part);

@@ -52,7 +52,7 @@ TPoint<float> QstFieldSpyGlass::LensCentre(float mouseX, float mouseY) const
 {
     // The glass with its frame stays inside the close-up's inner area, clear
     // of the frame and its controls; it follows the mouse up to the edge.
-    const Image* frame = framePictureOfLens ? framePictureOfLens->image : nullptr;
+    const Image* frame = framePictureOfLens ? framePictureOfLens->image.get() : nullptr;
     const float halfW = frame ? float(frame->width) * 0.5f : float(radius);
     const float halfH = frame ? float(frame->height) * 0.5f : float(radius);
     const Rect inner = GetInnerArea();
@@ -67,7 +67,7 @@ void QstFieldSpyGlass::DrawLens(Graphics& g, float cx, float cy)
 {
     if (segments <= 0 || !backPicture || !backPicture->image)
         return;
-    Image* back = backPicture->image;
+    Image* back = backPicture->image.get();
     if (back->width <= 0 || back->height <= 0)
         return;
     // The picture's place in field coordinates.
@@ -106,14 +106,14 @@ void QstFieldSpyGlass::Draw(Graphics& g)
     BeginPuzzlePass(g);
     g.colorizeImages = true;
     DrawLens(g, cx, cy);
-    Image* frame = framePictureOfLens ? framePictureOfLens->image : nullptr;
+    Image* frame = framePictureOfLens ? framePictureOfLens->image.get() : nullptr;
     const float fx = cx - (frame ? float(frame->width) * 0.5f : 0.0f);
     const float fy = cy - (frame ? float(frame->height) * 0.5f : 0.0f);
     if (scalePicture && scalePicture->image && framePictureOfLens)
-        g.DrawImageSubpixel(scalePicture->image, fx + scalePicture->x - framePictureOfLens->x,
+        g.DrawImageSubpixel(scalePicture->image.get(), fx + scalePicture->x - framePictureOfLens->x,
                             fy + scalePicture->y - framePictureOfLens->y);
     if (glarePicture && glarePicture->image) {
-        Image* glare = glarePicture->image;
+        Image* glare = glarePicture->image.get();
         const float theta = std::atan2(cy, cx - float(glare->width));
         g.DrawImageRotatedAbout(glare, cx - float(glare->width) / 2.0f, cy - float(glare->height) / 2.0f,
                                 float(glare->width) / 2.0f, float(glare->height) / 2.0f, nullptr, 2.0 * theta);

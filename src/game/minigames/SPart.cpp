@@ -25,7 +25,7 @@ Rect PictureRect(const MinigamePicture* p)
 void DrawAt(Graphics& g, const MinigamePicture* p)
 {
     if (p && p->image)
-        g.DrawImageAt(p->image, int(p->x), int(p->y));
+        g.DrawImageAt(p->image.get(), int(p->x), int(p->y));
 }
 
 } // namespace
@@ -99,7 +99,7 @@ bool SPart::AcceptsPoint(int px, int py)
     const MinigamePicture* p = maskPicture ? maskPicture : mainPicture;
     if (!p || !p->image)
         return false;
-    return PictureAlphaAt(p->image, int(float(px) - p->x), int(float(py) - p->y)) > 0;
+    return PictureAlphaAt(p->image.get(), int(float(px) - p->x), int(float(py) - p->y)) > 0;
 }
 
 void SPart::UpdatePart(float seconds)

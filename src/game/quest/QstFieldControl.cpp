@@ -28,7 +28,7 @@ QstFieldControl::QstFieldControl(ButtonListener* owner, int32_t controlId, const
     const PsdPictureLayer* parts[4] = {base, charge, hover, press};
     bool any = false;
     Rect bounds;
-    for (const PsdPictureLayer* part : parts) {
+    for (const auto& part : parts) {
         if (!part)
             continue;
         bounds = any ? bounds.Union(LayerRect(part)) : LayerRect(part);

@@ -444,7 +444,7 @@ bool QstScene::ReadDocument()
     PsdPicture picture("data\\scenes\\" + levelName + "\\", false);
     loadContext.layers.clear();
     loadContext.directory = picture.directory;
-    for (PsdPictureLayer* layer : picture.layers) {
+    for (const auto& layer : picture.layers) {
         PsdLayerInfo info;
         info.name = layer->name;
         info.x = static_cast<float>(layer->x);
