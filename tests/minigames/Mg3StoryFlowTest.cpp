@@ -805,18 +805,19 @@ namespace {
 TEST(PoolBoardHooks, AGoingBoardClearsOnlyItsOwnHooks)
 {
     QstPoolData pool;
+    Widget firstBoard, secondBoard;
     int first = 0, second = 0;
-    pool.SetBoardHooks(&first, [&](QstItem*, const std::string&) { return ++first, true; }, nullptr, nullptr);
-    pool.SetBoardHooks(&second, [&](QstItem*, const std::string&) { return ++second, false; },
+    pool.SetBoardHooks(&firstBoard, [&](QstItem*, const std::string&) { return ++first, true; }, nullptr, nullptr);
+    pool.SetBoardHooks(&secondBoard, [&](QstItem*, const std::string&) { return ++second, false; },
                        [](const std::u16string&, float) {}, [] { return static_cast<QstTutor*>(nullptr); });
-    pool.ClearBoardHooks(&first);
+    pool.ClearBoardHooks(&firstBoard);
     ASSERT_TRUE(pool.canTakeItem);
     EXPECT_FALSE(pool.canTakeItem(nullptr, "pool"));
     EXPECT_EQ(second, 1);
     EXPECT_EQ(first, 0);
     EXPECT_TRUE(pool.showTooltip);
     EXPECT_TRUE(pool.getTutor);
-    pool.ClearBoardHooks(&second);
+    pool.ClearBoardHooks(&secondBoard);
     EXPECT_FALSE(pool.canTakeItem);
     EXPECT_FALSE(pool.showTooltip);
     EXPECT_FALSE(pool.getTutor);

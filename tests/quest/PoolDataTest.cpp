@@ -1,5 +1,6 @@
 // The inventory pool's places and entries: adding (at once, flying, into a
 // destination), removing, compacting, and the XML text kept in the profile.
+#include "framework/widgets/Widget.h"
 #include "src/game/quest/QstPoolData.h"
 #include "src/game/quest/QstPoolEntry.h"
 #include "src/game/quest/QstPoolItemFly.h"
@@ -224,7 +225,8 @@ TEST_F(PoolDataTest, FlightOutlivingItsPoolTouchesNothing)
 {
     auto pool = std::make_unique<QstPoolData>();
     QstPoolItemExtBase* kept = nullptr;
-    pool->AddExtensionListener(&kept, [&kept](QstPoolItemExtBase* e) { kept = e; });
+    Widget strip;
+    pool->AddExtensionListener(&strip, [&kept](QstPoolItemExtBase* e) { kept = e; });
     pool->AddItem(key, "pool", "", nullptr, false, nullptr, nullptr);
     ASSERT_NE(kept, nullptr);
     std::unique_ptr<QstPoolItemExtBase> flight(kept);

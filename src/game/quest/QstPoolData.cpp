@@ -266,7 +266,7 @@ void QstPoolData::AddExtension(QstPoolItemExtBase* extension)
     listeners.front().function(extension);
 }
 
-void QstPoolData::AddExtensionListener(const void* owner, ExtensionListener listener)
+void QstPoolData::AddExtensionListener(const Widget* owner, ExtensionListener listener)
 {
     if (!listener)
         return;
@@ -274,7 +274,7 @@ void QstPoolData::AddExtensionListener(const void* owner, ExtensionListener list
     listeners.push_back({owner, std::move(listener)});
 }
 
-void QstPoolData::RemoveExtensionListener(const void* owner)
+void QstPoolData::RemoveExtensionListener(const Widget* owner)
 {
     std::erase_if(listeners, [&](const Listener& l) { return l.owner == owner; });
 }
@@ -756,7 +756,7 @@ void QstPoolData::MouseDown(int px, int py, int, int)
 
 void QstPoolData::MouseUp(int, int, int, int) {}
 
-void QstPoolData::SetBoardHooks(const void* board,
+void QstPoolData::SetBoardHooks(const Widget* board,
                                 std::function<bool(QstItem* item, const std::string& state)> canTake,
                                 std::function<void(const std::u16string& text, float seconds)> tooltip,
                                 std::function<QstTutor*()> tutor)
@@ -767,7 +767,7 @@ void QstPoolData::SetBoardHooks(const void* board,
     getTutor = std::move(tutor);
 }
 
-void QstPoolData::ClearBoardHooks(const void* board)
+void QstPoolData::ClearBoardHooks(const Widget* board)
 {
     if (board != hooksBoard)
         return;

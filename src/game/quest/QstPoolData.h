@@ -18,6 +18,7 @@ class QstPoolItemDrag;
 class QstPoolItemExtBase;
 class QstPoolPlace;
 class QstTutor;
+class Widget;
 
 // An entry of the pool with its item and the state its picture shows.
 struct QstPoolItemInfo {
@@ -86,9 +87,10 @@ public:
     // Hands a new flying or dragged item to the listeners. Without a
     // listener the pool keeps and updates it itself.
     void AddExtension(QstPoolItemExtBase* extension);
-    // owner only names the listener for its removal.
-    void AddExtensionListener(const void* owner, ExtensionListener listener);
-    void RemoveExtensionListener(const void* owner);
+    // owner (the widget showing the pool) only names the listener for its
+    // removal.
+    void AddExtensionListener(const Widget* owner, ExtensionListener listener);
+    void RemoveExtensionListener(const Widget* owner);
     // A board that owned extensions is going away: the pool forgets the
     // drag when the board held it.
     void ForgetExtension(const QstPoolItemExtBase* extension);
@@ -176,11 +178,11 @@ public:
     // Board hooks. The pool of a cluster outlives its boards, and the next
     // board sets its hooks before the last one goes: a board sets and
     // clears them through these, so that a going board clears only its own.
-    void SetBoardHooks(const void* board, std::function<bool(QstItem* item, const std::string& state)> canTake,
+    void SetBoardHooks(const Widget* board, std::function<bool(QstItem* item, const std::string& state)> canTake,
                        std::function<void(const std::u16string& text, float seconds)> tooltip,
                        std::function<QstTutor*()> tutor);
-    void ClearBoardHooks(const void* board);
-    const void* hooksBoard = nullptr;
+    void ClearBoardHooks(const Widget* board);
+    const Widget* hooksBoard = nullptr;
     std::function<bool(QstItem* item, const std::string& state)> canTakeItem;
     std::function<void(const std::u16string& text, float seconds)> showTooltip;
     std::function<QstTutor*()> getTutor;
@@ -191,7 +193,7 @@ public:
 
 private:
     struct Listener {
-        const void* owner;
+        const Widget* owner;
         ExtensionListener function;
     };
     void UpdateExtensionsKeptHere(float dt);
