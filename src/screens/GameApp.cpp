@@ -84,9 +84,8 @@ GameApp::~GameApp()
     WaitForLoadingThread();
 
     if (boardTransformer) {
-        GetWidgetManager()->DetachChild(boardTransformer);
-        delete boardTransformer;
-        boardTransformer = nullptr;
+        GetWidgetManager()->DetachChild(boardTransformer.get());
+        boardTransformer.reset();
     }
     if (nextBoard) {
         BaseBoard* board = nextBoard;
@@ -103,15 +102,12 @@ GameApp::~GameApp()
         DeleteBoard(board);
     }
     // A switch still waiting: its board was never made ready.
-    delete queuedBoard;
-    queuedBoard = nullptr;
+    queuedBoard.reset();
     if (loadingScreen) {
-        GetWidgetManager()->DetachChild(loadingScreen);
-        delete loadingScreen;
-        loadingScreen = nullptr;
+        GetWidgetManager()->DetachChild(loadingScreen.get());
+        loadingScreen.reset();
     }
-    delete loadingScreenPicture;
-    loadingScreenPicture = nullptr;
+    loadingScreenPicture.reset();
     // Deferred deletes queued by the boards (their widgets) go now, while
     // everything they may touch still exists.
     ProcessDeferredDeletes();
@@ -143,12 +139,10 @@ GameApp::~GameApp()
         GetMusicInterface()->UnloadAllMusic();
 
     GetWidgetManager()->overlayWidget = nullptr;
-    delete cursorWidget;
-    cursorWidget = nullptr;
+    cursorWidget.reset();
     for (int i = 0; i < 4; ++i)
         SetCustomCursorImage(i, nullptr);
-    delete blankCursorImage;
-    blankCursorImage = nullptr;
+    blankCursorImage.reset();
     UnbindResources();
     if (startUpRan)
         ScreenBoardHooks::Uninstall();
@@ -265,11 +259,11 @@ void GameApp::InitHook()
             QUIB_LOG_ERROR("Can't load music %s", kPreloaded[id]);
 
     // 13-14: the cursors.
-    blankCursorImage = new DDImage(static_cast<ImageDisplay*>(DisplayInterface()));
+    blankCursorImage = std::make_unique<DDImage>(static_cast<ImageDisplay*>(DisplayInterface()));
     const uint32_t clear = 0;
     blankCursorImage->AssignPixels(&clear, 1, 1, true);
-    cursorWidget = new CursorWidget();
-    GetWidgetManager()->overlayWidget = cursorWidget;
+    cursorWidget = std::make_unique<CursorWidget>();
+    GetWidgetManager()->overlayWidget = cursorWidget.get();
     SetCursorType(CURSOR_ARROW);
 
     // 15-18: music, particles, sounds, the shared layouts.
@@ -411,8 +405,7 @@ void GameApp::SwitchToBoard(BaseBoard* board)
     // A board the running transition or the loading thread still uses must
     // stay: the switch waits for their end; a later switch replaces it.
     if (boardTransformer || loadingScreen) {
-        delete queuedBoard;
-        queuedBoard = board;
+        queuedBoard.reset(board);
         return;
     }
     DoSwitchToBoard(board);
@@ -446,7 +439,7 @@ void GameApp::DoSwitchToBoard(BaseBoard* board)
     } else {
         transformer = CreateBoardTransformer(currentBoard, nullptr, this);
     }
-    boardTransformer = transformer;
+    boardTransformer.reset(transformer);
     if (transformer) {
         // Nothing the player does reaches a board while it runs: a click or
         // a key could otherwise start another switch.
@@ -465,9 +458,9 @@ void GameApp::StartBoardLoading()
     Threads().SetLoadingAcknowledged(false);
     Threads().SetLoadingThrottle(false);
 
-    loadingScreen = new LoadingScreen(loadingScreenPicture);
+    loadingScreen = std::make_unique<LoadingScreen>(loadingScreenPicture.get());
     loadingScreen->SetBounds(0, 0, Screen().AppWidth(), Screen().AppHeight());
-    GetWidgetManager()->AttachChild(loadingScreen);
+    GetWidgetManager()->AttachChild(loadingScreen.get());
     Threads().SetLoadingTasksTotal(currentBoard->GetImagesToLoad());
     StartLoadingThread();
 }
@@ -475,9 +468,8 @@ void GameApp::StartBoardLoading()
 void GameApp::FinishLoadingScreen()
 {
     if (loadingScreen) {
-        GetWidgetManager()->DetachChild(loadingScreen);
-        QueueDeferredDelete(loadingScreen);
-        loadingScreen = nullptr;
+        GetWidgetManager()->DetachChild(loadingScreen.get());
+        QueueDeferredDelete(loadingScreen.release());
     }
     if (currentBoard) {
         currentBoard->Start();
@@ -485,16 +477,15 @@ void GameApp::FinishLoadingScreen()
         GetWidgetManager()->SetFocusWidget(currentBoard);
         currentBoard->OnBecameCurrent();
     }
-    if (BaseBoard* queued = std::exchange(queuedBoard, nullptr))
-        SwitchToBoard(queued);
+    if (queuedBoard)
+        SwitchToBoard(queuedBoard.release());
 }
 
 void GameApp::OnTransitionDone()
 {
     if (boardTransformer) {
-        GetWidgetManager()->DetachChild(boardTransformer);
-        QueueDeferredDelete(boardTransformer);
-        boardTransformer = nullptr;
+        GetWidgetManager()->DetachChild(boardTransformer.get());
+        QueueDeferredDelete(boardTransformer.release());
     }
     BaseBoard* old = currentBoard;
     if (old && old != nextBoard) {
@@ -517,8 +508,8 @@ void GameApp::OnTransitionDone()
     currentBoard->OnBecameCurrent();
     if (DialogList().empty())
         GetWidgetManager()->SetFocusWidget(currentBoard);
-    if (BaseBoard* queued = std::exchange(queuedBoard, nullptr))
-        SwitchToBoard(queued);
+    if (queuedBoard)
+        SwitchToBoard(queuedBoard.release());
 }
 
 void GameApp::PlayMusic(const std::string& name)
@@ -540,19 +531,19 @@ void GameApp::SetCursorType(int32_t kind)
     Image* systemImage = nullptr;
     Image* widgetImage = nullptr;
     switch (kind) {
-    case CURSOR_NONE: systemImage = blankCursorImage; break;
+    case CURSOR_NONE: systemImage = blankCursorImage.get(); break;
     case CURSOR_ARROW: systemImage = IMAGE_CURSOR_ARROW; break;
     case CURSOR_ARROW_RED: systemImage = IMAGE_CURSOR_ARROW_RED; break;
     case CURSOR_DOOR:
-        systemImage = blankCursorImage;
+        systemImage = blankCursorImage.get();
         widgetImage = IMAGE_CURSOR_DOOR;
         break;
     case CURSOR_HAND:
-        systemImage = blankCursorImage;
+        systemImage = blankCursorImage.get();
         widgetImage = IMAGE_CURSOR_HAND;
         break;
     case CURSOR_MAGNIFIER:
-        systemImage = blankCursorImage;
+        systemImage = blankCursorImage.get();
         widgetImage = IMAGE_CURSOR_MAGNIFIER;
         break;
     case CURSOR_AIM: systemImage = IMAGE_CURSOR_AIM; break;

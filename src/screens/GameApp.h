@@ -75,9 +75,9 @@ public:
 
     BaseBoard* CurrentBoard() const { return currentBoard; }
     BaseBoard* NextBoard() const { return nextBoard; }
-    LoadingScreen* GetLoadingScreen() const { return loadingScreen; }
-    BoardTransformer* Transformer() const { return boardTransformer; }
-    CursorWidget* GetCursorWidget() const { return cursorWidget; }
+    LoadingScreen* GetLoadingScreen() const { return loadingScreen.get(); }
+    BoardTransformer* Transformer() const { return boardTransformer.get(); }
+    CursorWidget* GetCursorWidget() const { return cursorWidget.get(); }
     Musics* GetMusics() const { return musics.get(); }
     // ---- GameAppHost ----
     QuibAppBase& Base() override { return *this; }
@@ -91,19 +91,19 @@ public:
 
     BaseBoard* currentBoard = nullptr;
     BaseBoard* nextBoard = nullptr;
-    LoadingScreen* loadingScreen = nullptr;
-    DDImage* loadingScreenPicture = nullptr; // never set
-    DDImage* blankCursorImage = nullptr;
+    std::unique_ptr<LoadingScreen> loadingScreen;
+    std::unique_ptr<DDImage> loadingScreenPicture; // never set
+    std::unique_ptr<DDImage> blankCursorImage;
     std::unique_ptr<Musics> musics;
     bool splitImages = false;
     int32_t designWidth = kDesignWidth;
     int32_t designHeight = kDesignHeight;
-    CursorWidget* cursorWidget = nullptr;
+    std::unique_ptr<CursorWidget> cursorWidget;
     int32_t cursorKind = -1;
     int32_t deferredCursorKind = CURSOR_ARROW;
     bool cursorLocked = false;
     bool customCursorPreference = true;
-    BoardTransformer* boardTransformer = nullptr;
+    std::unique_ptr<BoardTransformer> boardTransformer;
     double ambientVolume = 0.5;
 
 private:
@@ -116,7 +116,7 @@ private:
     void UsePlayerFilesOfDemo();
 
     // A switch asked for while a transition runs waits for its end.
-    BaseBoard* queuedBoard = nullptr;
+    std::unique_ptr<BaseBoard> queuedBoard;
     bool gameDatOpened = false;
     // InitHook has run: the game-wide parts are this run's to take down.
     bool startUpRan = false;

@@ -810,12 +810,12 @@ TEST_F(BoardSwitchTest, CursorKindsSetTheSystemPictureAndTheWidget)
         bool pulse;
     };
     const Case cases[] = {
-        {CURSOR_NONE, app->blankCursorImage, nullptr, false},
+        {CURSOR_NONE, app->blankCursorImage.get(), nullptr, false},
         {CURSOR_ARROW, IMAGE_CURSOR_ARROW, nullptr, false},
         {CURSOR_ARROW_RED, IMAGE_CURSOR_ARROW_RED, nullptr, false},
-        {CURSOR_DOOR, app->blankCursorImage, IMAGE_CURSOR_DOOR, true},
-        {CURSOR_HAND, app->blankCursorImage, IMAGE_CURSOR_HAND, false},
-        {CURSOR_MAGNIFIER, app->blankCursorImage, IMAGE_CURSOR_MAGNIFIER, true},
+        {CURSOR_DOOR, app->blankCursorImage.get(), IMAGE_CURSOR_DOOR, true},
+        {CURSOR_HAND, app->blankCursorImage.get(), IMAGE_CURSOR_HAND, false},
+        {CURSOR_MAGNIFIER, app->blankCursorImage.get(), IMAGE_CURSOR_MAGNIFIER, true},
         {CURSOR_AIM, IMAGE_CURSOR_AIM, nullptr, false},
         {CURSOR_AIM_HIT, IMAGE_CURSOR_AIM_HIT, nullptr, false},
         {CURSOR_AIM_MISS, IMAGE_CURSOR_AIM_MISS, nullptr, false},
@@ -948,7 +948,7 @@ TEST_F(BoardSwitchTest, AScreenModeSwitchReachesDialogsCursorAndBoard)
     app->SwitchScreenMode(true, false, true);
     EXPECT_EQ(log, "dialog:windowed Menu:windowed ");
     EXPECT_EQ(app->CursorKindShown(), CURSOR_MAGNIFIER);
-    EXPECT_EQ(app->Cursors().CustomCursorImages(0), app->blankCursorImage);
+    EXPECT_EQ(app->Cursors().CustomCursorImages(0), app->blankCursorImage.get());
     EXPECT_EQ(app->GetCursorWidget()->image, IMAGE_CURSOR_MAGNIFIER);
     app->CloseDialog(7, true, true);
 }
