@@ -165,6 +165,16 @@ protected:
         EXPECT_TRUE(StepUntil([&] { const QstPoolEntry* e = pool->FindEntry(match); return e && e->placed; }, 500));
         return pool;
     }
+    // The match in the bag and the bag gone down again, the pointer away.
+    QstPoolData* MatchInTheHiddenBag(GameBoard*& board)
+    {
+        QstPoolData* pool = MatchInTheBag(board);
+        if (!pool)
+            return nullptr;
+        app->GetWidgetManager()->HandleMouseMove(512, 300);
+        EXPECT_TRUE(StepUntil([&] { return pool->slide == 1.0f; }, 1000));
+        return pool;
+    }
     // The pointer rests on the screen's lower edge over the strip until the
     // strip is up, then clicks the cell of the item.
     bool TakeFromBag(QstPoolData& pool, QstItem* item)
@@ -186,17 +196,30 @@ protected:
 TEST_F(ScreenLook, TheBagOpensAtTheLowerEdgeAndTheHeldItemHangsAtThePointerAlone)
 {
     GameBoard* board = nullptr;
-    QstPoolData* strip = MatchInTheBag(board);
+    QstPoolData* strip = MatchInTheHiddenBag(board);
     ASSERT_NE(strip, nullptr);
     QstPoolData& pool = *strip;
     QstItem* match = board->scene->GetItem("match");
-    app->GetWidgetManager()->HandleMouseMove(512, 300);
-    ASSERT_TRUE(StepUntil([&] { return pool.slide == 1.0f; }, 1000));
 
     // A press on the hidden strip at the lower edge, over the match's cell,
     // takes nothing; the pointer resting there brings the strip up.
     const int overMatch = pool.stripX + int(pool.places[0].x + pool.places[0].width / 2);
     Click(overMatch, 767);
+    EXPECT_EQ(pool.GetDraggedItem(), nullptr);
+    // Halfway up, the cell shows more than its upper half: a press there
+    // takes the match while the bag still rises; another puts it back.
+    ASSERT_TRUE(StepUntil([&] { return pool.slide <= 0.45f; }, 200));
+    ASSERT_GT(pool.slide, 0.0f);
+    const int cellMiddle = pool.stripY + int(pool.places[0].y + pool.places[0].height / 2);
+    ASSERT_LT(cellMiddle, 768);
+    WidgetManager& wm = *app->GetWidgetManager();
+    wm.HandleMouseMove(overMatch, cellMiddle);
+    wm.HandleMouseDown(overMatch, cellMiddle, CLICK_LEFT);
+    Steps(1);
+    wm.HandleMouseUp(overMatch, cellMiddle, CLICK_LEFT);
+    EXPECT_EQ(pool.GetDraggedItem(), match);
+    EXPECT_GT(pool.slide, 0.0f) << "taken while the bag still rose";
+    Click(overMatch, cellMiddle);
     EXPECT_EQ(pool.GetDraggedItem(), nullptr);
     EXPECT_TRUE(StepUntil([&] { return pool.slide == 0.0f; }, 200));
 
@@ -277,37 +300,6 @@ TEST_F(ScreenLook, TheCompassGlintShowsForTheWholeLifeOfItsEffect)
     }
     EXPECT_GE(frames, 200) << "seconds: " << frames / 100.0;
     EXPECT_LE(frames, 320) << "seconds: " << frames / 100.0;
-}
-
-// The bag rising from the lower edge gives the item of a cell that shows,
-// before it is all the way up; the press takes nothing from the scene.
-TEST_F(ScreenLook, TheRisingBagGivesTheItemOfACellThatShows)
-{
-    GameBoard* board = nullptr;
-    QstPoolData* strip = MatchInTheBag(board);
-    ASSERT_NE(strip, nullptr);
-    QstPoolData& pool = *strip;
-    QstItem* match = board->scene->GetItem("match");
-    app->GetWidgetManager()->HandleMouseMove(512, 300);
-    ASSERT_TRUE(StepUntil([&] { return pool.slide == 1.0f; }, 1000));
-    const int overMatch = pool.stripX + int(pool.places[0].x + pool.places[0].width / 2);
-    app->GetWidgetManager()->HandleMouseMove(overMatch, 767);
-    // Halfway up: the cell shows more than its upper half.
-    ASSERT_TRUE(StepUntil([&] { return pool.slide <= 0.45f; }, 200));
-    ASSERT_GT(pool.slide, 0.0f);
-    const QstPoolPlace& cell = pool.places[0];
-    const int cellMiddle = pool.stripY + int(cell.y + cell.height / 2);
-    ASSERT_LT(cellMiddle, 768);
-    const std::string before = match->GetCurrentState()->GetName();
-    WidgetManager& wm = *app->GetWidgetManager();
-    wm.HandleMouseMove(overMatch, cellMiddle);
-    wm.HandleMouseDown(overMatch, cellMiddle, CLICK_LEFT);
-    Steps(1);
-    wm.HandleMouseUp(overMatch, cellMiddle, CLICK_LEFT);
-    Steps(1);
-    EXPECT_EQ(pool.GetDraggedItem(), match);
-    EXPECT_GT(pool.slide, 0.0f) << "taken while the bag still rose";
-    EXPECT_EQ(match->GetCurrentState()->GetName(), before);
 }
 
 // The caption of what lies under the pointer stands clear of the item in

@@ -500,11 +500,7 @@ QstPoolPlace* QstPoolData::FindPlaceAt(float px, float py)
 
 TPoint<int> QstPoolData::PointerPosition() const
 {
-    if (mousePosition)
-        return mousePosition();
-    if (WidgetApp* app = TheWidgetApp(); app && app->GetWidgetManager())
-        return TPoint<int>(app->GetWidgetManager()->mouseX, app->GetWidgetManager()->mouseY);
-    return TPoint<int>();
+    return QstPoolItemDrag::PointerOf(mousePosition);
 }
 
 void QstPoolData::UpdateSlide(float dt, float mx, float my)

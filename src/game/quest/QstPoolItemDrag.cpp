@@ -55,10 +55,10 @@ void QstPoolItemDrag::Update(float seconds)
         done = true;
 }
 
-TPoint<int> QstPoolItemDrag::Pointer() const
+TPoint<int> QstPoolItemDrag::PointerOf(const std::function<TPoint<int>()>& given)
 {
-    if (mousePosition)
-        return mousePosition();
+    if (given)
+        return given();
     if (WidgetApp* app = TheWidgetApp(); app && app->GetWidgetManager())
         return TPoint<int>(app->GetWidgetManager()->mouseX, app->GetWidgetManager()->mouseY);
     return TPoint<int>();
@@ -68,7 +68,7 @@ Rect QstPoolItemDrag::ScreenRect() const
 {
     if (alpha <= 0.0f)
         return Rect();
-    const TPoint<int> mouse = Pointer();
+    const TPoint<int> mouse = PointerOf(mousePosition);
     const int w = int(std::ceil(picture->w * scale));
     const int h = int(std::ceil(picture->h * scale));
     return Rect(mouse.x - w / 2, mouse.y - h / 2, w, h);
@@ -78,7 +78,7 @@ void QstPoolItemDrag::Draw(Graphics& g)
 {
     if (alpha <= 0.0f)
         return;
-    const TPoint<int> mouse = Pointer();
+    const TPoint<int> mouse = PointerOf(mousePosition);
     g.SaveState();
     g.colorizeImages = true;
     g.color = ColorWithAlpha(alpha, Color::White);

@@ -31,6 +31,8 @@ public:
     QstItem* Item() const;
     // Where the picture hangs on the screen (empty while it is faded out).
     Rect ScreenRect() const;
+    // The given mouse position, else the widget manager's.
+    static TPoint<int> PointerOf(const std::function<TPoint<int>()>& given);
     // The scale that fits a picture of that size into the box (1 for none).
     static float FitScale(float pictureWidth, float pictureHeight);
 
@@ -44,8 +46,6 @@ public:
     std::function<TPoint<int>()> mousePosition;
 
 private:
-    TPoint<int> Pointer() const;
-
     QstItem* item = nullptr;
 };
 
