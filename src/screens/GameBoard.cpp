@@ -21,6 +21,7 @@
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstPoolData.h"
 #include "src/game/quest/QstPoolExtBoard.h"
+#include "src/game/quest/QstPoolItemDrag.h"
 #include "src/game/quest/QstPoolWidget.h"
 #include "src/game/quest/QstScene.h"
 #include "src/game/quest/QstTutor.h"
@@ -290,6 +291,8 @@ void GameBoard::UpdateBoard(float seconds)
         scene->color = Color(255, 255, 255, std::clamp(int(colorFactor * 255.0f), 0, 255));
     if (leavingScene)
         leavingScene->UpdateScene(seconds);
+    QstPoolItemDrag* held = poolWidget && poolWidget->pool ? poolWidget->pool->drag : nullptr;
+    tooltip->heldClear = held ? held->ScreenRect() : Rect();
     tooltip->Update(seconds);
     bubble->Update(seconds);
     if (scene)

@@ -44,8 +44,17 @@ void ToolTip::AfterFade(float step)
     newY -= int(flipLift * flipAmount);
     newX = KeepSpanOnScreen(newX, width, screen->width, kScreenMargin);
     newY = KeepSpanOnScreen(newY, height, screen->height, kScreenMargin);
-    if (keepClear.height > 0 && keepClear.width > 0 && newY + height > keepClear.y &&
-        newY < keepClear.y + keepClear.height && newX + width > keepClear.x && newX < keepClear.x + keepClear.width)
+    auto covers = [&](const Rect& r) {
+        return r.height > 0 && r.width > 0 && newY + height > r.y && newY < r.y + r.height && newX + width > r.x &&
+               newX < r.x + r.width;
+    };
+    // Above the held picture, or below it where the screen ends above.
+    if (covers(heldClear)) {
+        newY = heldClear.y - height - kScreenMargin;
+        if (newY < 0)
+            newY = heldClear.y + heldClear.height + kScreenMargin;
+    }
+    if (covers(keepClear))
         newY = std::max(0, keepClear.y - height - kScreenMargin);
     MoveTo(newX, newY);
 }

@@ -24,6 +24,9 @@ public:
     // A band the tip keeps clear of (what the board's lower edge lists): a
     // tip that would cover it stands above it. Empty (no height): none.
     Rect keepClear;
+    // The picture that hangs at the pointer (an item in hand), which the tip
+    // must not cover; empty: none.
+    Rect heldClear;
 
     float flipShift = 10.0f; // leftward at full flip
     float flipLift = 0.0f;   // upward at full flip

@@ -11,6 +11,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "src/GameResources.h"
 #include "src/Lang.h"
+#include "src/game/Scenario.h"
 #include "src/game/ispy/ISpy.h"
 #include "src/game/ispy/ISpyHost.h"
 #include "src/game/ispy/TPicture.h"
@@ -32,6 +33,7 @@
 #include "src/ui/Avatar.h"
 #include "src/ui/DarkBack.h"
 #include "src/screens/GameBoard.h"
+#include "src/ui/HintTimer.h"
 #include "src/ui/HintWidget.h"
 #include "src/screens/InGameMenu.h"
 #include "src/screens/MessageBubble.h"
@@ -41,6 +43,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -162,6 +165,16 @@ protected:
         EXPECT_TRUE(StepUntil([&] { const QstPoolEntry* e = pool->FindEntry(match); return e && e->placed; }, 500));
         return pool;
     }
+    // The match in the bag and the bag gone down again, the pointer away.
+    QstPoolData* MatchInTheHiddenBag(GameBoard*& board)
+    {
+        QstPoolData* pool = MatchInTheBag(board);
+        if (!pool)
+            return nullptr;
+        app->GetWidgetManager()->HandleMouseMove(512, 300);
+        EXPECT_TRUE(StepUntil([&] { return pool->slide == 1.0f; }, 1000));
+        return pool;
+    }
     // The pointer rests on the screen's lower edge over the strip until the
     // strip is up, then clicks the cell of the item.
     bool TakeFromBag(QstPoolData& pool, QstItem* item)
@@ -200,17 +213,30 @@ protected:
 TEST_F(ScreenLook, TheBagOpensAtTheLowerEdgeAndTheHeldItemHangsAtThePointerAlone)
 {
     GameBoard* board = nullptr;
-    QstPoolData* strip = MatchInTheBag(board);
+    QstPoolData* strip = MatchInTheHiddenBag(board);
     ASSERT_NE(strip, nullptr);
     QstPoolData& pool = *strip;
     QstItem* match = board->scene->GetItem("match");
-    app->GetWidgetManager()->HandleMouseMove(512, 300);
-    ASSERT_TRUE(StepUntil([&] { return pool.slide == 1.0f; }, 1000));
 
     // A press on the hidden strip at the lower edge, over the match's cell,
     // takes nothing; the pointer resting there brings the strip up.
     const int overMatch = pool.stripX + int(pool.places[0].x + pool.places[0].width / 2);
     Click(overMatch, 767);
+    EXPECT_EQ(pool.GetDraggedItem(), nullptr);
+    // Halfway up, the cell shows more than its upper half: a press there
+    // takes the match while the bag still rises; another puts it back.
+    ASSERT_TRUE(StepUntil([&] { return pool.slide <= 0.45f; }, 200));
+    ASSERT_GT(pool.slide, 0.0f);
+    const int cellMiddle = pool.stripY + int(pool.places[0].y + pool.places[0].height / 2);
+    ASSERT_LT(cellMiddle, 768);
+    WidgetManager& wm = *app->GetWidgetManager();
+    wm.HandleMouseMove(overMatch, cellMiddle);
+    wm.HandleMouseDown(overMatch, cellMiddle, CLICK_LEFT);
+    Steps(1);
+    wm.HandleMouseUp(overMatch, cellMiddle, CLICK_LEFT);
+    EXPECT_EQ(pool.GetDraggedItem(), match);
+    EXPECT_GT(pool.slide, 0.0f) << "taken while the bag still rose";
+    Click(overMatch, cellMiddle);
     EXPECT_EQ(pool.GetDraggedItem(), nullptr);
     EXPECT_TRUE(StepUntil([&] { return pool.slide == 0.0f; }, 200));
 
@@ -252,6 +278,82 @@ TEST_F(ScreenLook, TheBagOpensAtTheLowerEdgeAndTheHeldItemHangsAtThePointerAlone
     ASSERT_TRUE(TakeFromBag(pool, hairpin) || pool.GetDraggedItem() == nullptr);
     EXPECT_EQ(pool.GetDraggedItem(), nullptr);
     EXPECT_TRUE(pool.HasItem(match) && pool.HasItem(hairpin));
+}
+
+// The compass's hint: the glint stays on what it points at long enough to
+// be seen, as long as the effect's own time (a burst of 1.4 s whose stars
+// live up to 1.2 s more), and then goes.
+TEST_F(ScreenLook, TheCompassGlintShowsForTheWholeLifeOfItsEffect)
+{
+    GameBoard* board = PlayIntoFirstScene();
+    ASSERT_NE(board, nullptr);
+    QstScene* scene = board->scene;
+    QstField* main = scene->GetField("main");
+    ASSERT_NE(main, nullptr);
+    Steps(100);
+    HintTimer& timer = GetHintTimer();
+    timer.rechargeValue = timer.rechargeTime;
+    app->GetWidgetManager()->HandleMouseMove(512, 100);
+    Steps(5);
+    const size_t effectsBefore = main->childWidgets.size();
+    ClickWidget(board->hintWidget);
+    ASSERT_FALSE(timer.IsCharged()) << "the hint was given";
+    ASSERT_GT(main->childWidgets.size(), effectsBefore) << "a glint started";
+    Widget* glint = main->childWidgets.back();
+    // Steps of 10 ms are the game's own update frames.
+    int frames = 0;
+    while (main->ContainsChild(glint) && frames < 1000) {
+        Steps(1);
+        ++frames;
+        if (frames == 150) {
+            // One and a half seconds on, the glint still shows.
+            app->GetWidgetManager()->HandleMouseMove(512, 100);
+            const std::vector<uint32_t> with = DrawnScreen();
+            glint->visible = false;
+            const std::vector<uint32_t> without = DrawnScreen();
+            glint->visible = true;
+            EXPECT_GT(Difference(with, without, Rect(0, 0, 1024, 768)).width, 20) << "the glint has faded already";
+        }
+    }
+    EXPECT_GE(frames, 200) << "seconds: " << frames / 100.0;
+    EXPECT_LE(frames, 320) << "seconds: " << frames / 100.0;
+}
+
+// The caption of what lies under the pointer stands clear of the item in
+// hand, over the bag (where it flips above the pointer) as over the scene.
+TEST_F(ScreenLook, TheCaptionKeepsClearOfTheItemInHand)
+{
+    GameBoard* board = nullptr;
+    QstPoolData* strip = MatchInTheBag(board);
+    ASSERT_NE(strip, nullptr);
+    QstPoolData& pool = *strip;
+    QstScene* scene = board->scene;
+    ASSERT_TRUE(TakeFromBag(pool, scene->GetItem("match")));
+    const Point overCell(pool.stripX + int(pool.places[0].x + pool.places[0].width / 2),
+                         pool.stripY + int(pool.places[0].y + pool.places[0].height / 2));
+    const Rect lantern = ItemRect(scene, "lantern");
+    const Point overLantern(lantern.x + lantern.width / 2, lantern.y + lantern.height / 2);
+    for (const Point& pointer : {overCell, overLantern}) {
+        app->GetWidgetManager()->HandleMouseMove(pointer.x, pointer.y);
+        Steps(60);
+        QstPoolItemDrag* drag = pool.drag;
+        ASSERT_NE(drag, nullptr);
+        ToolTip* tip = board->tooltip.get();
+        if (pointer == overLantern && (tip->textEmpty || tip->alpha == 0.0f))
+            continue; // no caption over the scene's lantern
+        ASSERT_FALSE(tip->text.empty()) << pointer.x << "," << pointer.y;
+        ASSERT_EQ(tip->alpha, 1.0f);
+        const Rect held = drag->ScreenRect();
+        ASSERT_GT(held.width, 10);
+        EXPECT_FALSE(Overlap(ScreenRect(tip), held)) << pointer.x << "," << pointer.y;
+        // The held picture looks the same with the caption as without it.
+        const std::vector<uint32_t> withCaption = DrawnScreen();
+        tip->alpha = 0.0f;
+        const std::vector<uint32_t> bare = DrawnScreen();
+        tip->alpha = 1.0f;
+        EXPECT_EQ(Difference(withCaption, bare, held).width, 0) << pointer.x << "," << pointer.y;
+        EXPECT_GT(Difference(withCaption, bare, ScreenRect(tip)).width, 10);
+    }
 }
 
 TEST_F(ScreenLook, TheHerosBubbleLeavesTheLanternItSpeaksOfAndTheControlsInViewAndTakesNoClick)
@@ -389,6 +491,49 @@ TEST_F(ScreenLook, TheHiddenObjectHelpAndTheCompassTooltipLeaveTheListInView)
     EXPECT_LE(tip.y + tip.height, list.y - 24);
     EXPECT_FALSE(Overlap(tip, compass));
     EXPECT_LE(tip.x + tip.width, 1024 - ToolTip::kScreenMargin);
+}
+
+// The ship's log on the deck, opened with a click: both of its pages are
+// written flush left, each line of a page starting at the same place.
+TEST_F(ScreenLook, TheShipsLogIsWrittenFlushLeftOnBothPages)
+{
+    ASSERT_NE(PlayIntoFirstScene(), nullptr);
+    Scenario::Instance().StartLevel("deck");
+    GameBoard* board = nullptr;
+    ASSERT_TRUE(StepUntil([&] {
+        board = dynamic_cast<GameBoard*>(app->CurrentBoard());
+        return board && board->scene && board->scene->GetSceneName() == "deck" && !app->Transformer() &&
+               !app->GetLoadingScreen();
+    }, 3000));
+    Steps(60);
+    ClickItem(board->scene, "logbook");
+    QstField* log = board->scene->GetField("log");
+    ASSERT_NE(log, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return log->alpha == 1.0f; }, 300));
+    app->GetWidgetManager()->HandleMouseMove(900, 700);
+    Steps(5);
+    const std::vector<uint32_t> screen = DrawnScreen();
+    ASSERT_FALSE(screen.empty());
+    // The ink of the text: dark pixels on the light paper. Flush left, most
+    // rows of ink begin at the page's left edge of text (a row above the
+    // first letter of a line may begin further right); set flush right,
+    // only the rows of the longest lines do.
+    auto ink = [](uint32_t p) { return ((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 3 * 90; };
+    const Point at = log->GetScreenPosition();
+    for (const auto& [name, page] : {std::pair{"left", Rect(300, 210, 200, 150)}, std::pair{"right", Rect(520, 210, 200, 150)}}) {
+        std::vector<int> firsts;
+        for (int y = page.y; y < page.y + page.height; ++y)
+            for (int x = page.x; x < page.x + page.width; ++x)
+                if (ink(screen[size_t(y) * size_t(screenWidth) + size_t(x)])) {
+                    firsts.push_back(x);
+                    break;
+                }
+        ASSERT_GE(firsts.size(), 30u) << name << " page, close-up at " << at.x << "," << at.y;
+        const int edge = *std::min_element(firsts.begin(), firsts.end());
+        const auto atEdge = std::count_if(firsts.begin(), firsts.end(), [&](int x) { return x <= edge + 3; });
+        EXPECT_GE(double(atEdge), 0.6 * double(firsts.size()))
+            << "the " << name << " page: " << atEdge << " of " << firsts.size() << " rows begin at " << edge;
+    }
 }
 
 TEST_F(ScreenLook, TheInGameMenuDarkensTheAvatarAndTheCompassWithTheScene)

@@ -12,7 +12,11 @@
 #include "tests/minigames/MinigameTestSupport.h"
 #include "tests/support/JigsawPlay.h"
 
+#include "framework/files/PrintfFormat.h"
+
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace Quib::Mg2Test {
 
@@ -38,6 +42,60 @@ protected:
     bool PressPoint(QstFieldPuzzle*, ImgPart* part, int& px, int& py)
     {
         return Testing::JigsawPressPoint(*app.GetWidgetManager(), part, px, py);
+    }
+
+    // The part that holds the piece "parts/NN".
+    static QstFieldPuzzle::Part* PartOfPiece(QstFieldPuzzle* puzzle, int number)
+    {
+        const std::string name = StrFormat("parts/%02d", number);
+        for (const auto& part : puzzle->parts)
+            for (const PuzzlePiece& p : part->pieces)
+                if (p.name == name)
+                    return part.get();
+        return nullptr;
+    }
+
+    // Spreads the given pieces out in a row below the picture, in that
+    // order, so that each can be taken (no two neighbours side by side).
+    void SpreadJigsawRow(QstFieldPuzzle* puzzle, const std::vector<int>& row)
+    {
+        const Rect inner = puzzle->GetInnerArea();
+        const Point field = puzzle->GetScreenPosition();
+        const int step = std::min(100, (inner.width - 130) / 4);
+        ASSERT_GT(step, 70);
+        std::vector<int> waiting = row;
+        for (int guard = 0; !waiting.empty() && guard < 20; ++guard) {
+            // Whichever waiting piece can be taken goes to its place in the row.
+            for (auto it = waiting.begin(); it != waiting.end(); ++it) {
+                QstFieldPuzzle::Part* part = PartOfPiece(puzzle, *it);
+                ASSERT_NE(part, nullptr);
+                int px = 0, py = 0;
+                if (!PressPoint(puzzle, part, px, py))
+                    continue;
+                const int slot = int(std::find(row.begin(), row.end(), *it) - row.begin());
+                const Point at = part->GetScreenPosition();
+                const Point to(field.x + inner.x + 5 + step * slot, field.y + inner.y + inner.height - part->height - 5);
+                Drag(px, py, px + to.x - at.x, py + to.y - at.y);
+                Frames(2);
+                waiting.erase(it);
+                break;
+            }
+        }
+        ASSERT_TRUE(waiting.empty());
+    }
+
+    // Drags the part of the piece so that its origin lands on home moved
+    // by the slip.
+    void LayPiece(QstFieldPuzzle* puzzle, int number, const Point& home, const Point& slip)
+    {
+        QstFieldPuzzle::Part* part = PartOfPiece(puzzle, number);
+        ASSERT_NE(part, nullptr) << number;
+        ASSERT_FALSE(part->locked) << number << " is already joined";
+        int px = 0, py = 0;
+        ASSERT_TRUE(PressPoint(puzzle, part, px, py)) << number;
+        const Point origin = part->GetOrigin();
+        Drag(px, py, px + home.x - origin.x + slip.x, py + home.y - origin.y + slip.y);
+        Frames(2);
     }
 
     // Drags neighbours of the anchored group onto it until one part is left

@@ -55,58 +55,66 @@ TEST_F(WorkshopPlay, PuzzlePiecesLaidInTheirPlacesInAnyOrderMakeTheWholePicture)
     auto* puzzle = dynamic_cast<QstFieldPuzzle*>(OpenPuzzle("jigsaw", "puzzle"));
     ASSERT_NE(puzzle, nullptr);
     ASSERT_EQ(puzzle->parts.size(), 6u);
-    auto partOf = [&](const std::string& piece) -> QstFieldPuzzle::Part* {
-        for (const auto& part : puzzle->parts)
-            for (const PuzzlePiece& p : part->pieces)
-                if (p.name == piece)
-                    return part.get();
-        return nullptr;
-    };
     const Point home = Testing::JigsawAnchor(puzzle)->GetOrigin();
-    // First the pieces are spread out in a row below the picture, no two
-    // neighbours side by side, so that each can be taken.
-    const Rect inner = puzzle->GetInnerArea();
-    const Point field = puzzle->GetScreenPosition();
-    const int step = std::min(100, (inner.width - 130) / 4);
-    ASSERT_GT(step, 70);
-    const int row[] = {5, 3, 4, 2, 6};
-    std::vector<int> waiting(std::begin(row), std::end(row));
-    for (int guard = 0; !waiting.empty() && guard < 20; ++guard) {
-        // Whichever waiting piece can be taken goes to its place in the row.
-        for (auto it = waiting.begin(); it != waiting.end(); ++it) {
-            QstFieldPuzzle::Part* part = partOf(StrFormat("parts/%02d", *it));
-            ASSERT_NE(part, nullptr);
-            int px = 0, py = 0;
-            if (!PressPoint(puzzle, part, px, py))
-                continue;
-            const int slot = int(std::find(std::begin(row), std::end(row), *it) - std::begin(row));
-            const Point at = part->GetScreenPosition();
-            const Point to(field.x + inner.x + 5 + step * slot, field.y + inner.y + inner.height - part->height - 5);
-            Drag(px, py, px + to.x - at.x, py + to.y - at.y);
-            Frames(2);
-            waiting.erase(it);
-            break;
-        }
-    }
-    ASSERT_TRUE(waiting.empty());
+    SpreadJigsawRow(puzzle, {5, 3, 4, 2, 6});
     ASSERT_EQ(puzzle->parts.size(), 6u) << "nothing joined while spreading them out";
     // Pieces 3 and 5 touch neither the anchor (1) nor each other; 6 then
     // touches both, 4 and 2 close the picture.
     const int order[] = {3, 5, 6, 4, 2};
     const Point slips[] = {{7, -5}, {-6, 8}, {4, 4}, {-9, 0}, {0, 9}};
-    for (size_t i = 0; i < std::size(order); ++i) {
-        QstFieldPuzzle::Part* part = partOf(StrFormat("parts/%02d", order[i]));
-        ASSERT_NE(part, nullptr) << order[i];
-        ASSERT_FALSE(part->locked) << order[i] << " is already joined";
-        int px = 0, py = 0;
-        ASSERT_TRUE(PressPoint(puzzle, part, px, py)) << order[i];
-        const Point origin = part->GetOrigin();
-        Drag(px, py, px + home.x - origin.x + slips[i].x, py + home.y - origin.y + slips[i].y);
-        Frames(2);
-    }
+    for (size_t i = 0; i < std::size(order); ++i)
+        LayPiece(puzzle, order[i], home, slips[i]);
     ASSERT_EQ(puzzle->parts.size(), 1u) << "the whole picture is one part";
     EXPECT_EQ(puzzle->parts.front()->pieces.size(), 6u);
     EXPECT_EQ(puzzle->parts.front()->GetOrigin(), home) << "the anchored piece never moves";
+    ExpectWonAndSaved("puzzle", "jigsaw");
+}
+
+// A group laid a little off its place waits; when a piece joins it to the
+// anchored group, the group snaps onto the anchor, which stays where it is,
+// and every piece shows on its place in the picture.
+TEST_F(WorkshopPlay, PuzzleGroupLaidOffItsPlaceSnapsOntoTheAnchorWhichStays)
+{
+    auto* puzzle = dynamic_cast<QstFieldPuzzle*>(OpenPuzzle("jigsaw", "puzzle"));
+    ASSERT_NE(puzzle, nullptr);
+    QstFieldPuzzle::Part* anchor = Testing::JigsawAnchor(puzzle);
+    ASSERT_NE(anchor, nullptr);
+    const Point home = anchor->GetOrigin();
+    // Where piece 1 is drawn at the start.
+    const Point anchorAt = anchor->GetScreenPosition();
+    const Point firstAt(anchorAt.x + int(anchor->pieces.front().x), anchorAt.y + int(anchor->pieces.front().y));
+    SpreadJigsawRow(puzzle, {5, 3, 4, 2, 6});
+    // 3 and 6 join a free group 10 px off its place; 4 joins the anchor (the
+    // anchored group goes to the end of the list); 5 joins the free group
+    // first and brings it to the anchored one.
+    const Point off(6, 8);
+    LayPiece(puzzle, 3, home, off);
+    LayPiece(puzzle, 6, home, off);
+    ASSERT_EQ(puzzle->parts.size(), 5u) << "3 and 6 joined";
+    LayPiece(puzzle, 4, home, Point(0, 0));
+    ASSERT_EQ(puzzle->parts.size(), 4u) << "4 joined the anchor";
+    LayPiece(puzzle, 5, home, off);
+    ASSERT_EQ(puzzle->parts.size(), 2u) << "5 brought the group to the anchor";
+    anchor = Testing::JigsawAnchor(puzzle);
+    ASSERT_NE(anchor, nullptr);
+    EXPECT_EQ(anchor->pieces.size(), 5u);
+    EXPECT_EQ(anchor->GetOrigin(), home);
+    LayPiece(puzzle, 2, home, Point(3, -4));
+    ASSERT_EQ(puzzle->parts.size(), 1u);
+    // Every piece is drawn where the solved picture has it: piece 1 where it
+    // lay at the start, the others at the same offsets from it as at home.
+    QstFieldPuzzle::Part* whole = puzzle->parts.front().get();
+    const Point at = whole->GetScreenPosition();
+    const PuzzlePiece* first = nullptr;
+    for (const PuzzlePiece& p : whole->pieces)
+        if (p.name == "parts/01")
+            first = &p;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Point(at.x + int(first->x), at.y + int(first->y)), firstAt) << "piece 1 moved";
+    for (const PuzzlePiece& p : whole->pieces) {
+        EXPECT_NEAR(float(at.x) + p.x - (float(at.x) + first->x), p.homeX - first->homeX, 1.0f) << p.name;
+        EXPECT_NEAR(float(at.y) + p.y - (float(at.y) + first->y), p.homeY - first->homeY, 1.0f) << p.name;
+    }
     ExpectWonAndSaved("puzzle", "jigsaw");
 }
 

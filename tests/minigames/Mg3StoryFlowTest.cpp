@@ -45,6 +45,7 @@
 #include "src/ui/Avatar.h"
 #include "src/screens/GameBoard.h"
 #include "src/screens/MainMenu.h"
+#include "src/screens/MessageBubble.h"
 #include "src/screens/Movie.h"
 #include "src/ui/ScaleButton.h"
 #include "tests/support/AppTestSupport.h"
@@ -432,6 +433,32 @@ protected:
     }
 
 };
+
+// The pointer rests where the key opened the boathouse; once the hero has
+// spoken, the first click there, without a move, goes in.
+TEST_F(StoryFlow, TheFirstClickOnADoorJustOpenedUnderTheRestingPointerGoesIn)
+{
+    ASSERT_NE(PlayIntoHarbour(), nullptr);
+    ASSERT_NE(QstGameControllerScene::Instance().GetOrLoadScene("study"), nullptr);
+    QstItem* key = QstScene::GetItemByRef("study:boat_key");
+    ASSERT_NE(key, nullptr);
+    key->SetState("pool", true);
+    Pool()->AddItem(key, "pool", "", nullptr, true, nullptr, nullptr);
+    GoTo("to_pier", "pier");
+    Seconds(3.0f);
+    int px = 0, py = 0;
+    ASSERT_TRUE(ItemPoint("boathouse", px, py));
+    UseOn("study:boat_key", "boathouse");
+    ASSERT_EQ(StateOf("pier:boathouse"), "open");
+    const WidgetManager& wm = *app->GetWidgetManager();
+    ASSERT_EQ(wm.mouseX, px);
+    ASSERT_EQ(wm.mouseY, py);
+    ASSERT_TRUE(StepUntil([&] { return Board()->bubble->alpha == 0.0f; }, 1000)) << "the hero has spoken";
+    Seconds(0.5f);
+    Click(px, py);
+    EXPECT_TRUE(StepUntil([&] { return Scene() && Scene()->GetSceneName() == "workshop"; }, 1500))
+        << "the first click stayed on the pier";
+}
 
 TEST_F(StoryFlow, TheHarbourTutorialLeadsThroughEveryKindOfStep)
 {

@@ -266,6 +266,13 @@ def text_page():
     return c
 
 
+def text_line():
+    """The box of a one-line text layer (read, not drawn)."""
+    c = Canvas(196, 24, alpha=0.0)
+    c.a[:] = 0.004
+    return c
+
+
 # --- the hold -----------------------------------------------------------------
 
 def hold_back():

@@ -186,8 +186,14 @@ QstFieldPuzzle::Part* QstFieldPuzzle::FindJoin(const Part* part, Point& offset) 
 
 QstFieldPuzzle::Part* QstFieldPuzzle::Join(Part* moved, Part* other, const Point& offset)
 {
+    // The anchored part never moves: the other one snaps onto it.
+    Point snap = offset;
+    if (moved->locked && !other->locked) {
+        std::swap(moved, other);
+        snap = Point(-offset.x, -offset.y);
+    }
     Part* merged = NewPart();
-    merged->InitMerged(this, moved, other, offset, rotationAllowed);
+    merged->InitMerged(this, moved, other, snap, rotationAllowed);
     RetirePart(moved);
     RetirePart(other);
     return merged;
@@ -206,7 +212,7 @@ void QstFieldPuzzle::OnDropPart(ImgPart* droppedPart)
         return;
     Part* group = Join(dropped, match, offset);
     // Pieces laid in their places before their neighbours came join the
-    // group now; each snaps onto it, so the group itself never moves.
+    // group now; each snaps onto it (or the group onto the anchored one).
     for (bool joined = true; joined;) {
         joined = false;
         for (const std::unique_ptr<Part>& c : parts) {

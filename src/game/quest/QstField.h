@@ -55,6 +55,9 @@ public:
     void OnKeyDown(int key) override;
     void OnMouseLeave() override;
     void OnMouseMove(int px, int py) override;
+    // The hover of a move (control, labels, layer, cursor) without the
+    // field's inner move hook.
+    void RefreshHover(int px, int py);
     void OnMouseDownButton(int px, int py, int button, int count) override;
     void OnMouseUpButton(int px, int py, int button, int count) override;
     void OnMouseDrag(int px, int py) override;

@@ -109,6 +109,13 @@ QstFieldLayer* QstField::FindLayerAt(int px, int py)
 
 void QstField::OnMouseMove(int px, int py)
 {
+    RefreshHover(px, py);
+    if (IsInInnerArea(px, py) && !IsOverControl(px, py))
+        OnInnerMouseMove(px, py);
+}
+
+void QstField::RefreshHover(int px, int py)
+{
     EQstCursorType kind = cursorType;
     if (HoverControl(px, py)) {
         kind = QST_CURSOR_NONE;
@@ -141,8 +148,6 @@ void QstField::OnMouseMove(int px, int py)
     }
     showAllExitLabels = cursorType == QST_CURSOR_LEAVE && hoveredLayer != nullptr;
     ExitLabelHitTest(px, py);
-    if (IsInInnerArea(px, py) && !IsOverControl(px, py))
-        OnInnerMouseMove(px, py);
 }
 
 // ---------------------------------------------------------------------------
@@ -160,6 +165,10 @@ void SetMood(QstScene* scene, int mood)
 
 void QstField::OnMouseDownButton(int px, int py, int button, int clicks)
 {
+    // What lies under a resting pointer may have changed since it last
+    // moved (an item took a new state, a label came): the press acts on
+    // what is there now.
+    RefreshHover(px, py);
     GameAppHost* app = GetGameAppHost();
     if (app)
         app->LockCursor();

@@ -500,11 +500,7 @@ QstPoolPlace* QstPoolData::FindPlaceAt(float px, float py)
 
 TPoint<int> QstPoolData::PointerPosition() const
 {
-    if (mousePosition)
-        return mousePosition();
-    if (WidgetApp* app = TheWidgetApp(); app && app->GetWidgetManager())
-        return TPoint<int>(app->GetWidgetManager()->mouseX, app->GetWidgetManager()->mouseY);
-    return TPoint<int>();
+    return QstPoolItemDrag::PointerOf(mousePosition);
 }
 
 void QstPoolData::UpdateSlide(float dt, float mx, float my)
@@ -734,10 +730,12 @@ void QstPoolData::MouseDown(int px, int py, int, int)
         if (!place || !place->entry || place->entry->item == held)
             return;
     }
-    // Until the strip is up only its tab shows: a press there takes nothing.
-    if (slide != 0.0f)
-        return;
     if (!place || !place->entry || !place->entry->placed || !place->entry->item)
+        return;
+    // A cell that shows less than its upper half (the strip low, or still
+    // rising from the screen's edge where the pointer brings it up) gives
+    // nothing; one that shows, the strip still sliding, gives its item.
+    if (place->y + place->height / 2.0f > float(visibleHeight))
         return;
     QstPoolEntry* entry = place->entry.get();
     QstItem* item = entry->item;

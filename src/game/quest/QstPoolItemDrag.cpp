@@ -55,16 +55,30 @@ void QstPoolItemDrag::Update(float seconds)
         done = true;
 }
 
+TPoint<int> QstPoolItemDrag::PointerOf(const std::function<TPoint<int>()>& given)
+{
+    if (given)
+        return given();
+    if (WidgetApp* app = TheWidgetApp(); app && app->GetWidgetManager())
+        return TPoint<int>(app->GetWidgetManager()->mouseX, app->GetWidgetManager()->mouseY);
+    return TPoint<int>();
+}
+
+Rect QstPoolItemDrag::ScreenRect() const
+{
+    if (alpha <= 0.0f)
+        return Rect();
+    const TPoint<int> mouse = PointerOf(mousePosition);
+    const int w = int(std::ceil(picture->w * scale));
+    const int h = int(std::ceil(picture->h * scale));
+    return Rect(mouse.x - w / 2, mouse.y - h / 2, w, h);
+}
+
 void QstPoolItemDrag::Draw(Graphics& g)
 {
     if (alpha <= 0.0f)
         return;
-    TPoint<int> mouse;
-    if (mousePosition) {
-        mouse = mousePosition();
-    } else if (WidgetApp* app = TheWidgetApp(); app && app->GetWidgetManager()) {
-        mouse = TPoint<int>(app->GetWidgetManager()->mouseX, app->GetWidgetManager()->mouseY);
-    }
+    const TPoint<int> mouse = PointerOf(mousePosition);
     g.SaveState();
     g.colorizeImages = true;
     g.color = ColorWithAlpha(alpha, Color::White);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include "framework/core/Point.h"
+#include "framework/core/Rect.h"
 
 namespace Quib {
 
@@ -28,6 +29,10 @@ public:
     // Ends the drag: the picture fades out and the board deletes it.
     void Drop();
     QstItem* Item() const;
+    // Where the picture hangs on the screen (empty while it is faded out).
+    Rect ScreenRect() const;
+    // The given mouse position, else the widget manager's.
+    static TPoint<int> PointerOf(const std::function<TPoint<int>()>& given);
     // The scale that fits a picture of that size into the box (1 for none).
     static float FitScale(float pictureWidth, float pictureHeight);
 
