@@ -46,6 +46,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -494,6 +496,52 @@ TEST_F(DemoShowcase, FromEverySceneTheExitsLeadBackToItsClustersHub)
         const std::set<std::string> back = reach(openWay, name);
         EXPECT_TRUE(back.count(hubOf[cluster])) << "from " << name << " the exits lead back to " << hubOf[cluster];
     }
+}
+
+// A coin in a hidden-object level is coin-sized: no bigger than the middle
+// of the clutter it hides among (a large disc reads as a plate).
+TEST_F(DemoShowcase, CoinsInTheHiddenObjectLevelsAreCoinSized)
+{
+    namespace fs = std::filesystem;
+    int coins = 0;
+    for (const fs::directory_entry& level : fs::directory_iterator(fs::path(QUIB_GAME_DATA) / "data" / "hog")) {
+        std::ifstream pic(level.path() / "pic.ini");
+        std::ifstream layers(level.path() / "layers.ini");
+        if (!pic || !layers)
+            continue;
+        std::set<std::string> coinLayers;
+        for (std::string line; std::getline(pic, line);) {
+            const size_t eq = line.find(" = coin,");
+            if (eq != std::string::npos)
+                coinLayers.insert(line.substr(0, eq));
+        }
+        std::vector<int> clutter;
+        std::map<std::string, int> coinSize;
+        for (std::string line; std::getline(layers, line);) {
+            const size_t eq = line.find(" = ");
+            if (eq == std::string::npos)
+                continue;
+            const std::string name = line.substr(0, eq);
+            int x = 0, y = 0, w = 0, h = 0;
+            if (std::sscanf(line.c_str() + eq + 3, "%d %d %d %d", &x, &y, &w, &h) != 4)
+                continue;
+            if (name.rfind("clutter", 0) == 0)
+                clutter.push_back(std::max(w, h));
+            if (coinLayers.count(name))
+                coinSize[name] = std::max(w, h);
+        }
+        if (coinSize.empty())
+            continue;
+        ASSERT_FALSE(clutter.empty()) << level.path();
+        std::sort(clutter.begin(), clutter.end());
+        const int middle = clutter[clutter.size() / 2];
+        for (const auto& [name, size] : coinSize) {
+            ++coins;
+            EXPECT_LE(size, middle) << level.path().filename() << " " << name << ": " << size << " px, clutter "
+                                    << middle << " px";
+        }
+    }
+    EXPECT_GE(coins, 4);
 }
 
 // Every text the scenes can show is in the text table (a missing one shows
