@@ -36,6 +36,7 @@
 #include "src/game/quest/actions/QstActionToHOG.h"
 #include "src/game/quest/actions/QstActionToMovie.h"
 #include "src/game/quest/actions/QstActionToPool.h"
+#include "src/game/quest/actions/QstActionToScene.h"
 #include "src/game/quest/actions/QstActionVisibleGroup.h"
 #include "src/game/quest/actions/QstActionsGroupData.h"
 #include "src/particles/EmitterFile.h"
@@ -45,10 +46,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <queue>
 #include <set>
 #include <string>
 #include <vector>
@@ -423,6 +427,123 @@ TEST_F(DemoShowcase, TheDataUsesEveryBehaviourAPlayerCanMeet)
         EXPECT_TRUE(check()) << behaviour;
 }
 
+// No scene can be left without a way back. The game starts in the harbour;
+// a movie that moves the player into another cluster (the voyage onto the
+// boat, with its own bag) is the story's one-way step, and the scene it
+// opens on is that cluster's hub. From every scene a player can reach, by
+// exits or by movies, the hub of its cluster is reachable again by exits
+// that are always there. Each exit's label has its text.
+TEST_F(DemoShowcase, FromEverySceneTheExitsLeadBackToItsClustersHub)
+{
+    const std::string start = "harbour"; // where a new game begins
+    std::map<std::string, std::set<std::string>> anyWay; // every door, movie or exit, in any state
+    std::map<std::string, std::set<std::string>> openWay; // exits always there
+    std::map<std::string, std::string> hubOf;             // cluster -> the scene it is entered at
+    hubOf[Scene(start) ? Scene(start)->GetClusterName() : ""] = start;
+    for (QstScene* scene : scenes) {
+        const std::string from = scene->GetSceneName();
+        for (const auto& [name, data] : scene->actionData) {
+            if (auto* exit = dynamic_cast<QstActionDataToScene*>(data.get())) {
+                anyWay[from].insert(exit->sceneName);
+                EXPECT_NE(Lang::Instance()("Scenes", "scene_" + exit->sceneName), Lang::kMissingText)
+                    << "the label of " << from << "'s exit to " << exit->sceneName;
+            }
+            if (auto* movie = dynamic_cast<QstActionDataToMovie*>(data.get()); movie && !movie->nextScene.empty()) {
+                anyWay[from].insert(movie->nextScene);
+                QstScene* next = Scene(movie->nextScene);
+                if (next && next->GetClusterName() != scene->GetClusterName())
+                    hubOf.emplace(next->GetClusterName(), movie->nextScene);
+            }
+        }
+        for (const auto& [name, item] : scene->items) {
+            // An exit always there: the item shows it from the start, and
+            // has no other state to be put into (but "off", which every
+            // item has).
+            std::vector<QstItemState*> states;
+            item->GetStates(states);
+            std::erase_if(states, [](QstItemState* state) { return state->GetName() == "off"; });
+            if (states.size() != 1 || item->GetCurrentState() != states[0] || states[0]->clickGroup.empty())
+                continue;
+            std::vector<QstActionData*> actions;
+            GroupActions(*scene, states[0]->clickGroup, actions);
+            for (QstActionData* data : actions)
+                if (auto* exit = dynamic_cast<QstActionDataToScene*>(data))
+                    openWay[from].insert(exit->sceneName);
+        }
+    }
+    auto reach = [](const std::map<std::string, std::set<std::string>>& ways, const std::string& from) {
+        std::set<std::string> seen{from};
+        std::queue<std::string> next;
+        next.push(from);
+        while (!next.empty()) {
+            const auto found = ways.find(next.front());
+            next.pop();
+            if (found == ways.end())
+                continue;
+            for (const std::string& to : found->second)
+                if (seen.insert(to).second)
+                    next.push(to);
+        }
+        return seen;
+    };
+    const std::set<std::string> reachable = reach(anyWay, start);
+    EXPECT_TRUE(reachable.count("pier") && reachable.count("deck")) << "the story's scenes are reachable";
+    for (const std::string& name : reachable) {
+        QstScene* scene = Scene(name);
+        ASSERT_NE(scene, nullptr) << name;
+        const std::string cluster = scene->GetClusterName();
+        ASSERT_TRUE(hubOf.count(cluster)) << "the cluster " << cluster << " has a hub";
+        const std::set<std::string> back = reach(openWay, name);
+        EXPECT_TRUE(back.count(hubOf[cluster])) << "from " << name << " the exits lead back to " << hubOf[cluster];
+    }
+}
+
+// A coin in a hidden-object level is coin-sized: no bigger than the middle
+// of the clutter it hides among (a large disc reads as a plate).
+TEST_F(DemoShowcase, CoinsInTheHiddenObjectLevelsAreCoinSized)
+{
+    namespace fs = std::filesystem;
+    int coins = 0;
+    for (const fs::directory_entry& level : fs::directory_iterator(fs::path(QUIB_GAME_DATA) / "data" / "hog")) {
+        std::ifstream pic(level.path() / "pic.ini");
+        std::ifstream layers(level.path() / "layers.ini");
+        if (!pic || !layers)
+            continue;
+        std::set<std::string> coinLayers;
+        for (std::string line; std::getline(pic, line);) {
+            const size_t eq = line.find(" = coin,");
+            if (eq != std::string::npos)
+                coinLayers.insert(line.substr(0, eq));
+        }
+        std::vector<int> clutter;
+        std::map<std::string, int> coinSize;
+        for (std::string line; std::getline(layers, line);) {
+            const size_t eq = line.find(" = ");
+            if (eq == std::string::npos)
+                continue;
+            const std::string name = line.substr(0, eq);
+            int x = 0, y = 0, w = 0, h = 0;
+            if (std::sscanf(line.c_str() + eq + 3, "%d %d %d %d", &x, &y, &w, &h) != 4)
+                continue;
+            if (name.rfind("clutter", 0) == 0)
+                clutter.push_back(std::max(w, h));
+            if (coinLayers.count(name))
+                coinSize[name] = std::max(w, h);
+        }
+        if (coinSize.empty())
+            continue;
+        ASSERT_FALSE(clutter.empty()) << level.path();
+        std::sort(clutter.begin(), clutter.end());
+        const int middle = clutter[clutter.size() / 2];
+        for (const auto& [name, size] : coinSize) {
+            ++coins;
+            EXPECT_LE(size, middle) << level.path().filename() << " " << name << ": " << size << " px, clutter "
+                                    << middle << " px";
+        }
+    }
+    EXPECT_GE(coins, 4);
+}
+
 // Every text the scenes can show is in the text table (a missing one shows
 // as its raw key or "???"), and the sentences of bubbles and hints end as
 // sentences do.
@@ -460,6 +581,23 @@ TEST_F(DemoShowcase, EveryTextTheScenesShowIsInTheTextTable)
     ForEachAction([&](QstScene& scene, QstActionData& data) {
         if (auto* bubble = dynamic_cast<QstActionDataMsgBubble*>(&data))
             need("MsgBubble", bubble->text, scene.GetSceneName() + " " + data.name, true);
+    });
+    // A journal record's heading and its pages, each page ending as a
+    // sentence (not on a colon that the next spread answers).
+    ForEachAction([&](QstScene& scene, QstActionData& data) {
+        auto* book = dynamic_cast<QstActionDataMsgBook*>(&data);
+        if (!book)
+            return;
+        const std::string section = scene.GetClusterName() == "boat" ? "book_old" : "book_new";
+        const std::string number = (book->record.size() < 2 ? "0" : "") + book->record;
+        const std::string where = scene.GetSceneName() + " " + data.name;
+        need(section, "head" + number, where, false);
+        need(section, "rec" + number, where, true);
+        for (int page = 1; lang(section, "rec" + number + "_" + std::to_string(page)) != Lang::kMissingText; ++page)
+            need(section, "rec" + number + "_" + std::to_string(page), where, true);
+        const std::u16string first = lang(section, "rec" + number);
+        if (!first.empty() && first.back() == u':')
+            unfinished.push_back("[" + section + "] rec" + number + " ends on a colon");
     });
     for (QstScene* scene : scenes)
         for (const auto& [name, field] : scene->fields)

@@ -41,6 +41,8 @@
 #include "src/game/quest/QstTutor.h"
 #include "src/game/quest/QstTutorDialog.h"
 #include "src/game/quest/QstTutorialBox.h"
+#include "src/game/quest/Layer/QstLayer.h"
+#include "src/game/quest/Layer/QstLayerData.h"
 #include "src/screens/AboutScreen.h"
 #include "src/ui/Avatar.h"
 #include "src/screens/GameBoard.h"
@@ -728,17 +730,20 @@ TEST_F(StoryFlow, TheWholeStoryPlaysFromTheHarbourToTheLastMovieAndFillsTheProgr
     ClickItem("wreck");
     ASSERT_TRUE(StepUntil([&] { return InPool("pier:rope"); }, 300)) << "the dialog's word: into the bag";
     EXPECT_EQ(StateOf("pier:wreck"), "searched");
-    // The storm board plays the storm, back in the harbour; the storm trips
-    // the pier's lights, which the fuse box's lever brings back. The board
-    // has had its say: the compass then points from the rope to the boat.
+    // The storm board plays the storm, back on the pier where it was read;
+    // the storm trips the pier's lights, which the fuse box's lever brings
+    // back. The board has had its say: the compass then points from the
+    // rope to the boat.
     ClickItem("sign");
     ASSERT_TRUE(StepUntil([&] { return dynamic_cast<Movie*>(app->CurrentBoard()) != nullptr; }, 500));
     EXPECT_EQ(dynamic_cast<Movie*>(app->CurrentBoard())->movieName, "storm");
     Settled<Movie>();
     app->GetWidgetManager()->HandleKeyDown(27);
     ASSERT_NE(Settled<GameBoard>(), nullptr);
-    ASSERT_EQ(Scene()->GetSceneName(), "harbour");
+    ASSERT_EQ(Scene()->GetSceneName(), "pier");
     Steps(30);
+    // The signpost goes back to the harbour, and the harbour's to the pier.
+    GoTo("to_harbour", "harbour");
     GoTo("to_pier", "pier");
     ClickItem("locker");
     ASSERT_TRUE(StepUntil([&] { return OnScreen("locker"); }, 200));
@@ -805,7 +810,33 @@ TEST_F(StoryFlow, TheWholeStoryPlaysFromTheHarbourToTheLastMovieAndFillsTheProgr
     GoTo("ladder", "deck");
 
     // Hung on the mast it answers the far light; the wheel steers for it.
-    UseOn("hold:lantern", "mast");
+    // The mast takes it where it will hang (the middle of the hung
+    // lantern's picture) and where the compass sparkles for it.
+    QstItem* mast = QstScene::GetItemByRef("deck:mast");
+    ASSERT_NE(mast, nullptr);
+    QstFieldItemLayer* bareMast = nullptr;
+    for (QstFieldItemLayer* layer : mast->GetState("bare")->layers)
+        bareMast = bareMast ? bareMast : layer;
+    ASSERT_NE(bareMast, nullptr);
+    bool hungPictureFound = false;
+    for (QstFieldItemLayer* layer : mast->GetState("lit")->layers) {
+        if (!layer->GetLayer() || !layer->GetLayer()->data || layer->GetLayer()->data->name.find("mast_lamp") == std::string::npos)
+            continue;
+        hungPictureFound = true;
+        const FRect r = layer->GetRect();
+        for (float fx : {0.3f, 0.5f, 0.7f})
+            for (float fy : {0.3f, 0.5f, 0.7f})
+                EXPECT_TRUE(bareMast->HitTest(int(r.x + r.width * fx), int(r.y + r.height * fy)))
+                    << "the lantern's place on the mast takes it at " << fx << "," << fy;
+    }
+    EXPECT_TRUE(hungPictureFound);
+    if (Pool()->GetDraggedItem() != QstScene::GetItemByRef("hold:lantern"))
+        TakeFromPool("hold:lantern");
+    const int* sparkle = mast->GetState("bare")->hintPos;
+    MoveTo(sparkle[0], sparkle[1]);
+    Steps(3);
+    Click(sparkle[0], sparkle[1]);
+    Steps(30);
     EXPECT_EQ(StateOf("deck:mast"), "lit");
     EXPECT_FALSE(InPool("hold:lantern"));
     ASSERT_TRUE(StepUntil([&] { return StateOf("deck:wheel") == "ready"; }, 400));

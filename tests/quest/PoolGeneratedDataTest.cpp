@@ -112,7 +112,8 @@ TEST_F(PoolGeneratedDataTest, HarbourJournalFillsItsPages)
         QstBook::AddRecordTo("harbour", id);
     QstBook book("harbour", nullptr, notebook.get());
     ASSERT_EQ(book.pages.size(), 6u);
-    EXPECT_EQ(book.pages[3].text, u"The oil runs low. The big lantern must burn, whatever happens to the small ones.");
+    EXPECT_EQ(book.pages[3].text,
+              u"The first scrap: \"The oil runs low. The big lantern must burn, whatever happens to the small ones.\"");
     EXPECT_TRUE(book.pages[3].head.empty());
     EXPECT_EQ(book.page, 4);
     EXPECT_FALSE(log.Contains("not found"));

@@ -113,6 +113,8 @@ def mast():
     _poly(c, (120, 86, 58), [(0, 60), (140, 60), (140, 70), (0, 70)])  # the yard
     _poly(c, IRON, [(80, 150), (116, 150), (116, 155), (80, 155)])  # the bracket
     _poly(c, IRON, [(110, 150), (114, 150), (114, 168), (110, 168)])  # its hook
+    # Where the lantern will hang below the hook: barely there, but it takes the mouse (and the lantern).
+    c.over((20, 16, 12), polygon(140, 560, [(80, 146), (140, 146), (140, 236), (80, 236)]) * 0.012)
     for y in (200, 330, 460):
         _poly(c, IRON, [(58, y), (82, y), (82, y + 6), (58, y + 6)])
     c.rgb *= NIGHT

@@ -57,8 +57,20 @@ def d_fish(d, w, h, c):
 
 
 def d_coin(d, w, h, c):
-    d.ellipse([w * .05, h * .05, w * .95, h * .95], fill=c)
-    d.ellipse([w * .2, h * .2, w * .8, h * .8], outline=_shade(c, .7), width=int(w * .06))
+    """A coin: a raised rim with a milled edge round a flat field struck with a star."""
+    d.ellipse([w * .04, h * .04, w * .96, h * .96], fill=_shade(c, .5))
+    d.ellipse([w * .08, h * .08, w * .92, h * .92], fill=_shade(c, 1.2))
+    for k in range(30):
+        a = 2 * math.pi * k / 30
+        d.line([w * (.5 + .42 * math.cos(a)), h * (.5 + .42 * math.sin(a)), w * (.5 + .35 * math.cos(a)),
+                h * (.5 + .35 * math.sin(a))], fill=_shade(c, .6), width=max(1, int(w * .025)))
+    d.ellipse([w * .22, h * .22, w * .78, h * .78], fill=_shade(c, .8))
+    pts = []
+    for k in range(10):
+        r = .22 if k % 2 == 0 else .09
+        a = -math.pi / 2 + k * math.pi / 5
+        pts.append((w * (.5 + r * math.cos(a)), h * (.5 + r * math.sin(a))))
+    d.polygon(pts, fill=_shade(c, 1.3))
 
 
 def d_bell(d, w, h, c):

@@ -109,7 +109,7 @@ def _icon_safe(c, d, open_):
     if open_:
         d(rect(72, 54, (24, 22, 26)), 24, 13)
         d(rect(16, 60, (110, 114, 126), border=(40, 40, 48)), 8, 10)
-        d(rect(30, 16, (226, 208, 160)), 45, 44)  # the chart inside
+        d(rect(56, 4, (70, 70, 80)), 32, 40)  # an empty shelf: the chart goes straight into the bag
     else:
         d(disc(34, (150, 150, 160), (60, 60, 70)), 43, 23)
         d(rect(4, 12, (200, 40, 30)), 58, 25)
@@ -201,19 +201,37 @@ def _icon_winch(c, d, open_):
 
 
 def _icon_sarcophagus(c, d, open_):
-    body = Canvas(70, 80, alpha=0.0)
+    """Sealed (open_ False), its lid slid aside by the winch with the mummy showing (open_ "lifted"), or open and
+    empty (open_ True)."""
+    body = Canvas(92, 80, alpha=0.0)
     outline = [(18, 0), (52, 0), (66, 22), (58, 80), (12, 80), (4, 22)]
-    if open_:
-        body.over((40, 30, 20), polygon(70, 80, outline))
-        body.over((132, 108, 62), polygon(70, 80, [(0, 70), (20, 44), (70, 60), (58, 80)]))
-    else:
-        body.over((132, 108, 62), polygon(70, 80, outline))
-        body.over((176, 150, 96), shapes(70, 80, lambda dd, s: dd.ellipse([22 * s, 6 * s, 48 * s, 30 * s],
-                                                                          fill=255)))
-        body.over((60, 40, 20), polygon(70, 80, [(28, 16), (32, 16), (32, 19), (28, 19)]))
-        body.over((60, 40, 20), polygon(70, 80, [(38, 16), (42, 16), (42, 19), (38, 19)]))
+
+    def lid(dx, dy):
+        pts = [(x + dx, y + dy) for x, y in outline]
+        body.over((132, 108, 62), polygon(92, 80, pts))
+        body.over((176, 150, 96), shapes(92, 80, lambda dd, s: dd.ellipse([(22 + dx) * s, (6 + dy) * s, (48 + dx) * s,
+                                                                          (30 + dy) * s], fill=255)))
+        for x in (28, 38):
+            body.over((60, 40, 20), polygon(92, 80, [(x + dx, 16 + dy), (x + 4 + dx, 16 + dy), (x + 4 + dx, 19 + dy),
+                                                     (x + dx, 19 + dy)]))
         for y, col in ((40, (40, 70, 110)), (52, (150, 40, 30)), (64, (40, 70, 110))):
-            body.over(col, polygon(70, 80, [(8, y), (62, y), (61, y + 5), (9, y + 5)]) * 0.8)
+            body.over(col, polygon(92, 80, [(8 + dx, y + dy), (62 + dx, y + dy), (61 + dx, y + 5 + dy),
+                                            (9 + dx, y + 5 + dy)]) * 0.8)
+    if open_ is True:
+        body.over((40, 30, 20), polygon(92, 80, outline))
+        body.over((132, 108, 62), polygon(92, 80, [(0, 70), (20, 44), (70, 60), (58, 80)]))
+    elif open_ == "lifted":
+        body.over((40, 30, 20), polygon(92, 80, outline))
+        # The wrapped mummy in the dark inside, its bandages in bands.
+        body.over((196, 184, 150), shapes(92, 80, lambda dd, s: dd.ellipse([24 * s, 4 * s, 46 * s, 24 * s], fill=255)))
+        body.over((186, 174, 140), polygon(92, 80, [(20, 22), (50, 22), (46, 76), (24, 76)]))
+        for y in range(8, 76, 6):
+            body.over((120, 108, 84), polygon(92, 80, [(18, y), (52, y - 2), (52, y), (18, y + 2)]) * 0.7)
+        body.over((30, 20, 16), polygon(92, 80, [(30, 12), (33, 12), (33, 15), (30, 15)]))
+        body.over((30, 20, 16), polygon(92, 80, [(37, 12), (40, 12), (40, 15), (37, 15)]))
+        lid(24, 14)  # slid aside and down, held by the chain
+    else:
+        lid(0, 0)
     d(body, 25, 0)
 
 

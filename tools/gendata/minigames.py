@@ -257,7 +257,20 @@ def _main_layers(pic):
     key.over((214, 180, 92), shapes(64, 26, lambda d, s: d.ellipse([2 * s, 2 * s, 22 * s, 22 * s], outline=255,
                                                                     width=5 * s)))
     key.over((214, 180, 92), polygon(64, 26, [(20, 10), (62, 10), (62, 15), (20, 15)]))
-    pic.add("main/key", key, 480, 600, 20)
+    # The key hangs on its hook behind the little door (the door's opening: 488..532 x 284..354).
+    hanging = Canvas(22, 50, alpha=0.0)
+    hanging.over((40, 30, 24), polygon(22, 50, [(9, 0), (13, 0), (13, 8), (9, 8)]))  # the hook
+    dark, brass = (70, 50, 20), (200, 160, 70)
+    for col, grow in ((dark, 1), (brass, 0)):
+        hanging.over(col, shapes(22, 50, lambda d, s, g=grow: d.ellipse([(3 - g) * s, (5 - g) * s, (19 + g) * s,
+                                                                        (21 + g) * s], outline=255,
+                                                                       width=(4 + 2 * g) * s)))
+        hanging.over(col, polygon(22, 50, [(9 - grow, 20), (13 + grow, 20), (13 + grow, 49), (9 - grow, 49)]))
+        hanging.over(col, polygon(22, 50, [(13, 38 - grow), (19 + grow, 38 - grow), (19 + grow, 42 + grow),
+                                           (13, 42 + grow)]))
+        hanging.over(col, polygon(22, 50, [(13, 45 - grow), (17 + grow, 45 - grow), (17 + grow, 49),
+                                           (13, 49)]))
+    pic.add("main/key", hanging, 499, 288, 20)
     icon = Canvas(72, 72, alpha=0.0)
     icon.paste(key, 4, 23)
     pic.add("pool/key", icon, 0, 0, 90)

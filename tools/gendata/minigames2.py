@@ -14,7 +14,7 @@ import numpy as np
 
 from . import interior, props
 from .minigame_common import (BACK_H, BACK_W, BACK_X, BACK_Y, add_objects, add_sounds, add_texts, add_tiles,
-                              add_to_cluster, closeup_back, exit_sign, write_scene)
+                              add_to_cluster, closeup_back, exit_sign, object_picture, write_scene)
 from .minigame_common import label as _label, rect as _rect
 from .paint import Canvas, polygon, radial, shapes
 
@@ -96,6 +96,8 @@ def _main_layers(pic):
                ("telescope", (70, 90, 130), "Telescope", 440, 260), ("winch", (110, 100, 80), "Winch", 630, 400),
                ("sarcophagus", (150, 130, 70), "Tomb", 810, 420)]
     add_objects(pic, objects, (30, 26, 20))
+    # The sarcophagus once the winch has slid its lid aside.
+    pic.add("main/sarcophagus_lifted", object_picture("sarcophagus", "Tomb", "lifted", (30, 26, 20)), 810, 420, 10)
     torch = Canvas(70, 24, alpha=0.0)
     torch.over((120, 80, 40), polygon(70, 24, [(0, 9), (50, 9), (50, 15), (0, 15)]))
     torch.over((250, 170, 60), shapes(70, 24, lambda d, s: d.ellipse([46 * s, 1 * s, 69 * s, 23 * s], fill=255)))
@@ -118,14 +120,33 @@ def _main_layers(pic):
 
 
 def _jigsaw_picture():
-    w, h = 3 * JIG_TILE, 2 * JIG_TILE
-    c = Canvas(w, h)
-    yy, xx = np.mgrid[0:h, 0:w].astype(np.float32)
-    c.rgb[..., 0] = 0.5 + 0.4 * np.sin(xx / 40.0)
-    c.rgb[..., 1] = 0.45 + 0.35 * np.cos(yy / 30.0 + xx / 90.0)
-    c.rgb[..., 2] = 0.4 + 0.3 * np.sin((xx + yy) / 55.0)
-    _label(c, "WORKSHOP", 44, (255, 246, 220))
-    return c
+    """The keeper's boat moored before the boathouse at dusk, painted like the harbour and cut to the
+    jigsaw's size."""
+    from PIL import Image
+    from . import harbour, scenes
+    from .paint import from_image
+    W, H = harbour.W, harbour.H
+    rng = np.random.default_rng(5)
+    c = Canvas(W, H)
+    harbour.sky(c, rng)
+    harbour.far_land(c, rng)
+    harbour.sea(c, rng)
+    harbour.quay(c, rng)
+    top = harbour.QUAY_TOP - 10
+    # The boathouse on the quay: a plank shed under a gable roof, its door shut.
+    x0, x1 = 150, 420
+    scenes._planks(c, x0, top - 170, x1, top, 9, (112, 74, 50), (58, 38, 28))
+    c.over((70, 40, 36), polygon(W, H, [(x0 - 20, top - 168), (x1 + 20, top - 168), ((x0 + x1) / 2, top - 250)]))
+    c.over((120, 60, 50), polygon(W, H, [(x0 - 10, top - 172), (x1 + 10, top - 172), ((x0 + x1) / 2, top - 240)]))
+    door = scenes.boathouse()
+    c.paste(door, int((x0 + x1) / 2 - door.w / 2), top - door.h)
+    lx, ly = harbour.lantern_post(c, 470, top, 80, rng)
+    harbour.lamp_light(c, lx, ly, top, top + 60, rng)
+    # The keeper's boat, her lamp burning.
+    harbour.boat(c, 260, harbour.QUAY_TOP + 96, 300, rng)
+    c.rgb *= (1 - 0.35 * (1 - radial(W, H, 420, 560, 520, 360, 0.8)))[..., None]
+    part = c.crop(100, 300, 6 * JIG_TILE, 4 * JIG_TILE).image_rgb()
+    return from_image(part.resize((3 * JIG_TILE, 2 * JIG_TILE), Image.LANCZOS).convert("RGBA"))
 
 
 def _puzzle_layers(pic):

@@ -345,6 +345,14 @@ def signpost():
     return c
 
 
+def signpost_back():
+    """The signpost pointing back along the quay (to the left)."""
+    c = signpost()
+    c.rgb = c.rgb[:, ::-1].copy()
+    c.a = c.a[:, ::-1].copy()
+    return c
+
+
 def arrow_down():
     c = Canvas(40, 56, alpha=0.0)
     c.over((255, 226, 120), polygon(40, 56, [(13, 0), (27, 0), (27, 30), (38, 30), (20, 54), (2, 30), (13, 30)]))

@@ -1,0 +1,56 @@
+// The generated pier in a headless application, its pictures loaded: where
+// the compass points. It points only at what can be done now: never at the
+// dry lamp before the workshop's oil can is in the bag.
+#include "src/game/quest/QstItem.h"
+#include "src/game/quest/QstItemState.h"
+#include "src/game/quest/QstPoolData.h"
+#include "src/game/quest/QstTarget.h"
+#include "tests/support/SceneAppTestSupport.h"
+
+#include <string>
+#include <vector>
+
+namespace Quib::Testing {
+namespace {
+
+class QstPierHints : public SceneAppTest {
+protected:
+    QstPierHints() : SceneAppTest("pier", u"deckhand") {}
+    // The items the compass may point at: clicks first, then uses.
+    std::vector<std::string> Targets()
+    {
+        Frames(100); // pictures that have just appeared fade in first
+        std::vector<QstClickTarget> clicks;
+        std::vector<QstUseTarget> uses;
+        scene->CollectActionable(clicks, uses);
+        std::vector<std::string> names;
+        for (const QstClickTarget& click : clicks)
+            names.push_back(click.item->GetName());
+        for (const QstUseTarget& use : uses)
+            names.push_back(use.item->GetName() + "<" + use.poolItem->GetFullName());
+        return names;
+    }
+};
+
+TEST_F(QstPierHints, TheCompassPointsOnlyAtWhatCanBeDoneNow)
+{
+    using Names = std::vector<std::string>;
+    // Before the storm: the storm board and the wreck.
+    EXPECT_EQ(Targets(), (Names{"sign", "wreck"}));
+    // The storm has passed, the lights are back, the wreck is searched, the
+    // boathouse key is not yet found: nothing to do here (the signpost
+    // leads back to the harbour).
+    scene->GetItem("sign")->SetState("read", true);
+    scene->GetItem("wreck")->SetState("searched", true);
+    EXPECT_EQ(Targets(), Names{});
+    EXPECT_FALSE(scene->ShowHint());
+    // With the oil can in the bag, the lamp.
+    QstItem* oil = QstScene::GetItemByRef("workshop:oilcan");
+    ASSERT_NE(oil, nullptr);
+    oil->SetState("pool", true);
+    scene->GetPool()->AddItem(oil, "pool", "", nullptr, false, nullptr, nullptr);
+    EXPECT_EQ(Targets(), Names{"lamp<workshop:oilcan"});
+}
+
+} // namespace
+} // namespace Quib::Testing
