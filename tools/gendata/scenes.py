@@ -322,10 +322,15 @@ def flame4():
 
 
 def sign():
-    c = Canvas(170, 56, alpha=0.0)
-    c.over((150, 112, 70), shapes(170, 56, lambda d, s: d.rounded_rectangle([2 * s, 2 * s, 168 * s, 54 * s],
+    """The market's notice board, standing on two posts on the planks."""
+    c = Canvas(170, 84, alpha=0.0)
+    for x in (22, 140):
+        _box(c, x, 40, x + 8, 84, WOOD_DARK)
+        _box(c, x + 6, 40, x + 8, 84, (46, 30, 20))
+    c.over((150, 112, 70), shapes(170, 84, lambda d, s: d.rounded_rectangle([2 * s, 2 * s, 168 * s, 54 * s],
                                                                              radius=6 * s, fill=255)))
     _box(c, 8, 8, 162, 48, (196, 160, 108))
+    _box(c, 4, 52, 166, 55, (96, 70, 44))
     return c
 
 
