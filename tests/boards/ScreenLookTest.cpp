@@ -281,8 +281,8 @@ TEST_F(ScreenLook, TheBagOpensAtTheLowerEdgeAndTheHeldItemHangsAtThePointerAlone
 }
 
 // The compass's hint: the glint stays on what it points at long enough to
-// be seen, as long as the effect's own time (a burst of 1.4 s whose stars
-// live up to 1.2 s more), and then goes.
+// be seen, as long as the effect's own time (rings and stars for 3 s, the
+// last stars living up to 1.4 s more), and then goes.
 TEST_F(ScreenLook, TheCompassGlintShowsForTheWholeLifeOfItsEffect)
 {
     GameBoard* board = PlayIntoFirstScene();
@@ -305,8 +305,8 @@ TEST_F(ScreenLook, TheCompassGlintShowsForTheWholeLifeOfItsEffect)
     while (main->ContainsChild(glint) && frames < 1000) {
         Steps(1);
         ++frames;
-        if (frames == 150) {
-            // One and a half seconds on, the glint still shows.
+        if (frames == 150 || frames == 300) {
+            // One and a half, and three seconds on, the glint still shows.
             app->GetWidgetManager()->HandleMouseMove(512, 100);
             const std::vector<uint32_t> with = DrawnScreen();
             glint->visible = false;
@@ -315,8 +315,8 @@ TEST_F(ScreenLook, TheCompassGlintShowsForTheWholeLifeOfItsEffect)
             EXPECT_GT(Difference(with, without, Rect(0, 0, 1024, 768)).width, 20) << "the glint has faded already";
         }
     }
-    EXPECT_GE(frames, 200) << "seconds: " << frames / 100.0;
-    EXPECT_LE(frames, 320) << "seconds: " << frames / 100.0;
+    EXPECT_GE(frames, 320) << "seconds: " << frames / 100.0;
+    EXPECT_LE(frames, 460) << "seconds: " << frames / 100.0;
 }
 
 // The caption of what lies under the pointer stands clear of the item in
