@@ -32,6 +32,7 @@ SOUNDS = {"take_pic": "pick", "right_pic": "chime", "take_item": "pick", "right_
 TEXTS = {
     "MsgBubble": {
         "MummyMiss": "Missed! The mummy is quicker than it looks.",
+        "MummyWakes": "Something wrapped in rags sleeps in there. Take the burning torch from your bag and strike: your aim sways, so click when the sight lies over the mummy.",
         "TorchLit": "The burner roars, the lamps glow, and the old torch on the floor catches fire.",
         "WinchChain": "The winch's chain hangs from its hook. Click the hook to take the chain, then click one post, then the other.",
         "TombSealed": "The lid of the sarcophagus is far too heavy to lift by hand. A chain from the winch might do it.",
