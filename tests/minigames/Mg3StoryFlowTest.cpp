@@ -486,7 +486,7 @@ TEST_F(StoryFlow, TheHarbourTutorialLeadsThroughEveryKindOfStep)
     // Taking the match up is a step; dropping it on nothing goes back to it.
     TakeFromPool("harbour:match");
     EXPECT_EQ(TutorStep(), 3);
-    Click(600, 120);
+    Click(950, 220); // the sky, clear of the boxes
     Steps(20);
     EXPECT_EQ(TutorStep(), 2);
     TakeFromPool("harbour:match");
