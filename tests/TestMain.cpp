@@ -11,6 +11,25 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUIB_TEST_LEAK_CHECK 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QUIB_TEST_LEAK_CHECK 1
+#endif
+
+#ifdef QUIB_TEST_LEAK_CHECK
+// Under the leak check no library is unloaded: the system's GL drivers that
+// SDL loads and unloads keep blocks of their own, and once unloaded the
+// check could name no library for tests/lsan.supp to suppress.
+extern "C" int dlclose(void*)
+{
+    return 0;
+}
+#endif
+
 namespace {
 
 class TestOrder : public ::testing::EmptyTestEventListener {
