@@ -45,8 +45,8 @@ void ToolTip::AfterFade(float step)
     newX = KeepSpanOnScreen(newX, width, screen->width, kScreenMargin);
     newY = KeepSpanOnScreen(newY, height, screen->height, kScreenMargin);
     auto covers = [&](const Rect& r) {
-        return r.height > 0 && r.width > 0 && newY + height > r.y && newY < r.y + r.height && newX + width > r.x &&
-               newX < r.x + r.width;
+        const Rect common = Rect(newX, newY, width, height).Intersection(r);
+        return common.width > 0 && common.height > 0;
     };
     // Above the held picture, or below it where the screen ends above.
     if (covers(heldClear)) {
