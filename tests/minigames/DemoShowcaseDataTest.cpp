@@ -9,6 +9,7 @@
 #include "framework/files/StringUtils.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/sound/DSoundManager.h"
+#include "framework/widgets/movie/TextMoviePlayer.h"
 #include "platform/headless/HeadlessAudio.h"
 #include "src/GameResources.h"
 #include "src/GameSettings.h"
@@ -47,6 +48,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -542,6 +544,51 @@ TEST_F(DemoShowcase, CoinsInTheHiddenObjectLevelsAreCoinSized)
         }
     }
     EXPECT_GE(coins, 4);
+}
+
+// Every movie ends on a picture: its last frame, the one that stays on show
+// as the game moves on, is a painted scene, not a flat black (or white)
+// frame. A movie that waits is let go on at once.
+TEST_F(DemoShowcase, EveryMovieEndsOnAPicture)
+{
+    namespace fs = std::filesystem;
+    int movies = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(QUIB_GAME_DATA) / "res" / "movies")) {
+        if (entry.path().extension() != ".dat")
+            continue;
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        ++movies;
+        TextMoviePlayer player;
+        ASSERT_TRUE(player.LoadMovie("res\\movies\\" + name));
+        ASSERT_TRUE(player.Play());
+        player.SetVariable("_root.speed", "fast");
+        for (int step = 0; step < 10000 && player.IsPlaying(); ++step) {
+            if (player.IsWaiting())
+                player.SetVariable("myPlay", "1");
+            player.Advance(TextMoviePlayer::kMaxAdvanceMs);
+        }
+        ASSERT_FALSE(player.IsPlaying()) << "the movie does not end";
+
+        constexpr int kWidth = 1024, kHeight = 576;
+        std::vector<uint32_t> pixels(size_t(kWidth) * kHeight, 0xFF000000u);
+        player.Draw(MovieSurface{pixels.data(), kWidth, kHeight, kWidth}, MovieRect{0, 0, kWidth, kHeight});
+        double sum = 0.0, squares = 0.0;
+        std::set<uint32_t> colours;
+        for (uint32_t p : pixels) {
+            const double luma = 0.299 * double((p >> 16) & 0xFF) + 0.587 * double((p >> 8) & 0xFF) + 0.114 * double(p & 0xFF);
+            sum += luma;
+            squares += luma * luma;
+            colours.insert((p >> 3) & 0x1F1F1Fu);
+        }
+        const double mean = sum / double(pixels.size());
+        const double deviation = std::sqrt(std::max(0.0, squares / double(pixels.size()) - mean * mean));
+        EXPECT_GE(mean, 20.0) << "the last frame is all but black";
+        EXPECT_LE(mean, 235.0) << "the last frame is all but white";
+        EXPECT_GE(deviation, 12.0) << "the last frame is flat";
+        EXPECT_GE(colours.size(), 200u) << "the last frame has few colours";
+    }
+    EXPECT_GE(movies, 5);
 }
 
 // Every text the scenes can show is in the text table (a missing one shows
