@@ -60,8 +60,7 @@ void ToolTip::Draw(Graphics& g)
         g.color = back;
         g.FillRectangle(0, 0, width, height);
     }
-    // Wrapped as it was measured, so the lines fit the box.
-    DrawOutlinedText(g, 6, 4, kWrapWidth);
+    DrawOutlinedText(g, 6, 4, width - 10);
     g.color = ColorWithAlpha(alpha * 0.6f, brown);
     g.OutlineRectangle(0, 0, width - 1, height - 1);
 }
