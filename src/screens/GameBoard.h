@@ -55,10 +55,6 @@ public:
 
     void ShowJournalAttention();
     void ShowToolTip(const std::u16string& text, float seconds);
-    // Where the hero's bubble (of the size given, at the layout's anchor)
-    // covers least of the scene's things, its exits, an open close-up and
-    // the board's controls: the anchor's place first among equals.
-    Point PlaceBubble(const Rect& atAnchor) const;
     void OpenOptions();
     void OpenJournal();
     void OpenInGameMenu();

@@ -24,6 +24,9 @@
 #include "src/game/quest/QstItemState.h"
 #include "src/game/quest/QstScene.h"
 #include "src/game/quest/QstTutor.h"
+#include "src/game/quest/QstTutorialBox.h"
+#include "src/game/PsdPicture.h"
+#include "src/game/GameControllerCommon.h"
 #include "src/game/quest/Layer/QstAnimLayerData.h"
 #include "src/game/quest/Layer/QstImageLayerData.h"
 #include "src/game/quest/Layer/QstLayer.h"
@@ -658,6 +661,44 @@ TEST_F(DemoShowcase, EveryTextTheScenesShowIsInTheTextTable)
 
 // Every sound name the data plays (scene scripts, movies, ambient sets and
 // the close-up puzzles the scenes use) is in the sound table, with its files.
+// The boxes of the tutorial's steps and of the hidden-object levels' help
+// stand whole on the screen where their steps centre them.
+TEST_F(DemoShowcase, EveryTutorialBoxStandsWholeOnTheScreen)
+{
+    PsdPicture* frame = GetTutorialFrameLayout();
+    ASSERT_NE(frame, nullptr);
+    const Rect screen(0, 0, 1024, 768);
+    auto check = [&](const QstTutorialBox& box, const std::string& which) {
+        ASSERT_NE(box.background, nullptr) << which;
+        const Rect back(box.x + box.backgroundX, box.y + box.backgroundY, box.background->width,
+                        box.background->height);
+        EXPECT_EQ(back.Intersection(screen), back) << which << ": " << back.x << "," << back.y;
+        if (box.arrow) {
+            const Rect arrow(box.x + box.arrowX, box.y + box.arrowY, box.arrow->width, box.arrow->height);
+            EXPECT_EQ(arrow.Intersection(screen), arrow) << which << "'s arrow";
+        }
+    };
+    ASSERT_GE(TutorSteps().size(), 8u);
+    for (const QstTutorStep& step : TutorSteps()) {
+        if (step.noBox)
+            continue;
+        const QstTutorialBox box(nullptr, frame, step);
+        check(box, step.textKey);
+    }
+    PsdPicture hogHelp("data\\gui\\tutorial_hog\\", true);
+    Widget owner;
+    QstTutor hogTutor(&owner);
+    hogTutor.ShowHogHelp3(&hogHelp);
+    hogTutor.ShowHogHelp6(&hogHelp);
+    int shown = 0;
+    for (Widget* child : owner.children)
+        if (auto* box = dynamic_cast<QstTutorialBox*>(child)) {
+            check(*box, "hidden-object help " + std::to_string(++shown));
+        }
+    EXPECT_EQ(shown, 2);
+    owner.DetachAllChildren(true, false);
+}
+
 TEST_F(DemoShowcase, EverySoundTheDataNamesIsInTheSoundTable)
 {
     namespace fs = std::filesystem;

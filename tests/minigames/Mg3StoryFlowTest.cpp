@@ -786,9 +786,15 @@ TEST_F(StoryFlow, TheWholeStoryPlaysFromTheHarbourToTheLastMovieAndFillsTheProgr
     EXPECT_EQ(book->style, "book_old");
     StepUntil([&] { return book->progress >= 1.0f; }, 300);
     ASSERT_LE(book->pages.size(), 2u);
-    EXPECT_FALSE(book->leftButton->visible || book->rightButton->visible) << "one spread: nothing to turn to";
+    // Its three buttons show, whether there is a spread to turn to or not;
+    // a key does nothing, a click beside it closes it.
+    EXPECT_TRUE(book->closeButton->visible && book->leftButton->visible && book->rightButton->visible);
     app->GetWidgetManager()->HandleKeyDown(27);
-    EXPECT_TRUE(StepUntil([&] { return FindDeep<QstBook>(Board()) == nullptr; }, 300)) << "Escape closes the journal";
+    Steps(100);
+    ASSERT_EQ(FindDeep<QstBook>(Board()), book) << "a key leaves the journal open";
+    EXPECT_EQ(book->target, 1.0f);
+    Click(4, 4);
+    EXPECT_TRUE(StepUntil([&] { return FindDeep<QstBook>(Board()) == nullptr; }, 300));
     EXPECT_EQ(Scene()->GetSceneName(), "deck");
 
     // Below deck: the cabin's lantern, filled at the cask (it stays on the

@@ -75,9 +75,6 @@ protected:
     bool finishing = false;
 
 private:
-    // The help dialog has gone: the field's own controls show again.
-    void OnHelpClosed();
-
     // Watched by the DelayActor: cleared when the field goes.
     std::shared_ptr<QstFieldMinigame*> self;
 };

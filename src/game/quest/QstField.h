@@ -136,11 +136,6 @@ public:
 
     // --- Drawing ---
     void DrawControl(Graphics& g, QstFieldControl& control);
-    // The control's caption centred on it in the colour at the level's
-    // alpha, cut to the part within (in the control's coordinates) unless
-    // that is empty.
-    static void DrawControlCaption(Graphics& g, const QstFieldControl& control, const Color& colour, float level,
-                                   const Rect& within);
 
     // --- Update ---
     void UpdateControl(QstFieldControl& control, float seconds);
