@@ -267,10 +267,22 @@ def lit_object(c, foot_y=None, lamp=(0.3, 0.0)):
     return c
 
 
+def _things():
+    """The painted things of the rooms: name -> (painter of a 120 x 100 picture given its state, the y its foot
+    stands at)."""
+    from . import workshop_things as wt
+    return {"burner": (wt.burner_object, 96), "telescope": (wt.telescope, 84), "winch": (wt.winch, 96),
+            "sarcophagus": (wt.sarcophagus, 174), "jigsaw": (wt.jigsaw_object, 97)}
+
+
 def object_picture(name, text, open_, border):
     """A puzzle's object standing in the room: its drawing lit by the room's lamp, with its shadow (which
     takes the mouse too). text and border are kept for the callers: the room shows no labels."""
     del text, border
+    things = _things()
+    if name in things:
+        paint, foot = things[name]
+        return lit_object(paint(open_), foot_y=foot)
     c = Canvas(120, 100, alpha=0.0)
 
     def draw(piece, x, y):
@@ -291,7 +303,7 @@ def exit_sign(text):
 def add_objects(pic, objects, border):
     """Each puzzle's object in the main view, shut and open."""
     for name, col, text, x, y in objects:
-        if name in ICONS:
+        if name in ICONS or name in _things():
             pic.add(f"main/{name}", object_picture(name, text, False, border), x, y, 10)
             pic.add(f"main/{name}_open", object_picture(name, text, True, border), x, y, 10)
         else:
