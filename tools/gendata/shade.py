@@ -148,11 +148,14 @@ def line(c, pts, width):
                                               joint="curve"))
 
 
-def rounded(c, x0, y0, x1, y1, r):
+def rounded(c, x0, y0, x1, y1, r, width=None):
     def draw(d, t, s):
         a, b = t(x0, y0)
         e, f = t(x1, y1)
-        d.rounded_rectangle([a, b, e, f], radius=r * s, fill=255)
+        if width:
+            d.rounded_rectangle([a, b, e, f], radius=r * s, outline=255, width=max(1, int(width * s)))
+        else:
+            d.rounded_rectangle([a, b, e, f], radius=r * s, fill=255)
     return local_shape(c, (x0, y0, x1, y1), draw)
 
 
@@ -184,9 +187,9 @@ class Pen:
     def line(self, pts, width):
         return line(self.c, self.p(pts), width * self.k)
 
-    def rounded(self, x0, y0, x1, y1, r):
+    def rounded(self, x0, y0, x1, y1, r, width=None):
         (a, b), (e, f) = self.p([(x0, y0), (x1, y1)])
-        return rounded(self.c, a, b, e, f, r * self.k)
+        return rounded(self.c, a, b, e, f, r * self.k, width * self.k if width else None)
 
     def arc(self, x0, y0, x1, y1, start, end, width):
         (a, b), (e, f) = self.p([(x0, y0), (x1, y1)])
