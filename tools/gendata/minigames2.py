@@ -102,7 +102,7 @@ def _main_layers(pic):
     # The sarcophagus once the winch has slid its lid aside.
     pic.add("main/sarcophagus_lifted", object_picture("sarcophagus", "Tomb", "lifted", (30, 26, 20)), 770, 340, 10)
     # The old torch lying on the floor, alight once the burner burns (its middle where it flies from).
-    pic.add("main/torch", workshop_things.torch(84, 52), 413, 578, 20)
+    pic.add("main/torch", workshop_things.torch(84, 60), 413, 572, 20)
     pic.add("pool/torch", workshop_things.torch(72, 72), 0, 0, 90)
     pic.add("main/exit", exit_sign("Pier"), 24, 200, 10)
     # The dusk over the room until the burner is lit: the visible group "dark".
@@ -309,7 +309,7 @@ def _chain_layers(pic):
     # The sarcophagus at the right, whose lid the chain will lift, half in the shadow.
     case = Canvas(BACK_W, BACK_H, alpha=0.0)
     workshop_things.coffin_lid(Pen(case, 752 - BACK_X - 37 * 2.1, 404 - BACK_Y - 80 * 2.1, 2.1))
-    case.rgb *= 0.62
+    case.rgb *= 0.45
     cast_shadow(back, case.a, -8, 6, 6, 0.55)
     back.paste(case, 0, 0)
     pic.add("chain/back", back, BACK_X, BACK_Y, 50)

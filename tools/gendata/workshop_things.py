@@ -292,7 +292,7 @@ def torch(w, h, lit=True, angle=-0.18):
     """The old torch: a wooden handle with a head of pitch-soaked rags, burning."""
     c = Canvas(w, h, alpha=0.0)
     pen = Pen(c, 0, 0, 1)
-    y = h - 10
+    y = int(h * 0.58)  # the shaft crosses the picture's middle, where a click takes it
     shaft = pen.poly([(2, y - 2), (w * 0.62, y - 6), (w * 0.62, y + 1), (2, y + 3)])
     c.over(wood_tex(w, h, (112, 74, 44), 74, along_y=False), shaft)
     relief(c, shaft, 1.5, 0.6)
@@ -305,10 +305,10 @@ def torch(w, h, lit=True, angle=-0.18):
         fx, fy = hx + 8, y - 10
         reach = max(8.0, min(fx, w - fx, fy - 6, h - fy + 6) - 1)
         c.add((255, 160, 60), glow(w, h, fx, fy - 6, reach, 1.6).full(w, h) * 0.55)
-        pen.fill((255, 140, 40), pen.poly([(fx - 9, fy + 2), (fx + 9, fy + 2), (fx + 7, fy - 10), (fx + 2, fy - 26),
-                                           (fx - 1, fy - 14), (fx - 6, fy - 20), (fx - 6, fy - 8)]), alpha=0.9)
-        pen.fill((255, 226, 130), pen.poly([(fx - 5, fy + 2), (fx + 6, fy + 2), (fx + 3, fy - 9), (fx, fy - 16),
-                                            (fx - 3, fy - 8)]), alpha=0.95)
+        flame = Pen(c, fx, fy, min(1.0, (fy - 2) / 26))
+        flame.fill((255, 140, 40), flame.poly([(-9, 2), (9, 2), (7, -10), (2, -26), (-1, -14), (-6, -20), (-6, -8)]),
+                   alpha=0.9)
+        flame.fill((255, 226, 130), flame.poly([(-5, 2), (6, 2), (3, -9), (0, -16), (-3, -8)]), alpha=0.95)
     return c
 
 
@@ -574,18 +574,18 @@ def burner_object(open_, w=120, h=100):
         burner_head(pen)
         burner_flame(pen)
         return c
-    # The stand, and the tank, the riser and the rose lying round it.
-    burner_base(Pen(c, 50 - 100 * 0.42, h - 6 - 192 * 0.42, 0.42))
-    burner_tank(Pen(c, 94 - 100 * 0.36, h - 4 - 180 * 0.36, 0.36), loose=True)
-    burner_head(Pen(c, 16 - 100 * 0.36, h - 4 - 62 * 0.36, 0.36))
-    part = Canvas(200, 200, alpha=0.0)
-    burner_riser(Pen(part, 0, 0, 1))
-    from PIL import Image
-    from .paint import from_image
-    lying = from_image(part.image().rotate(-84, Image.BICUBIC, center=(100, 86)))
-    box = lying.image().getbbox()
-    lying = from_image(lying.image().crop(box))
-    lying = from_image(lying.image().resize((max(1, int(lying.w * 0.4)), max(1, int(lying.h * 0.4))),
-                                            Image.LANCZOS))
-    c.paste(lying, int(54 - lying.w / 2), int(h - 1 - lying.h))
+    # Its parts packed in a little crate (the crate covers the picture's middle, where a click takes the
+    # burner), the riser and the rose showing over its rim; the stand and the tank beside it.
+    k = 0.5
+    burner_riser(Pen(c, 70 - 100 * k, -2, k))
+    burner_head(Pen(c, 48 - 100 * k, 16, k))
+    crate = Pen(c, 0, 0, 1).poly([(34, 46), (86, 46), (86, 96), (34, 96)])
+    c.over(wood_tex(w, h, (136, 96, 60), 79, 0.25, along_y=False), crate)
+    relief(c, crate, 2, 0.6)
+    pen = Pen(c, 0, 0, 1)
+    for y in (62, 79):
+        c.multiply(0.55, pen.poly([(34, y), (86, y), (86, y + 1.5), (34, y + 1.5)]))
+    c.over((40, 28, 18), pen.poly([(36, 46), (84, 46), (84, 49), (36, 49)]))
+    burner_base(Pen(c, 22 - 100 * 0.3, h - 3 - 192 * 0.3, 0.3))
+    burner_tank(Pen(c, 102 - 100 * 0.3, h - 3 - 180 * 0.3, 0.3), loose=True)
     return c
