@@ -303,6 +303,8 @@ def _main_layers(pic):
                                            (13, 42 + grow)]))
         hanging.over(col, polygon(22, 50, [(13, 45 - grow), (17 + grow, 45 - grow), (17 + grow, 49),
                                            (13, 49)]))
+    from .shade import relief
+    relief(hanging, hanging.a, 1.2, 0.6, gloss=0.4)  # round brass in the lamp's light
     pic.add("main/key", hanging, 499, 288, 20)
     icon = Canvas(72, 72, alpha=0.0)
     icon.paste(key, 4, 23)

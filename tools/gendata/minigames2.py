@@ -266,15 +266,21 @@ def _floor_back(wall_top, wall_bottom, floor_y):
     from .workshop_things import wood_tex
     c = closeup_back(wall_top, wall_bottom)
     fy = floor_y - BACK_Y
-    floor = wood_tex(BACK_W, BACK_H, (104, 86, 64), 92, 0.22, along_y=True)
-    depth = np.clip((np.arange(BACK_H, dtype=np.float32)[:, None] - fy) / (BACK_H - fy), 0, 1)
-    c.rgb[fy:] = (floor * (0.55 + 0.5 * depth)[..., None])[fy:]
+    floor = wood_tex(BACK_W, BACK_H, (96, 78, 58), 92, 0.22, along_y=True)
+    pool = radial(BACK_W, BACK_H, BACK_W / 2, fy + 90, BACK_W * 0.7, (BACK_H - fy) * 1.3, 1.2)
+    c.rgb[fy:] = (floor * (0.5 + 0.55 * pool)[..., None])[fy:]
     pen = Pen(c, 0, 0, 1)
     vx = BACK_W / 2
     for k in range(-9, 10):  # the seams, toward a point far above
         xb = vx + k * 70
         xt = vx + (xb - vx) * 0.55
         c.over((24, 18, 12), pen.poly([(xt - 0.6, fy), (xt + 0.6, fy), (xb + 1.5, BACK_H), (xb - 1.5, BACK_H)]) * 0.8)
+    y = fy + 12.0
+    rng = np.random.default_rng(93)
+    while y < BACK_H:  # where the boards end
+        for e in rng.uniform(0, BACK_W, 4):
+            c.over((24, 18, 12), pen.poly([(e - 1, y), (e + 1, y), (e + 1, y + 10), (e - 1, y + 10)]) * 0.5)
+        y *= 1.18
     c.rgb[fy:fy + 10] *= np.linspace(0.4, 1, 10, dtype=np.float32)[:, None, None]
     skirt = pen.poly([(0, fy - 16), (BACK_W, fy - 16), (BACK_W, fy), (0, fy)])
     pen.fill((70, 56, 42), skirt, 1.5, 0.6)
