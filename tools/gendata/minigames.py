@@ -14,11 +14,11 @@ import math
 
 import numpy as np
 
-from . import interior
-from .minigame_common import (BACK_X, BACK_Y, add_objects, add_sounds, add_texts, add_tiles, add_to_cluster,
-                              closeup_back, exit_sign, write_scene)
+from . import interior, study_things
+from .minigame_common import (BACK_H, BACK_W, BACK_X, BACK_Y, add_objects, add_sounds, add_texts, add_tiles,
+                              add_to_cluster, closeup_back, exit_sign, write_scene)
 from .minigame_common import disc as _disc, label as _label, rect as _rect
-from .paint import Canvas, polygon, radial, shapes, vgradient
+from .paint import Canvas, polygon, shapes, vgradient
 
 SCENE = "study"
 OBJECT_BORDER = (40, 28, 20)
@@ -161,43 +161,76 @@ def _door_layers(pic):
 
 
 def _tile_picture():
+    """The tile box's inlaid picture at the close-up's size, each tile's number on a small ivory plate at its
+    top edge (clear of the keyholes at the inner corners)."""
+    from .shade import Pen
     n = 3 * LOCK_TILE
-    c = Canvas(n, n)
-    yy, xx = np.mgrid[0:n, 0:n].astype(np.float32)
-    ang = np.arctan2(yy - n / 2, xx - n / 2)
-    c.rgb[..., 0] = 0.55 + 0.4 * np.sin(ang * 3)
-    c.rgb[..., 1] = 0.45 + 0.3 * np.cos(ang * 2 + xx / 90)
-    c.rgb[..., 2] = 0.35 + 0.3 * np.sin(yy / 50)
-    c.rgb *= (0.6 + 0.4 * radial(n, n, n / 2, n / 2, n * 0.8, power=0.8))[..., None]
+    c = study_things.tile_picture(n).crop(0, 0, n, n)
+    pen = Pen(c, 0, 0, 1)
+    for i in range(9):
+        cx, top = (i % 3) * LOCK_TILE + LOCK_TILE / 2, (i // 3) * LOCK_TILE + 8
+        pen.fill((236, 226, 200), pen.rounded(cx - 13, top, cx + 13, top + 24, 5), 2, 0.5, gloss=0.2)
+        _label(c, str(i + 1), 17, (70, 40, 24), cx, top + 12)
+    return c
+
+
+def _lock_plate(size=56):
+    """A lock's brass plate with its keyhole, turned by the key."""
+    from .shade import BRASS, Pen
+    c = Canvas(size, size, alpha=0.0)
+    pen = Pen(c, 0, 0, size / 56)
+    pen.fill((90, 66, 30), pen.ellipse(1, 1, 55, 55))
+    pen.fill(BRASS, pen.ellipse(3, 3, 53, 53), 3, 0.6, gloss=0.35)
+    pen.fill((150, 110, 50), pen.ellipse(10, 10, 46, 46, width=1.5))
+    pen.fill((24, 16, 10), pen.ellipse(23, 13, 33, 23))
+    pen.fill((24, 16, 10), pen.poly([(25, 20), (31, 20), (33, 40), (23, 40)]))
+    return c
+
+
+def _lock_key(w=44, h=12):
+    """The small iron key as it lies turned in a lock: its bow and shaft across the plate."""
+    from .shade import IRON, Pen
+    c = Canvas(w, h, alpha=0.0)
+    pen = Pen(c, 0, 0, 1)
+    pen.turned_y((110, 106, 116), pen.rounded(12, 4, 44, 8, 2), 4, 8, gloss=0.5)
+    pen.fill(IRON, pen.ellipse(0, 0, 13, 12, width=3.5), 1.5, 0.6, gloss=0.4)
     return c
 
 
 def _lock_layers(pic):
+    from .shade import BRASS, Pen, cast_shadow, relief
     n = 3 * LOCK_TILE
-    # The lock's own layers are drawn over its tiles: a frame round them.
+    # The lock's own layers are drawn over its tiles: the box's lid round them, rosewood with brass corners.
     back = _closeup_back()
+    pen = Pen(back, -BACK_X, -BACK_Y, 1)
+    lid = pen.poly([(LOCK_X - 24, LOCK_Y - 24), (LOCK_X + n + 24, LOCK_Y - 24), (LOCK_X + n + 24, LOCK_Y + n + 24),
+                    (LOCK_X - 24, LOCK_Y + n + 24)])
+    cast_shadow(back, lid, 6, 9, 8, 0.5)
+    back.over(np.clip(study_things.wood_tex(BACK_W, BACK_H, study_things.ROSEWOOD, 151, 0.22) * 1.1, 0, 1), lid)
+    relief(back, lid, 6, 0.6)
+    pen.fill(BRASS, pen.rounded(LOCK_X - 6, LOCK_Y - 6, LOCK_X + n + 6, LOCK_Y + n + 6, 3, width=3), 1.5, gloss=0.3)
+    for cx, cy in ((LOCK_X - 24, LOCK_Y - 24), (LOCK_X + n + 24, LOCK_Y - 24), (LOCK_X - 24, LOCK_Y + n + 24),
+                   (LOCK_X + n + 24, LOCK_Y + n + 24)):
+        sx, sy = (1 if cx < LOCK_X else -1), (1 if cy < LOCK_Y else -1)
+        pen.fill(BRASS, pen.poly([(cx, cy), (cx + sx * 30, cy), (cx + sx * 14, cy + sy * 14), (cx, cy + sy * 30)]),
+                 2, 0.6, gloss=0.35)
     back.a[LOCK_Y - BACK_Y:LOCK_Y - BACK_Y + n, LOCK_X - BACK_X:LOCK_X - BACK_X + n] = 0.0
     pic.add("lock/back", back, BACK_X, BACK_Y, 50)
     pic.add("lock/back_clear", _rect(n, n, (30, 24, 20)), LOCK_X, LOCK_Y, 51)
     whole = _tile_picture()
-    add_tiles(pic, whole, "lock", 3, 9, LOCK_TILE, (30, 24, 20), LOCK_X, LOCK_Y, 52, numbered=True)
+    add_tiles(pic, whole, "lock", 3, 9, LOCK_TILE, (30, 24, 20), LOCK_X, LOCK_Y, 52)
     # The veil over the tiles while locked shows the four keyholes the keys go into.
-    veil = _rect(n, n, (20, 16, 14), alpha=0.75)
+    veil = _rect(n, n, (20, 16, 14), alpha=0.72)
     for k in range(1, 5):
         hx = LOCK_TILE * (1 + (k - 1) % 2)
         hy = LOCK_TILE * (1 + (k - 1) // 2)
-        ring = _disc(56, (150, 124, 70), (90, 66, 30))
-        ring.over((24, 18, 12), shapes(56, 56, lambda d, s: d.ellipse([22 * s, 12 * s, 34 * s, 24 * s], fill=255)))
-        ring.over((24, 18, 12), polygon(56, 56, [(25, 20), (31, 20), (33, 42), (23, 42)]))
-        veil.paste(ring, hx - 28, hy - 28)
+        veil.paste(_lock_plate(), hx - 28, hy - 28)
     pic.add("lock/back_redy", veil, LOCK_X, LOCK_Y, 53)
     for k in range(1, 5):
         cx = LOCK_X + LOCK_TILE * (1 + (k - 1) % 2)
         cy = LOCK_Y + LOCK_TILE * (1 + (k - 1) // 2)
-        pic.add(f"lock/zamok_{k:02d}/round_{k:02d}", _disc(56, (200, 170, 90), (110, 80, 30)), cx - 28, cy - 28, 54)
-        key = Canvas(44, 12, alpha=0.0)
-        key.over((90, 70, 40), polygon(44, 12, [(0, 3), (44, 3), (44, 9), (0, 9)]))
-        pic.add(f"lock/zamok_{k:02d}/key_{k:02d}", key, cx - 22, cy - 6, 55)
+        pic.add(f"lock/zamok_{k:02d}/round_{k:02d}", _lock_plate(), cx - 28, cy - 28, 54)
+        pic.add(f"lock/zamok_{k:02d}/key_{k:02d}", _lock_key(), cx - 22, cy - 6, 55)
 
 
 def _music_layers(pic):
@@ -270,6 +303,8 @@ def _main_layers(pic):
                                            (13, 42 + grow)]))
         hanging.over(col, polygon(22, 50, [(13, 45 - grow), (17 + grow, 45 - grow), (17 + grow, 49),
                                            (13, 49)]))
+    from .shade import relief
+    relief(hanging, hanging.a, 1.2, 0.6, gloss=0.4)  # round brass in the lamp's light
     pic.add("main/key", hanging, 499, 288, 20)
     icon = Canvas(72, 72, alpha=0.0)
     icon.paste(key, 4, 23)

@@ -14,7 +14,7 @@ import tomllib
 
 import numpy as np
 
-from . import action_kinds, harbour, minigame_common
+from . import action_kinds, harbour, minigame_common, pier_things
 from .minigame_common import label, label as _label
 from .paint import Canvas, blur_f, glow, polygon, radial, shapes
 from .screens import LayeredPicture, cropped
@@ -118,31 +118,13 @@ def rowing_boat():
 
 
 def fusebox():
-    """The pier lights' fuse box: a grey iron box on a post."""
-    c = Canvas(70, 110, alpha=0.0)
-    _box(c, 30, 50, 40, 110, WOOD_DARK)
-    _box(c, 4, 4, 66, 64, (96, 100, 108))
-    _box(c, 8, 8, 62, 60, (120, 124, 132))
-    c.over((230, 190, 40), polygon(70, 110, [(35, 14), (46, 34), (38, 34), (42, 50), (26, 28), (34, 28)]))
-    c.add((255, 170, 90), polygon(70, 110, [(60, 4), (66, 4), (66, 64), (60, 64)]) * 0.3)
-    return c
+    """The pier lights' fuse box on its post (pier_things.py)."""
+    return pier_things.fusebox()
 
 
 def fusebox_tripped():
-    """The fuse box after the storm's lightning: its door blown ajar, the lever's red flag showing, sparks
-    and a scorch mark, a wisp of smoke above. Same place and size as fusebox."""
-    c = Canvas(70, 110, alpha=0.0)
-    _box(c, 30, 50, 40, 110, WOOD_DARK)
-    _box(c, 4, 4, 66, 64, (96, 100, 108))
-    _box(c, 8, 8, 62, 60, (52, 54, 60))  # the dark inside behind the open door
-    c.over((200, 40, 30), polygon(70, 110, [(44, 14), (58, 14), (58, 24), (44, 24)]))  # the lever's flag, up
-    c.over((120, 124, 132), polygon(70, 110, [(8, 8), (22, 12), (22, 64), (8, 60)]))  # the door, swung open
-    c.over((30, 24, 20), radial(70, 110, 30, 36, 16) * 0.55)  # scorched
-    c.add((255, 220, 120), glow(70, 110, 34, 38, 16, 1.6))
-    c.over((255, 250, 210), shapes(70, 110, lambda d, s: [d.line([(34 * s, 38 * s), (x * s, y * s)], fill=255, width=s)
-                                                       for x, y in ((22, 28), (48, 30), (40, 52), (26, 48), (50, 44))]))
-    c.over((150, 150, 160), radial(70, 110, 40, 0, 12) * 0.35)  # smoke
-    return c
+    """The fuse box after the storm's lightning (pier_things.py)."""
+    return pier_things.fusebox_tripped()
 
 
 def _fuse_panel(up):
@@ -189,12 +171,8 @@ def boat_sail():
 
 
 def pier_sign():
-    """A weather board on a post: the harbour's storm warning."""
-    c = Canvas(70, 80, alpha=0.0)
-    _box(c, 32, 30, 38, 80, WOOD_DARK)
-    _planks(c, 2, 2, 68, 36, 2)
-    c.over((200, 40, 30), polygon(70, 80, [(35, 8), (48, 30), (22, 30)]))  # the warning triangle
-    return c
+    """A weather board on a post: the harbour's storm warning (pier_things.py)."""
+    return pier_things.pier_sign()
 
 
 def wreck():
