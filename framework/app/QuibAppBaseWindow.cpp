@@ -413,6 +413,9 @@ void QuibAppBase::DestroyMainWindow()
 
 bool QuibAppBase::CreateMainWindow()
 {
+    // Until the screen mode of this window is recorded, what the window
+    // tells waits (RecordWindowEvent).
+    demo_.holdWindowEvents = demo_.recording;
     if (mainWindow) {
         DestroyMainWindow();
         widgetManager->screenImage = nullptr;
