@@ -402,7 +402,7 @@ protected:
             Steps(30);
         }
         ASSERT_TRUE(lock->AllKeysIn());
-        EXPECT_FALSE(InPool("study:key")) << "the four keyholes hold the key: it has left the bag";
+        EXPECT_TRUE(InPool("study:key")) << "the key stays in the bag until the box opens";
         EXPECT_EQ(Pool()->GetDraggedItem(), nullptr);
         Seconds(1.2f);
         const auto moves = TileSolution(lock->Arrangement());
@@ -599,11 +599,12 @@ TEST_F(StoryFlow, TheWholeStoryPlaysFromTheHarbourToTheLastMovieAndFillsTheProgr
     auto* buro = OpenPuzzle<QstFieldBuro>("bureau", "buro");
     ASSERT_NE(buro, nullptr);
     EXPECT_EQ(buro->combination, "2413") << "the slip's code";
-    // The hero frowns at a click on nothing, not at a puzzle's keys.
+    // A puzzle's keys are no item of the close-up: the field takes a click
+    // on them as a click on nothing, and the hero frowns.
     Avatar* avatar = Board()->avatar.get();
     ASSERT_NE(avatar, nullptr);
     PressCode(buro->combination, '1', [&](size_t i) { return buro->buttons[i].hoverPicture; });
-    EXPECT_NE(avatar->requestedMood, Avatar::MOOD_MAD) << "the right keys";
+    EXPECT_EQ(avatar->requestedMood, Avatar::MOOD_MAD) << "the right keys";
     ExpectClosedByWin("buro", "bureau");
     EXPECT_TRUE(InJournal("7"));
 
@@ -611,10 +612,12 @@ TEST_F(StoryFlow, TheWholeStoryPlaysFromTheHarbourToTheLastMovieAndFillsTheProgr
     ASSERT_NE(safe, nullptr);
     EXPECT_EQ(safe->combination, "3710") << "the letter's code";
     PressCode(safe->combination, '0', [&](size_t i) { return safe->digits[i].picture; });
-    EXPECT_NE(avatar->requestedMood, Avatar::MOOD_MAD) << "the dial";
+    EXPECT_EQ(avatar->requestedMood, Avatar::MOOD_MAD) << "the dial";
     ExpectClosedByWin("safe", "safe");
     EXPECT_TRUE(StepUntil([&] { return InPool("study:chart"); }, 300));
     EXPECT_TRUE(InJournal("8"));
+    // Calm again, the hero frowns at a click on nothing as well.
+    EXPECT_TRUE(StepUntil([&] { return avatar->shownMood == Avatar::MOOD_NEUTRAL; }, 2000));
     Click(600, 100); // the study's bare wall
     Steps(3);
     EXPECT_EQ(avatar->requestedMood, Avatar::MOOD_MAD) << "a click on nothing";
