@@ -83,6 +83,15 @@ void QstGameControllerScene::SaveLevels()
     SavePools();
 }
 
+void QstGameControllerScene::StoreAll()
+{
+    if (levels.empty())
+        return;
+    for (auto& [name, scene] : levels)
+        scene->SaveState();
+    SavePools();
+}
+
 QstScene* QstGameControllerScene::FindLoadedScene(const std::string& name) const
 {
     auto found = levels.find(name);
