@@ -178,11 +178,11 @@ Profiles::Profiles(std::u16string userDataDir, std::u16string profilesDir, const
         for (const SkippedProfile& skip : skipped) {
             std::string line = "\n\"" + skip.fileName + "\": " + skip.reason;
             if (!skip.keptAs.empty())
-                line += ", kept as \"" + skip.keptAs + "\"";
+                line += ",\n    kept as \"" + skip.keptAs + "\"";
             text += Utf8ToUtf16(line);
         }
         if (!restarted.empty())
-            text += u"\nThe profile of " + restarted + u" cannot be read: " + restarted +
+            text += u"\nThe profile of " + restarted + u" cannot be read:\n" + restarted +
                     u" starts again from the beginning with a new profile.";
         ShowMessageBoxW(text, u"Error!", MB_ICONWARNING);
     }
@@ -363,16 +363,17 @@ bool Profiles::LoadEntry(const std::u16string& name, ProfileEntry& entry)
         int error = 0;
         const std::string kept = onDisk ? KeepAside(entry.fileName, error) : std::string();
         entry.damagedOnDisk = onDisk && kept.empty();
-        std::u16string text = Utf8ToUtf16(first) + u"\nThe profile of " + name + u" cannot be read. ";
-        if (!kept.empty())
-            text += Utf8ToUtf16("The file is kept as \"" + kept + "\", and ");
-        else if (onDisk)
-            text += u"The file is left as it is, and ";
-        text += name + u" starts again from the beginning with a new profile.";
-        ShowMessageBoxW(text, u"Error!", MB_ICONWARNING);
+        // On disk before the box, which waits for the player.
         entry.document = std::make_unique<IniDocument>();
         entry.document->GetOrAddKey(entry.document->AddSection(kMain), "Name").SetValue(HexEncodeW(name));
         WriteEntry(entry);
+        std::u16string text = Utf8ToUtf16(first) + u"\nThe profile of " + name + u" cannot be read.\n";
+        if (!kept.empty())
+            text += Utf8ToUtf16("The file is kept as \"" + kept + "\",\nand ");
+        else if (onDisk)
+            text += u"The file is left as it is,\nand ";
+        text += name + u" starts again from the beginning with a new profile.";
+        ShowMessageBoxW(text, u"Error!", MB_ICONWARNING);
         return true;
     }
     doc->GetOrAddKey(doc->AddSection(kMain), "Name").SetValue(HexEncodeW(name));
@@ -390,7 +391,7 @@ bool Profiles::WriteEntry(ProfileEntry& entry)
     int error = 0;
     if (entry.damagedOnDisk) {
         if (FileExists(path) && KeepAside(entry.fileName, error).empty()) {
-            QUIB_LOG_ERROR("Can't save profile: \"%s\"", path);
+            QUIB_LOG_ERROR("Can't save profile: \"%s\" (%s)", ToSlashes(path), SystemReason(error));
             TellSaveFailure(entry, error);
             return false;
         }
@@ -398,7 +399,7 @@ bool Profiles::WriteEntry(ProfileEntry& entry)
     }
     if (SaveIniFile(path, doc, &error))
         return true;
-    QUIB_LOG_ERROR("Can't save profile: \"%s\" (%s)", path, SystemReason(error));
+    QUIB_LOG_ERROR("Can't save profile: \"%s\" (%s)", ToSlashes(path), SystemReason(error));
     TellSaveFailure(entry, error);
     return false;
 }
@@ -412,11 +413,11 @@ void Profiles::TellSaveFailure(const ProfileEntry& entry, int error)
     for (const auto& [key, value] : profiles)
         if (&value == &entry)
             name = key;
-    const std::u16string text = u"The progress of " + name + u" cannot be saved: the folder \"" +
-                                Utf8ToUtf16(ProfilesFolderShown()) + u"\" cannot be written (" +
+    const std::u16string text = u"The progress of " + name + u" cannot be saved:\nthe folder \"" +
+                                Utf8ToUtf16(ProfilesFolderShown()) + u"\" cannot be written\n(" +
                                 Utf8ToUtf16(SystemReason(error)) +
-                                u"). The game goes on and tries again at every save; what was saved before stays "
-                                u"as it was.";
+                                u").\nThe game goes on and tries again at every save;\nwhat was saved before stays as "
+                                u"it was.";
     ShowMessageBoxW(text, u"Progress not saved", MB_ICONWARNING);
 }
 

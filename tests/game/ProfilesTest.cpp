@@ -169,9 +169,9 @@ TEST_F(ProfilesTest, EditedProfileIsKeptAsideAndThePlayerGoesOnAfresh)
         EXPECT_TRUE(profiles->LoadCurrent());
         EXPECT_TRUE(profiles->LoadCurrent());
         ASSERT_EQ(sink.boxes.size(), 1u);
-        EXPECT_EQ(sink.boxes[0].text, "Bad CRC: \"profile0.prf\"\nThe profile of Ann cannot be read. The file is kept "
-                                      "as \"profile0.prf.damaged\", and Ann starts again from the beginning with a "
-                                      "new profile.");
+        EXPECT_EQ(sink.boxes[0].text, "Bad CRC: \"profile0.prf\"\nThe profile of Ann cannot be read.\nThe file is "
+                                      "kept as \"profile0.prf.damaged\",\nand Ann starts again from the beginning "
+                                      "with a new profile.");
         EXPECT_EQ(sink.boxes[0].caption, "Error!");
         EXPECT_EQ(sink.boxes[0].style & kMessageBoxIconMask, unsigned(MB_ICONWARNING));
         // The damaged file is aside, byte for byte; a fresh Ann is on disk
@@ -313,13 +313,13 @@ TEST_F(ProfilesTest, FolderFullOfJunkIsNamedOnceAndTheDamagedKeptAside)
     EXPECT_EQ(sink.boxes[0].caption, "Error!");
     EXPECT_EQ(sink.boxes[0].text,
               "These player profiles cannot be used and are left out of the list:\n"
-              "\"binary.prf\": damaged (no player's name in it), kept as \"binary.prf.damaged\"\n"
+              "\"binary.prf\": damaged (no player's name in it),\n    kept as \"binary.prf.damaged\"\n"
               "\"dangling.prf\": not a file\n"
-              "\"empty.prf\": damaged (no player's name in it), kept as \"empty.prf.damaged\"\n"
-              "\"emptyname.prf\": damaged (an empty player's name), kept as \"emptyname.prf.damaged\"\n"
+              "\"empty.prf\": damaged (no player's name in it),\n    kept as \"empty.prf.damaged\"\n"
+              "\"emptyname.prf\": damaged (an empty player's name),\n    kept as \"emptyname.prf.damaged\"\n"
               "\"folder.prf\": a folder, not a file\n"
-              "\"huge.prf\": damaged (8388609 bytes, more than a profile holds), kept as \"huge.prf.damaged\"\n"
-              "\"noname.prf\": damaged (no player's name in it), kept as \"noname.prf.damaged\"\n"
+              "\"huge.prf\": damaged (8388609 bytes, more than a profile holds),\n    kept as \"huge.prf.damaged\"\n"
+              "\"noname.prf\": damaged (no player's name in it),\n    kept as \"noname.prf.damaged\"\n"
               "\"pipe.prf\": not a file\n"
               "\"twin.prf\": another profile of A (in \"good.prf\")\n"
               "\"zeros.prf\": not a file");
@@ -354,8 +354,8 @@ TEST_F(ProfilesTest, ThePlayerWhoseFileCannotBeReadGoesOnAfreshByName)
         ASSERT_EQ(sink.boxes.size(), 1u);
         EXPECT_EQ(sink.boxes[0].text,
                   "These player profiles cannot be used and are left out of the list:\n"
-                  "\"profile1.prf\": damaged (no player's name in it), kept as \"profile1.prf.damaged\"\n"
-                  "The profile of Ann cannot be read: Ann starts again from the beginning with a new profile.");
+                  "\"profile1.prf\": damaged (no player's name in it),\n    kept as \"profile1.prf.damaged\"\n"
+                  "The profile of Ann cannot be read:\nAnn starts again from the beginning with a new profile.");
         // The fresh Ann is on disk at once.
         const std::string file = profiles->Entries().at(u"Ann").fileName;
         std::unique_ptr<IniDocument> doc;
@@ -385,9 +385,9 @@ TEST_F(ProfilesTest, AFailedSaveIsToldOnceWithTheFolderAndTheReasonAndTriedAgain
     EXPECT_FALSE(profiles->SaveCurrent());
     ASSERT_EQ(sink.boxes.size(), 1u);
     EXPECT_EQ(sink.boxes[0].caption, "Progress not saved");
-    EXPECT_EQ(sink.boxes[0].text, "The progress of Ann cannot be saved: the folder \"" + folder +
-                                      "\" cannot be written (Not a directory). The game goes on and tries again at "
-                                      "every save; what was saved before stays as it was.");
+    EXPECT_EQ(sink.boxes[0].text, "The progress of Ann cannot be saved:\nthe folder \"" + folder +
+                                      "\" cannot be written\n(Not a directory).\nThe game goes on and tries again at "
+                                      "every save;\nwhat was saved before stays as it was.");
     EXPECT_EQ(sink.boxes[0].style & kMessageBoxIconMask, unsigned(MB_ICONWARNING));
     EXPECT_GE(Logged("Can't save profile"), 2);
     // The folder back: the next save goes through, and says nothing.

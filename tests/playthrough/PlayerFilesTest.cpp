@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 using Testing::TempDir;
 
 const std::string kSavedBefore =
-    ". The game goes on and tries again at every save; what was saved before stays as it was.";
+    ".\nThe game goes on and tries again at every save;\nwhat was saved before stays as it was.";
 
 // Ann has opened the crate and taken the match; Bob has opened the crate.
 // Ann plays last, so she is the one a start takes.
@@ -212,12 +212,12 @@ TEST_F(PlayerFiles, AnnWhoseFileCannotBeReadIsToldAndGoesOnAfresh)
         const std::string kept = annFile + ".damaged";
         std::string told;
         if (c.reason.empty())
-            told = "Error!: Bad CRC: \"" + annFile + "\"\nThe profile of Ann cannot be read. The file is kept as \"" +
-                   kept + "\", and Ann starts again from the beginning with a new profile.";
+            told = "Error!: Bad CRC: \"" + annFile + "\"\nThe profile of Ann cannot be read.\nThe file is kept as \"" +
+                   kept + "\",\nand Ann starts again from the beginning with a new profile.";
         else
             told = "Error!: These player profiles cannot be used and are left out of the list:\n\"" +
-                   annFile + "\": " + c.reason + (c.keptAside ? ", kept as \"" + kept + "\"" : std::string()) +
-                   "\nThe profile of Ann cannot be read: Ann starts again from the beginning with a new profile.";
+                   annFile + "\": " + c.reason + (c.keptAside ? ",\n    kept as \"" + kept + "\"" : std::string()) +
+                   "\nThe profile of Ann cannot be read:\nAnn starts again from the beginning with a new profile.";
         EXPECT_EQ(run.result.boxes, std::vector<std::string>{told}) << Boxes(run.result);
 
         // On disk: the damaged file whole, where the box says.
@@ -261,8 +261,8 @@ TEST_F(PlayerFiles, AnotherPlayersDamagedFileIsToldWhenHeIsChosen)
     EXPECT_TRUE(run.marks.at("bob").IsFresh()) << run.marks.at("bob").ToText();
     EXPECT_EQ(run.result.boxes,
               std::vector<std::string>{"Error!: Bad CRC: \"" + files.at("Bob") +
-                                       "\"\nThe profile of Bob cannot be read. The file is kept as \"" +
-                                       files.at("Bob") + ".damaged\", and Bob starts again from the beginning with a "
+                                       "\"\nThe profile of Bob cannot be read.\nThe file is kept as \"" +
+                                       files.at("Bob") + ".damaged\",\nand Bob starts again from the beginning with a "
                                        "new profile."})
         << Boxes(run.result);
     EXPECT_EQ(TempDir::ReadFile(bob + ".damaged"), damaged);
@@ -364,9 +364,9 @@ TEST_F(PlayerFiles, AFullDiskOrAReadOnlyFolderIsToldOnceAndTheLastGoodFileStays)
         ASSERT_FALSE(atFreed.empty()) << "the script did not reach its mark";
         // While the disk was full: nothing written, the old files whole.
         EXPECT_EQ(atFreed, before);
-        EXPECT_EQ(run.result.boxes, std::vector<std::string>{"Progress not saved: The progress of Ann cannot be saved: "
-                                                             "the folder \"" + ProfilesOf(home) +
-                                                             "\" cannot be written (" + c.reason + ")" + kSavedBefore})
+        EXPECT_EQ(run.result.boxes, std::vector<std::string>{"Progress not saved: The progress of Ann cannot be saved:"
+                                                             "\nthe folder \"" + ProfilesOf(home) +
+                                                             "\" cannot be written\n(" + c.reason + ")" + kSavedBefore})
             << Boxes(run.result);
         ExpectUnchanged({"Bob", "Developer"});
         ExpectNoTemporaryFiles();
