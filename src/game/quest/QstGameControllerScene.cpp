@@ -76,11 +76,10 @@ void QstGameControllerScene::ClearLevels()
 
 void QstGameControllerScene::SaveLevels()
 {
-    if (activeLevel) {
-        for (auto& [name, scene] : levels)
-            scene->SaveState();
-    }
-    SavePools();
+    if (activeLevel)
+        StoreAll();
+    else
+        SavePools();
 }
 
 void QstGameControllerScene::StoreAll()
