@@ -27,6 +27,8 @@
 #include "src/game/FindDuplicateImages.h"
 #include "src/game/GameControllerCommon.h"
 #include "src/game/Musics.h"
+#include "src/game/Scenario.h"
+#include "src/game/ispy/GameControllerISpy.h"
 #include "src/game/Sounds.h"
 #include "src/game/minigames/QstMinigameMakers.h"
 #include "src/game/quest/QstGameControllerScene.h"
@@ -121,6 +123,8 @@ GameApp::~GameApp()
             scenes->ClearLevels();
         GameControllerCommon::Instance().FreeSharedPictures();
         GameControllerCommon::Instance().ReleaseAll();
+        if (Profiles* profiles = Profiles::Existing())
+            profiles->SetSaveHook(nullptr);
 
         if (cGlobalParticles* particles = cGlobalParticles::Instance()) {
             GetWidgetManager()->DetachChild(particles);
@@ -278,8 +282,10 @@ void GameApp::InitHook()
     LoadCommonLayouts();
     ScreenBoardHooks::Install();
 
-    // 19-20: the player.
+    // 19-20: the player. Every write of the profile holds one moment of
+    // the game.
     Profiles& profiles = Profiles::Instance();
+    profiles.SetSaveHook([this] { StoreGameMoment(); });
     if (Quib::GetGameIniInt("CreateDeveloperProfile", "Game", -1, 0) != 0 && !profiles.LoadCurrent()) {
         profiles.AddProfile(u"Developer");
         profiles.SelectProfile(u"Developer");
@@ -322,6 +328,10 @@ void GameApp::HandleCmdLineParam(const std::string& name, const std::string& val
 void GameApp::UpdateOneFrame()
 {
     QuibAppBase::UpdateOneFrame();
+    if (savePending && !SceneScriptRunning()) {
+        savePending = false;
+        Profiles::Instance().SaveCurrent();
+    }
     if (musics)
         musics->Update();
     UpdateAmbientSounds(0.01f);
@@ -656,7 +666,27 @@ void GameApp::SetProfileValue(const std::string& section, const std::string& key
 
 void GameApp::SaveCurrentProfile()
 {
-    Profiles::Instance().SaveCurrent();
+    // Not in the middle of the script that asked: its later steps (a state
+    // set, an item into the bag, a wait and what follows it) belong to the
+    // same moment. The update's end writes it once they have run.
+    savePending = true;
+}
+
+bool GameApp::SceneScriptRunning() const
+{
+    auto* board = dynamic_cast<GameBoard*>(currentBoard);
+    return board && board->scene && board->scene->runningActions.Busy();
+}
+
+void GameApp::StoreGameMoment()
+{
+    if (QstGameControllerScene* scenes = QstGameControllerScene::Existing())
+        scenes->StoreAll();
+    GameControllerISpy::Instance().UnloadLevels();
+    if (GameControllerCommon* common = GameControllerCommon::Existing()) {
+        StoreAllLevelInfos();
+        common->Player().Save();
+    }
 }
 
 bool GameApp::HasActiveLevel()

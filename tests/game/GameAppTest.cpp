@@ -246,8 +246,12 @@ TEST_F(GameAppTest, ADamagedProfileAndAMissingTrackStillReachTheTitle)
     const std::string log = Slurp(UserFolder() + "/log.html");
     EXPECT_NE(log.find("Can't load music data\\music\\track02ispy.ogg"), std::string::npos);
 
-    // The player's damaged file is left as it was.
-    EXPECT_EQ(Slurp(UserFolder() + "/profiles/profile1.prf"), damaged);
+    // The player's damaged file is kept aside as it was; the player goes on
+    // with a fresh profile of the same name.
+    EXPECT_EQ(Slurp(UserFolder() + "/profiles/profile1.prf.damaged"), damaged);
+    std::unique_ptr<IniDocument> fresh;
+    ASSERT_EQ(Profiles::ReadProfileFile(UserFolder() + "/profiles/profile1.prf", fresh), Profiles::ReadResult::Ok);
+    EXPECT_EQ(Profiles::StoredName(*fresh), u"Do");
 }
 
 TEST_F(GameAppTest, ProfileDirMovesProfilesAndLog)
