@@ -1,5 +1,6 @@
 #include "src/screens/GameBoard.h"
 
+#include "framework/files/PrintfFormat.h"
 #include "framework/files/ProcessLog.h"
 #include "framework/files/FloatTransformer.h"
 #include "framework/graphics/Graphics.h"
@@ -39,6 +40,7 @@
 #include "src/ui/TGameButton.h"
 #include "src/ui/TImageWidget.h"
 #include "src/ui/ToolTip.h"
+#include "platform/TextCodecs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -275,9 +277,15 @@ Point GameBoard::PlaceBubble(const Rect& atAnchor) const
 void GameBoard::UpdateBoard(float seconds)
 {
     if (!scene && !leftForMenu) {
-        // A scene that failed to load leaves nothing to play: the player
-        // goes back to the main menu (the load error was reported).
+        // A scene that failed to load leaves nothing to play: the player is
+        // told so and goes back to the main menu.
         leftForMenu = true;
+        QstScene* failed = QstGameControllerScene::Instance().FindLoadedScene(boardName);
+        const std::string text = failed && failed->LoadFailed()
+                                     ? failed->LoadFailureText()
+                                     : StrFormat("Scene \"%s\" cannot be played", boardName);
+        if (GameApp* app = GetGameApp())
+            app->ShowMessageBox(Windows1252ToUtf16(text), u"Error");
         ShowMainMenu();
     }
     if (paused)

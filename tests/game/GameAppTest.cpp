@@ -296,7 +296,8 @@ TEST_F(GameAppTest, AManifestWithoutABoundImageEndsTheStart)
     Replace("data/properties/resources.xml", "IMAGE_LOOP", "IMAGE_LOOP_GONE");
     TestGameApp app;
     app.Initialize();
-    EXPECT_EQ(env.fatalExits, std::vector<int>{0});
+    // A fatal error: not a success.
+    EXPECT_EQ(env.fatalExits, std::vector<int>{kFatalExitCode});
     EXPECT_EQ(app.CurrentBoard(), nullptr);
     ASSERT_FALSE(env.sink.boxes.empty());
     EXPECT_NE(env.sink.boxes.back().text.find("IMAGE_LOOP"), std::string::npos);

@@ -126,6 +126,8 @@ public:
     void SetPool(QstPoolData* newPool);
     const std::string& GetFilePath() const { return filePath; }
     bool LoadFailed() const { return loadFailed; }
+    // "Scene "name" failed to load from "path"".
+    std::string LoadFailureText() const;
 
     // Reads every text of the scene from the text table again (after a
     // reload): fields, item layers, the tutorial's box and help dialogs.
