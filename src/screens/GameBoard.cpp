@@ -40,6 +40,7 @@
 #include "src/ui/TGameButton.h"
 #include "src/ui/TImageWidget.h"
 #include "src/ui/ToolTip.h"
+#include "platform/MessageSink.h"
 #include "platform/TextCodecs.h"
 
 #include <algorithm>
@@ -116,7 +117,11 @@ void GameBoard::Init()
     controller.Start(boardName);
     if (pool)
         pool->RefreshPlaces();
+    const std::string scenePath = QstScene::FilePathFor(boardName);
+    const bool shownBefore = GetMessageSink().FileBoxShown(scenePath);
     scene = controller.GetActiveScene();
+    // A scene that failed to load just now has told the player in its box.
+    failureShown = !scene && !shownBefore && GetMessageSink().FileBoxShown(scenePath);
     if (!scene) {
         QUIB_LOG_ERROR("Game board: the scene \"%s\" cannot be had", boardName);
     } else {
@@ -278,13 +283,15 @@ void GameBoard::UpdateBoard(float seconds)
 {
     if (!scene && !leftForMenu) {
         // A scene that failed to load leaves nothing to play: the player is
-        // told so and goes back to the main menu.
+        // told so (unless its own box did just now) and goes back to the
+        // main menu.
         leftForMenu = true;
         QstScene* failed = QstGameControllerScene::Instance().FindLoadedScene(boardName);
         const std::string text = failed && failed->LoadFailed()
                                      ? failed->LoadFailureText()
                                      : StrFormat("Scene \"%s\" cannot be played", boardName);
-        if (GameApp* app = GetGameApp())
+        GameApp* app = GetGameApp();
+        if (app && !failureShown)
             app->ShowMessageBox(Windows1252ToUtf16(text), u"Error");
         ShowMainMenu();
     }

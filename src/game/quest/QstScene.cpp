@@ -109,7 +109,7 @@ public:
 } // namespace
 
 QstScene::QstScene(const std::string& name)
-    : LevelBase(name), filePath("data\\scenes\\" + name + ".xml"), actor(std::make_unique<QstActor>(this)),
+    : LevelBase(name), filePath(FilePathFor(name)), actor(std::make_unique<QstActor>(this)),
       hintGlintCountdown(NextGlintCountdown()), glintOwner(std::make_shared<QstGlintOwner>(this))
 {
 }
@@ -387,6 +387,11 @@ void QstScene::LoadState()
 
 // ---------------------------------------------------------------------------
 // XML errors
+
+std::string QstScene::FilePathFor(const std::string& name)
+{
+    return "data\\scenes\\" + name + ".xml";
+}
 
 std::string QstScene::LoadFailureText() const
 {
