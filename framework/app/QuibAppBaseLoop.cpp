@@ -412,6 +412,7 @@ void QuibAppBase::RecoverDisplay()
         if (screen_.fullScreenImpossible) {
             ShowFatalErrorW(
                 GetStringEntry("PLEASE_SET_COLOR_DEPTH", u"Please set your desktop color depth to 16 bit."));
+            lifecycle_.SetExitCode(kFatalExitCode);
             RequestExit();
         } else {
             screen_.fullScreenForced = true;

@@ -510,7 +510,7 @@ bool QuibAppBase::CreateMainWindow()
         }
         ShowFatalErrorW(
             GetStringEntry("PLEASE_SET_COLOR_DEPTH", u"Please set your desktop color depth to 16 bit."));
-        FatalExit(1);
+        FatalExit(kFatalExitCode);
         return false;
     }
     if (!screen_.windowed && (result == RESULT_EXCLUSIVE_FAIL || result == RESULT_DISPCHANGE_FAIL)) {
@@ -528,7 +528,7 @@ bool QuibAppBase::CreateMainWindow()
     if (result != RESULT_OK) {
         ShowFatalErrorW(GetStringEntry("FAILED_INIT_DIRECTDRAW", u"Failed to initialize DirectDraw: ") +
                         Utf8ToUtf16(DisplayResultName(result)) + u" " + Utf8ToUtf16(display->errorText));
-        FatalExit(1);
+        FatalExit(kFatalExitCode);
         return false;
     }
 

@@ -197,12 +197,19 @@ bool GameApp::LoadGroupOrExit(const std::string& group, bool bind)
             ok = false;
         }
     }
-    if (!ok) {
-        ShowFatalErrorA(GetResourceManager()->GetErrorText());
-        FatalExit(0);
-        Lifecycle().SetExiting(true);
-    }
+    if (!ok)
+        ShowResourceErrorAndExit();
     return ok;
+}
+
+void GameApp::ShowResourceErrorAndExit()
+{
+    std::string text = GetResourceManager()->GetErrorText();
+    if (!gameDatRefused.empty())
+        text += "\nThe data archive game.dat was refused: " + gameDatRefused;
+    ShowFatalErrorA(text);
+    FatalExit(kFatalExitCode);
+    Lifecycle().SetExiting(true);
 }
 
 void GameApp::InitHook()
@@ -213,7 +220,7 @@ void GameApp::InitHook()
     PakInterface* pak = GetSharedPakInterface();
     PakInterface& archives = pak ? *pak : GlobalPakInterface();
     gameDatOpened = archives.AddPakFile("game.dat");
-    const std::string gameDatRefused = archives.refusedReason;
+    gameDatRefused = archives.refusedReason;
     LoadCommonIni();
 
     // 3: the developer's duplicate-image pass ends the run.
@@ -248,9 +255,7 @@ void GameApp::InitHook()
 
     // 9-11: the resources; any failure ends the program.
     if (!GetResourceManager()->ParseManifest("data\\properties\\resources.xml")) {
-        ShowFatalErrorA(GetResourceManager()->GetErrorText());
-        FatalExit(0);
-        Lifecycle().SetExiting(true);
+        ShowResourceErrorAndExit();
         return;
     }
     if (!LoadGroupOrExit("Common", true) || !LoadGroupOrExit("Game", false))

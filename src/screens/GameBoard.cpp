@@ -1,5 +1,6 @@
 #include "src/screens/GameBoard.h"
 
+#include "framework/files/PrintfFormat.h"
 #include "framework/files/ProcessLog.h"
 #include "framework/files/FloatTransformer.h"
 #include "framework/graphics/Graphics.h"
@@ -35,6 +36,8 @@
 #include "src/ui/TGameButton.h"
 #include "src/ui/TImageWidget.h"
 #include "src/ui/ToolTip.h"
+#include "platform/MessageSink.h"
+#include "platform/TextCodecs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,7 +113,11 @@ void GameBoard::Init()
     controller.Start(boardName);
     if (pool)
         pool->RefreshPlaces();
+    const std::string scenePath = QstScene::FilePathFor(boardName);
+    const bool shownBefore = GetMessageSink().FileBoxShown(scenePath);
     scene = controller.GetActiveScene();
+    // A scene that failed to load just now has told the player in its box.
+    failureShown = !scene && !shownBefore && GetMessageSink().FileBoxShown(scenePath);
     if (!scene) {
         QUIB_LOG_ERROR("Game board: the scene \"%s\" cannot be had", boardName);
     } else {
@@ -198,9 +205,17 @@ void GameBoard::CreateInterface()
 void GameBoard::UpdateBoard(float seconds)
 {
     if (!scene && !leftForMenu) {
-        // A scene that failed to load leaves nothing to play: the player
-        // goes back to the main menu (the load error was reported).
+        // A scene that failed to load leaves nothing to play: the player is
+        // told so (unless its own box did just now) and goes back to the
+        // main menu.
         leftForMenu = true;
+        QstScene* failed = QstGameControllerScene::Instance().FindLoadedScene(boardName);
+        const std::string text = failed && failed->LoadFailed()
+                                     ? failed->LoadFailureText()
+                                     : StrFormat("Scene \"%s\" cannot be played", boardName);
+        GameApp* app = GetGameApp();
+        if (app && !failureShown)
+            app->ShowMessageBox(Windows1252ToUtf16(text), u"Error");
         ShowMainMenu();
     }
     if (paused)

@@ -423,6 +423,30 @@ TEST(AppDisplayFallbacks, AFailedPresentRebuildsTheDisplay)
     EXPECT_FALSE(own.Timing().DisplayLost());
 }
 
+// A display lost where neither a window (the desktop is too small) nor
+// full screen can be had: the fatal box, and an exit that is no success.
+TEST(AppDisplayFallbacks, ADisplayThatCannotComeBackEndsTheRunAsAFailure)
+{
+    HeadlessAppEnvironment env;
+    env.windows.screen = {640, 480, {0, 0, 640, 450}, 60, 32};
+    TestApp own;
+    own.SetDisplayFactory([](QuibAppBase& owner) { return std::make_unique<FlakyDisplay>(&owner); });
+    own.Initialize();
+    ASSERT_TRUE(own.MainWindow());
+    own.MainWindow()->Show(ShowCommand::Show);
+    own.WindowState().SetActive(true);
+    own.Screen().SetWindowedWanted(true);
+    own.Screen().SetFullScreenImpossible(true);
+    EXPECT_EQ(own.Lifecycle().ExitCode(), 0);
+    static_cast<FlakyDisplay&>(*own.DisplayInterface()).failures = 1;
+    own.Timing().SetForceDraw(true);
+    own.DrawDirtyStuff();
+    ASSERT_EQ(env.sink.boxes.size(), 1u);
+    EXPECT_EQ(env.sink.boxes[0].text, "Please set your desktop color depth to 16 bit.");
+    EXPECT_TRUE(own.Lifecycle().Exiting());
+    EXPECT_EQ(own.Lifecycle().ExitCode(), kFatalExitCode);
+}
+
 // A capability test whose outcome is given.
 class GivenTester : public DisplayTester {
 public:

@@ -632,7 +632,8 @@ TEST(DemoReplay, ADamagedRecordingEndsTheStartWithAMessage)
     std::ofstream(file, std::ios::binary) << bytes.substr(0, bytes.size() - 3);
     std::string error;
     const RunResult replayed = Replay(file, &error);
-    EXPECT_EQ(error, "Invalid demo file. Its events are not the length it gives.");
+    // The box names the file.
+    EXPECT_EQ(error, "Invalid demo file. Its events are not the length it gives.\nFile: " + file);
     EXPECT_TRUE(replayed.frames.empty());
 }
 

@@ -31,6 +31,7 @@
 #include "src/particles/cGlobalParticles.h"
 #include "src/screens/BoardTransformer.h"
 #include "src/screens/CursorWidget.h"
+#include "src/screens/GameBoard.h"
 #include "src/screens/LoadingScreen.h"
 #include "src/screens/MainMenu.h"
 #include "src/screens/TitleScreen.h"
@@ -221,6 +222,41 @@ TEST_F(GameAppTest, TheTitleLogosLeadToTheMainMenu)
     EXPECT_EQ(app.GetWidgetManager()->focusWidget, app.CurrentBoard());
 }
 
+// A scene whose document is missing: the player is told by name, once at
+// the start (every scene of the clusters loads then) and once more when the
+// scene is asked for, then the main menu comes back. A scene that first
+// loads when asked for tells it in its own box, and no other follows.
+TEST_F(GameAppTest, ASceneThatCannotLoadIsToldAndTheMenuComesBack)
+{
+    fs::remove(data / "data/scenes/study.xml");
+    TestGameApp app;
+    app.Initialize();
+    ASSERT_TRUE(env.fatalExits.empty());
+    auto boxes = [&] {
+        std::vector<std::string> all;
+        for (const CapturingSink::Box& box : env.sink.boxes)
+            all.push_back(box.caption + ": " + box.text);
+        env.sink.boxes.clear();
+        return all;
+    };
+    auto xmlBox = [](const std::string& name) {
+        const std::string path = "data\\scenes\\" + name + ".xml";
+        return "Xml error (\"" + path + "\")!: Can't load file\nFile: " + path;
+    };
+    auto playUntilTheMenu = [&](const std::string& scene) {
+        app.SwitchToBoard(new GameBoard(scene));
+        for (int i = 0; i < 5000 && !dynamic_cast<MainMenu*>(app.CurrentBoard()); ++i)
+            app.Step(env.clock, 30);
+        EXPECT_NE(dynamic_cast<MainMenu*>(app.CurrentBoard()), nullptr);
+    };
+    EXPECT_EQ(boxes(), std::vector<std::string>{xmlBox("study")});
+    playUntilTheMenu("study");
+    EXPECT_EQ(boxes(),
+              std::vector<std::string>{"Error: Scene \"study\" failed to load from \"data\\scenes\\study.xml\""});
+    playUntilTheMenu("nowhere");
+    EXPECT_EQ(boxes(), std::vector<std::string>{xmlBox("nowhere")});
+}
+
 TEST_F(GameAppTest, ADamagedProfileAndAMissingTrackStillReachTheTitle)
 {
     fs::remove(data / "data/music/track02ispy.ogg");
@@ -300,7 +336,8 @@ TEST_F(GameAppTest, AManifestWithoutABoundImageEndsTheStart)
     Replace("data/properties/resources.xml", "IMAGE_LOOP", "IMAGE_LOOP_GONE");
     TestGameApp app;
     app.Initialize();
-    EXPECT_EQ(env.fatalExits, std::vector<int>{0});
+    // A fatal error: not a success.
+    EXPECT_EQ(env.fatalExits, std::vector<int>{kFatalExitCode});
     EXPECT_EQ(app.CurrentBoard(), nullptr);
     ASSERT_FALSE(env.sink.boxes.empty());
     EXPECT_NE(env.sink.boxes.back().text.find("IMAGE_LOOP"), std::string::npos);
