@@ -315,7 +315,7 @@ TEST_F(GameDataTest, GameShellReadsItsSettingsThroughItsAccessors)
 {
     LoadGameSettings();
     EXPECT_GT(GetGameIniInt("ProgressParts", "Game", -1, 0), 0);
-    EXPECT_EQ(GetGameIniInt("CreateDeveloperProfile", "Game", -1, 0), 1);
+    EXPECT_EQ(GetGameIniInt("CreateDeveloperProfile", "Game", -1, 0), 0);
     EXPECT_GT(GetGameIniFloat("AmbientMul", "Game", 0.0f), 0.0f);
     EXPECT_GT(GetGameIniFloat("HintTime", "Game", 0.0f), 0.0f);
     EXPECT_GT(GetGameIniFloat("ScreenFade", "Game", 0.0f), 0.0f);

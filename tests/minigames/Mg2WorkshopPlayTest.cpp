@@ -246,9 +246,9 @@ TEST_F(WorkshopPlay, SpyGlassWinsWhenItsTimeIsUpAndRunsTheCloseUp)
     const int red = int((screen.GetPixel(spy->x + 200, spy->y + 200) >> 16) & 0xFF);
     const int outside = int((screen.GetPixel(spy->x + 200 + 150, spy->y + 200) >> 16) & 0xFF);
     EXPECT_GT(red, outside + 40) << "the lens shows the bright hidden picture";
-    Frames(200, 0.02f);
+    Frames(550, 0.02f);
     EXPECT_FALSE(spy->IsFinishing());
-    Frames(120, 0.02f);
+    Frames(70, 0.02f);
     EXPECT_TRUE(spy->IsFinishing());
     ExpectWonAndSaved("spy", "telescope");
 }
