@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -44,6 +45,7 @@ protected:
     {
         SingletoneBase::DestroyAll();
         std::filesystem::copy(QUIB_GAME_DATA, data.Path(), std::filesystem::copy_options::recursive);
+        StartWithADeveloperProfile();
         PrepareData();
         cwd = std::make_unique<ScopedWorkingDirectory>(data.Path());
         app = std::make_unique<GameFlowApp>();
@@ -57,6 +59,21 @@ protected:
     void TearDown() override
     {
         ShutDownGame(app, cwd, [&] { Settled<MainMenu>(); });
+    }
+    // The game starts with a player of its own (the developer's profile of
+    // the settings): the name box a first start asks with is modal, and
+    // nothing answers it between the steps here.
+    void StartWithADeveloperProfile()
+    {
+        const std::string ini = data / "res/game.ini";
+        std::ifstream in(ini, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const std::string off = "CreateDeveloperProfile=0";
+        const size_t at = text.find(off);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, off.size(), "CreateDeveloperProfile=1");
+        std::ofstream(ini, std::ios::binary | std::ios::trunc) << text;
     }
     // Changes to the copied data before the game starts on it.
     virtual void PrepareData() {}

@@ -53,7 +53,6 @@ TEXTS = {
         "workshop.mummy/bandage": "A loose end of the mummy's bandages.",
         "workshop.mummy/mummy_down": "Dust and rags: the mummy will not rise again.",
         "workshop.mummy/mummy_sleep": "Take the burning torch up from your bag before the mummy wakes.",
-        "workshop.mummy/mummy_awake": "The mummy is awake! Strike it with the burning torch.",
     },
     "PoolItems": {
         "workshop:torch_pool": "A burning torch",
