@@ -17,6 +17,7 @@
 #include "src/screens/Movie.h"
 #include "src/ui/TGameButton.h"
 #include "tests/support/AppTestSupport.h"
+#include "tests/support/DeveloperProfile.h"
 #include "tests/support/GameFlowApp.h"
 #include "tests/support/ScopedPak.h"
 #include "tests/support/TempDir.h"
@@ -26,7 +27,6 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -45,7 +45,7 @@ protected:
     {
         SingletoneBase::DestroyAll();
         std::filesystem::copy(QUIB_GAME_DATA, data.Path(), std::filesystem::copy_options::recursive);
-        StartWithADeveloperProfile();
+        StartWithADeveloperProfile(data.Path());
         PrepareData();
         cwd = std::make_unique<ScopedWorkingDirectory>(data.Path());
         app = std::make_unique<GameFlowApp>();
@@ -59,21 +59,6 @@ protected:
     void TearDown() override
     {
         ShutDownGame(app, cwd, [&] { Settled<MainMenu>(); });
-    }
-    // The game starts with a player of its own (the developer's profile of
-    // the settings): the name box a first start asks with is modal, and
-    // nothing answers it between the steps here.
-    void StartWithADeveloperProfile()
-    {
-        const std::string ini = data / "res/game.ini";
-        std::ifstream in(ini, std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        in.close();
-        const std::string off = "CreateDeveloperProfile=0";
-        const size_t at = text.find(off);
-        ASSERT_NE(at, std::string::npos);
-        text.replace(at, off.size(), "CreateDeveloperProfile=1");
-        std::ofstream(ini, std::ios::binary | std::ios::trunc) << text;
     }
     // Changes to the copied data before the game starts on it.
     virtual void PrepareData() {}
