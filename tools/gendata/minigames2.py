@@ -42,6 +42,7 @@ TEXTS = {
                          "while: it closes by itself once you have seen what it shows.",
         "TelescopeDone": "Far out on the horizon lies the old light-ship, and a small lamp burns on it: someone is out "
                          "there.",
+        "TelescopeAgain": "The telescope still points at the old light-ship and its small lamp, far out at sea.",
         "CompassFound": "The mummy crumbles to dust and rags. In its hands: the keeper's compass!",
     },
     "Hint": {
