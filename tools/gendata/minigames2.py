@@ -192,8 +192,8 @@ def _burner_layers(pic):
         pic.add(f"burner/parts/part_{k:02d}", part, x - BACK_X, y - BACK_Y, 54)
 
 
-# Where the telescope's view shows the light-ship, in the close-up's picture.
-SPY_SHIP = (318, 178)
+# Where the telescope's view shows the light-ship on its horizon, across the close-up's picture.
+SPY_SHIP_X = 318
 
 
 def _spy_view():
@@ -209,7 +209,7 @@ def _spy_view():
     harbour.sea(sea, rng, night=True)
     # A 700 x 588 window onto the horizon, brought to the close-up's size.
     view = from_image(sea.crop(180, 180, 700, 588).image_rgb().resize((BACK_W, BACK_H), Image.LANCZOS))
-    x, y = SPY_SHIP
+    x = SPY_SHIP_X
     hz = (harbour.HZ - 180) * BACK_W / 700
     view.over((10, 10, 20), polygon(BACK_W, BACK_H, [(x - 30, hz - 8), (x + 34, hz - 8), (x + 26, hz + 2),
                                                      (x - 24, hz + 2)]))  # the hull
