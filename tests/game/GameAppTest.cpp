@@ -34,9 +34,12 @@
 #include "src/screens/GameBoard.h"
 #include "src/screens/LoadingScreen.h"
 #include "src/screens/MainMenu.h"
+#include "src/screens/ProfileScreen.h"
 #include "src/screens/TitleScreen.h"
 #include "tests/support/AppTestSupport.h"
+#include "tests/support/DeveloperProfile.h"
 #include "tests/support/ScopedPak.h"
+#include "tests/support/WidgetSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -103,13 +106,15 @@ public:
 };
 
 // A copy of the generated data to run in (tests may damage it), with the
-// singletons of an earlier run gone.
+// singletons of an earlier run gone; the game makes the developer's profile
+// at its start.
 class GameAppTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         SingletoneBase::DestroyAll();
         fs::copy(QUIB_GAME_DATA, data.Path(), fs::copy_options::recursive);
+        StartWithADeveloperProfile(data.Path());
         cwd = std::make_unique<ScopedWorkingDirectory>(data.Path());
     }
     void TearDown() override
@@ -202,6 +207,31 @@ TEST_F(GameAppTest, StartUpReachesTheTitleScreenWithEverythingInPlace)
     EXPECT_EQ(app.CurrentBoard()->manager, app.GetWidgetManager());
     EXPECT_EQ(app.Transformer(), nullptr);
     EXPECT_EQ(app.GetMusics()->CurrentName(), "");
+}
+
+// The demo's own settings make no player: the first start has none, and the
+// main menu opens the player list by itself, in its mode that asks for a
+// name.
+TEST_F(GameAppTest, TheDemosFirstStartHasNoPlayerAndTheMainMenuAsksForOne)
+{
+    Replace("res/game.ini", "CreateDeveloperProfile=1", "CreateDeveloperProfile=0");
+    TestGameApp app;
+    app.Initialize();
+    ASSERT_TRUE(env.fatalExits.empty());
+    EXPECT_TRUE(Profiles::Instance().HasNoProfiles());
+    EXPECT_EQ(Profiles::Instance().CurrentName(), u"");
+    ASSERT_NE(dynamic_cast<TitleScreen*>(app.CurrentBoard()), nullptr);
+    // Stepped up to the list's first showing only: its name box, once open,
+    // waits for an answer that nothing here gives.
+    ProfileScreen* players = nullptr;
+    for (int i = 0; i < 5000 && !players; ++i) {
+        app.Step(env.clock, 30);
+        if (auto* menu = dynamic_cast<MainMenu*>(app.CurrentBoard()))
+            players = FindChild<ProfileScreen>(menu);
+    }
+    ASSERT_NE(players, nullptr);
+    EXPECT_TRUE(players->createMode);
+    EXPECT_TRUE(fs::is_empty(UserFolder() + "/profiles"));
 }
 
 TEST_F(GameAppTest, TheTitleLogosLeadToTheMainMenu)
@@ -644,6 +674,7 @@ TEST(GameFromArchive, TheGameRunsTheSameFromGameDatAlone)
 {
     TempDir loose, packed;
     fs::copy(QUIB_GAME_DATA, loose.Path(), fs::copy_options::recursive);
+    StartWithADeveloperProfile(loose.Path());
     {
         ScopedWorkingDirectory cwd(loose.Path());
         ASSERT_TRUE(BuildGameDat());

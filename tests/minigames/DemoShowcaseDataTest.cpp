@@ -17,6 +17,7 @@
 #include "src/game/minigames/QstFieldMinigame.h"
 #include "src/game/minigames/QstMinigameMakers.h"
 #include "src/game/quest/QstField.h"
+#include "src/game/quest/QstFieldExitLabel.h"
 #include "src/game/quest/QstFieldItemLayer.h"
 #include "src/game/quest/QstFieldVisibleGroup.h"
 #include "src/game/quest/QstGameControllerScene.h"
@@ -501,6 +502,88 @@ TEST_F(DemoShowcase, FromEverySceneTheExitsLeadBackToItsClustersHub)
         const std::set<std::string> back = reach(openWay, name);
         EXPECT_TRUE(back.count(hubOf[cluster])) << "from " << name << " the exits lead back to " << hubOf[cluster];
     }
+}
+
+// No exit's click zone covers a thing the player can use there: a click
+// meant for the thing would leave the scene. An exit's zone is the circle
+// its label answers to (the field's own hit test), a usable thing is a state
+// whose click does something other than leave, or that an item of the bag is
+// used on, and its hot spot every pixel of its pictures that takes the
+// mouse. Every exit is checked against every such state of another item,
+// whether or not the story can show the two together.
+TEST_F(DemoShowcase, NoExitZoneCoversAThingThePlayerCanUse)
+{
+    std::set<std::pair<std::string, std::string>> useTargets;
+    ForEachState([&](QstScene&, QstItemState& state) {
+        for (const QstUseEntry& use : state.useEntries)
+            useTargets.emplace(use.targetItem, use.targetState);
+    });
+    auto clickKind = [](QstItemState& state) {
+        std::string popup;
+        return state.clickGroup.empty() ? QST_CURSOR_NONE
+                                        : state.GetItem()->DoItemActionHitTest(state.clickGroup, popup, nullptr);
+    };
+    // A layer's size comes with its picture.
+    auto load = [](QstFieldItemLayer* layer) {
+        if (layer && layer->GetLayer() && layer->GetLayer()->data)
+            layer->GetLayer()->data->Load();
+    };
+
+    int exits = 0;
+    int spots = 0;
+    for (QstScene* scene : scenes) {
+        std::vector<QstItemState*> states;
+        for (const auto& [name, item] : scene->items)
+            item->GetStates(states);
+        for (QstItemState* exit : states) {
+            if (clickKind(*exit) != QST_CURSOR_LEAVE)
+                continue;
+            QstField* field = nullptr;
+            for (QstFieldItemLayer* layer : exit->layers) {
+                load(layer);
+                if (layer && !field)
+                    field = layer->GetField();
+            }
+            if (!field)
+                continue;
+            ++exits;
+            // The field answers for this exit's label alone.
+            std::vector<QstFieldExitLabel> labels(1);
+            labels[0].state = exit;
+            labels.swap(field->exitLabels);
+            for (QstItemState* thing : states) {
+                const EQstCursorType click = clickKind(*thing);
+                const bool used = useTargets.count({thing->GetItem()->GetFullName(), thing->GetName()}) ||
+                                  useTargets.count({thing->GetItem()->GetFullName(), ""});
+                if (thing->GetItem() == exit->GetItem() ||
+                    ((click == QST_CURSOR_NONE || click == QST_CURSOR_LEAVE) && !used))
+                    continue;
+                for (QstFieldItemLayer* spot : thing->layers) {
+                    QstLayer* picture = spot ? spot->GetLayer() : nullptr;
+                    if (!picture || !picture->data || spot->GetField() != field || spot == thing->exitLayer ||
+                        !picture->data->mouseVisible || picture->data->disabled)
+                        continue;
+                    ++spots;
+                    load(spot);
+                    int inside = 0;
+                    Point first;
+                    for (int y = 0; y < int(picture->data->height); ++y)
+                        for (int x = 0; x < int(picture->data->width); ++x) {
+                            const Point at(int(picture->x) + x, int(picture->y) + y);
+                            if (picture->HitTest(x, y) && field->ExitLabelHitTest(at.x, at.y) && inside++ == 0)
+                                first = at;
+                        }
+                    EXPECT_EQ(inside, 0) << scene->GetSceneName() << ": " << inside << " pixels of "
+                                         << thing->GetItem()->GetName() << "/" << thing->GetName() << " (the first at "
+                                         << first.x << "," << first.y << ") lie in the zone of "
+                                         << exit->GetItem()->GetName() << "/" << exit->GetName() << "'s exit";
+                }
+            }
+            labels.swap(field->exitLabels);
+        }
+    }
+    EXPECT_GE(exits, 8);
+    EXPECT_GE(spots, 20);
 }
 
 // A coin in a hidden-object level is coin-sized: no bigger than the middle

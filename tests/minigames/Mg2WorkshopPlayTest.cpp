@@ -246,9 +246,9 @@ TEST_F(WorkshopPlay, SpyGlassWinsWhenItsTimeIsUpAndRunsTheCloseUp)
     const int red = int((screen.GetPixel(spy->x + 200, spy->y + 200) >> 16) & 0xFF);
     const int outside = int((screen.GetPixel(spy->x + 200 + 150, spy->y + 200) >> 16) & 0xFF);
     EXPECT_GT(red, outside + 40) << "the lens shows the bright hidden picture";
-    Frames(200, 0.02f);
+    Frames(550, 0.02f);
     EXPECT_FALSE(spy->IsFinishing());
-    Frames(120, 0.02f);
+    Frames(70, 0.02f);
     EXPECT_TRUE(spy->IsFinishing());
     ExpectWonAndSaved("spy", "telescope");
 }
@@ -275,10 +275,12 @@ TEST_F(WorkshopPlay, SpyGlassLensIsCentredOnThePointerUpToTheCloseUpsEdges)
         spy->Draw(g);
     };
     // Blue of the screen at a field point, and of the hidden picture there:
-    // mostly light sky, where the close-up's own picture is dark.
+    // light, where the close-up's own picture is dark.
     auto blueAt = [&](const Point& at) { return int(screen.GetPixel(spy->x + at.x, spy->y + at.y) & 0xFF); };
     auto* hiddenPixels = dynamic_cast<MemoryImage*>(spy->backPicture->image.get());
     ASSERT_NE(hiddenPixels, nullptr);
+    // A light hidden picture, whatever the data paints there.
+    hiddenPixels->FillRectangle(Rect(0, 0, back->width, back->height), Color(200, 210, 240, 255), DRAWMODE_NORMAL);
     auto hiddenBlueAt = [&](const Point& at) { return int(hiddenPixels->GetPixel(at.x - hidden.x, at.y - hidden.y) & 0xFF); };
     const Rect inner = spy->GetInnerArea();
     const Point plaque(close->x + close->width / 2, close->y + close->height / 2);

@@ -11,6 +11,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "src/screens/GameApp.h"
 #include "src/GameSettings.h"
+#include "src/Lang.h"
 #include "src/Profiles.h"
 #include "src/game/GameControllerCommon.h"
 #include "src/game/PlayerInfo.h"
@@ -130,6 +131,12 @@ protected:
 
     // ---- The scene ----
     GameBoard* Board() const { return dynamic_cast<GameBoard*>(app->CurrentBoard()); }
+    // What the hero's bubble says, or is about to.
+    std::u16string Said() const
+    {
+        const MessageBubble& bubble = *Board()->bubble;
+        return bubble.pendingText.empty() ? bubble.text : bubble.pendingText;
+    }
     QstScene* Scene() const { return Board() ? Board()->scene : nullptr; }
     static std::string StateOf(const std::string& ref)
     {
@@ -717,6 +724,8 @@ TEST_F(StoryFlow, TheWholeStoryPlaysFromTheHarbourToTheLastMovieAndFillsTheProgr
     }
     EXPECT_FALSE(Pool()->IsFireMode());
     ExpectClosedByWin("mummy", "sarcophagus");
+    // The hero speaks of the fall, not of the fight the last strike ended.
+    EXPECT_EQ(Said(), Lang::Instance()("MsgBubble", "CompassFound"));
     EXPECT_TRUE(StepUntil([&] { return InPool("workshop:compass"); }, 300));
     EXPECT_FALSE(InPool("workshop:torch"));
     EXPECT_TRUE(InJournal("12"));
@@ -851,6 +860,12 @@ TEST_F(StoryFlow, TheWholeStoryPlaysFromTheHarbourToTheLastMovieAndFillsTheProgr
     ASSERT_TRUE(StepUntil([&] { return StateOf("deck:wheel") == "ready"; }, 400));
     EXPECT_EQ(StateOf("deck:farlight"), "near");
     EXPECT_TRUE(InJournal("4", "boat"));
+    // A click on the hung lantern tells what it did, and where to now.
+    Seconds(1.0f);
+    Click(sparkle[0], sparkle[1]);
+    Steps(5);
+    EXPECT_EQ(Said(), Lang::Instance()("MsgBubble", "MastLanternAnswered"));
+    EXPECT_NE(Board()->avatar->requestedMood, Avatar::MOOD_MAD);
     EXPECT_FLOAT_EQ(Progress(), 1.0f) << "every milestone of the story counted";
     LeaveBy("wheel");
     ASSERT_TRUE(StepUntil([&] { return dynamic_cast<Movie*>(app->CurrentBoard()) != nullptr; }, 500));

@@ -583,14 +583,22 @@ std::string Tail(const std::string& path)
     return text.substr(at == std::string::npos ? 0 : at);
 }
 
+// The walkthrough names its player in the name box a first start opens by
+// itself; beside Ann no such box opens, and the player is made through the
+// main menu's name tag.
 std::string Walkthrough()
 {
-    return ReadText(QUIB_WALKTHROUGH);
+    std::string text = ReadText(QUIB_WALKTHROUGH);
+    const std::string named = "\ntype Marin\n";
+    const size_t at = text.find(named);
+    if (at != std::string::npos)
+        text.replace(at, named.size(), "\nclick_button profiles\nwait 1.5\nclick_button create\nwait 1" + named);
+    return text;
 }
 
 // Another player with progress of her own, current when the runs begin:
 // the walkthrough's player is new beside her.
-const std::string kSeedScript = kTitleToMenu + CreatePlayer("Ann") + kNewGame +
+const std::string kSeedScript = kTitleToMenu + NameFirstPlayer("Ann") + kNewGame +
                                 "click_item harbour/crate\nwait 2\nclick_item harbour/match\nwait 2\n" + kToMainMenu;
 
 // The next start: what the game holds at the main menu, then Play.

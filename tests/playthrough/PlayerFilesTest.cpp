@@ -36,10 +36,11 @@ using Testing::TempDir;
 const std::string kSavedBefore =
     ".\nThe game goes on and tries again at every save;\nwhat was saved before stays as it was.";
 
-// Ann has opened the crate and taken the match; Bob has opened the crate.
+// Cy was named at the first start and played nothing; Ann has opened the
+// crate and taken the match; Bob has opened the crate.
 // Ann plays last, so she is the one a start takes.
-const std::string kSeed = kTitleToMenu + CreatePlayer("Bob") + kNewGame + "click_item harbour/crate\nwait 2\n" +
-                          kToMainMenu + CreatePlayer("Ann") + kNewGame +
+const std::string kSeed = kTitleToMenu + NameFirstPlayer("Cy") + CreatePlayer("Bob") + kNewGame +
+                          "click_item harbour/crate\nwait 2\n" + kToMainMenu + CreatePlayer("Ann") + kNewGame +
                           "click_item harbour/crate\nwait 2\nclick_item harbour/match\nwait 2\n" + kToMainMenu;
 
 // A player who starts again: a new game, the crate opened.
@@ -125,7 +126,7 @@ protected:
         home = work / "home";
         fs::copy(seed->Path() + "/home", home, fs::copy_options::recursive);
         files = FilesByPlayer(home);
-        ASSERT_EQ(files.size(), 3u); // Ann, Bob and the Developer of the first start
+        ASSERT_EQ(files.size(), 3u); // Ann, Bob and Cy, named at the first start
         before = Snapshot(home);
     }
     void TearDown() override
@@ -226,7 +227,7 @@ TEST_F(PlayerFiles, AnnWhoseFileCannotBeReadIsToldAndGoesOnAfresh)
             EXPECT_TRUE(fs::is_directory(keptPath));
         else
             EXPECT_EQ(TempDir::ReadFile(keptPath), damaged);
-        ExpectUnchanged({"Bob", "Developer"});
+        ExpectUnchanged({"Bob", "Cy"});
         ExpectNoTemporaryFiles();
 
         // The next start finds Ann's new game (the crate open, nothing in
@@ -241,7 +242,7 @@ TEST_F(PlayerFiles, AnnWhoseFileCannotBeReadIsToldAndGoesOnAfresh)
         for (const std::string& box : again.result.boxes)
             EXPECT_EQ(box.find("Ann"), std::string::npos) << box;
         EXPECT_EQ(again.result.boxes.empty(), c.keptAside) << Boxes(again.result);
-        ExpectUnchanged({"Bob", "Developer"});
+        ExpectUnchanged({"Bob", "Cy"});
     }
 }
 
@@ -266,7 +267,7 @@ TEST_F(PlayerFiles, AnotherPlayersDamagedFileIsToldWhenHeIsChosen)
                                        "new profile."})
         << Boxes(run.result);
     EXPECT_EQ(TempDir::ReadFile(bob + ".damaged"), damaged);
-    ExpectUnchanged({"Ann", "Developer"});
+    ExpectUnchanged({"Ann", "Cy"});
     const Played again = Play(kRestart, home, work / "restart.dmo");
     const ProgressState& found = again.marks.at("restart");
     EXPECT_EQ(found.player, "Bob");
@@ -284,7 +285,7 @@ TEST_F(PlayerFiles, AMissingProfileLeavesTheFirstPlayer)
                          home, work / "run.dmo");
     EXPECT_EQ(run.marks.at("menu").player, "Bob");
     EXPECT_TRUE(run.result.boxes.empty()) << Boxes(run.result);
-    ExpectUnchanged({"Developer"});
+    ExpectUnchanged({"Cy"});
     const Played again = Play(kRestart, home, work / "restart.dmo");
     EXPECT_EQ(again.marks.at("restart").player, "Bob");
     EXPECT_EQ(again.marks.at("restart").pools.size(), 1u) << again.marks.at("restart").ToText();
@@ -368,7 +369,7 @@ TEST_F(PlayerFiles, AFullDiskOrAReadOnlyFolderIsToldOnceAndTheLastGoodFileStays)
                                                              "\nthe folder \"" + ProfilesOf(home) +
                                                              "\" cannot be written\n(" + c.reason + ")" + kSavedBefore})
             << Boxes(run.result);
-        ExpectUnchanged({"Bob", "Developer"});
+        ExpectUnchanged({"Bob", "Cy"});
         ExpectNoTemporaryFiles();
         // Then saved as usual: the lantern lit.
         EXPECT_NE(TempDir::ReadFile(PathOf("Ann")), annBefore);

@@ -23,9 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The turns: Developer (made at the first start), Ann, Bob (renamed Cy),
-// Dan, Eve; the Developer is deleted.
-const std::string kTurns = kTitleToMenu + "mark developer\n" +
+// The turns: Kim (named at the first start, which asks for a name), Ann,
+// Bob (renamed Cy), Dan, Eve; Kim is deleted.
+const std::string kTurns = kTitleToMenu + NameFirstPlayer("Kim") + "mark kim\n" +
                            CreatePlayer("Ann") + "mark ann-new\n" + kNewGame + "mark ann-start\n" +
                            "click_item harbour/crate\nwait 2\nclick_item harbour/match\nwait 2\n"
                            "use_item match harbour/lantern\nwait 2\n" +
@@ -40,7 +40,7 @@ const std::string kTurns = kTitleToMenu + "mark developer\n" +
                            "click_button play\nwait_board GameBoard:harbour\nwait 2\nmark ann-continues\n" +
                            kToMainMenu + ChoosePlayer("Cy") + "mark cy\n" +
                            CreatePlayer("Dan") + "mark dan-new\n" +
-                           "click_button profiles\nwait 1.5\nclick_profile Developer\nwait 0.5\nclick_button delete\n"
+                           "click_button profiles\nwait 1.5\nclick_profile Kim\nwait 0.5\nclick_button delete\n"
                            "wait 1\nclick_button dialog_ok\nwait 1\nclick_profile Dan\nwait 0.5\nclick_button back\n"
                            "wait 1.5\nmark dan-after-delete\n" +
                            CreatePlayer("Eve") + kNewGame + "mark eve-start\n" +
@@ -73,7 +73,7 @@ TEST(PlayersKeepTheirOwn, FivePlayersInTurnsEachFindExactlyTheirOwnProgress)
     TempDir work;
     const std::string home = work / "home";
     Marks m = Play(kTurns, home, work, "turns.dmo");
-    for (const char* label : {"developer", "ann-new", "ann-start", "ann-left", "bob-new", "bob-start", "bob-left",
+    for (const char* label : {"kim", "ann-new", "ann-start", "ann-left", "bob-new", "bob-start", "bob-left",
                               "ann-again", "ann-after-rename", "ann-continues", "cy", "dan-new", "dan-after-delete",
                               "eve-start", "eve-left", "ann-last"})
         ASSERT_TRUE(m.count(label)) << "the script did not reach " << label;
@@ -81,7 +81,7 @@ TEST(PlayersKeepTheirOwn, FivePlayersInTurnsEachFindExactlyTheirOwnProgress)
 
     // Who is current is who the menu was given.
     const std::map<std::string, std::string> players = {
-        {"developer", "Developer"}, {"ann-new", "Ann"},        {"ann-start", "Ann"}, {"ann-left", "Ann"},
+        {"kim", "Kim"},             {"ann-new", "Ann"},        {"ann-start", "Ann"}, {"ann-left", "Ann"},
         {"bob-new", "Bob"},         {"bob-start", "Bob"},      {"bob-left", "Bob"},  {"ann-again", "Ann"},
         {"ann-after-rename", "Ann"}, {"ann-continues", "Ann"}, {"cy", "Cy"},         {"dan-new", "Dan"},
         {"dan-after-delete", "Dan"}, {"eve-start", "Eve"},     {"eve-left", "Eve"},  {"ann-last", "Ann"}};
@@ -90,7 +90,7 @@ TEST(PlayersKeepTheirOwn, FivePlayersInTurnsEachFindExactlyTheirOwnProgress)
 
     // New players: nothing done, the tutorial to come; in the scene, each
     // starts alike.
-    for (const char* label : {"developer", "ann-new", "bob-new", "dan-new", "dan-after-delete"})
+    for (const char* label : {"kim", "ann-new", "bob-new", "dan-new", "dan-after-delete"})
         EXPECT_TRUE(m[label].IsFresh()) << show(label);
     EXPECT_TRUE(m["ann-start"].tutorial);
     EXPECT_EQ(m["ann-start"].tutorialStep, 0);
@@ -109,7 +109,7 @@ TEST(PlayersKeepTheirOwn, FivePlayersInTurnsEachFindExactlyTheirOwnProgress)
     EXPECT_TRUE(m["cy"].SameProgress(m["bob-left"])) << show("cy") << show("bob-left");
     EXPECT_FALSE(m["eve-left"].SameProgress(m["eve-start"])) << show("eve-left");
 
-    // On disk: the four players left, each file whole; the Developer gone.
+    // On disk: the four players left, each file whole; Kim gone.
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(home + "/data/Pelleranthe/profiles")) {
         std::unique_ptr<IniDocument> doc;

@@ -17,6 +17,13 @@ inline const std::string kToMainMenu = "click_button menu\nwait 1\nclick_button 
 inline const std::string kNewGame =
     "click_button play\nwait_board Movie:intro\nwait 1\nskip_movie\nwait_board GameBoard:harbour\nwait 2\n";
 
+// The first player, named in the box that a first start (no player yet)
+// opens by itself on the main menu.
+inline std::string NameFirstPlayer(const std::string& name)
+{
+    return "wait 1.5\ntype " + name + "\nwait 1.5\n";
+}
+
 // A new player, made on the profile screen (and made current).
 inline std::string CreatePlayer(const std::string& name)
 {

@@ -21,6 +21,7 @@
 #include "src/screens/GameBoard.h"
 #include "src/screens/MainMenu.h"
 #include "src/UserFolders.h"
+#include "tests/support/DeveloperProfile.h"
 
 #include <gtest/gtest.h>
 
@@ -409,6 +410,9 @@ TEST(DamagedData, EveryDamagedFileIsReportedByNameWithoutACrashOrAHang)
             fs::copy(packedData.Path(), root, fs::copy_options::recursive);
         else
             CopyGameData(root);
+        // The game is stepped here, where nothing answers the name box a
+        // first start opens: it starts with a player.
+        Testing::StartWithADeveloperProfile(root);
         if (run.c->demo)
             fs::copy_file(std::string(QUIB_TEST_DATA) + "/playthrough/playthrough.dmo", root + "/" + run.c->file);
         DamageFile(root + "/" + run.c->file, run.c->damage);

@@ -11,6 +11,7 @@
 // Without the offscreen video driver's window the boxes go to stderr as
 // "[caption] text".
 #include "tests/reliability/ReliabilitySupport.h"
+#include "tests/support/DeveloperProfile.h"
 
 #include <gtest/gtest.h>
 
@@ -207,6 +208,8 @@ TEST(Program, FatalErrorsShowTheirBoxAndEndWithAFailureCode)
 TEST(Program, AMissingSceneIsToldAtTheStartByName)
 {
     ProgramHome home;
+    // A player who goes on: her scene is loaded at the start.
+    Testing::StartWithADeveloperProfile(home.data);
     fs::remove(home.data + "/data/scenes/harbour.xml");
     Program program(home, {});
     const std::string box =

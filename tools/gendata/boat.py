@@ -162,6 +162,11 @@ def _far_light(strength, size=14):
     return c
 
 
+def farlight0():
+    """The far light between its flashes: barely there."""
+    return _far_light(0.1)
+
+
 def farlight1():
     return _far_light(0.25)
 

@@ -40,8 +40,11 @@ TEXTS = {
         "TombSealed": "The lid of the sarcophagus is far too heavy to lift by hand. A chain from the winch might do it.",
         "TombLifted": "The chain takes the weight: the lid of the sarcophagus slides open. Something stirs inside.",
         "JigsawDone": "The picture is whole again: the keeper's boat before this very boathouse.",
-        "TelescopeLook": "The keeper's telescope points out to sea. Move the lens over the dark water and keep looking.",
-        "TelescopeDone": "Far out at sea a small light blinks, then waits.",
+        "TelescopeLook": "The keeper's telescope points out to sea. Move the lens along the horizon and look for a "
+                         "while: it closes by itself once you have seen what it shows.",
+        "TelescopeDone": "Far out on the horizon lies the old light-ship, and a small lamp burns on it: someone is out "
+                         "there.",
+        "TelescopeAgain": "The telescope still points at the old light-ship and its small lamp, far out at sea.",
         "CompassFound": "The mummy crumbles to dust and rags. In its hands: the keeper's compass!",
     },
     "Hint": {
@@ -53,7 +56,6 @@ TEXTS = {
         "workshop.mummy/bandage": "A loose end of the mummy's bandages.",
         "workshop.mummy/mummy_down": "Dust and rags: the mummy will not rise again.",
         "workshop.mummy/mummy_sleep": "Take the burning torch up from your bag before the mummy wakes.",
-        "workshop.mummy/mummy_awake": "The mummy is awake! Strike it with the burning torch.",
     },
     "PoolItems": {
         "workshop:torch_pool": "A burning torch",
@@ -69,11 +71,11 @@ TEXTS = {
         "rec10": "The jigsaw in the workshop shows the keeper's boat moored before the boathouse, a lamp burning at "
                  "its bow. So that is how it should look when it sails.",
         "head11": "The light at sea",
-        "rec11": "Through the keeper's telescope: far out at sea a small light blinks, then waits for an answer. "
-                 "The keeper is out there, and he needs someone to sail to him.",
+        "rec11": "Through the keeper's telescope: far out on the horizon, the old light-ship, a small lamp burning "
+                 "on it. The keeper is out there, and he needs someone to sail to him.",
         "head12": "The compass",
-        "rec12": "The mummy fell, and in its hands lay the keeper's compass. With the chart and the compass the "
-                 "keeper's boat at the pier can sail, once it is moored.",
+        "rec12": "The mummy fell, and in its hands lay the keeper's compass. With a chart and a compass a boat "
+                 "could find the way out to his light, and the keeper's own boat is somewhere by the pier.",
     },
 }
 
@@ -239,15 +241,39 @@ def _burner_layers(pic):
         pic.add(f"burner/parts/part_{k:02d}_alfa", grip, x - BACK_X, y - BACK_Y, 54)
 
 
+# Where the telescope's view shows the light-ship on its horizon, across the close-up's picture.
+SPY_SHIP_X = 318
+
+
+def _spy_view():
+    """What the telescope shows: the night sea under the moon and, far out
+    on the horizon, the old light-ship, its small lamp lit (the light the
+    close-up's texts speak of)."""
+    from PIL import Image
+    from . import harbour
+    from .paint import from_image, glow
+    rng = np.random.default_rng(23)
+    sea = Canvas(harbour.W, harbour.H)
+    harbour.sky(sea, rng, night=True)
+    harbour.sea(sea, rng, night=True)
+    # A 700 x 588 window onto the horizon, brought to the close-up's size.
+    view = from_image(sea.crop(180, 180, 700, 588).image_rgb().resize((BACK_W, BACK_H), Image.LANCZOS))
+    x = SPY_SHIP_X
+    hz = (harbour.HZ - 180) * BACK_W / 700
+    view.over((10, 10, 20), polygon(BACK_W, BACK_H, [(x - 30, hz - 8), (x + 34, hz - 8), (x + 26, hz + 2),
+                                                     (x - 24, hz + 2)]))  # the hull
+    view.over((10, 10, 20), polygon(BACK_W, BACK_H, [(x - 2, hz - 44), (x + 2, hz - 44), (x + 2, hz - 8),
+                                                     (x - 2, hz - 8)]))  # the lamp's mast
+    view.add((255, 220, 150), glow(BACK_W, BACK_H, x, hz - 48, 40, 2.2))
+    view.over((255, 250, 230), radial(BACK_W, BACK_H, x, hz - 48, 4, power=0.6))
+    harbour.reflect_light(view, x, int(hz + 3), (255, 200, 130), 0.6, rng, width=5, length=60)
+    return view
+
+
 def _spy_layers(pic):
     dark = _closeup_back((30, 34, 44), (12, 14, 20))
     pic.add("spy/back", dark, BACK_X, BACK_Y, 50)
-    hidden = _closeup_back((150, 180, 210), (60, 80, 110))
-    for k in range(6):
-        hidden.over((250, 250, 240), shapes(BACK_W, BACK_H, lambda d, s, k=k: d.ellipse(
-            [(40 + 80 * k) * s, (60 + 30 * (k % 2)) * s, (60 + 80 * k) * s, (80 + 30 * (k % 2)) * s], fill=255)))
-    _label(hidden, "A SHIP!", 48, (120, 40, 30), BACK_W / 2, BACK_H * 0.65)
-    pic.add("spy/_back_01", hidden, BACK_X, BACK_Y, 51)
+    pic.add("spy/_back_01", _spy_view(), BACK_X, BACK_Y, 51)
     r = 110
     pic.add("spy/_ramka", _ring(2 * r + 24, (60, 50, 40), 14), 400, 250, 52)
     glare = Canvas(60, 30, alpha=0.0)

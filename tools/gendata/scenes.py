@@ -153,10 +153,16 @@ def fuse_lever_down():
 
 
 def rowing_boat_dark():
-    """The boat as the dark shows it: a faint shape against the water."""
-    c = rowing_boat()
-    c.rgb = c.rgb * 0.25 + np.array([0.05, 0.06, 0.12], np.float32)
-    c.a *= 0.55
+    """What the dark shows of the boat: no boat at all, only a few glints of
+    broken water where something knocks against the pier. The boat's shape
+    stays in the picture at a trace of alpha, unseen, so that it still takes
+    the mouse (and the rope)."""
+    boat = rowing_boat()
+    c = Canvas(boat.w, boat.h, alpha=0.0)
+    c.over((8, 10, 20), boat.a * 0.02)
+    for x0, y0, length in ((6, 58, 26), (40, 64, 34), (86, 60, 30), (20, 50, 14), (104, 52, 16), (64, 55, 12)):
+        c.over((120, 134, 170), shapes(c.w, c.h, lambda d, s, x0=x0, y0=y0, n=length: d.line(
+            [(x0 * s, y0 * s), ((x0 + n) * s, y0 * s)], fill=255, width=s)) * 0.3)
     return c
 
 
