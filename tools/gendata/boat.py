@@ -221,18 +221,9 @@ def wheel():
 
 
 def logbook():
-    """The boat's log lying open on a chest by the wheel."""
-    c = Canvas(120, 100, alpha=0.0)
-    _poly(c, (82, 56, 40), [(6, 40), (114, 40), (110, 100), (10, 100)])
-    _poly(c, WOOD_DARK, [(6, 40), (114, 40), (114, 46), (6, 46)])
-    _poly(c, (230, 216, 180), [(14, 14), (58, 20), (58, 42), (12, 38)])
-    _poly(c, (222, 206, 170), [(62, 20), (106, 14), (108, 38), (62, 42)])
-    for k in range(4):
-        y = 22 + k * 4
-        _poly(c, (90, 70, 50), [(18, y), (52, y + 2), (52, y + 3), (18, y + 1)])
-        _poly(c, (90, 70, 50), [(68, y + 2), (102, y), (102, y + 1), (68, y + 3)])
-    c.rgb *= NIGHT * 1.2
-    return c
+    """The boat's log lying open on a chest by the wheel (boat_closeups.py)."""
+    from . import boat_closeups
+    return boat_closeups.logbook()
 
 
 def pipe():

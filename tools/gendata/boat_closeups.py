@@ -72,3 +72,40 @@ def log_back():
     c.rgb[-5:] *= 0.45
     c.rgb[:, -5:] *= 0.55
     return c
+
+
+def logbook():
+    """The log as the deck shows it: the red leather book lying open on the sea chest by the wheel, the chest's
+    planks bound in iron, all in the moonlight. 120 x 100."""
+    w, h = 120, 100
+    c = Canvas(w, h, alpha=0.0)
+    pen = Pen(c, 0, 0, 1)
+    # The chest: its lid's top seen from above, its front below.
+    top = pen.poly([(10, 36), (110, 36), (116, 48), (4, 48)])
+    c.over(wood_tex(w, h, (96, 66, 46), 311, 0.28, along_y=False), top)
+    relief(c, top, 2, 0.5)
+    front = pen.poly([(4, 48), (116, 48), (114, 100), (6, 100)])
+    c.over(wood_tex(w, h, (84, 58, 40), 312, 0.28, along_y=False), front)
+    relief(c, front, 2, 0.5)
+    for y in (66, 84):
+        c.multiply(0.5, pen.poly([(5, y - 0.6), (115, y - 0.6), (115, y + 0.6), (5, y + 0.6)]))
+    for x in (16, 98):
+        pen.fill((60, 58, 66), pen.poly([(x, 36), (x + 6, 36), (x + 6, 100), (x, 100)]), 1, 0.6, gloss=0.2)
+    pen.fill(BRASS, pen.rounded(54, 52, 66, 62, 1.5), 1, 0.6, gloss=0.4)
+    # The book open on it: covers, then the two leaves.
+    cover = pen.poly([(20, 22), (100, 22), (104, 44), (16, 44)])
+    cast_shadow(c, cover, 2, 3, 2, 0.6)
+    pen.fill((110, 34, 30), cover, 1.5, 0.6)
+    for pts in ([(24, 14), (59, 20), (59, 42), (20, 40)], [(61, 20), (96, 14), (100, 40), (61, 42)]):
+        pen.fill((232, 222, 190), pen.poly(pts), 1.5, 0.35)
+    c.multiply(0.6, pen.poly([(57, 20), (63, 20), (63, 42), (57, 42)]))
+    for k in range(4):
+        y = 21 + k * 4
+        pen.fill((90, 80, 80), pen.line([(27, y), (54, y + 2)], 0.8), alpha=0.7)
+        pen.fill((90, 80, 80), pen.line([(66, y + 2), (93, y)], 0.8), alpha=0.7)
+    pen.fill((170, 30, 34), pen.poly([(59, 40), (62, 40), (64, 52), (60, 50)]))  # the ribbon
+    # The moonlight: cold, brighter on the tops.
+    c.rgb *= np.array([0.62, 0.66, 0.92], np.float32) * 1.15
+    c.add((190, 200, 255), pen.poly([(20, 14), (100, 14), (104, 44), (16, 44)]) * 0.08)
+    c.rgb = np.clip(c.rgb, 0, 1)
+    return c

@@ -90,11 +90,61 @@ def mummy_back():
     cast_shadow(c, plinth, 8, 6, 6, 0.6)
     c.over(wood_tex(BACK_W, BACK_H, (96, 72, 44), 215, 0.24, along_y=False), plinth)
     relief(c, plinth, 3, 0.5)
+    _mummy_floor(c, pen)
     c = finish_back(c, (0.05, 0.45), 0.12)
     c.rgb *= 0.85
     c.add((255, 150, 70), radial(BACK_W, BACK_H, 0, BACK_H * 0.6, BACK_W * 0.7, BACK_H * 0.8, 1.6) * 0.18)
     c.rgb = np.clip(c.rgb, 0, 1)
     return c
+
+
+def _mummy_floor(c, pen):
+    """On the floor before the case: two canopic jars by its foot, the winch's chain lying slack to the lid, rags
+    and dust fallen from the wrappings."""
+    floor = CASE_FOOT + 10
+    for jx, h, lid in ((330, 58, "jackal"), (372, 48, "man")):  # the jars, alabaster with painted lids
+        body = pen.poly([(jx - 14, floor - h + 14), (jx + 14, floor - h + 14), (jx + 17, floor - h + 30),
+                         (jx + 12, floor), (jx - 12, floor), (jx - 17, floor - h + 30)])
+        cast_shadow(c, body, 8, 3, 5, 0.55)
+        pen.turned((214, 200, 170), body, jx - 17, jx + 17, gloss=0.25)
+        pen.fill((120, 80, 40), pen.line([(jx - 6, floor - h + 30), (jx + 6, floor - h + 30)], 1), alpha=0.7)
+        for k in range(3):
+            pen.fill(LAPIS if k % 2 else CARNELIAN, pen.line([(jx - 7, floor - h + 36 + k * 5),
+                                                             (jx + 7, floor - h + 36 + k * 5)], 1.2), alpha=0.7)
+        head = pen.ellipse(jx - 11, floor - h - 6, jx + 11, floor - h + 16)
+        pen.fill((40, 44, 50) if lid == "jackal" else (200, 160, 90), head, 3, 0.6, gloss=0.3)
+        if lid == "jackal":
+            for sx in (-1, 1):
+                pen.fill((40, 44, 50), pen.poly([(jx + sx * 4, floor - h - 2), (jx + sx * 9, floor - h - 14),
+                                                 (jx + sx * 10, floor - h)]), 1, 0.5)
+            pen.fill((200, 160, 60), pen.ellipse(jx - 6, floor - h + 2, jx - 3, floor - h + 5))
+        else:
+            pen.fill(LAPIS, pen.poly([(jx - 12, floor - h + 2), (jx - 8, floor - h + 18), (jx - 12, floor - h + 18)]))
+            pen.fill(LAPIS, pen.poly([(jx + 12, floor - h + 2), (jx + 8, floor - h + 18), (jx + 12, floor - h + 18)]))
+    # The chain: links lying slack from the lid's foot across the boards, out to the right.
+    x, y, ang = 640.0, floor - 2.0, 0.5
+    for k in range(13):
+        d = (math.cos(ang), math.sin(ang))
+        half = 9 if k % 2 == 0 else 8
+        a0, a1 = (x - d[0] * half, y - d[1] * half), (x + d[0] * half, y + d[1] * half)
+        m = pen.line([a0, a1], 9 if k % 2 == 0 else 3.5)
+        cast_shadow(c, m, 2, 3, 2, 0.5)
+        if k % 2 == 0:
+            pen.fill((112, 110, 120), m, 1.5, 0.6, gloss=0.35)
+            c.multiply(0.35, pen.line([a0, a1], 3))
+        else:
+            pen.fill((122, 120, 130), m, 1, 0.6, gloss=0.4)
+        x, y = x + d[0] * 13, y + d[1] * 13
+        ang += 0.35 * math.sin(k * 1.7) - 0.12
+    # Rags and dust.
+    rng = np.random.default_rng(216)
+    for _ in range(4):
+        x, y = rng.uniform(430, 600), rng.uniform(floor + 10, floor + 60)
+        dx = rng.uniform(18, 34)
+        rag = pen.line([(x, y), (x + dx * 0.5, y + rng.uniform(-5, 5)), (x + dx, y + rng.uniform(-3, 6))], 4)
+        cast_shadow(c, rag, 2, 2, 1.5, 0.4)
+        pen.fill(tuple(int(v * rng.uniform(0.6, 0.8)) for v in LINEN), rag, 1.5, 0.5)
+    c.add((180, 160, 130), radial(BACK_W, BACK_H, 512 - BACK_X, floor + 20 - BACK_Y, 150, 24, 1.5) * 0.12)
 
 
 def _wrapped(c, pen, body, seed, tone=1.0):
