@@ -138,11 +138,12 @@ def _puzzle_layers(pic):
     w, h = 3 * JIG_TILE, 2 * JIG_TILE
     # The tray lies on the work table, under the lamp.
     back = _workbench_back((64, 52, 44), (28, 22, 18), JIG_Y + 40)
+    whole = jigsaw_picture()
+    workshop_closeups.jigsaw_table(back, whole, JIG_Y + 40)
     tray = workshop_closeups.jigsaw_tray(w + 20, h + 20)
     cast_shadow(back, M(tray.a, JIG_X - 10 - BACK_X, JIG_Y - 10 - BACK_Y), 6, 9, 7, 0.6)
     pic.add("puzzle/back", back, BACK_X, BACK_Y, 50)
     pic.add("puzzle/board", tray, JIG_X - 10, JIG_Y - 10, 51)
-    whole = jigsaw_picture()
     pic.add("puzzle/redy", whole, JIG_X, JIG_Y, 52)
     add_tiles(pic, whole, "puzzle/parts", 3, 6, JIG_TILE, (40, 36, 30), JIG_X, JIG_Y, 53)
 

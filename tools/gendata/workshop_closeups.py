@@ -440,3 +440,38 @@ def jigsaw_tray(w, h):
     c.over(np.clip(felt, 0, 1), baize)
     c.multiply(0.5, M(np.clip(blur(1 - baize.full(w, h), 5) * 1.6, 0, 1) * baize.full(w, h), 0, 0))
     return c
+
+
+def jigsaw_table(back, picture, table_y):
+    """The work table round the jigsaw's tray, in the lamp's light: the puzzle's box lid with the picture on it at
+    the right, a reading glass beside it. back: the close-up's backdrop; picture: the finished picture."""
+    from PIL import Image
+    from .paint import from_image
+    pen = Pen(back, -BACK_X, -BACK_Y, 1)
+    ty = table_y - BACK_Y
+    back.rgb[ty:] *= 0.72
+    back.add((255, 180, 100), radial(BACK_W, BACK_H, BACK_W / 2, ty + 150, BACK_W * 0.55, 170, 1.4) * 0.16)
+    # The box's lid, lying aslant at the lower right, its picture pasted on.
+    lid = [(600, 486), (730, 472), (742, 548), (610, 560)]
+    m = pen.poly(lid)
+    cast_shadow(back, m, 5, 7, 5, 0.6)
+    pen.fill((70, 44, 30), m, 2, 0.6)
+    small = from_image(picture.image().resize((112, 72), Image.LANCZOS))
+    label = Canvas(BACK_W, BACK_H, alpha=0.0)
+    label.paste(small, 0, 0)
+    warped = Image.fromarray((np.dstack([label.rgb, label.a[..., None]]) * 255).astype(np.uint8), "RGBA")
+    from .study_things import _perspective
+    quad = [(p[0] - BACK_X, p[1] - BACK_Y) for p in ((608, 492), (614, 552), (734, 541), (724, 479))]
+    coeffs = _perspective(quad, 112, 72)
+    warped = warped.transform((BACK_W, BACK_H), Image.PERSPECTIVE, coeffs, Image.BICUBIC)
+    back.paste(from_image(warped), 0, 0)
+    relief(back, m, 2, 0.4)
+    # A reading glass: brass rim, the glass catching the light, a turned wooden handle.
+    handle = pen.line([(574, 540), (600, 560)], 7)
+    cast_shadow(back, handle, 4, 5, 3, 0.55)
+    pen.fill((120, 70, 40), handle, 2, 0.6, gloss=0.3)
+    rim = pen.ellipse(532, 498, 578, 544, width=5)
+    cast_shadow(back, pen.ellipse(532, 498, 578, 544), 4, 5, 3, 0.45)
+    back.add((255, 240, 210), pen.ellipse(536, 502, 574, 540) * 0.12)
+    back.add((255, 255, 255), radial(BACK_W, BACK_H, 546 - BACK_X, 512 - BACK_Y, 8, 6, 1.5) * 0.5)
+    pen.fill(BRASS, rim, 1.5, 0.6, gloss=0.45)
