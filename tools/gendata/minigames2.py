@@ -14,11 +14,10 @@ import functools
 
 import numpy as np
 
-from . import props, workshop_room, workshop_things
+from . import icons, props, workshop_closeups, workshop_room, workshop_things
 from .minigame_common import (BACK_H, BACK_W, BACK_X, BACK_Y, add_objects, add_sounds, add_texts, add_tiles,
                               add_to_cluster, closeup_back, exit_sign, object_picture, write_scene)
-from .minigame_common import label as _label, rect as _rect
-from .paint import Canvas, polygon, radial, shapes
+from .paint import Canvas, polygon, radial
 
 SCENE = "workshop"
 
@@ -80,17 +79,6 @@ TEXTS = {
 }
 
 
-def _ring(size, col, width):
-    c = Canvas(size, size, alpha=0.0)
-    c.over(col, shapes(size, size, lambda d, s: d.ellipse([1 * s, 1 * s, (size - 1) * s, (size - 1) * s],
-                                                          outline=255, width=width * s)))
-    return c
-
-
-def _closeup_back(top=(58, 56, 64), bottom=(26, 24, 30)):
-    return closeup_back(top, bottom)
-
-
 def _room():
     return workshop_room.paint()
 
@@ -112,12 +100,7 @@ def _main_layers(pic):
     for lx, ly in workshop_room.LAMPS:
         dusk.a *= 1.0 - 0.5 * radial(1024, 768, lx, ly, 160, power=1.6)
     pic.add("main/dark_room", dusk, 0, 0, 5)
-    compass = Canvas(72, 72, alpha=0.0)
-    compass.over((150, 110, 40), shapes(72, 72, lambda d, s: d.ellipse([6 * s, 6 * s, 66 * s, 66 * s], fill=255)))
-    compass.over((236, 226, 196), shapes(72, 72, lambda d, s: d.ellipse([12 * s, 12 * s, 60 * s, 60 * s], fill=255)))
-    compass.over((200, 40, 30), polygon(72, 72, [(36, 14), (41, 36), (31, 36)]))
-    compass.over((60, 60, 70), polygon(72, 72, [(31, 36), (41, 36), (36, 58)]))
-    pic.add("pool/compass", compass, 0, 0, 90)
+    pic.add("pool/compass", icons.compass(), 0, 0, 90)
 
 
 @functools.lru_cache(maxsize=1)
@@ -152,10 +135,17 @@ def jigsaw_picture():
 
 
 def _puzzle_layers(pic):
-    pic.add("puzzle/back", _closeup_back((56, 64, 52), (24, 28, 22)), BACK_X, BACK_Y, 50)
+    from .paint import M
+    from .shade import cast_shadow
     w, h = 3 * JIG_TILE, 2 * JIG_TILE
-    pic.add("puzzle/board", _rect(w + 20, h + 20, (30, 34, 28), border=(70, 80, 60)), JIG_X - 10, JIG_Y - 10, 51)
+    # The tray lies on the work table, under the lamp.
+    back = _workbench_back((64, 52, 44), (28, 22, 18), JIG_Y + 40)
     whole = jigsaw_picture()
+    workshop_closeups.jigsaw_table(back, whole, JIG_Y + 40)
+    tray = workshop_closeups.jigsaw_tray(w + 20, h + 20)
+    cast_shadow(back, M(tray.a, JIG_X - 10 - BACK_X, JIG_Y - 10 - BACK_Y), 6, 9, 7, 0.6)
+    pic.add("puzzle/back", back, BACK_X, BACK_Y, 50)
+    pic.add("puzzle/board", tray, JIG_X - 10, JIG_Y - 10, 51)
     pic.add("puzzle/redy", whole, JIG_X, JIG_Y, 52)
     add_tiles(pic, whole, "puzzle/parts", 3, 6, JIG_TILE, (40, 36, 30), JIG_X, JIG_Y, 53)
 
@@ -241,48 +231,8 @@ def _burner_layers(pic):
         pic.add(f"burner/parts/part_{k:02d}_alfa", grip, x - BACK_X, y - BACK_Y, 54)
 
 
-# Where the telescope's view shows the light-ship on its horizon, across the close-up's picture.
-SPY_SHIP_X = 318
-
-
-def _spy_view():
-    """What the telescope shows: the night sea under the moon and, far out
-    on the horizon, the old light-ship, its small lamp lit (the light the
-    close-up's texts speak of)."""
-    from PIL import Image
-    from . import harbour
-    from .paint import from_image, glow
-    rng = np.random.default_rng(23)
-    sea = Canvas(harbour.W, harbour.H)
-    harbour.sky(sea, rng, night=True)
-    harbour.sea(sea, rng, night=True)
-    # A 700 x 588 window onto the horizon, brought to the close-up's size.
-    view = from_image(sea.crop(180, 180, 700, 588).image_rgb().resize((BACK_W, BACK_H), Image.LANCZOS))
-    x = SPY_SHIP_X
-    hz = (harbour.HZ - 180) * BACK_W / 700
-    view.over((10, 10, 20), polygon(BACK_W, BACK_H, [(x - 30, hz - 8), (x + 34, hz - 8), (x + 26, hz + 2),
-                                                     (x - 24, hz + 2)]))  # the hull
-    view.over((10, 10, 20), polygon(BACK_W, BACK_H, [(x - 2, hz - 44), (x + 2, hz - 44), (x + 2, hz - 8),
-                                                     (x - 2, hz - 8)]))  # the lamp's mast
-    view.add((255, 220, 150), glow(BACK_W, BACK_H, x, hz - 48, 40, 2.2))
-    view.over((255, 250, 230), radial(BACK_W, BACK_H, x, hz - 48, 4, power=0.6))
-    harbour.reflect_light(view, x, int(hz + 3), (255, 200, 130), 0.6, rng, width=5, length=60)
-    return view
-
-
 def _spy_layers(pic):
-    dark = _closeup_back((30, 34, 44), (12, 14, 20))
-    pic.add("spy/back", dark, BACK_X, BACK_Y, 50)
-    pic.add("spy/_back_01", _spy_view(), BACK_X, BACK_Y, 51)
-    r = 110
-    pic.add("spy/_ramka", _ring(2 * r + 24, (60, 50, 40), 14), 400, 250, 52)
-    glare = Canvas(60, 30, alpha=0.0)
-    glare.over((255, 255, 255), shapes(60, 30, lambda d, s: d.ellipse([0, 0, 60 * s, 30 * s], fill=90)))
-    pic.add("spy/_blik", glare, 420, 270, 53)
-    marks = Canvas(120, 12, alpha=0.0)
-    for i in range(0, 120, 12):
-        marks.over((230, 220, 180), polygon(120, 12, [(i, 0), (i + 2, 0), (i + 2, 12), (i, 12)]))
-    pic.add("spy/_riski", marks, 462, 232, 53)
+    workshop_closeups.spy_layers(pic, 110)
 
 
 def _floor_back(wall_top, wall_bottom, floor_y):
@@ -363,19 +313,7 @@ def _chain_layers(pic):
 
 
 def _mummy_layers(pic):
-    pic.add("mummy/back", _closeup_back((66, 58, 40), (28, 24, 16)), BACK_X, BACK_Y, 50)
-    body = [(0, 40), (40, 0), (80, 40), (70, 260), (10, 260)]
-    for state, col in (("sleep", (200, 190, 160)), ("awake", (220, 200, 150)), ("down", (150, 140, 120))):
-        c = Canvas(80, 260, alpha=0.0)
-        c.over(col, polygon(80, 260, body))
-        for y in range(50, 250, 22):
-            c.over((150, 140, 110), polygon(80, 260, [(8, y), (72, y + 6), (72, y + 9), (8, y + 3)]))
-        if state == "awake":
-            c.over((255, 60, 30), shapes(80, 260, lambda d, s: d.ellipse([26 * s, 28 * s, 34 * s, 36 * s], fill=255)))
-            c.over((255, 60, 30), shapes(80, 260, lambda d, s: d.ellipse([46 * s, 28 * s, 54 * s, 36 * s], fill=255)))
-        pic.add(f"mummy/mummy_{state}", c, 472, 200, 52)
-    bandage = _rect(60, 18, (230, 220, 190), border=(150, 140, 110))
-    pic.add("mummy/bandage", bandage, 560, 330, 53)
+    workshop_closeups.mummy_layers(pic)
 
 
 def make_minigames2(src, out):

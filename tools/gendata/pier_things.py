@@ -130,3 +130,107 @@ def pier_sign():
     cast_shadow(shadow, c.a, -2, 2, 1.5, 0.4)
     shadow.paste(c, 0, 0)
     return shadow
+
+
+# --- the fuse box's close-up ------------------------------------------------------------------------------
+
+def locker_back():
+    """Inside the fuse box, its door blown open: green painted iron, scorched and rusty, the cables coming in at
+    the top, the door hanging at the left; lit by the pier's lamps from the right."""
+    from .minigame_common import BACK_H, BACK_W
+    from .paint import M, blur, noise2d
+    w, h = BACK_W, BACK_H
+    rng = np.random.default_rng(261)
+    c = Canvas(w, h)
+    pen = Pen(c, 0, 0, 1)
+    c.rgb[:] = np.array(CABINET, np.float32) / 255 * (0.8 + 0.3 * noise2d(w, h, rng, cell=24, octaves=3))[..., None]
+    # The cabinet's inside walls in perspective, darker toward the back.
+    back = pen.rounded(60, 40, w - 40, h - 40, 6)
+    c.multiply(0.7, M(1 - back.full(w, h), 0, 0))
+    c.multiply(0.6, M(np.clip(blur(1 - back.full(w, h), 12) * 1.4, 0, 1) * back.full(w, h), 0, 0))
+    for pts in ([(0, 0), (60, 40), (60, h - 40), (0, h)], [(w, 0), (w - 40, 40), (w - 40, h - 40), (w, h)]):
+        relief(c, pen.poly(pts), 6, 0.4, LIGHT)
+    # Rust and the lightning's scorch round where the fuses sit.
+    rust = np.clip(noise2d(w, h, rng, cell=10, octaves=3) * 2.2 - 1.3, 0, 1)
+    c.over((110, 58, 32), rust * 0.7)
+    c.over((16, 12, 10), np.clip(radial(w, h, w * 0.42, h * 0.45, w * 0.42, h * 0.4, 1.0) * 0.8, 0, 0.6))
+    # The cables in their conduits coming in through the top.
+    for x in (150, 180, 330):
+        conduit = pen.rounded(x - 6, 0, x + 6, 120, 3)
+        cast_shadow(c, conduit, 4, 3, 3, 0.5)
+        pen.fill((44, 44, 48), conduit, 2, 0.6, gloss=0.3)
+        pen.fill(BRASS, pen.rounded(x - 8, 110, x + 8, 122, 2), 1.5, 0.6, gloss=0.4)
+    # The door hanging open at the left, its inside face and hinge.
+    door = pen.poly([(0, 20), (40, 36), (40, h - 30), (0, h - 8)])
+    c.over(tuple(int(v * 0.9) for v in CABINET), door)
+    relief(c, door, 3, 0.5, LIGHT)
+    for y in (70, h - 80):
+        pen.fill((60, 62, 66), pen.rounded(34, y, 48, y + 30, 4), 2, 0.6, gloss=0.3)
+    # The warm lamplight from the right, the dusk at the left; the bevelled edge.
+    c.rgb *= (0.55 + 0.6 * np.clip(np.linspace(-0.1, 1.0, w, dtype=np.float32), 0, 1))[None, :, None]
+    c.add(LAMP, radial(w, h, w * 1.05, h * 0.3, w * 0.6, h * 0.7, 1.6) * 0.2)
+    c.rgb = np.clip(c.rgb, 0, 1)
+    c.rgb[:4] = np.clip(c.rgb[:4] * 1.3, 0, 1)
+    c.rgb[-5:] *= 0.45
+    c.rgb[:, -5:] *= 0.55
+    return c
+
+
+def fuse_panel(up):
+    """The fuse board: black slate on the cabinet's back, four porcelain fuses in brass clips, the big knife
+    switch with its red handle (up: tripped, "OFF"; down: the lights on, "ON") and the brass plate that names it.
+    300 x 226; a click anywhere on it pulls the switch."""
+    from .paint import noise2d
+    w, h = 300, 226
+    c = Canvas(w, h, alpha=0.0)
+    pen = Pen(c, 0, 0, 1)
+    rng = np.random.default_rng(271)
+    slate = pen.rounded(2, 2, w - 2, h - 2, 6)
+    cast_shadow(c, slate, 6, 8, 6, 0.6)
+    c.over(np.clip(np.array((44, 46, 52), np.float32) / 255 * (0.8 + 0.35 * noise2d(w, h, rng, cell=6, octaves=3))
+                   [..., None], 0, 1), slate)
+    relief(c, slate, 4, 0.6, gloss=0.1)
+    for x, y in ((14, 14), (w - 14, 14), (14, h - 14), (w - 14, h - 14)):
+        pen.fill((150, 150, 156), pen.ellipse(x - 4, y - 4, x + 4, y + 4), 2, 0.6, gloss=0.4)
+    # Four fuses: white porcelain carriers in brass clips, one blackened by the lightning.
+    for k in range(4):
+        x = 34 + k * 40
+        for y in (34, 100):
+            pen.fill(BRASS, pen.rounded(x - 2, y - 6, x + 24, y + 4, 2), 1.5, 0.6, gloss=0.4)
+        carrier = pen.rounded(x, 34, x + 22, 102, 5)
+        cast_shadow(c, carrier, 3, 4, 2, 0.6)
+        pen.fill((232, 228, 216), carrier, 4, 0.6, gloss=0.45)
+        pen.fill((60, 50, 40), pen.rounded(x + 7, 50, x + 15, 86, 2))
+        pen.fill((200, 150, 70), pen.line([(x + 11, 52), (x + 11, 84)], 1.2))  # the fuse wire
+        if k == 2 and up:
+            c.over((30, 24, 20), pen.rounded(x, 34, x + 22, 102, 5) * np.float32(0.55))
+    # The name plate.
+    plate = pen.rounded(30, 128, 186, 154, 3)
+    cast_shadow(c, plate, 2, 3, 2, 0.6)
+    pen.fill((204, 166, 84), plate, 2, 0.6, gloss=0.35)
+    m = label(Canvas(156, 26, alpha=0.0), "PIER LIGHTS", 15, (60, 36, 14))
+    c.over(m.rgb, m.a * 0.95, 30, 128)
+    # The switch: its hinge block at the bottom, the slot, the blade and the red handle.
+    pen.fill((30, 30, 34), pen.rounded(228, 26, 252, 200, 6))
+    pen.fill((150, 150, 160), pen.rounded(220, 176, 260, 206, 4), 2, 0.6, gloss=0.4)  # the hinge block
+    pen.fill((150, 150, 160), pen.rounded(222, 20, 258, 44, 4), 2, 0.6, gloss=0.4)  # the jaws at the top
+    if up:
+        blade = pen.poly([(236, 190), (244, 190), (250, 60), (242, 58)])
+        handle = pen.rounded(232, 24, 268, 62, 8)
+        word, wy = "OFF", 43
+    else:
+        blade = pen.poly([(236, 190), (244, 190), (244, 34), (236, 34)])
+        handle = pen.rounded(218, 150, 262, 186, 8)
+        word, wy = "ON", 168
+    cast_shadow(c, blade, 4, 5, 3, 0.6)
+    pen.fill((200, 120, 70), blade, 2, 0.6, gloss=0.5)  # copper
+    cast_shadow(c, handle, 4, 6, 3, 0.6)
+    pen.fill((190, 36, 28), handle, 5, 0.6, gloss=0.45)
+    hx = (232 + 268) / 2 if up else (218 + 262) / 2
+    label(c, word, 12, (250, 236, 210), hx, wy)
+    # Scorch and a last spark round the blown fuse when tripped; the lamps' light from the right.
+    if up:
+        c.over((10, 8, 6), radial(w, h, 124, 60, 40, 50, 1.2) * 0.5 * (c.a > 0))
+        c.add((255, 220, 130), glow(w, h, 124, 44, 16, 1.8).full(w, h) * 0.8)
+    _lamp_side(c, 0.25)
+    return c

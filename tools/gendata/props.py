@@ -16,15 +16,8 @@ def plaque(c, text, x, y, w, h=18, colour=(196, 160, 108), size=11):
 
 
 def oilcan_icon():
-    c = Canvas(72, 72, alpha=0.0)
-    c.over((150, 40, 30), shapes(72, 72, lambda d, s: d.rounded_rectangle([14 * s, 26 * s, 54 * s, 64 * s],
-                                                                         radius=6 * s, fill=255)))
-    c.over((190, 70, 50), polygon(72, 72, [(18, 30), (24, 30), (24, 60), (18, 60)]))
-    c.over((110, 104, 100), polygon(72, 72, [(50, 34), (68, 12), (70, 16), (54, 40)]))  # the spout
-    c.over((60, 40, 30), shapes(72, 72, lambda d, s: d.arc([18 * s, 12 * s, 46 * s, 38 * s], 180, 360, fill=255,
-                                                            width=4 * s)))
-    label(c, "OIL", 11, (250, 230, 190), 34, 46)
-    return c
+    from . import icons
+    return icons.oilcan()
 
 
 def _lantern(c, ox, oy, glass, lit=False, oil=False):

@@ -14,8 +14,8 @@ import tomllib
 
 import numpy as np
 
-from . import action_kinds, harbour, minigame_common, pier_things
-from .minigame_common import label, label as _label
+from . import action_kinds, harbour, icons, minigame_common, pier_things
+from .minigame_common import label as _label
 from .paint import Canvas, blur_f, glow, polygon, radial, shapes
 from .screens import LayeredPicture, cropped
 
@@ -64,10 +64,7 @@ def match():
 
 
 def match_icon():
-    c = Canvas(72, 72, alpha=0.0)
-    c.over((222, 196, 150), polygon(72, 72, [(10, 58), (54, 14), (60, 20), (16, 64)]))
-    c.over((170, 40, 30), shapes(72, 72, lambda d, s: d.ellipse([50 * s, 6 * s, 66 * s, 22 * s], fill=255)))
-    return c
+    return icons.match()
 
 
 def _lantern(c, ox, oy, lit):
@@ -127,29 +124,17 @@ def fusebox_tripped():
     return pier_things.fusebox_tripped()
 
 
-def _fuse_panel(up):
-    c = Canvas(300, 226, alpha=0.0)
-    _box(c, 0, 0, 300, 226, (90, 94, 102))
-    _box(c, 10, 10, 290, 216, (116, 120, 128))
-    for k in range(4):
-        _box(c, 30 + k * 40, 40, 56 + k * 40, 96, (40, 40, 46))
-        _box(c, 36 + k * 40, 50, 50 + k * 40, 86, (220, 200, 150))
-    _box(c, 210, 30, 270, 196, (60, 60, 68))  # the lever's slot
-    y = 40 if up else 150
-    _box(c, 232, 60, 248, 170, (30, 30, 36))
-    c.over((200, 40, 30), shapes(300, 226, lambda d, s: d.rounded_rectangle([216 * s, y * s, 264 * s, (y + 36) * s],
-                                                                            radius=8 * s, fill=255)))
-    label(c, "ON" if not up else "OFF", 14, (250, 236, 200), 240, y + 18)
-    label(c, "PIER LIGHTS", 16, (40, 36, 30), 110, 150)
-    return c
-
-
 def fuse_lever_up():
-    return _fuse_panel(True)
+    return pier_things.fuse_panel(True)
 
 
 def fuse_lever_down():
-    return _fuse_panel(False)
+    return pier_things.fuse_panel(False)
+
+
+def locker_back():
+    """Inside the fuse box (pier_things.py)."""
+    return pier_things.locker_back()
 
 
 def rowing_boat_dark():
@@ -227,36 +212,6 @@ def lid_closed():
     return c
 
 
-def lid_open():
-    c = Canvas(300, 226, alpha=0.0)
-    _box(c, 0, 0, 300, 60, (96, 56, 38))  # the lid, up
-    _planks(c, 0, 56, 300, 226, 4, (110, 66, 44))
-    _box(c, 16, 72, 284, 214, (34, 22, 16))  # inside
-    return c
-
-
-def _key(c, ox, oy, scale):
-    def draw(d, s):
-        k = s * scale
-        d.ellipse([ox * s, oy * s, ox * s + 22 * k, oy * s + 22 * k], outline=255, width=int(5 * k))
-        d.rectangle([ox * s + 20 * k, oy * s + 9 * k, ox * s + 60 * k, oy * s + 14 * k], fill=255)
-        d.rectangle([ox * s + 48 * k, oy * s + 14 * k, ox * s + 53 * k, oy * s + 22 * k], fill=255)
-        d.rectangle([ox * s + 56 * k, oy * s + 14 * k, ox * s + 60 * k, oy * s + 20 * k], fill=255)
-    c.over((214, 180, 92), shapes(c.w, c.h, draw))
-
-
-def key():
-    c = Canvas(64, 26, alpha=0.0)
-    _key(c, 1, 2, 1.0)
-    return c
-
-
-def key_icon():
-    c = Canvas(72, 72, alpha=0.0)
-    _key(c, 4, 24, 1.05)
-    return c
-
-
 def _rope(c, ox, oy, w, h):
     """A coil of hemp rope with its loose end, like the one in the wreck."""
     def draw(d, s):
@@ -276,9 +231,7 @@ def rope():
 
 
 def rope_icon():
-    c = Canvas(72, 72, alpha=0.0)
-    _rope(c, 6, 10, 60, 52)
-    return c
+    return icons.rope()
 
 
 def _flame(phase):
@@ -404,14 +357,7 @@ def boathouse_open():
 
 
 def hairpin_icon():
-    c = Canvas(72, 72, alpha=0.0)
-    c.over((60, 56, 70), shapes(72, 72, lambda d, s: (
-        d.line([(12 * s, 60 * s), (58 * s, 14 * s)], fill=255, width=4 * s),
-        d.line([(18 * s, 62 * s), (62 * s, 18 * s)], fill=255, width=4 * s),
-        d.arc([(54 * s, 10 * s), (66 * s, 22 * s)], -135, 45, fill=255, width=4 * s))))
-    c.add((200, 190, 220), shapes(72, 72, lambda d, s: d.line([(14 * s, 58 * s), (56 * s, 16 * s)], fill=255,
-                                                               width=1 * s)) * 0.6)
-    return c
+    return icons.hairpin()
 
 
 def chest_open():
@@ -475,9 +421,9 @@ def _harbour_paint(spec, cache, lamps=None):
 
 
 def _painter(name):
-    """A painter by name: of this module, the boat's or the story props'."""
-    from . import boat, props
-    for module in (globals(), vars(boat), vars(props)):
+    """A painter by name: of this module, the boat's, the harbour's things' or the story props'."""
+    from . import boat, harbour_things, props
+    for module in (globals(), vars(boat), vars(harbour_things), vars(props)):
         if name in module:
             return module[name]
     raise ValueError("unknown painter " + name)
@@ -505,7 +451,7 @@ def _write_picture(spec, out_root, folder):
             pic.add(layer["name"], light, lx, ly, layer["z"])
         elif painter == "door_lock":
             from . import minigames
-            minigames.door_lock_layers(pic, layer["name"], closeup_back())
+            minigames.door_lock_layers(pic, layer["name"], layer.get("kind", "door"))
         elif painter == "exit_glow":
             pad = layer.get("pad", 8)
             pic.add(layer["name"], exit_glow(_painter(layer["of"])(), pad), layer["x"] - pad, layer["y"] - pad,
