@@ -678,7 +678,26 @@ TEST_F(ScreenLook, TheHiddenObjectMenuDarkensTheCompassAndItsTooltipNamesTheComp
     EXPECT_GT(dialog->zOrder, QstTutorialBox::kZOrder);
 }
 
-TEST_F(ScreenLook, TheFoundDialogsNameTheirItemsAndThePopupButtonsHaveLabels)
+// The dark pixels across the middle band of a button's picture: its painted
+// word, on a light plate.
+int DarkPixelsAcrossTheMiddle(Image* image)
+{
+    auto* pixels = dynamic_cast<MemoryImage*>(image);
+    if (!pixels)
+        return -1;
+    int dark = 0;
+    for (int y = pixels->height / 3; y < pixels->height * 2 / 3; ++y)
+        for (int x = pixels->width / 4; x < pixels->width * 3 / 4; ++x) {
+            const uint32_t p = pixels->GetPixel(x, y);
+            if ((p >> 24) > 200 && ((p >> 16) & 0xFF) < 90)
+                ++dark;
+        }
+    return dark;
+}
+
+// The popups' buttons carry no label of their own: the layout's pictures
+// show their word, the same on the found item's box and on the help.
+TEST_F(ScreenLook, TheFoundDialogsNameTheirItemsAndThePopupButtonsShowTheirWord)
 {
     GameBoard* board = PlayIntoFirstScene();
     ASSERT_NE(board, nullptr);
@@ -690,14 +709,16 @@ TEST_F(ScreenLook, TheFoundDialogsNameTheirItemsAndThePopupButtonsHaveLabels)
         QstTrashDialog dialog(dialogBack, item, Delegate());
         EXPECT_EQ(dialog.text.find(u"???"), std::u16string::npos) << item;
         ASSERT_NE(dialog.closeButton, nullptr);
-        EXPECT_EQ(dialog.closeButton->label, u"OK") << item;
+        EXPECT_EQ(dialog.closeButton->label, u"") << item;
         delete dialogBack;
     }
     auto* helpBack = new DarkBack(Delegate(), 0);
     QstTutorDialog help(helpBack, "safe");
     EXPECT_EQ(help.text.find(u"???"), std::u16string::npos);
     ASSERT_NE(help.closeButton, nullptr);
-    EXPECT_EQ(help.closeButton->label, u"Close");
+    EXPECT_EQ(help.closeButton->label, u"");
+    for (Image* look : {help.closeButton->normalImage, help.closeButton->overImage})
+        EXPECT_GT(DarkPixelsAcrossTheMiddle(look), 60) << "no word painted on the button";
     delete helpBack;
 }
 

@@ -19,6 +19,7 @@
 #include "src/ui/TGameButton.h"
 #include "framework/widgets/WidgetManager.h"
 #include "tests/playthrough/PlaythroughSession.h"
+#include "tests/playthrough/ScriptSteps.h"
 #include "tests/playthrough/Walkthrough.h"
 #include "tests/support/AudioTestSupport.h"
 #include "tests/support/LightRun.h"
@@ -317,10 +318,7 @@ click 512 384
 wait 1
 click 512 384
 wait_board MainMenu
-)") + (Testing::LightTestRun() ? "" : R"(
-wait 1.5
-type Marin
-wait 1.5
+)") + NameFirstPlayer("Marin") + (Testing::LightTestRun() ? "" : R"(
 click_button play
 wait_board Movie:intro
 wait 3

@@ -7,8 +7,8 @@ import math
 import numpy as np
 
 from . import ui
-from .gui import LayeredPicture, add_button, brass_corners, drop_shadow, placeholder, rounded
-from .paint import Canvas, dilate, polygon, radial, vgradient
+from .gui import LayeredPicture, brass_corners, drop_shadow, placeholder, plate, rounded
+from .paint import Canvas, dilate, font, polygon, radial, text_mask, vgradient
 from .shade import BRASS, relief
 
 
@@ -35,6 +35,15 @@ def _crest(c, cx, cy, r):
         rose = np.maximum(rose, polygon(w, h, [(cx, cy), left, tip, right]).full(w, h))
     ring = np.clip(r - 13 - d, 0, 1) - np.clip(r - 15 - d, 0, 1)
     c.over((226, 178, 92), np.clip(rose * 0.22 + ring * 0.35, 0, 1) * inner)
+
+
+def _label(c, text, cx, cy, size=24):
+    """The button's word in dark brown, centred on (cx, cy), with a pale edge below as if cut in."""
+    m, _ = text_mask(text, font(ui.SERIF_BOLD, size), pad=4)
+    th, tw = m.shape
+    x, y = int(round(cx - tw / 2)), int(round(cy - th / 2))
+    c.over((255, 236, 180), m * 0.5, x, y + 1)
+    c.over((43, 14, 0), m, x, y)
 
 
 def closeup_trash(spec, out_root):
@@ -74,6 +83,9 @@ def closeup_trash(spec, out_root):
     tx, ty, tw, th = spec["text"]["rect"]
     placeholder(pic, "placeholders/text", x + tx, y + ty, tw, th)
     cb = spec["close"]
-    add_button(pic, "close/close", x + (w - cb["w"]) // 2, y + h - 12 + bh - cb["h"] - cb["bottom"], cb["w"],
-               cb["h"], 17)
+    bx, by = x + (w - cb["w"]) // 2, y + h - 12 + bh - cb["h"] - cb["bottom"]
+    for state in ("in", "ac"):
+        c, dx, dy = plate(cb["w"], cb["h"], np.random.default_rng(17), state)
+        _label(c, cb["label"], -dx + cb["w"] / 2, -dy + cb["h"] / 2)
+        pic.add(f"close/close_{state}", c, bx + dx, by + dy, 50)
     pic.write()

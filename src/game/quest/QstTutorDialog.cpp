@@ -30,8 +30,7 @@ QstTutorDialog::QstTutorDialog(DarkBack* back, const std::string& key, bool inte
     layout->Offset(-bounds.x, -bounds.y);
     layout->GetLayerRect(textRect, "placeholders/text", true);
     text = Lang::Instance()(textSection, textKey);
-    closeButton = CreateDialogScaleButton(*layout, this, "close/close_in", "close/close_ac",
-                                          Lang::Instance()("Interface", "Close"));
+    closeButton = CreateDialogScaleButton(*layout, this, "close/close_in", "close/close_ac", std::u16string());
     AttachChild(closeButton);
     AnimatePopupButton(*this, closeButton, alpha);
 }
@@ -39,8 +38,6 @@ QstTutorDialog::QstTutorDialog(DarkBack* back, const std::string& key, bool inte
 void QstTutorDialog::RefreshTexts()
 {
     text = Lang::Instance()(textSection, textKey);
-    if (closeButton)
-        closeButton->label = Lang::Instance()("Interface", "Close");
 }
 
 QstTutorDialog::~QstTutorDialog()

@@ -22,7 +22,7 @@ public:
     // Text: [Interface] <key> with interfaceText, else [Tutor] <key>.
     // layoutPicture null: a new layout of data/gui/closeup_trash/ (owned
     // either way).
-    // The text and the button's label read again (after a text reload).
+    // The text read again (after a text reload).
     void RefreshTexts();
 
     QstTutorDialog(DarkBack* backdrop, const std::string& key, bool interfaceText = false,
