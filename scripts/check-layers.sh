@@ -3,7 +3,7 @@
 # outside platform/sdl/ includes SDL. The order, lowest first:
 #   platform, core, files, raster, graphics, (sound, widgets), app, src (game)
 # and inside src/, the game's folders:
-#   particles, shell (src/*), game, ui, quest, (minigames, ispy), screens,
+#   particles, shell (src/*), ui, quest, (minigames, ispy), screens,
 #   editor, program entry (src/Main.cpp)
 # A library includes its own headers and those of the libraries below it;
 # sound and widgets, minigames and ispy stand side by side and do not include
@@ -34,7 +34,6 @@ layer_of() {
     src/game/minigames/*) name=src/game/minigames rank=12 ;;
     src/game/ispy/*) name=src/game/ispy rank=12 ;;
     src/game/editor/*) name=src/game/editor rank=14 ;;
-    src/game/*) name=src/game rank=9 ;;
     src/ui/*) name=src/ui rank=10 ;;
     src/screens/*) name=src/screens rank=13 ;;
     src/Main.cpp) name=src/Main.cpp rank=15 ;;
@@ -89,7 +88,7 @@ done < <(grep -rnE --include='*.h' --include='*.hpp' --include='*.cpp' --include
 if [ ${#failures[@]} -gt 0 ]; then
   echo "Includes that go against the library order" \
     "(platform <- core <- files <- raster <- graphics <- sound, widgets <- app <- game;" \
-    "in the game: particles <- shell <- game <- ui <- quest <- minigames, ispy <- screens <- editor <- Main.cpp):" >&2
+    "in the game: particles <- shell <- ui <- quest <- minigames, ispy <- screens <- editor <- Main.cpp):" >&2
   printf '  %s\n' "${failures[@]}" >&2
   exit 1
 fi
