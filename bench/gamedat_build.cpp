@@ -1,6 +1,6 @@
 // Packs the generated data tree into game.dat, and the same files into an
 // uncompressed tar archive with the tar program.
-#include "src/game/BuildGameDat.h"
+#include "src/BuildGameDat.h"
 
 #include "framework/files/ProcessLog.h"
 #include "platform/FileNames.h"

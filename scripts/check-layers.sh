@@ -1,96 +1,219 @@
 #!/usr/bin/env bash
-# Fails when a library includes a header of a library above it, or when code
-# outside platform/sdl/ includes SDL. The order, lowest first:
-#   platform, core, files, raster, graphics, (sound, widgets), app, src (game)
-# and inside src/, the game's folders:
-#   particles, shell (src/*), game, ui, quest, (minigames, ispy), screens,
-#   editor, program entry (src/Main.cpp)
-# A library includes its own headers and those of the libraries below it;
-# sound and widgets, minigames and ispy stand side by side and do not include
-# each other. A lower folder reaches a higher one only through an interface
-# it owns, which the higher one installs.
-# platform/sdl/ is a backend of the platform layer: it sees only platform/
-# and SDL, and only the program entry includes it.
-#   scripts/check-layers.sh [source root]
+# Fails when a library includes a header of a library above it, when code
+# outside platform/sdl/ includes SDL, or, given the built libraries, when a
+# library uses a symbol that only a library above it defines. The layers,
+# each over those it names (and all below them):
+#   platform <- core <- files <- raster <- graphics <- (sound, widgets) <- app
+#   <- src/particles <- src (the shell) <- src/ui <- src/game/quest
+#   <- (src/game/minigames, src/game/ispy, src/game/editor)
+#   src/screens over minigames and ispy; src/Main.cpp over screens.
+# Layers side by side (sound and widgets; minigames, ispy and editor) do not
+# use each other. A lower layer reaches a higher one only through an
+# interface it owns, which the higher one installs. platform/sdl/ is a
+# backend of the platform layer: it sees only platform/ and SDL, and only
+# the program entry uses it. src/game/ holds layers only; a source of no
+# layer under src/ or framework/ fails too.
+# Includes are followed as the compiler finds them: a quoted name first
+# beside the including file ("../screens/X.h" included), then from the
+# source root, as an angle-bracket name is (<src/screens/X.h> included).
+#   scripts/check-layers.sh [source root] [layer=library.a ...]
+# e.g. scripts/check-layers.sh . src/ui=build/test/libquib_ui.a ...; NM
+# names the nm to use.
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+[ $# -gt 0 ] && shift
+caller=$PWD
 cd "$root"
 
-# Sets name and rank to the layer of a path (a source file or an included
-# header); name "-" for anything else.
+# Each layer and the layers right below it.
+declare -A over=(
+  [platform]=""
+  [platform/sdl]="platform"
+  [core]="platform"
+  [files]="core"
+  [raster]="files"
+  [graphics]="raster"
+  [sound]="graphics"
+  [widgets]="graphics"
+  [app]="sound widgets"
+  [src/particles]="app"
+  [src]="src/particles"
+  [src/ui]="src"
+  [src/game/quest]="src/ui"
+  [src/game/minigames]="src/game/quest"
+  [src/game/ispy]="src/game/quest"
+  [src/game/editor]="src/game/quest"
+  [src/screens]="src/game/minigames src/game/ispy"
+  [src/Main.cpp]="src/screens platform/sdl"
+)
+chain="platform <- core <- files <- raster <- graphics <- sound, widgets <- app <- src/particles <- src <- src/ui"
+chain+=" <- src/game/quest <- src/game/minigames, src/game/ispy, src/game/editor;"
+chain+=" src/screens over minigames and ispy; src/Main.cpp over screens and platform/sdl"
+
+# below[L]: every layer under L, each between spaces.
+declare -A below=()
+collect_below() {
+  local layer=$1 lower
+  [ -n "${below[$layer]+set}" ] && return
+  local all=" "
+  for lower in ${over[$layer]}; do
+    collect_below "$lower"
+    all+="$lower ${below[$lower]# }"
+  done
+  below[$layer]=$all
+}
+for layer in "${!over[@]}"; do collect_below "$layer"; done
+
+# Sets name to the layer of a path (a source file or an included header):
+# "-" for what is none of ours, "?" for ours but of no layer.
 layer_of() {
   case "$1" in
-    platform/sdl/*) name=platform/sdl rank=0 ;;
-    platform/*) name=platform rank=0 ;;
-    framework/core/*) name=core rank=1 ;;
-    framework/files/*) name=files rank=2 ;;
-    framework/raster/*) name=raster rank=3 ;;
-    framework/graphics/*) name=graphics rank=4 ;;
-    framework/sound/*) name=sound rank=5 ;;
-    framework/widgets/*) name=widgets rank=5 ;;
-    framework/app/*) name=app rank=6 ;;
-    src/particles/*) name=src/particles rank=7 ;;
-    src/game/quest/*) name=src/game/quest rank=11 ;;
-    src/game/minigames/*) name=src/game/minigames rank=12 ;;
-    src/game/ispy/*) name=src/game/ispy rank=12 ;;
-    src/game/editor/*) name=src/game/editor rank=14 ;;
-    src/game/*) name=src/game rank=9 ;;
-    src/ui/*) name=src/ui rank=10 ;;
-    src/screens/*) name=src/screens rank=13 ;;
-    src/Main.cpp) name=src/Main.cpp rank=15 ;;
-    src/*/*) name=- rank=- ;;
-    src/*) name=src rank=8 ;;
-    *) name=- rank=- ;;
+    platform/sdl/*) name=platform/sdl ;;
+    platform/*) name=platform ;;
+    framework/core/*) name=core ;;
+    framework/files/*) name=files ;;
+    framework/raster/*) name=raster ;;
+    framework/graphics/*) name=graphics ;;
+    framework/sound/*) name=sound ;;
+    framework/widgets/*) name=widgets ;;
+    framework/app/*) name=app ;;
+    framework/*) name="?" ;;
+    src/particles/*) name=src/particles ;;
+    src/ui/*) name=src/ui ;;
+    src/game/quest/*) name=src/game/quest ;;
+    src/game/minigames/*) name=src/game/minigames ;;
+    src/game/ispy/*) name=src/game/ispy ;;
+    src/game/editor/*) name=src/game/editor ;;
+    src/screens/*) name=src/screens ;;
+    src/Main.cpp) name=src/Main.cpp ;;
+    src/*/*) name="?" ;;
+    src/*) name=src ;;
+    *) name=- ;;
   esac
 }
 
-# May a file of layer $1 (rank $2) include a header of layer $3 (rank $4)?
+# May layer $1 use layer $2?
 allowed() {
-  local from=$1 fromRank=$2 to=$3 toRank=$4
-  [ "$to" = "-" ] && return 0 # not a library header
-  [ "$from" = "$to" ] && return 0
-  if [ "$to" = "platform/sdl" ]; then
-    [ "$from" = "src/Main.cpp" ]
-    return
-  fi
-  if [ "$from" = "platform/sdl" ]; then
-    [ "$to" = "platform" ]
-    return
-  fi
-  [ "$toRank" -lt "$fromRank" ]
+  [ "$1" = "$2" ] || [[ "${below[$1]}" == *" $2 "* ]]
 }
 
-dirs=()
-for d in platform framework src; do
-  [ -d "$d" ] && dirs+=("$d")
-done
-[ ${#dirs[@]} -gt 0 ] || { echo "check-layers: no sources under $root" >&2; exit 2; }
+# Sets path to $1 with "." and ".." folded away (a ".." above the root stays).
+normalize() {
+  local -a parts out=()
+  local part
+  IFS=/ read -ra parts <<<"$1"
+  for part in "${parts[@]}"; do
+    case "$part" in
+      '' | .) ;;
+      ..) if [ ${#out[@]} -gt 0 ] && [ "${out[-1]}" != .. ]; then unset 'out[-1]'; else out+=(..); fi ;;
+      *) out+=("$part") ;;
+    esac
+  done
+  printf -v path '%s/' "${out[@]}"
+  path=${path%/}
+}
 
 failures=()
-pattern='^([^:]+):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*([\"<])([^\">]+)[\">]'
-while IFS= read -r match; do
-  [[ "$match" =~ $pattern ]] || continue
-  file=${BASH_REMATCH[1]} lineNo=${BASH_REMATCH[2]} quote=${BASH_REMATCH[3]} header=${BASH_REMATCH[4]}
-  layer_of "$file"
-  from=$name fromRank=$rank
-  [ "$from" = "-" ] && continue
-  if [[ "$header" =~ ^(SDL2/)?SDL[_.A-Za-z0-9]*\.h$ ]]; then
-    [ "$from" = "platform/sdl" ] ||
-      failures+=("$file:$lineNo: includes $header, but only platform/sdl/ may see SDL")
-    continue
-  fi
-  [ "$quote" = '"' ] || continue
-  layer_of "$header"
-  allowed "$from" "$fromRank" "$name" "$rank" ||
-    failures+=("$file:$lineNo: $from includes $header, of $name, which is not below it")
-done < <(grep -rnE --include='*.h' --include='*.hpp' --include='*.cpp' --include='*.cc' --include='*.inl' \
-  '^[[:space:]]*#[[:space:]]*include' "${dirs[@]}" | sort -t: -k1,1 -k2,2n)
+
+check_includes() {
+  local dirs=() d
+  for d in platform framework src; do
+    [ -d "$d" ] && dirs+=("$d")
+  done
+  [ ${#dirs[@]} -gt 0 ] || { echo "check-layers: no sources under $root" >&2; exit 2; }
+
+  local file lineNo quote header from dir
+  local pattern='^([^:]+):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*([\"<])([^\">]+)[\">]'
+  while IFS= read -r file; do
+    layer_of "$file"
+    [ "$name" = "?" ] && failures+=("$file: belongs to no layer (README, Layout)")
+  done < <(find "${dirs[@]}" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.cc' -o -name '*.inl' \) | sort)
+  while IFS= read -r match; do
+    [[ "$match" =~ $pattern ]] || continue
+    file=${BASH_REMATCH[1]} lineNo=${BASH_REMATCH[2]} quote=${BASH_REMATCH[3]} header=${BASH_REMATCH[4]}
+    layer_of "$file"
+    from=$name
+    [ "$from" = "-" ] || [ "$from" = "?" ] && continue
+    if [[ "$header" =~ ^(SDL2/)?SDL[_.A-Za-z0-9]*\.h$ ]]; then
+      [ "$from" = "platform/sdl" ] ||
+        failures+=("$file:$lineNo: includes $header, but only platform/sdl/ may see SDL")
+      continue
+    fi
+    dir=${file%/*}
+    if [ "$quote" = '"' ] && { [ -f "$dir/$header" ] || [[ "$header" == ./* || "$header" == ../* ]]; }; then
+      normalize "$dir/$header"
+    else
+      normalize "$header"
+    fi
+    layer_of "$path"
+    case "$name" in
+      -) ;;
+      "?") failures+=("$file:$lineNo: $from includes $header ($path), which belongs to no layer") ;;
+      *) allowed "$from" "$name" ||
+           failures+=("$file:$lineNo: $from includes $header ($path), of $name, which is not below it") ;;
+    esac
+  done < <(grep -rnE --include='*.h' --include='*.hpp' --include='*.cpp' --include='*.cc' --include='*.inl' \
+    '^[[:space:]]*#[[:space:]]*include' "${dirs[@]}" | sort -t: -k1,1 -k2,2n)
+}
+
+# Every symbol a library leaves undefined that one of the given libraries
+# defines must be defined by the library itself or one below it.
+check_symbols() {
+  local nm=${NM:-nm} spec layer archive lib other
+  local table allowedPairs
+  table=$(mktemp) allowedPairs=$(mktemp)
+  for spec in "$@"; do
+    layer=${spec%%=*} archive=${spec#*=}
+    [[ "$archive" == /* ]] || archive=$caller/$archive
+    [ -n "${over[$layer]+set}" ] || { echo "check-layers: no layer $layer" >&2; exit 2; }
+    [ -f "$archive" ] || { echo "check-layers: no library $archive" >&2; exit 2; }
+    lib=$(basename "$archive" .a) lib=${lib#lib}
+    # Portable output: "name type [value size]"; archive members appear as
+    # lines of one field.
+    "$nm" -g -P --defined-only "$archive" 2>/dev/null |
+      awk -v l="$layer" -v b="$lib" 'NF >= 2 && $2 != "U" && $2 != "w" { print l "\t" b "\tD\t" $1 }' >>"$table"
+    "$nm" -u -P "$archive" 2>/dev/null |
+      awk -v l="$layer" -v b="$lib" 'NF >= 2 && ($2 == "U" || $2 == "w") { print l "\t" b "\tU\t" $1 }' >>"$table"
+    for other in "${!over[@]}"; do
+      allowed "$layer" "$other" && printf '%s\t%s\n' "$layer" "$other" >>"$allowedPairs"
+    done
+  done
+  local found
+  found=$(awk -F'\t' '
+    FNR == NR { ok[$1 SUBSEP $2] = 1; next }
+    $3 == "D" { defs[$1 SUBSEP $4] = 1; if (!(($4 SUBSEP $1) in seen)) { seen[$4 SUBSEP $1] = 1; definers[$4] = definers[$4] $1 "\t" $2 "\n" }; next }
+    { uses[++n] = $0 }
+    END {
+      for (i = 1; i <= n; i++) {
+        split(uses[i], u, "\t")
+        if ((u[1] SUBSEP u[4]) in defs || !(u[4] in definers)) continue
+        m = split(definers[u[4]], d, "\n"); good = 0; other = ""
+        for (j = 1; j < m; j++) {
+          split(d[j], f, "\t")
+          if ((u[1] SUBSEP f[1]) in ok) good = 1
+          else if (other == "") other = f[2] " (" f[1] ")"
+        }
+        if (!good) print u[2] " (" u[1] ")\t" u[4] "\t" other
+      }
+    }' "$allowedPairs" "$table" | sort -u)
+  rm -f "$table" "$allowedPairs"
+  [ -n "$found" ] || return 0
+  local user symbol definer
+  while IFS=$'\t' read -r user symbol definer; do
+    failures+=("$user uses $(echo "$symbol" | c++filt) [$symbol], defined in $definer, which is not below it")
+  done <<<"$found"
+}
+
+check_includes
+[ $# -gt 0 ] && check_symbols "$@"
 
 if [ ${#failures[@]} -gt 0 ]; then
-  echo "Includes that go against the library order" \
-    "(platform <- core <- files <- raster <- graphics <- sound, widgets <- app <- game;" \
-    "in the game: particles <- shell <- game <- ui <- quest <- minigames, ispy <- screens <- editor <- Main.cpp):" >&2
+  echo "Includes or symbols that go against the layer order ($chain):" >&2
   printf '  %s\n' "${failures[@]}" >&2
   exit 1
 fi
-echo "layers: every include keeps to the library order"
+if [ $# -gt 0 ]; then
+  echo "layers: every include and every symbol of the $# libraries keeps to the layer order"
+else
+  echo "layers: every include keeps to the layer order"
+fi

@@ -7,9 +7,9 @@
 #include "src/screens/GameApp.h"
 #include "src/GameResources.h"
 #include "src/Lang.h"
-#include "src/game/GameControllerCommon.h"
-#include "src/game/PlayerInfo.h"
-#include "src/game/PsdPicture.h"
+#include "src/GameControllerCommon.h"
+#include "src/PlayerInfo.h"
+#include "src/PsdPicture.h"
 #include "src/screens/MainMenu.h"
 
 #include <algorithm>

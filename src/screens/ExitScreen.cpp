@@ -6,7 +6,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "src/GameResources.h"
 #include "src/Lang.h"
-#include "src/game/PsdPicture.h"
+#include "src/PsdPicture.h"
 #include "src/ui/DarkBack.h"
 #include "src/ui/PopupAnimation.h"
 #include "src/ui/ScaleButton.h"

@@ -2,7 +2,7 @@
 
 #include "framework/files/FloatRange.h"
 #include "framework/files/FloatTransformer.h"
-#include "src/game/PsdPictureLayer.h"
+#include "src/PsdPictureLayer.h"
 
 #include <cmath>
 #include <numbers>

@@ -2,7 +2,7 @@
 #include "src/DesignSize.h"
 #include "framework/app/QuibAppBase.h"
 #include "src/ui/GameAppHost.h"
-#include "src/game/GameShellHost.h"
+#include "src/GameShellHost.h"
 #include "src/screens/BoardTransformerListener.h"
 
 #include <memory>

@@ -3,8 +3,8 @@
 #include "framework/files/ProcessLog.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
-#include "src/game/GameControllerCommon.h"
-#include "src/game/PsdPictureLayer.h"
+#include "src/GameControllerCommon.h"
+#include "src/PsdPictureLayer.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "src/screens/GameApp.h"
-#include "src/game/PsdPicture.h"
-#include "src/game/PsdPictureLayer.h"
+#include "src/PsdPicture.h"
+#include "src/PsdPictureLayer.h"
 
 namespace Quib {
 

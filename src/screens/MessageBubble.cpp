@@ -4,7 +4,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "src/GameSettings.h"
-#include "src/game/PsdPicture.h"
+#include "src/PsdPicture.h"
 
 namespace Quib {
 

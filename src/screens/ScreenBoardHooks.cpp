@@ -2,7 +2,7 @@
 
 #include "framework/files/ProcessLog.h"
 #include "src/screens/GameApp.h"
-#include "src/game/GameControllerCommon.h"
+#include "src/GameControllerCommon.h"
 #include "src/game/ispy/ISpy.h"
 #include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/quest/QstScene.h"

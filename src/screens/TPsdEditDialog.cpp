@@ -7,7 +7,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "src/GameResources.h"
 #include "src/Lang.h"
-#include "src/game/PsdPicture.h"
+#include "src/PsdPicture.h"
 #include "src/ui/TGameButton.h"
 
 #include <algorithm>

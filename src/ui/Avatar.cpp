@@ -5,7 +5,7 @@
 #include "framework/files/ProcessLog.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
-#include "src/game/PsdPicture.h"
+#include "src/PsdPicture.h"
 
 namespace Quib {
 

@@ -2,9 +2,9 @@
 
 #include "framework/widgets/WidgetManager.h"
 #include "src/ui/GameAppHost.h"
-#include "src/game/GameControllerCommon.h"
-#include "src/game/Scenario.h"
-#include "src/game/PsdPicture.h"
+#include "src/GameControllerCommon.h"
+#include "src/Scenario.h"
+#include "src/PsdPicture.h"
 #include "src/ui/FaderBoard.h"
 #include "src/ui/PauseWidget.h"
 

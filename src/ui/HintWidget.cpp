@@ -6,8 +6,8 @@
 #include "framework/graphics/Image.h"
 #include "framework/graphics/MemoryImage.h"
 #include "src/Lang.h"
-#include "src/game/PsdPicture.h"
-#include "src/game/PsdPictureLayer.h"
+#include "src/PsdPicture.h"
+#include "src/PsdPictureLayer.h"
 #include "src/particles/ParticlesCommon.h"
 #include "src/ui/HintTimer.h"
 

@@ -4,7 +4,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "src/GameResources.h"
-#include "src/game/PsdPicture.h"
+#include "src/PsdPicture.h"
 
 #include <cmath>
 

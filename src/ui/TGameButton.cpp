@@ -3,8 +3,8 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "src/GameResources.h"
-#include "src/game/Sounds.h"
-#include "src/game/PsdPicture.h"
+#include "src/Sounds.h"
+#include "src/PsdPicture.h"
 
 namespace Quib {
 

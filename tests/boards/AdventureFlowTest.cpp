@@ -21,7 +21,7 @@
 #include "src/GameSettings.h"
 #include "src/Profiles.h"
 #include "src/UserFolders.h"
-#include "src/game/AmbientSet.h"
+#include "src/AmbientSet.h"
 #include "src/game/quest/QstBook.h"
 #include "src/game/quest/QstBookButton.h"
 #include "src/game/quest/QstField.h"

@@ -12,7 +12,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "src/GameResources.h"
 #include "src/Lang.h"
-#include "src/game/Scenario.h"
+#include "src/Scenario.h"
 #include "src/game/ispy/ISpy.h"
 #include "src/game/ispy/ISpyHost.h"
 #include "src/game/ispy/TPicture.h"

@@ -9,7 +9,7 @@
 #include "src/GameSettings.h"
 #include "src/Profiles.h"
 #include "src/UserFolders.h"
-#include "src/game/GameControllerCommon.h"
+#include "src/GameControllerCommon.h"
 #include "src/game/editor/BoolProp.h"
 #include "src/game/editor/ColorProp.h"
 #include "src/game/editor/LabeledBoolProp.h"

@@ -13,10 +13,10 @@
 #include "platform/TextCodecs.h"
 #include "platform/headless/CapturingSink.h"
 #include "src/Profiles.h"
-#include "src/game/GameShellHost.h"
-#include "src/game/LevelInfo.h"
-#include "src/game/PlayerInfo.h"
-#include "src/game/Scenario.h"
+#include "src/GameShellHost.h"
+#include "src/LevelInfo.h"
+#include "src/PlayerInfo.h"
+#include "src/Scenario.h"
 #include "src/game/quest/QstBookRecord.h"
 
 #include <memory>

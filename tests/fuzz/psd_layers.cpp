@@ -3,7 +3,7 @@
 // limit, numbers within it, sorted by z, homes equal to positions, and
 // look-ups that find every layer by its name.
 #include "FuzzSupport.h"
-#include "src/game/PsdPicture.h"
+#include "src/PsdPicture.h"
 
 #include <cstdlib>
 

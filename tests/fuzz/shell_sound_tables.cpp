@@ -5,9 +5,9 @@
 // is freed.
 #include "FuzzSupport.h"
 #include "framework/sound/MusicInterface.h"
-#include "src/game/AmbientSet.h"
-#include "src/game/Musics.h"
-#include "src/game/Sounds.h"
+#include "src/AmbientSet.h"
+#include "src/Musics.h"
+#include "src/Sounds.h"
 
 #include <cmath>
 

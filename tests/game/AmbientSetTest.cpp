@@ -1,9 +1,9 @@
-#include "src/game/AmbientSet.h"
+#include "src/AmbientSet.h"
 
 #include "framework/files/Random.h"
 #include "framework/sound/DSoundManager.h"
 #include "platform/headless/HeadlessAudio.h"
-#include "src/game/Sounds.h"
+#include "src/Sounds.h"
 #include "tests/game/ParticleTestSupport.h"
 #include "tests/game/ShellTestSupport.h"
 #include "tests/support/ScopedPak.h"

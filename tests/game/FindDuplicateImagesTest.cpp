@@ -1,4 +1,4 @@
-#include "src/game/FindDuplicateImages.h"
+#include "src/FindDuplicateImages.h"
 
 #include "platform/FileNames.h"
 #include "tests/game/ParticleTestSupport.h"

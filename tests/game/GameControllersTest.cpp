@@ -3,7 +3,7 @@
 #include "framework/files/Singletone.h"
 #include "platform/TextCodecs.h"
 #include "src/UserFolders.h"
-#include "src/game/GameControllerDer.h"
+#include "src/GameControllerDer.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The sound table, the music and the ambient sets read the same from
 // game.dat alone as from the loose data folder.
-#include "src/game/AmbientSet.h"
-#include "src/game/BuildGameDat.h"
-#include "src/game/Musics.h"
-#include "src/game/Sounds.h"
+#include "src/AmbientSet.h"
+#include "src/BuildGameDat.h"
+#include "src/Musics.h"
+#include "src/Sounds.h"
 
 #include "framework/files/IniData.h"
 #include "framework/sound/BassMusicInterface.h"

@@ -1,4 +1,4 @@
-#include "src/game/BuildGameDat.h"
+#include "src/BuildGameDat.h"
 
 #include "framework/files/PakInterface.h"
 #include "platform/FileNames.h"

@@ -19,7 +19,7 @@
 #include "src/GameSettings.h"
 #include "src/Lang.h"
 #include "src/Profiles.h"
-#include "src/game/PsdPicture.h"
+#include "src/PsdPicture.h"
 #include "src/particles/EmitterFile.h"
 #include "src/particles/ParticleParams.h"
 #include "tests/support/ScopedPak.h"

@@ -8,7 +8,7 @@
 #include "framework/files/StringUtils.h"
 #include "framework/graphics/DDImage.h"
 #include "platform/TextCodecs.h"
-#include "src/game/PsdPicture.h"
+#include "src/PsdPicture.h"
 #include "src/ui/Avatar.h"
 #include "src/screens/GameProgress.h"
 #include "src/screens/MessageBubble.h"

@@ -1,4 +1,4 @@
-#include "src/game/Musics.h"
+#include "src/Musics.h"
 
 #include "framework/files/IniData.h"
 #include "framework/files/Random.h"

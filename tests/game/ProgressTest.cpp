@@ -1,6 +1,6 @@
-#include "src/game/LevelInfo.h"
-#include "src/game/PlayerInfo.h"
-#include "src/game/Scenario.h"
+#include "src/LevelInfo.h"
+#include "src/PlayerInfo.h"
+#include "src/Scenario.h"
 
 #include "tests/game/ParticleTestSupport.h"
 #include "tests/game/ShellTestSupport.h"

@@ -2,7 +2,7 @@
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "src/game/PsdPicture.h"
+#include "src/PsdPicture.h"
 #include "tests/game/ParticleTestSupport.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/ScopedPak.h"

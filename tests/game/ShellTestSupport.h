@@ -5,7 +5,7 @@
 #include "framework/files/IniDocument.h"
 #include "framework/sound/SoundInstance.h"
 #include "framework/sound/SoundManager.h"
-#include "src/game/GameShellHost.h"
+#include "src/GameShellHost.h"
 
 #include <map>
 #include <memory>

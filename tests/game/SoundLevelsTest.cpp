@@ -6,8 +6,8 @@
 // the tone as it is and silence.
 #include "framework/sound/SoundOutput.h"
 #include "platform/headless/HeadlessAudio.h"
-#include "src/game/AmbientSet.h"
-#include "src/game/Sounds.h"
+#include "src/AmbientSet.h"
+#include "src/Sounds.h"
 #include "src/screens/Options.h"
 #include "src/screens/ScaleSlider.h"
 #include "tests/sound/SoundFixtures.h"

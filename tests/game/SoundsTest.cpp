@@ -1,4 +1,4 @@
-#include "src/game/Sounds.h"
+#include "src/Sounds.h"
 
 #include "framework/files/IniData.h"
 #include "framework/files/Random.h"

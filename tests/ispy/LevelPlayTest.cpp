@@ -4,7 +4,7 @@
 // finished after a restart.
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "src/game/GameControllerCommon.h"
+#include "src/GameControllerCommon.h"
 #include "src/game/ispy/ElementImageQueue.h"
 #include "src/game/ispy/ElementSprite.h"
 #include "src/game/ispy/GameControllerISpy.h"

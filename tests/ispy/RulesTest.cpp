@@ -4,7 +4,7 @@
 #include "framework/files/IniData.h"
 #include "framework/files/ProcessLog.h"
 #include "src/Lang.h"
-#include "src/game/GameControllerCommon.h"
+#include "src/GameControllerCommon.h"
 #include "src/game/ispy/GameControllerISpy.h"
 #include "src/game/ispy/HexKey.h"
 #include "src/game/ispy/ISpy.h"

@@ -8,7 +8,7 @@
 #include "framework/sound/BassMusicInterface.h"
 #include "platform/audio/AudioDecoder.h"
 #include "src/screens/GameApp.h"
-#include "src/game/Musics.h"
+#include "src/Musics.h"
 #include "src/game/ispy/ISpy.h"
 #include "src/game/quest/QstField.h"
 #include "src/game/quest/QstScene.h"

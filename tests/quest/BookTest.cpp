@@ -1,7 +1,7 @@
 // The journal: records added once with their page counts, the spread it
 // opens at, its pages built from the text table, and turning the spreads.
-#include "src/game/GameControllerCommon.h"
-#include "src/game/PlayerInfo.h"
+#include "src/GameControllerCommon.h"
+#include "src/PlayerInfo.h"
 #include "src/game/quest/QstBook.h"
 #include "src/game/quest/QstBookButton.h"
 #include "src/game/quest/QstBookRecord.h"

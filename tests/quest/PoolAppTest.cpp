@@ -2,8 +2,8 @@
 // headless application: attached to and detached from the widget manager,
 // and closing and deleting themselves through the application's steps.
 #include "framework/widgets/WidgetManager.h"
-#include "src/game/GameControllerCommon.h"
-#include "src/game/PlayerInfo.h"
+#include "src/GameControllerCommon.h"
+#include "src/PlayerInfo.h"
 #include "src/game/quest/QstBook.h"
 #include "src/game/quest/QstBookRecord.h"
 #include "src/game/quest/QstPoolData.h"

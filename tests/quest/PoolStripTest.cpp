@@ -7,7 +7,7 @@
 #include "src/game/quest/QstPoolPlace.h"
 #include "src/game/quest/QstPoolWidget.h"
 #include "src/game/quest/QstTutor.h"
-#include "src/game/GameControllerCommon.h"
+#include "src/GameControllerCommon.h"
 #include "tests/quest/PoolTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/headless/CapturingSink.h"
-#include "src/game/PsdPicture.h"
+#include "src/PsdPicture.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemListener.h"
 

@@ -6,7 +6,7 @@
 #include "src/game/quest/Layer/QstAnimLayerData.h"
 #include "src/game/quest/Layer/QstImageLayer.h"
 #include "src/game/quest/Layer/QstImageLayerData.h"
-#include "src/game/PsdPicture.h"
+#include "src/PsdPicture.h"
 #include "tests/quest/LayerTestSupport.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestDisplays.h"

@@ -2,8 +2,8 @@
 // in them, the hooks that gate clicks, uses and closings, and its boxes.
 #include "framework/graphics/Image.h"
 #include "framework/widgets/Widget.h"
-#include "src/game/GameControllerCommon.h"
-#include "src/game/PlayerInfo.h"
+#include "src/GameControllerCommon.h"
+#include "src/PlayerInfo.h"
 #include "src/game/quest/Layer/SLoadLayerDataCont.h"
 #include "src/game/quest/QstTutor.h"
 #include "src/game/quest/QstTutorialBox.h"

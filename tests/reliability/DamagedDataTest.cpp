@@ -15,7 +15,7 @@
 #include "framework/sound/SoundOutput.h"
 #include "platform/FileNames.h"
 #include "platform/headless/HeadlessAudio.h"
-#include "src/game/BuildGameDat.h"
+#include "src/BuildGameDat.h"
 #include "src/game/quest/QstBoardHooks.h"
 #include "src/game/quest/SBackFromHOGData.h"
 #include "src/screens/GameBoard.h"

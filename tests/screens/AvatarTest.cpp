@@ -1,9 +1,9 @@
 // The avatar: faces from the layout, the mood machine and its cross-fade.
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "src/game/PsdPicture.h"
-#include "src/game/GameControllerCommon.h"
-#include "src/game/PlayerInfo.h"
+#include "src/PsdPicture.h"
+#include "src/GameControllerCommon.h"
+#include "src/PlayerInfo.h"
 #include "src/ui/Avatar.h"
 #include "src/screens/GameProgress.h"
 #include "src/ui/TImageWidget.h"

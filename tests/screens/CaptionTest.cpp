@@ -6,7 +6,7 @@
 #include "framework/graphics/SysFont.h"
 #include "framework/widgets/WidgetManager.h"
 #include "src/GameResources.h"
-#include "src/game/PsdPicture.h"
+#include "src/PsdPicture.h"
 #include "src/screens/MessageBubble.h"
 #include "src/ui/ToolTip.h"
 #include "tests/screens/ScreensTestSupport.h"

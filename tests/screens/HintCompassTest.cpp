@@ -2,8 +2,8 @@
 // and the clock wipe.
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "src/game/PsdPicture.h"
-#include "src/game/PsdPictureLayer.h"
+#include "src/PsdPicture.h"
+#include "src/PsdPictureLayer.h"
 #include "src/ui/HintTimer.h"
 #include "src/ui/HintWidget.h"
 #include "tests/screens/ScreensTestSupport.h"

@@ -7,7 +7,7 @@
 #include "platform/headless/CapturingSink.h"
 #include "src/GameResources.h"
 #include "src/UserFolders.h"
-#include "src/game/PsdPicture.h"
+#include "src/PsdPicture.h"
 #include "src/particles/EmitterFile.h"
 #include "src/particles/ParticlesCommon.h"
 #include "src/screens/ContinueRequest.h"

@@ -13,7 +13,7 @@
 #include "src/GameResources.h"
 #include "src/Profiles.h"
 #include "src/UserFolders.h"
-#include "src/game/PsdPicture.h"
+#include "src/PsdPicture.h"
 #include "src/screens/AboutScreen.h"
 #include "src/ui/DarkBack.h"
 #include "src/screens/ExitScreen.h"

@@ -4,7 +4,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/WidgetManager.h"
 #include "src/GameResources.h"
-#include "src/game/PsdPicture.h"
+#include "src/PsdPicture.h"
 #include "src/ui/DarkBack.h"
 #include "src/ui/PopupAnimation.h"
 #include "src/screens/PopupAppear.h"

@@ -10,7 +10,7 @@
 #include "src/GameSettings.h"
 #include "src/Profiles.h"
 #include "src/UserFolders.h"
-#include "src/game/GameControllerCommon.h"
+#include "src/GameControllerCommon.h"
 #include "src/game/quest/QstField.h"
 #include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/quest/QstItem.h"

@@ -1,7 +1,7 @@
 #include "src/game/ispy/ISpyHost.h"
 
 #include "framework/files/ProcessLog.h"
-#include "src/game/Scenario.h"
+#include "src/Scenario.h"
 #include "src/game/ispy/ISpy.h"
 #include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/quest/QstScene.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "src/game/LevelBase.h"
+#include "src/LevelBase.h"
 #include "src/game/ispy/TMessenger.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "framework/files/PrintfFormat.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
-#include "src/game/Sounds.h"
+#include "src/Sounds.h"
 
 namespace Quib {
 

@@ -5,7 +5,7 @@
 #include "framework/files/PrintfFormat.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
-#include "src/game/Sounds.h"
+#include "src/Sounds.h"
 #include "src/game/quest/QstXmlElement.h"
 
 #include <algorithm>

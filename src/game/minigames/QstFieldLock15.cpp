@@ -6,7 +6,7 @@
 #include "framework/files/Random.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
-#include "src/game/Sounds.h"
+#include "src/Sounds.h"
 #include "src/game/quest/QstFieldControl.h"
 #include "src/game/quest/QstFieldLayer.h"
 #include "src/game/quest/QstXmlElement.h"

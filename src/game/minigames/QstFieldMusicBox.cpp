@@ -6,8 +6,8 @@
 #include "framework/files/Random.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
-#include "src/game/Sounds.h"
-#include "src/game/PsdPictureLayer.h"
+#include "src/Sounds.h"
+#include "src/PsdPictureLayer.h"
 #include "src/game/quest/QstPixelAlpha.h"
 #include "src/ui/TGameButton.h"
 

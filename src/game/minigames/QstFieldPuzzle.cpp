@@ -5,7 +5,7 @@
 #include "framework/files/ProcessLog.h"
 #include "framework/files/StringUtils.h"
 #include "framework/graphics/Image.h"
-#include "src/game/Sounds.h"
+#include "src/Sounds.h"
 #include "src/game/quest/QstScene.h"
 #include "src/game/quest/QstXmlElement.h"
 #include "src/game/quest/Layer/SLoadLayerDataCont.h"

@@ -2,7 +2,7 @@
 
 #include "framework/files/ProcessLog.h"
 #include "src/GameSettings.h"
-#include "src/game/GameControllerCommon.h"
+#include "src/GameControllerCommon.h"
 #include "src/game/quest/QstBoardHooks.h"
 #include "src/game/quest/QstBook.h"
 #include "src/game/quest/QstGameControllerScene.h"

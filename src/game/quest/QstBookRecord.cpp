@@ -1,8 +1,8 @@
 #include "src/game/quest/QstBookRecord.h"
 
 #include "framework/files/PrintfFormat.h"
-#include "src/game/GameControllerCommon.h"
-#include "src/game/PlayerInfo.h"
+#include "src/GameControllerCommon.h"
+#include "src/PlayerInfo.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,7 +3,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "framework/app/QuibAppBase.h"
 #include "src/ui/GameAppHost.h"
-#include "src/game/GameControllerCommon.h"
+#include "src/GameControllerCommon.h"
 #include "src/particles/ParticlesRef.h"
 #include "src/particles/cGlobalParticles.h"
 

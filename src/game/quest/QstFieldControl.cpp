@@ -3,7 +3,7 @@
 #include "framework/core/Rect.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/ButtonListener.h"
-#include "src/game/PsdPictureLayer.h"
+#include "src/PsdPictureLayer.h"
 
 #include <utility>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "src/game/GameControllerDer.h"
+#include "src/GameControllerDer.h"
 #include "src/game/quest/QstScene.h"
 
 #include <list>

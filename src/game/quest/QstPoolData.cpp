@@ -11,7 +11,7 @@
 #include "platform/WindowMessages.h"
 #include "src/ui/GameAppHost.h"
 #include "src/Profiles.h"
-#include "src/game/PsdPicture.h"
+#include "src/PsdPicture.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemPictureDraw.h"
 #include "src/game/quest/QstItemState.h"

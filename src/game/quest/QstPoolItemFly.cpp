@@ -1,6 +1,6 @@
 #include "src/game/quest/QstPoolItemFly.h"
 
-#include "src/game/GameControllerCommon.h"
+#include "src/GameControllerCommon.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemPictureDraw.h"
 #include "src/game/quest/QstItemStateDraw.h"

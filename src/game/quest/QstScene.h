@@ -1,7 +1,7 @@
 #pragma once
 #include "framework/core/Color.h"
 #include "framework/widgets/Widget.h"
-#include "src/game/LevelBase.h"
+#include "src/LevelBase.h"
 #include "src/game/quest/QstItemListener.h"
 #include "src/game/quest/Layer/SLoadLayerDataCont.h"
 #include "src/game/quest/actions/QstRunningActions.h"

@@ -6,7 +6,7 @@
 #include "src/ui/GameAppHost.h"
 #include "src/GameResources.h"
 #include "src/Lang.h"
-#include "src/game/PsdPicture.h"
+#include "src/PsdPicture.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstPoolItemFly.h"
 #include "src/game/quest/QstScene.h"

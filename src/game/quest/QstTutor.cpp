@@ -5,9 +5,9 @@
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/Image.h"
 #include "framework/widgets/Widget.h"
-#include "src/game/GameControllerCommon.h"
+#include "src/GameControllerCommon.h"
 #include "src/game/quest/Layer/SLoadLayerDataCont.h"
-#include "src/game/PsdPicture.h"
+#include "src/PsdPicture.h"
 #include "src/game/quest/QstTutorialBox.h"
 #include "src/game/quest/QstXmlElement.h"
 

@@ -4,7 +4,7 @@
 #include "framework/graphics/Graphics.h"
 #include "src/GameResources.h"
 #include "src/Lang.h"
-#include "src/game/PsdPicture.h"
+#include "src/PsdPicture.h"
 #include "src/game/quest/QstField.h"
 #include "src/game/quest/QstScene.h"
 #include "src/game/quest/QstTrashDialog.h"

@@ -5,7 +5,7 @@
 #include "framework/graphics/Image.h"
 #include "src/GameResources.h"
 #include "src/Lang.h"
-#include "src/game/PsdPicture.h"
+#include "src/PsdPicture.h"
 #include "src/game/quest/QstPixelAlpha.h"
 #include "src/game/quest/QstTutor.h"
 #include "src/game/quest/QstTutorStep.h"

@@ -2,7 +2,7 @@
 
 #include "src/game/quest/QstActor.h"
 #include "src/game/quest/QstXmlElement.h"
-#include "src/game/Sounds.h"
+#include "src/Sounds.h"
 
 namespace Quib {
 

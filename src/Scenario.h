@@ -1,6 +1,6 @@
 #pragma once
-#include "src/game/LevelInfo.h"
-#include "src/game/ScenarioBase.h"
+#include "src/LevelInfo.h"
+#include "src/ScenarioBase.h"
 
 #include <map>
 #include <string>

@@ -1,6 +1,6 @@
-#include "src/game/Scenario.h"
+#include "src/Scenario.h"
 
-#include "src/game/GameShellHost.h"
+#include "src/GameShellHost.h"
 
 namespace Quib {
 

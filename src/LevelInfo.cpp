@@ -1,4 +1,4 @@
-#include "src/game/LevelInfo.h"
+#include "src/LevelInfo.h"
 
 #include "framework/files/PrintfFormat.h"
 #include "framework/files/StringUtils.h"

@@ -1,4 +1,4 @@
-#include "src/game/Sounds.h"
+#include "src/Sounds.h"
 
 #include "framework/files/IniFile.h"
 #include "framework/files/ProcessLog.h"
@@ -6,7 +6,7 @@
 #include "framework/files/StringUtils.h"
 #include "framework/sound/SoundInstance.h"
 #include "framework/sound/SoundManager.h"
-#include "src/game/GameShellHost.h"
+#include "src/GameShellHost.h"
 
 namespace Quib {
 

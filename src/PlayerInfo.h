@@ -1,5 +1,5 @@
 #pragma once
-#include "src/game/PlayerInfoBase.h"
+#include "src/PlayerInfoBase.h"
 
 #include <cstdint>
 #include <map>

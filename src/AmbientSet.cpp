@@ -1,12 +1,12 @@
-#include "src/game/AmbientSet.h"
+#include "src/AmbientSet.h"
 
 #include "framework/files/IniData.h"
 #include "framework/files/ProcessLog.h"
 #include "framework/files/Random.h"
 #include "framework/files/StringUtils.h"
 #include "framework/sound/SoundInstance.h"
-#include "src/game/GameShellHost.h"
-#include "src/game/Sounds.h"
+#include "src/GameShellHost.h"
+#include "src/Sounds.h"
 
 #include <list>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 #include "framework/core/Point.h"
 #include "framework/core/Rect.h"
-#include "src/game/PsdPictureLayer.h"
+#include "src/PsdPictureLayer.h"
 
 #include <cstdint>
 #include <memory>

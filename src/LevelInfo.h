@@ -1,5 +1,5 @@
 #pragma once
-#include "src/game/LevelInfoBase.h"
+#include "src/LevelInfoBase.h"
 
 namespace Quib {
 

@@ -1,11 +1,11 @@
-#include "src/game/FindDuplicateImages.h"
+#include "src/FindDuplicateImages.h"
 
 #include "framework/files/PakInterface.h"
 #include "framework/files/PrintfFormat.h"
 #include "framework/files/ProcessLog.h"
 #include "platform/FileNames.h"
-#include "src/game/BuildGameDat.h"
-#include "src/game/GameShellHost.h"
+#include "src/BuildGameDat.h"
+#include "src/GameShellHost.h"
 
 #include <cstring>
 #include <list>

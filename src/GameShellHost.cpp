@@ -1,4 +1,4 @@
-#include "src/game/GameShellHost.h"
+#include "src/GameShellHost.h"
 
 namespace Quib {
 

@@ -1,9 +1,9 @@
-#include "src/game/PlayerInfo.h"
+#include "src/PlayerInfo.h"
 
 #include "framework/files/PrintfFormat.h"
 #include "framework/files/ProcessLog.h"
 #include "framework/files/StringUtils.h"
-#include "src/game/GameShellHost.h"
+#include "src/GameShellHost.h"
 
 #include <vector>
 
@@ -11,7 +11,7 @@ namespace Quib {
 
 namespace {
 
-constexpr const char* kMain = "Main";
+constexpr const char* kMainSection = "Main";
 
 std::string Flag(bool value)
 {
@@ -30,14 +30,14 @@ bool ReadFloat(const char* section, const char* key, float& value)
 void ReadInt(const char* key, int32_t& value)
 {
     std::string text;
-    if (GetGameShellHost().LookupProfileValue(kMain, key, text))
+    if (GetGameShellHost().LookupProfileValue(kMainSection, key, text))
         value = int32_t(ParseLongC(text));
 }
 
 void ReadFlag(const char* key, bool& value)
 {
     std::string text;
-    if (GetGameShellHost().LookupProfileValue(kMain, key, text))
+    if (GetGameShellHost().LookupProfileValue(kMainSection, key, text))
         value = text == "1";
 }
 
@@ -59,12 +59,12 @@ void PlayerInfo::Save()
 {
     GameShellHost& host = GetGameShellHost();
     host.SetProfileValue("Levels", "TimePlayed", StrFormat("%g", timePlayed));
-    host.SetProfileValue(kMain, "Progress", StrFormat("%g", progress));
-    host.SetProfileValue(kMain, "IsGameComplete", Flag(gameComplete));
-    host.SetProfileValue(kMain, "IsShowTutorial", Flag(showTutorial));
-    host.SetProfileValue(kMain, "CurTutor", StrFormat("%d", currentTutorialStep));
-    host.SetProfileValue(kMain, "TutorialHogItems", Flag(tutorialHogItems));
-    host.SetProfileValue(kMain, "TutorialHogHint", Flag(tutorialHogHint));
+    host.SetProfileValue(kMainSection, "Progress", StrFormat("%g", progress));
+    host.SetProfileValue(kMainSection, "IsGameComplete", Flag(gameComplete));
+    host.SetProfileValue(kMainSection, "IsShowTutorial", Flag(showTutorial));
+    host.SetProfileValue(kMainSection, "CurTutor", StrFormat("%d", currentTutorialStep));
+    host.SetProfileValue(kMainSection, "TutorialHogItems", Flag(tutorialHogItems));
+    host.SetProfileValue(kMainSection, "TutorialHogHint", Flag(tutorialHogHint));
     std::string names;
     for (const auto& [name, entry] : notebook) {
         if (!names.empty())
@@ -75,7 +75,7 @@ void PlayerInfo::Save()
             text += StrFormat(",%s,%d", key, number);
         host.SetProfileValue("Notebook", name, text);
     }
-    host.SetProfileValue(kMain, "Notebook", names);
+    host.SetProfileValue(kMainSection, "Notebook", names);
 }
 
 void PlayerInfo::Load()
@@ -87,8 +87,8 @@ void PlayerInfo::Load()
     GameShellHost& host = GetGameShellHost();
     // Profiles of earlier builds keep it in [Main].
     if (!ReadFloat("Levels", "TimePlayed", timePlayed))
-        ReadFloat(kMain, "TimePlayed", timePlayed);
-    ReadFloat(kMain, "Progress", progress);
+        ReadFloat(kMainSection, "TimePlayed", timePlayed);
+    ReadFloat(kMainSection, "Progress", progress);
     ReadFlag("IsGameComplete", gameComplete);
     ReadFlag("IsShowTutorial", showTutorial);
     ReadInt("CurTutor", currentTutorialStep);
@@ -96,7 +96,7 @@ void PlayerInfo::Load()
     ReadFlag("TutorialHogHint", tutorialHogHint);
 
     std::string names;
-    host.LookupProfileValue(kMain, "Notebook", names);
+    host.LookupProfileValue(kMainSection, "Notebook", names);
     std::vector<std::string> entryNames;
     SplitCommaTrimmed(names, entryNames);
     for (const std::string& name : entryNames) {

@@ -1,4 +1,4 @@
-#include "src/game/PsdPicture.h"
+#include "src/PsdPicture.h"
 
 #include "framework/files/IniData.h"
 #include "framework/files/PakInterface.h"

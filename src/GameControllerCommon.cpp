@@ -1,8 +1,8 @@
-#include "src/game/GameControllerCommon.h"
+#include "src/GameControllerCommon.h"
 
 #include "src/Profiles.h"
-#include "src/game/Scenario.h"
-#include "src/game/PsdPicture.h"
+#include "src/Scenario.h"
+#include "src/PsdPicture.h"
 
 namespace Quib {
 

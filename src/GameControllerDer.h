@@ -1,5 +1,5 @@
 #pragma once
-#include "src/game/GameControllerCommon.h"
+#include "src/GameControllerCommon.h"
 
 #include <functional>
 #include <map>

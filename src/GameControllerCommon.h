@@ -1,7 +1,7 @@
 #pragma once
 #include "framework/files/Singletone.h"
-#include "src/game/LevelBase.h"
-#include "src/game/PlayerInfo.h"
+#include "src/LevelBase.h"
+#include "src/PlayerInfo.h"
 
 #include <array>
 #include <functional>
