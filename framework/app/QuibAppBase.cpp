@@ -12,10 +12,8 @@
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/ImageLib.h"
 #include "framework/graphics/MemoryImage.h"
-#include "framework/sound/BassMusicInterface.h"
-#include "framework/sound/DSoundManager.h"
-#include "framework/sound/FModMusicInterface.h"
-#include "framework/sound/SoundOutput.h"
+#include "framework/sound/MusicInterface.h"
+#include "framework/sound/SoundManager.h"
 #include "framework/widgets/Dialog.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Clock.h"
@@ -39,17 +37,6 @@ namespace {
 std::mutex gFatalExitMutex;
 FatalExitHandler gFatalExitHandler;
 
-// A name that does not need the data folder in front of it: rooted, or
-// with a drive.
-bool IsAbsolutePath(const std::string& name)
-{
-    if (name.empty())
-        return false;
-    if (name[0] == '/' || name[0] == '\\')
-        return true;
-    return name.size() >= 3 && name[1] == ':' && (name[2] == '\\' || name[2] == '/');
-}
-
 } // namespace
 
 void SetFatalExitHandler(FatalExitHandler handler)
@@ -64,23 +51,7 @@ QuibAppBase::QuibAppBase()
         addClampTable[i] = static_cast<uint8_t>(std::min(i, 255));
     ImageLib::LoadJ2kCodec();
 
-    const std::string programPath = ExecutablePath();
-    config_.productVersion = GetProductVersion(programPath);
-    config_.programFolder = GetDirectoryPart(programPath);
-
-    lifecycle_.loadTime = GetTickCount();
-    timing_.lastDrawTime = TimeGetTime();
-    timing_.nextDrawTime = timing_.lastDrawTime;
-
-    config_.stringTable["DIALOG_BUTTON_OK"] = u"OK";
-    config_.stringTable["DIALOG_BUTTON_CANCEL"] = u"CANCEL";
-    config_.stringTable["UPDATE_CHECK_TITLE"] = u"Update Check";
-    config_.stringTable["UPDATE_CHECK_BODY"] = u"Checking if there are any updates available for this product ...";
-    config_.stringTable["UP_TO_DATE_TITLE"] = u"Up to Date";
-    config_.stringTable["UP_TO_DATE_BODY"] = u"There are no updates available for this product at this time.";
-    config_.stringTable["NEW_VERSION_TITLE"] = u"New Version";
-    config_.stringTable["NEW_VERSION_BODY"] =
-        u"There is an update available for this product.  Would you like to visit the web site to download it?";
+    config_.SetProductVersion(GetProductVersion(ExecutablePath()));
 
     gQuibAppBase = this;
     SetDefaultImageRegistry(this);
@@ -97,13 +68,11 @@ QuibAppBase::QuibAppBase()
             },
             name, value);
     });
-    screen_.pageFlipping = !screen_.tabletPC;
 }
 
 std::u16string QuibAppBase::GetStringEntry(const std::string& id, const std::u16string& defaultText) const
 {
-    const auto it = config_.stringTable.find(id);
-    return it == config_.stringTable.end() ? defaultText : it->second;
+    return config_.StringEntry(id, defaultText);
 }
 
 void QuibAppBase::FatalExit(int exitCode)
@@ -123,78 +92,60 @@ void QuibAppBase::FatalExit(int exitCode)
 
 void QuibAppBase::Initialize()
 {
-    threads_.mainThreadId = std::this_thread::get_id();
-    if (lifecycle_.exiting)
+    threads_.NoteMainThread();
+    if (lifecycle_.Exiting())
         return;
 
     // The per-user data folder; a relative demo file name goes into it.
-    std::string dataFolder = StripTrailingSlash(AppDataFolder());
-    if (!config_.dataFolderParent.empty())
-        dataFolder += "/" + config_.dataFolderParent;
-    dataFolder += "/" + config_.productKey;
-    SetFolderWithSlash(Utf8ToUtf16(dataFolder));
-    if (!IsAbsolutePath(demo_.demoFileName))
-        demo_.demoFileName = Utf16ToUtf8(GetFolderWithSlash()) + demo_.demoFileName;
+    SetFolderWithSlash(Utf8ToUtf16(config_.DataFolder()));
+    demo_.PlaceFileInDataFolder();
 
-    if (!config_.commandLineRead)
+    if (!config_.CommandLineRead())
         ReadCommandLine();
-    if (lifecycle_.exiting)
+    if (lifecycle_.Exiting())
         return;
-    if (!KeepWorkingDirectory(config_.programFolder) && !config_.programFolder.empty()) {
+    if (!KeepWorkingDirectory(config_.ProgramFolder()) && !config_.ProgramFolder().empty()) {
         std::u16string previous;
-        PushCurrentDirectoryW(previous, Utf8ToUtf16(config_.programFolder));
+        PushCurrentDirectoryW(previous, Utf8ToUtf16(config_.ProgramFolder()));
     }
     GlobalPakInterface().AddPakFile("main.pak");
 
     // The demo comes before the settings: a replayed run reads its settings
     // and draws its random numbers as the recorded one did.
-    lifecycle_.randomSeed = GetTickCount();
-    if (demo_.playing) {
+    lifecycle_.SeedRandom(GetTickCount());
+    if (demo_.Playing()) {
         std::string error;
         if (!OpenDemoFile(error)) {
-            demo_.playing = false;
-            ShowFatalErrorA(TextNamingFile(error, demo_.demoFileName));
+            demo_.StopPlaying();
+            ShowFatalErrorA(TextNamingFile(error, demo_.DemoFileName()));
             FatalExit(kFatalExitCode);
             return;
         }
     }
-    MersenneSeed(lifecycle_.randomSeed);
-    Quib::srand(lifecycle_.randomSeed);
 
     BeforeSettingsHook();
     LoadRegistrySettings();
-    if (lifecycle_.screenSaverMode)
-        lifecycle_.singleInstance = false;
 
-    lifecycle_.notifyMessage = RegisterWindowMessage("Notify" + config_.productKey);
-    lifecycle_.instanceLock = std::make_unique<SingleInstance>(config_.productKey);
-    if (lifecycle_.instanceLock->AlreadyRunning()) {
+    if (!lifecycle_.ClaimInstance(config_.ProductKey())) {
         OnAlreadyRunning();
-        if (lifecycle_.exiting)
+        if (lifecycle_.Exiting())
             return;
     }
 
     WindowSystem& windows = GetWindowSystem();
-    invisibleWindow = windows.CreateInvisibleWindow(config_.windowTitle);
+    invisibleWindow = windows.CreateInvisibleWindow(config_.WindowTitle());
     invisibleWindow->SetProcedure(this);
 
-    for (int i = 0; i < 2; ++i) {
-        CursorMasks masks;
-        if (GetBuiltinCursorMasks(i + 1, masks))
-            cursors_.builtinCursors[i] = windows.Cursors().CreateMaskCursor(masks);
-    }
+    cursors_.CreateBuiltinCursors(windows.Cursors());
     BeforeCreateWindowHook();
 
-    widgetManager->width = screen_.appWidth;
-    widgetManager->height = screen_.appHeight;
-    widgetManager->widgetSpaceRect = Rect(0, 0, screen_.appWidth, screen_.appHeight);
-    widgetManager->windowRect = Rect(0, 0, screen_.appWidth, screen_.appHeight);
+    widgetManager->width = screen_.AppWidth();
+    widgetManager->height = screen_.AppHeight();
+    widgetManager->widgetSpaceRect = Rect(0, 0, screen_.AppWidth(), screen_.AppHeight());
+    widgetManager->windowRect = Rect(0, 0, screen_.AppWidth(), screen_.AppHeight());
 
     const ScreenMetrics screen = windows.Screen();
-    if (screen.width > 0 && screen.height > 0 && (screen_.appWidth >= screen.width || screen_.appHeight >= screen.height)) {
-        screen_.windowedWanted = false;
-        screen_.fullScreenForced = true;
-    }
+    screen_.ForceFullScreenWhenTooLarge(screen.width, screen.height);
 
     if (!CreateMainWindow()) {
         if (!mainWindow) {
@@ -203,44 +154,41 @@ void QuibAppBase::Initialize()
         }
         return;
     }
-    if (lifecycle_.exiting)
+    if (lifecycle_.Exiting())
         return;
-    if (demo_.playing)
+    if (demo_.Playing())
         ReadDemoScreenMode();
 
     if (!soundManager)
-        soundManager = std::make_unique<DSoundManager>(SoundOutput::Device().get(),
-                                                       volumes_.soundDisabled ? nullptr : mainWindow.get(), volumes_.useFmod);
-    SetSfxVolume(volumes_.sfxVolume);
+        soundManager = volumes_.CreateSoundManager(mainWindow.get());
+    SetSfxVolume(volumes_.SfxVolume());
     musicInterface = CreateMusicInterface(invisibleWindow.get());
-    SetMusicVolume(volumes_.musicVolume);
+    SetMusicVolume(volumes_.MusicVolume());
 
-    if (lifecycle_.screenSaverMode) {
-        cursors_.cursorNum = 11;
+    if (lifecycle_.ScreenSaverMode()) {
+        cursors_.SetCursorNum(11);
         RefreshCursor();
     }
     InitHook();
-    lifecycle_.initialized = true;
+    lifecycle_.MarkInitialized();
 }
 
 void QuibAppBase::OnAlreadyRunning()
 {
-    if (!lifecycle_.singleInstance)
+    if (!lifecycle_.SingleInstanceOn())
         return;
-    if (lifecycle_.instanceLock)
-        lifecycle_.instanceLock->NotifyFirst();
+    lifecycle_.NotifyFirstCopy();
     FatalExit(0);
     // Only a test's exit handler gets here: this copy is done all the same.
-    lifecycle_.exiting = true;
-    lifecycle_.stepAbort = true;
+    lifecycle_.BeginExit();
 }
 
 void QuibAppBase::Run()
 {
-    if (lifecycle_.exiting)
+    if (lifecycle_.Exiting())
         return;
     StartCursorThread();
-    if (threads_.startLoadingOnRun)
+    if (threads_.StartLoadingOnRun())
         StartLoadingThread();
     if (mainWindow) {
         mainWindow->Show(ShowCommand::Show);
@@ -249,25 +197,14 @@ void QuibAppBase::Run()
     TimeBeginPeriod(1);
 
     const uint32_t start = TimeGetTime();
-    window_.inMainLoop = true;
-    window_.lastInputTime = start;
-    window_.windowTimerTick = start;
+    window_.EnterMainLoop(start);
     RunMainLoop();
 
     ProcessDeferredDeletes();
-    window_.inMainLoop = false;
+    window_.LeaveMainLoop();
     WaitForLoadingThread();
 
-    const uint32_t elapsed = TimeGetTime() - start;
-    OutputDebugString(StrFormat("Seconds       = %g\r\n", elapsed / 1000.0));
-    OutputDebugString(StrFormat("Sleep Count   = %d\r\n", timing_.sleepCount));
-    OutputDebugString(StrFormat("Update Count  = %d\r\n", timing_.updateCount));
-    OutputDebugString(StrFormat("Draw Count    = %d\r\n", timing_.drawCount));
-    OutputDebugString(StrFormat("Draw Time     = %d\r\n", timing_.totalDrawTime));
-    OutputDebugString(StrFormat("Screen Blt    = %d\r\n", timing_.lastPresentTime));
-    if (timing_.totalDrawTime + timing_.lastPresentTime > 0)
-        OutputDebugString(
-            StrFormat("Avg FPS       = %d\r\n", timing_.drawCount * 1000 / (timing_.totalDrawTime + timing_.lastPresentTime)));
+    timing_.WriteStatistics(TimeGetTime() - start);
 
     TimeEndPeriod(1);
     AfterMainLoopHook();
@@ -276,25 +213,23 @@ void QuibAppBase::Run()
 
 void QuibAppBase::RequestExit()
 {
-    if (threads_.mainThreadId != std::thread::id() && std::this_thread::get_id() != threads_.mainThreadId) {
-        lifecycle_.exitRequestedByThread = true;
+    if (!threads_.OnMainThread()) {
+        lifecycle_.AskExitFromOtherThread();
         return;
     }
-    if (lifecycle_.exiting)
+    if (!lifecycle_.BeginExit())
         return;
-    lifecycle_.exiting = true;
-    lifecycle_.stepAbort = true;
     OnExitHook();
-    if (demo_.playing) {
-        SetMusicVolume(demo_.savedMusicVolume);
-        SetSfxVolume(demo_.savedSfxVolume);
+    if (demo_.Playing()) {
+        SetMusicVolume(demo_.SavedMusicVolume());
+        SetSfxVolume(demo_.SavedSfxVolume());
     }
     StopCursorThread();
     if (musicInterface)
         musicInterface->StopAllMusic();
     if (mainWindow)
         mainWindow->Show(ShowCommand::Hide);
-    if (config_.registryLoaded)
+    if (config_.RegistryLoaded())
         SaveRegistrySettings();
     UnloadJ2KCodec();
 }
@@ -306,10 +241,9 @@ QuibAppBase::~QuibAppBase()
     // The hardware-acceleration questions: 3-D switched on during the run
     // without the capability test recommending it, then 3-D drawing that
     // lost its render target.
-    const std::u16string caption = Utf8ToUtf16(config_.captionPrefix) + u" " +
-                                   GetStringEntry("HARDWARE_ACCEL_CONFIRMATION", u"Hardware Acceleration Confirmation");
+    const std::u16string caption = config_.HardwareQuestionCaption();
     bool asked = false;
-    if (screen_.switched3D && display) {
+    if (screen_.Switched3D() && display) {
         bool stored = false;
         const bool recommended = display->tester && display->tester->IsClean();
         if (!RegistryReadBool("Is3D", stored) && !recommended) {
@@ -329,7 +263,7 @@ QuibAppBase::~QuibAppBase()
             RegistryWriteBool("Is3D", display->is3D);
         }
     }
-    if (!asked && gD3DRenderTargetFailed && !lifecycle_.screenSaverMode) {
+    if (!asked && gD3DRenderTargetFailed && !lifecycle_.ScreenSaverMode()) {
         const std::u16string text = GetStringEntry(
             "HARDWARE_ACCEL_NOT_WORKING",
             u"Hardware Acceleration may not have been working correctly during this session.\r\nIf you noticed "
@@ -343,7 +277,7 @@ QuibAppBase::~QuibAppBase()
         CloseDialog(dialogMap.begin()->first);
     while (deferredDeletes.StepDepth() > 0)
         deferredDeletes.LeaveStep();
-    timing_.stepDepth = 0;
+    timing_.ForgetSteps();
     deferredDeletes.Flush();
 
     if (invisibleWindow)
@@ -364,12 +298,7 @@ QuibAppBase::~QuibAppBase()
     DestroyMainWindow();
 
     WaitForLoadingThread();
-    CursorSystem& cursors = GetWindowSystem().Cursors();
-    for (CursorId& cursor : cursors_.builtinCursors) {
-        if (cursor)
-            cursors.DestroyCursor(cursor);
-        cursor = 0;
-    }
+    cursors_.DestroyBuiltinCursors(GetWindowSystem().Cursors());
     {
         // Images that outlive the application belong to none from now on.
         std::lock_guard lock(ImageSetLock());
@@ -381,9 +310,9 @@ QuibAppBase::~QuibAppBase()
         gQuibAppBase = nullptr;
     if (DefaultImageRegistry() == this)
         SetDefaultImageRegistry(nullptr);
-    if (demo_.recording)
+    if (demo_.Recording())
         WriteDemoFile();
-    lifecycle_.instanceLock.reset();
+    lifecycle_.ReleaseInstance();
 }
 
 void QuibAppBase::SetDisplay(std::unique_ptr<DDInterface> newDisplay)
@@ -449,11 +378,7 @@ void QuibAppBase::ReleaseAllNativeImageData()
 
 std::unique_ptr<MusicInterface> QuibAppBase::CreateMusicInterface(void* window)
 {
-    if (volumes_.soundDisabled)
-        return std::make_unique<MusicInterface>();
-    if (volumes_.useFmod)
-        return std::make_unique<FModMusicInterface>();
-    return std::make_unique<BassMusicInterface>(window);
+    return volumes_.CreateMusicInterface(window);
 }
 
 WidgetManager* QuibAppBase::GetWidgetManager()
@@ -463,12 +388,12 @@ WidgetManager* QuibAppBase::GetWidgetManager()
 
 int QuibAppBase::GetCursorNum() const
 {
-    return cursors_.cursorNum;
+    return cursors_.CursorNum();
 }
 
 void QuibAppBase::SetCursorNum(int number)
 {
-    cursors_.cursorNum = number;
+    cursors_.SetCursorNum(number);
 }
 
 void QuibAppBase::ShowDialog(Dialog* dialog)
@@ -487,8 +412,8 @@ void QuibAppBase::ShowDialog(int id, Dialog* dialog)
     CloseDialog(id);
 
     if (dialog->width == 0) {
-        const int dialogWidth = screen_.appWidth / 2;
-        dialog->SetBounds((screen_.appWidth - dialogWidth) / 2, screen_.appHeight / 5, dialogWidth,
+        const int dialogWidth = screen_.AppWidth() / 2;
+        dialog->SetBounds((screen_.AppWidth() - dialogWidth) / 2, screen_.AppHeight() / 5, dialogWidth,
                           dialog->GetPreferredHeight(dialogWidth));
     }
     dialogMap[id] = dialog;
@@ -558,14 +483,12 @@ void QuibAppBase::OnDialogButtonDepress(int dialogId, int buttonId)
 
 bool QuibAppBase::UsesSystemCaret() const
 {
-    return cursors_.useSystemCaret;
+    return cursors_.UsesSystemCaret();
 }
 
 void QuibAppBase::SetSystemCaret(bool shown, int x, int y)
 {
-    cursors_.systemCaretShown = shown;
-    if (shown)
-        cursors_.systemCaretPos = Point(x, y);
+    cursors_.SetSystemCaret(shown, x, y);
 }
 
 // The hooks and simple answers of the base.

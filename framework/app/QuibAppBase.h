@@ -81,10 +81,6 @@ public:
     virtual bool DoUpdateFrames();
     // Fractional update of the widget tree (smooth mode).
     virtual void UpdateFrameFraction(float frames);
-    // The too-fast check of refresh pacing, at the start of an update at
-    // `now`: sets vsyncBroken after three game seconds in a row that ran
-    // more than 10 % fast.
-    void CheckGameSpeed(uint32_t now);
     // Makes (or re-makes) the main window for the wanted mode and sets up
     // the display for it; false when no window could be made.
     virtual bool CreateMainWindow();
@@ -336,7 +332,8 @@ public:
     // randomSeed, and the markers, the length and the events are taken.
     // False with the text to show.
     bool OpenDemoFile(std::string& error);
-    // Writes demoFileName when recording, whole or not at all.
+    // Writes demoFileName when recording, whole or not at all; the
+    // recording ends with it.
     void WriteDemoFile();
     // The fast-forward of a played demo, first in each timed step: true
     // when it took the step. Once the target is reached it ends the
@@ -410,8 +407,9 @@ public:
 
     // ---- Parts ----
 
-    // The application's state, in parts. Each shows what others may read
-    // and set of it; the application keeps the rest to itself.
+    // The application's parts. Each keeps its own state and does its own
+    // work (the pacing, the demo, the screen mode, ...); the application's
+    // operations tie them to the windows, the display and the widgets.
     AppTiming& Timing() { return timing_; }
     const AppTiming& Timing() const { return timing_; }
     AppDemo& Demo() { return demo_; }
@@ -463,7 +461,7 @@ private:
     static constexpr uint32_t kWindowTimerId = 100;
 
     AppTiming timing_;
-    AppDemo demo_;
+    AppDemo demo_{timing_};
     AppScreen screen_;
     AppConfig config_;
     AppVolumes volumes_;
@@ -492,15 +490,12 @@ private:
     void ApplyMouseMessage(const WindowMessage& m);
     void ApplyKeyDown(const WindowMessage& m);
     void ApplyTimer();
-    void QueueMessage(Window& window, uint32_t message, WPARAM wParam, LPARAM lParam);
     // The screen-saver filter; true when it handled the message.
     bool ScreenSaverFilter(Window& window, uint32_t message, WPARAM wParam, LPARAM lParam, LPARAM& result);
     void IdleCheck(uint32_t now);
     void RecoverDisplay();
     void CursorThreadProc();
     void LoadingThreadMain();
-    // Shows a cursor of the cursor system over the window.
-    void ShowSystemCursor(CursorId cursor);
     void ApplyVolumes();
     // The client position of the main window that the cursor thread reads.
     bool CursorClientPosition(int& x, int& y);

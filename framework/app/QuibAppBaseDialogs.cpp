@@ -67,19 +67,15 @@ void QuibAppBase::BeginPopup()
 {
     // In full screen the box needs the desktop to be seen; input goes to
     // the box, not into the queue.
-    if (!screen_.windowed)
-        window_.popupShown = true;
+    window_.BeginPopup(screen_.Windowed());
 }
 
 void QuibAppBase::EndPopup()
 {
-    if (!screen_.windowed)
-        window_.popupShown = false;
+    window_.EndPopup(screen_.Windowed());
     ResetUpdateTimer();
     // Keys and buttons let go while the box was open never came here.
     std::memset(widgetManager->keyTable, 0, sizeof widgetManager->keyTable);
-    window_.ctrlDown = false;
-    window_.altDown = false;
     if (widgetManager->buttonsOnPressed != 0) {
         widgetManager->ReleaseHeldButtons();
         if (mainWindow)
@@ -89,7 +85,7 @@ void QuibAppBase::EndPopup()
 
 int QuibAppBase::ShowMessageBoxW(const std::u16string& text, const std::u16string& caption, unsigned type)
 {
-    if (lifecycle_.screenSaverMode) {
+    if (lifecycle_.ScreenSaverMode()) {
         LogPopupText(Utf16ToWindows1252(text));
         return IDOK;
     }
@@ -101,7 +97,7 @@ int QuibAppBase::ShowMessageBoxW(const std::u16string& text, const std::u16strin
 
 int QuibAppBase::ShowMessageBoxA(const std::string& text, const std::string& caption, unsigned type)
 {
-    if (lifecycle_.screenSaverMode) {
+    if (lifecycle_.ScreenSaverMode()) {
         LogPopupText(text);
         return IDOK;
     }
@@ -113,24 +109,24 @@ int QuibAppBase::ShowMessageBoxA(const std::string& text, const std::string& cap
 
 void QuibAppBase::ShowFatalErrorW(const std::u16string& text)
 {
-    if (lifecycle_.screenSaverMode) {
+    if (lifecycle_.ScreenSaverMode()) {
         LogPopupText(Utf16ToWindows1252(text));
         return;
     }
     BeginPopup();
-    if (!lifecycle_.exiting)
+    if (!lifecycle_.Exiting())
         Quib::ShowMessageBoxW(text, GetStringEntry("FATAL_ERROR", u"FATAL ERROR"), MB_ICONERROR);
     EndPopup();
 }
 
 void QuibAppBase::ShowFatalErrorA(const std::string& text)
 {
-    if (lifecycle_.screenSaverMode) {
+    if (lifecycle_.ScreenSaverMode()) {
         LogPopupText(text);
         return;
     }
     BeginPopup();
-    if (!lifecycle_.exiting)
+    if (!lifecycle_.Exiting())
         Quib::ShowMessageBox(text, Utf16ToWindows1252(GetStringEntry("FATAL_ERROR", u"FATAL ERROR")), MB_ICONERROR);
     EndPopup();
 }
@@ -149,12 +145,8 @@ void QuibAppBase::LogPopupText(const std::string& text)
 
 bool QuibAppBase::OpenUrl(const std::string& address, bool exitAfter)
 {
-    if (window_.urlOpening && address == window_.urlBeingOpened)
+    if (!window_.BeginUrlOpening(address, exitAfter, GetTickCount()))
         return true;
-    window_.exitAfterUrl = exitAfter;
-    window_.urlOpening = true;
-    window_.urlBeingOpened = address;
-    window_.urlOpenStart = GetTickCount();
     if (!GetUrlOpener().Open(address)) {
         OnOpenUrlFailed(address);
         return false;
@@ -164,35 +156,24 @@ bool QuibAppBase::OpenUrl(const std::string& address, bool exitAfter)
 
 void QuibAppBase::CheckUrlOpening(uint32_t now)
 {
-    if (!window_.urlOpening)
+    if (!window_.UrlOpening())
         return;
-    // The opener tells how it went once it has ended; while it runs the
-    // window's activation decides: losing it, or 8 s without it, is done;
-    // 12 s still active is a failure. Nothing within 5 s after the timer
-    // came back from a stall.
-    switch (GetUrlOpener().Poll()) {
-    case UrlOpenState::Failed: OnOpenUrlFailed(window_.urlBeingOpened); return;
-    case UrlOpenState::Opened: OnOpenUrlDone(window_.urlBeingOpened); return;
-    default: break;
+    switch (window_.CheckUrlOpening(GetUrlOpener().Poll(), now)) {
+    case UrlCheck::Done: OnOpenUrlDone(window_.UrlBeingOpened()); break;
+    case UrlCheck::Failed: OnOpenUrlFailed(window_.UrlBeingOpened()); break;
+    case UrlCheck::Waiting: break;
     }
-    if (now - window_.timerResumeTime <= 5000)
-        return;
-    if (now - window_.urlOpenStart > 8000 && !window_.active)
-        OnOpenUrlDone(window_.urlBeingOpened);
-    else if (now - window_.urlOpenStart > 12000 && window_.active)
-        OnOpenUrlFailed(window_.urlBeingOpened);
 }
 
 void QuibAppBase::OnOpenUrlDone(const std::string&)
 {
-    window_.urlOpening = false;
-    if (window_.exitAfterUrl)
+    if (window_.EndUrlOpening())
         RequestExit();
 }
 
 void QuibAppBase::OnOpenUrlFailed(const std::string&)
 {
-    window_.urlOpening = false;
+    window_.EndUrlOpening();
 }
 
 std::string QuibAppBase::GetProductVersion(const std::string&)
@@ -213,14 +194,14 @@ std::string QuibAppBase::GetExtraReportText()
 
 void QuibAppBase::CopyToClipboard(const std::string& text)
 {
-    if (demo_.playing)
+    if (demo_.Playing())
         return;
     GetWindowSystem().GetClipboard().SetText(text);
 }
 
 std::string QuibAppBase::GetClipboardText()
 {
-    const std::string text = demo_.playing ? std::string() : GetWindowSystem().GetClipboard().GetText();
+    const std::string text = demo_.Playing() ? std::string() : GetWindowSystem().GetClipboard().GetText();
     return RecordOrReplayString(text);
 }
 

@@ -15,111 +15,38 @@
 
 namespace Quib {
 
-namespace {
-
-// Volumes are stored in hundredths, cut as they were always cut (0.857 is
-// 85); the small allowance keeps a stored value from creeping down on each
-// save (0.29 x 100 is 28.999...).
-int32_t VolumeToStored(double volume)
-{
-    return int32_t(volume * 100.0 + 1e-6);
-}
-
-// Absolute here: rooted ("/..." or "\..."), or a drive form as demo files
-// were named elsewhere ("C:\...").
-bool IsAbsoluteName(const std::string& name)
-{
-    if (name.empty())
-        return false;
-    if (name[0] == '/' || name[0] == '\\')
-        return true;
-    return name.size() >= 3 && name[1] == ':' && (name[2] == '\\' || name[2] == '/');
-}
-
-// A relative demo file name goes into the data folder (when there is one).
-std::string InDataFolder(const std::string& name)
-{
-    if (IsAbsoluteName(name))
-        return name;
-    const std::u16string folder = GetFolderWithSlash();
-    return folder.empty() ? name : Utf16ToUtf8(folder) + name;
-}
-
-} // namespace
-
 SettingsFile* QuibAppBase::Settings()
 {
-    if (config_.registryKey.empty())
-        return nullptr;
-    if (!config_.settingsFile || config_.settingsFileKey != config_.registryKey) {
-        config_.settingsFile = std::make_unique<SettingsFile>(SettingsFile::PathForKey(config_.registryKey));
-        config_.settingsFileKey = config_.registryKey;
-    }
-    return config_.settingsFile.get();
+    return config_.Settings();
 }
 
 bool QuibAppBase::RegistryWrite(const std::string& name, uint32_t type, const uint8_t* data, uint32_t size)
 {
-    if (config_.registryKey.empty())
+    if (config_.RegistryKey().empty())
         return false;
-    if (demo_.playing) {
-        // Nothing is written; the recorded outcome is returned.
-        if (window_.closedByUser)
-            return true;
-        if (!PrepareDemoEvent() || demo_.events.PendingClass() || demo_.events.PendingCode() != DEMO_REGISTRY_WRITE) {
-            QUIB_LOG_ERROR("Demo out of step: no recorded registry write for \"%s\"", name.c_str());
-            return false;
-        }
-        DemoEvent event;
-        return demo_.events.TakePending(event) && event.flag;
-    }
+    if (demo_.Playing())
+        return demo_.ReplayRegistryWrite(name, window_.ClosedByUser());
     SettingsFile* file = Settings();
     const bool written = file && file->Write(name, type, data, size);
-    DemoEvent event;
-    event.code = DEMO_REGISTRY_WRITE;
-    event.flag = written;
-    RecordDemoEvent(event);
+    demo_.RecordRegistryWrite(written);
     return written;
 }
 
 bool QuibAppBase::RegistryRead(const std::string& name, uint32_t& type, uint8_t* data, uint32_t& size)
 {
-    if (config_.registryKey.empty())
+    if (config_.RegistryKey().empty())
         return false;
-    if (demo_.playing) {
-        if (window_.closedByUser)
-            return false;
-        if (!PrepareDemoEvent() || demo_.events.PendingClass() || demo_.events.PendingCode() != DEMO_REGISTRY_READ) {
-            QUIB_LOG_ERROR("Demo out of step: no recorded registry read for \"%s\"", name.c_str());
-            return false;
-        }
-        DemoEvent event;
-        if (!demo_.events.TakePending(event) || !event.flag)
-            return false;
-        // The recorded value goes only into a buffer it fits.
-        const uint32_t length = uint32_t(event.bytes.size());
-        const bool fits = data && length <= size;
-        if (fits && length)
-            std::memcpy(data, event.bytes.data(), length);
-        type = uint32_t(event.value);
-        size = length;
-        return fits;
-    }
+    if (demo_.Playing())
+        return demo_.ReplayRegistryRead(name, window_.ClosedByUser(), type, data, size);
     SettingsFile* file = Settings();
     uint32_t readType = 0;
     uint32_t readSize = size;
     const bool found = file && data && file->ReadInto(name, readType, data, readSize);
-    DemoEvent event;
-    event.code = DEMO_REGISTRY_READ;
-    event.flag = found;
-    if (found) {
-        event.value = int(readType);
-        event.bytes.assign(data, data + readSize);
+    if (found)
         type = readType;
-    }
     if (found || (file && data && readSize > size))
         size = readSize; // read, or the length needed
-    RecordDemoEvent(event);
+    demo_.RecordRegistryRead(found, readType, data, readSize);
     return found;
 }
 
@@ -160,7 +87,7 @@ bool QuibAppBase::RegistryWriteBool(const std::string& name, bool value)
 bool QuibAppBase::RegistryDeleteValue(const std::u16string& name)
 {
     // A played demo leaves the user's settings as they are.
-    if (demo_.playing)
+    if (demo_.Playing())
         return false;
     SettingsFile* file = Settings();
     return file && file->DeleteValue(Utf16ToWindows1252(name));
@@ -168,58 +95,57 @@ bool QuibAppBase::RegistryDeleteValue(const std::u16string& name)
 
 void QuibAppBase::LoadRegistrySettings()
 {
-    config_.registryLoaded = true;
-    screen_.windowedChoice = screen_.windowedWanted;
-    config_.registryKey = Utf16ToWindows1252(GetStringEntry("RegistryKey", Windows1252ToUtf16(config_.registryKey)));
-    if (config_.registryKey.empty())
+    config_.BeginLoadingSettings();
+    screen_.BeginLoadingSettings();
+    if (config_.RegistryKey().empty())
         return;
 
     int32_t value = 0;
     if (RegistryReadDWord("MusicVolume", value))
-        volumes_.musicVolume = value / 100.0;
+        volumes_.LoadStoredMusicVolume(value);
     if (RegistryReadDWord("SfxVolume", value))
-        volumes_.sfxVolume = value / 100.0;
+        volumes_.LoadStoredSfxVolume(value);
     if (RegistryReadDWord("ScreenMode", value))
-        screen_.windowedWanted = screen_.windowedChoice = value == 0;
+        screen_.LoadStoredScreenMode(value);
     if (RegistryReadDWord("Muted", value))
-        volumes_.muteCount = value;
+        volumes_.LoadStoredMuted(value);
     if (RegistryReadDWord("PreferredX", value))
-        window_.preferredX = value;
+        window_.LoadStoredPreferredX(value);
     if (RegistryReadDWord("PreferredY", value))
-        window_.preferredY = value;
+        window_.LoadStoredPreferredY(value);
     if (RegistryReadDWord("CustomCursors", value))
         EnableCustomCursors(value != 0);
     if (RegistryReadDWord("WaitForVSync", value))
-        timing_.waitForVSync = value != 0;
+        timing_.SetWaitForVSync(value != 0);
     if (RegistryReadDWord("InProgress", value))
-        config_.lastRunEndedCleanly = value == 0;
-    if (!lifecycle_.screenSaverMode)
+        config_.TakeStoredInProgress(value);
+    if (!lifecycle_.ScreenSaverMode())
         RegistryWriteDWord("InProgress", 1);
 }
 
 void QuibAppBase::SaveRegistrySettings()
 {
-    if (config_.registryKey.empty())
+    if (config_.RegistryKey().empty())
         return;
     // One save of the whole file for all of them.
     SettingsFile* file = Settings();
     std::unique_ptr<SettingsFile::Batch> batch;
-    if (file && !demo_.playing)
+    if (file && !demo_.Playing())
         batch = std::make_unique<SettingsFile::Batch>(*file);
-    RegistryWriteDWord("MusicVolume", VolumeToStored(volumes_.musicVolume));
-    RegistryWriteDWord("SfxVolume", VolumeToStored(volumes_.sfxVolume));
-    RegistryWriteDWord("Muted", volumes_.muteCount - volumes_.autoMuteCount > 0 ? 1 : 0);
-    RegistryWriteDWord("ScreenMode", (screen_.fullScreenForced ? screen_.windowedChoice : screen_.windowedWanted) ? 0 : 1);
-    RegistryWriteDWord("PreferredX", window_.preferredX);
-    RegistryWriteDWord("PreferredY", window_.preferredY);
-    RegistryWriteDWord("CustomCursors", cursors_.customCursors ? 1 : 0);
+    RegistryWriteDWord("MusicVolume", volumes_.StoredMusicVolume());
+    RegistryWriteDWord("SfxVolume", volumes_.StoredSfxVolume());
+    RegistryWriteDWord("Muted", volumes_.StoredMuted());
+    RegistryWriteDWord("ScreenMode", screen_.StoredScreenMode());
+    RegistryWriteDWord("PreferredX", window_.PreferredX());
+    RegistryWriteDWord("PreferredY", window_.PreferredY());
+    RegistryWriteDWord("CustomCursors", cursors_.CustomCursors() ? 1 : 0);
     RegistryWriteDWord("InProgress", 0);
-    RegistryWriteDWord("WaitForVSync", timing_.waitForVSync ? 1 : 0);
+    RegistryWriteDWord("WaitForVSync", timing_.WaitForVSync() ? 1 : 0);
 }
 
 void QuibAppBase::ReadCommandLine()
 {
-    config_.commandLineRead = true;
+    config_.MarkCommandLineRead();
     // The shell has split and unquoted the arguments already.
     for (const CommandLineParam& param : SplitArguments(ProcessArguments()))
         HandleCmdLineParam(param.name, param.value);
@@ -257,38 +183,24 @@ void QuibAppBase::SplitCommandLine(const std::string& text)
 void QuibAppBase::HandleCmdLineParam(const std::string& name, const std::string& value)
 {
     if (name == "-play") {
-        demo_.playing = true;
-        demo_.recording = false;
+        demo_.Play();
     } else if (name == "-recnum") {
-        int keep = std::atoi(value.c_str());
-        if (keep < 1)
-            keep = 5;
-        // Numbered recordings live in the data folder, and are counted
-        // there too.
-        const std::string stem = InDataFolder(demo_.demoFileStem);
-        const int highest = RotateDemoFiles(stem, keep, true);
-        demo_.demoFileName = stem + std::to_string(highest + 1) + ".dmo";
-        demo_.recording = true;
-        demo_.playing = false;
+        const int keep = std::atoi(value.c_str());
+        demo_.RecordNumbered(keep < 1 ? 5 : keep);
     } else if (name == "-playnum") {
-        const int back = std::max(0, std::atoi(value.c_str()) - 1);
-        const std::string stem = InDataFolder(demo_.demoFileStem);
-        demo_.demoFileName = stem + std::to_string(RotateDemoFiles(stem, 0, false) - back) + ".dmo";
-        demo_.playing = true;
-        demo_.recording = false;
+        demo_.PlayNumbered(std::max(0, std::atoi(value.c_str()) - 1));
     } else if (name == "-record") {
-        demo_.recording = true;
-        demo_.playing = false;
+        demo_.Record();
     } else if (name == "-demofile") {
-        demo_.demoFileName = InDataFolder(value);
+        demo_.UseFile(value);
     } else if (name == "-crash") {
         // For testing what an abnormal end leaves behind.
         OutputDebugString("-crash: ending abnormally\r\n");
         std::abort();
     } else if (name == "-screensaver") {
-        lifecycle_.screenSaverMode = true;
+        lifecycle_.RunAsScreenSaver();
     } else if (name == "-changedir") {
-        config_.programFolder = value;
+        config_.SetProgramFolder(value);
     } else {
         ShowFatalErrorW(GetStringEntry("INVALID_COMMANDLINE_PARAM", u"Invalid command line parameter: ") +
                         Windows1252ToUtf16(name));

@@ -27,35 +27,21 @@ namespace Quib {
 
 void QuibAppBase::StartCursorThread()
 {
-    if (threads_.cursorThreadRunning || threads_.cursorThread.joinable())
-        return;
-    threads_.cursorThreadStop = false;
-    threads_.cursorThreadRunning = true;
-    threads_.cursorThread = std::thread([this] { CursorThreadProc(); });
+    threads_.StartCursorThread([this] { CursorThreadProc(); }, [this] { return lifecycle_.Exiting(); });
 }
 
 void QuibAppBase::StopCursorThread()
 {
-    if (!threads_.cursorThread.joinable())
-        return;
-    {
-        std::lock_guard lock(threads_.cursorWakeMutex);
-        threads_.cursorThreadStop = true;
-    }
-    threads_.cursorWake.notify_all();
-    if (threads_.cursorThread.get_id() != std::this_thread::get_id())
-        threads_.cursorThread.join();
-    else
-        threads_.cursorThread.detach();
+    threads_.StopCursorThread();
 }
 
 bool QuibAppBase::CursorClientPosition(int& x, int& y)
 {
-    if (demo_.playing) {
-        UnpackCursorPosition(demo_.replayedMousePosition.load(), x, y);
+    if (demo_.Playing()) {
+        demo_.ReplayedMousePosition(x, y);
         return true;
     }
-    std::lock_guard lock(threads_.mainWindowMutex);
+    std::lock_guard lock(threads_.MainWindowMutex());
     if (!mainWindow)
         return false;
     mainWindow->GetLastMousePosition(x, y);
@@ -64,127 +50,66 @@ bool QuibAppBase::CursorClientPosition(int& x, int& y)
 
 void QuibAppBase::CursorThreadProc()
 {
-    std::unique_lock lock(threads_.cursorWakeMutex);
-    while (!lifecycle_.exiting && !threads_.cursorThreadStop) {
-        lock.unlock();
-        int x = 0, y = 0;
-        DDInterface* target = display.get();
-        if (target && timing_.framePresented && CursorClientPosition(x, y)) {
-            const uint64_t position = PackCursorPosition(x, y);
-            const uint32_t sinceDraw = TimeGetTime() - timing_.nextDrawTime.load();
-            if (position != target->drawnCursorPosition.load() &&
-                sinceDraw <= uint32_t(std::max(timing_.frameIntervalMs.load(), 0) + 5))
-                target->cursorPosition.store(position);
-        }
-        lock.lock();
-        threads_.cursorWake.wait_for(lock, std::chrono::milliseconds(10), [this] { return lifecycle_.exiting || threads_.cursorThreadStop; });
+    int x = 0, y = 0;
+    DDInterface* target = display.get();
+    if (target && timing_.CursorMayMove(TimeGetTime()) && CursorClientPosition(x, y)) {
+        const uint64_t position = PackCursorPosition(x, y);
+        if (position != target->drawnCursorPosition.load())
+            target->cursorPosition.store(position);
     }
-    threads_.cursorThreadRunning = false;
 }
 
 // ---- Loading thread
 
 void QuibAppBase::StartLoadingThread()
 {
-    if (threads_.loadingStarted)
-        return;
-    if (threads_.loadingThread.joinable())
-        threads_.loadingThread.join(); // an earlier one, done
-    threads_.loadingThrottle = true;
-    threads_.loadingStarted = true;
-    threads_.loadingFinished.store(false, std::memory_order_relaxed);
-    threads_.loadingAcknowledged = false;
-    threads_.loadingThread = std::thread([this] { LoadingThreadMain(); });
+    threads_.StartLoadingThread([this] { LoadingThreadMain(); });
 }
 
 void QuibAppBase::LoadingThreadMain()
 {
     LoadingThreadProc();
-    OutputDebugString(StrFormat("Resource Loading Time: %d\r\n", int(GetTickCount() - lifecycle_.loadTime)));
-    // Release: everything the loading work wrote is visible to the thread
-    // that sees the flag.
-    threads_.loadingFinished.store(true, std::memory_order_release);
+    OutputDebugString(StrFormat("Resource Loading Time: %d\r\n", int(GetTickCount() - lifecycle_.LoadTime())));
 }
 
 void QuibAppBase::WaitForLoadingThread()
 {
-    if (threads_.loadingThread.joinable() && threads_.loadingThread.get_id() != std::this_thread::get_id())
-        threads_.loadingThread.join();
+    threads_.WaitForLoadingThread();
 }
 
 double QuibAppBase::GetLoadingProgress()
 {
-    if (threads_.loadingAcknowledged)
-        return 1.0;
-    if (!threads_.loadingStarted)
-        return 0.0;
-    const int total = threads_.loadingTasksTotal.load();
-    if (total <= 0)
-        return 0.0;
-    return std::min(1.0, double(threads_.loadingTasksDone.load()) / total);
+    return threads_.LoadingProgress();
 }
 
 // ---- Cursors
 
 bool QuibAppBase::SetCustomCursorImage(int cursorNumber, Image* image)
 {
-    if (!IsCursorSlot(cursorNumber))
-        return false;
-    cursors_.customCursorImages[cursorNumber] = image;
-    return true;
-}
-
-void QuibAppBase::ShowSystemCursor(CursorId cursor)
-{
-    GetWindowSystem().Cursors().SetCursor(cursor);
+    return cursors_.SetCustomCursorImage(cursorNumber, image);
 }
 
 void QuibAppBase::RefreshCursor()
 {
     if (!display)
         return;
-    CursorSystem& cursors = GetWindowSystem().Cursors();
-    if (window_.hidden || !window_.mouseInside) {
-        ShowSystemCursor(cursors.GetStandardCursor(StandardCursor::Arrow));
-        return;
+    CursorSituation situation;
+    situation.arrowOnly = window_.Hidden() || !window_.MouseInside();
+    situation.demoPlaying = demo_.Playing();
+    if (situation.demoPlaying) {
+        int x = 0, y = 0;
+        if (mainWindow)
+            mainWindow->GetLastMousePosition(x, y);
+        const Rect& area = display->presentRect;
+        situation.pointerOverApp = x >= area.x && y >= area.y && x < area.x + area.width && y < area.y + area.height;
     }
-    const int n = cursors_.cursorNum;
-    Image* custom = IsCursorSlot(n) ? cursors_.customCursorImages[n] : nullptr;
-    if (custom && (demo_.playing || cursors_.customCursors || n == 12)) {
-        if (display->SetCursorImage(custom))
-            timing_.forceDraw = true;
-        CursorId shown = 0;
-        if (demo_.playing) {
-            // The replay's own cursor is drawn: the live one says "hands
-            // off" over the application and is the arrow around it.
-            int x = 0, y = 0;
-            if (mainWindow)
-                mainWindow->GetLastMousePosition(x, y);
-            const Rect& area = display->presentRect;
-            const bool overApp = x >= area.x && y >= area.y && x < area.x + area.width && y < area.y + area.height;
-            shown = cursors.GetStandardCursor(overApp ? StandardCursor::No : StandardCursor::Arrow);
-        }
-        ShowSystemCursor(shown);
-        cursors_.systemCursorShown = false;
-        return;
-    }
-    CursorId cursor = cursors_.overrideCursor;
-    if (!cursor) {
-        const CursorChoice choice = CursorChoiceFor(n);
-        if (choice.kind == CursorChoice::Builtin)
-            cursor = cursors_.builtinCursors[choice.builtin - 1];
-        else if (choice.kind == CursorChoice::Standard)
-            cursor = cursors.GetStandardCursor(choice.standard);
-    }
-    ShowSystemCursor(cursor);
-    if (display->SetCursorImage(nullptr))
-        timing_.forceDraw = true;
-    cursors_.systemCursorShown = true;
+    if (cursors_.Show(GetWindowSystem().Cursors(), *display, situation))
+        timing_.RequestPresent();
 }
 
 void QuibAppBase::EnableCustomCursors(bool enable)
 {
-    cursors_.customCursors = enable;
+    cursors_.SetCustomCursors(enable);
     RefreshCursor();
 }
 
@@ -196,7 +121,7 @@ DDInterface* QuibAppBase::ChangeDisplay(bool is3D, bool reinitialise)
         return nullptr;
     if (display->is3D == is3D)
         return display.get();
-    screen_.switched3D = true;
+    screen_.NoteSwitched3D();
     display->is3D = is3D;
     if (!reinitialise)
         return display.get();
@@ -217,19 +142,14 @@ DDInterface* QuibAppBase::ChangeDisplay(bool is3D, bool reinitialise)
 
 void QuibAppBase::SwitchScreenMode(bool wantWindow, bool is3D, bool force)
 {
-    if (screen_.fullScreenForced)
-        wantWindow = false;
-    else
-        screen_.windowedChoice = wantWindow;
-    if (wantWindow == screen_.windowedWanted && !force) {
+    if (!screen_.Switch(wantWindow, force)) {
         ChangeDisplay(is3D, true);
         return;
     }
     ChangeDisplay(is3D, false);
-    screen_.windowedWanted = wantWindow;
     CreateMainWindow();
     if (mainWindow) {
-        if (window_.urlOpening) {
+        if (window_.UrlOpening()) {
             mainWindow->Show(ShowCommand::ShowNoActivate);
         } else {
             mainWindow->Show(ShowCommand::ShowNormal);
@@ -248,15 +168,12 @@ void QuibAppBase::SwitchScreenModeWindowed(bool wantWindow)
 
 void QuibAppBase::RefreshScreenMode()
 {
-    SwitchScreenMode(screen_.windowedWanted, display && display->is3D, true);
+    SwitchScreenMode(screen_.WindowedWanted(), display && display->is3D, true);
 }
 
 void QuibAppBase::UseVideoMemoryBackBuffer(bool use)
 {
-    if (use == screen_.videoMemoryBackBuffer)
-        return;
-    screen_.videoMemoryBackBuffer = use;
-    if (!display)
+    if (!screen_.UseVideoMemoryBackBuffer(use) || !display)
         return;
     display->UseVideoMemoryBackBuffer(use);
     widgetManager->screenImage = display->screenImage;
@@ -269,7 +186,7 @@ void QuibAppBase::HideApp()
         musicInterface->SetVolume(0);
     if (mainWindow)
         mainWindow->Show(ShowCommand::Hide);
-    window_.hidden = true;
+    window_.Hide();
     RefreshCursor();
 }
 
@@ -277,55 +194,49 @@ void QuibAppBase::HideApp()
 
 void QuibAppBase::SetMusicVolume(double volume)
 {
-    volumes_.musicVolume = volume;
+    volumes_.SetMusicVolume(volume);
     if (musicInterface)
-        musicInterface->SetVolume(volumes_.muteCount > 0 ? 0.0 : volume);
+        musicInterface->SetVolume(volumes_.Audible(volume));
 }
 
 void QuibAppBase::SetSfxVolume(double volume)
 {
-    volumes_.sfxVolume = volume;
+    volumes_.SetSfxVolume(volume);
     if (soundManager)
-        soundManager->SetVolume(volumes_.muteCount > 0 ? 0.0 : volume);
+        soundManager->SetVolume(volumes_.Audible(volume));
 }
 
 void QuibAppBase::ApplyVolumes()
 {
-    SetMusicVolume(volumes_.musicVolume);
-    SetSfxVolume(volumes_.sfxVolume);
+    SetMusicVolume(volumes_.MusicVolume());
+    SetSfxVolume(volumes_.SfxVolume());
 }
 
 void QuibAppBase::Mute(bool automatic)
 {
-    ++volumes_.muteCount;
-    if (automatic)
-        ++volumes_.autoMuteCount;
+    volumes_.Mute(automatic);
     ApplyVolumes();
 }
 
 void QuibAppBase::Unmute(bool automatic)
 {
-    if (volumes_.muteCount > 0) {
-        --volumes_.muteCount;
-        if (automatic && volumes_.autoMuteCount > 0)
-            --volumes_.autoMuteCount;
-    }
+    volumes_.Unmute(automatic);
     ApplyVolumes();
 }
 
 bool QuibAppBase::IsMuted()
 {
-    return volumes_.muteCount > 0;
+    return volumes_.IsMuted();
 }
 
 double QuibAppBase::GetMusicVolume()
 {
-    return volumes_.musicVolume;
+    return volumes_.MusicVolume();
 }
 
 double QuibAppBase::GetSfxVolume()
 {
-    return volumes_.sfxVolume;
+    return volumes_.SfxVolume();
 }
 
 double QuibAppBase::GetMasterVolume()

@@ -18,13 +18,6 @@ namespace Quib {
 
 namespace {
 
-// System commands the procedure looks at.
-constexpr WPARAM SC_CLOSE = 0xF060;
-constexpr WPARAM SC_NEXTWINDOW = 0xF040;
-constexpr WPARAM SC_PREVWINDOW = 0xF050;
-constexpr WPARAM SC_SCREENSAVE = 0xF140;
-constexpr WPARAM SC_MONITORPOWER = 0xF170;
-
 bool IsQueuedMessage(uint32_t message)
 {
     switch (message) {
@@ -59,17 +52,17 @@ LPARAM QuibAppBase::WindowProc(Window& window, uint32_t message, WPARAM wParam, 
     const bool isMain = &window == mainWindow.get();
 
     LPARAM filtered = 0;
-    if (lifecycle_.screenSaverMode && ScreenSaverFilter(window, message, wParam, lParam, filtered))
+    if (lifecycle_.ScreenSaverMode() && ScreenSaverFilter(window, message, wParam, lParam, filtered))
         return filtered;
 
     switch (message) {
     case WM_DESTROY:
         OutputDebugString(StrFormat("DESTROYED HWND: %d\r\n", int(reinterpret_cast<uintptr_t>(&window))));
         return byDefault();
-    case WM_ENABLE: window_.windowDisabled = wParam == 0; return byDefault();
+    case WM_ENABLE: window_.NoteEnabled(wParam != 0); return byDefault();
     case WM_PAINT:
-        if (lifecycle_.initialized && !window_.hidden) {
-            if (window_.inMainLoop)
+        if (lifecycle_.Initialized() && !window_.Hidden()) {
+            if (window_.InMainLoop())
                 Redraw(nullptr);
             return 0;
         }
@@ -78,7 +71,7 @@ LPARAM QuibAppBase::WindowProc(Window& window, uint32_t message, WPARAM wParam, 
     case WM_ERASEBKGND: return 1;
     case WM_ENDSESSION: RequestExit(); return byDefault();
     case WM_SETCURSOR:
-        if (!window_.hidden)
+        if (!window_.Hidden())
             RefreshCursor();
         return 1;
     case WM_NCLBUTTONDOWN: {
@@ -89,46 +82,43 @@ LPARAM QuibAppBase::WindowProc(Window& window, uint32_t message, WPARAM wParam, 
     case WM_SYSCHAR: return IsHandledSysChar(int(wParam)) ? 0 : byDefault();
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_SCREENSAVE)
-            return threads_.loadingAcknowledged && screen_.windowed ? byDefault() : 0;
+            return threads_.LoadingAcknowledged() && screen_.Windowed() ? byDefault() : 0;
         if ((wParam & 0xFFF0) == SC_MONITORPOWER) {
-            window_.monitorPowerTime = GetTickCount();
-            return threads_.loadingAcknowledged ? byDefault() : 0;
+            window_.NoteMonitorPower(GetTickCount());
+            return threads_.LoadingAcknowledged() ? byDefault() : 0;
         }
         return byDefault();
     case WM_ACTIVATEAPP:
-        if (!demo_.playing && isMain)
-            window_.active = wParam != 0;
+        if (!demo_.Playing() && isMain)
+            window_.SetActive(wParam != 0);
         break;
     default: break;
     }
-    if (lifecycle_.notifyMessage != 0 && message == lifecycle_.notifyMessage && isMain) {
+    if (lifecycle_.NotifyMessage() != 0 && message == lifecycle_.NotifyMessage() && isMain) {
         OnInstanceNotify(wParam);
         return 0;
     }
     if (!IsQueuedMessage(message))
         return byDefault();
-    if (window_.popupShown)
+    if (window_.PopupShown())
         return byDefault();
 
     if (IsKeyMessage(message)) {
         const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
-        if (wParam == VK_CONTROL)
-            window_.ctrlDown = down;
-        else if (wParam == VK_MENU)
-            window_.altDown = down;
-        if (down && OnRawKeyDown(int(wParam), window_.ctrlDown, window_.altDown))
+        window_.TrackModifier(wParam, down);
+        if (down && OnRawKeyDown(int(wParam), window_.CtrlDown(), window_.AltDown()))
             return 0;
     }
-    if (demo_.playing && !demo_.demoDialogOpen) {
+    if (demo_.Playing() && !demo_.DemoDialogOpen()) {
         if (message == WM_CHAR)
             HandlePlaybackKey(int(wParam));
         else if (message == WM_KEYDOWN)
             DebugKey(int(wParam));
     }
-    QueueMessage(window, message, wParam, lParam);
+    window_.QueueMessage({&window, message, wParam, lParam});
 
     if (message == WM_SIZE) {
-        window_.minimisedNow = wParam == SIZE_MINIMIZED;
+        window_.SetMinimisedNow(wParam == SIZE_MINIMIZED);
         IdleCheck(TimeGetTime()); // the window changed: pause or go on at once
     }
     else if (message == WM_SYSKEYDOWN && wParam != VK_F4)
@@ -140,50 +130,31 @@ LPARAM QuibAppBase::WindowProc(Window& window, uint32_t message, WPARAM wParam, 
     return byDefault();
 }
 
-void QuibAppBase::QueueMessage(Window& window, uint32_t message, WPARAM wParam, LPARAM lParam)
-{
-    if (!window_.messageQueue.empty()) {
-        const uint32_t last = window_.messageQueue.back().message;
-        if (last == WM_CLOSE)
-            return; // nothing after a close
-        if (message == WM_TIMER && last == WM_TIMER)
-            return;
-    }
-    if (message == WM_SYSCOLORCHANGE || message == WM_DISPLAYCHANGE) {
-        for (const WindowMessage& queued : window_.messageQueue)
-            if (queued.message == WM_SYSCOLORCHANGE || queued.message == WM_DISPLAYCHANGE)
-                return;
-    }
-    window_.messageQueue.push_back({&window, message, wParam, lParam});
-}
-
 bool QuibAppBase::ProcessDeferredMessage()
 {
-    if (window_.messageQueue.empty())
+    WindowMessage m;
+    if (!window_.TakeMessage(m))
         return false;
-    const WindowMessage m = window_.messageQueue.front();
-    window_.messageQueue.pop_front();
-    if (demo_.recording && !lifecycle_.exiting)
+    if (demo_.Recording() && !lifecycle_.Exiting())
         RecordDemoMessage(m);
     const bool ofMain = m.window != nullptr && m.window == mainWindow.get();
 
     // While a demo dialog is open during playback, live input goes to it.
-    const bool dialogInput = demo_.playing && demo_.demoDialogOpen &&
+    const bool dialogInput = demo_.Playing() && demo_.DemoDialogOpen() &&
                              (IsKeyMessage(m.message) || m.message == WM_CHAR || m.message == WM_MOUSEWHEEL ||
                               (m.message >= WM_MOUSEMOVE && m.message <= WM_MBUTTONUP));
-    if (!demo_.playing || dialogInput) {
+    if (!demo_.Playing() || dialogInput) {
         switch (m.message) {
         case WM_MOVE:
-            if (ofMain && screen_.windowedWanted && mainWindow->State() == ShowState::Normal) {
+            if (ofMain && screen_.WindowedWanted() && mainWindow->State() == ShowState::Normal) {
                 int x = 0, y = 0;
                 mainWindow->GetPosition(x, y);
                 const FrameBorders borders = mainWindow->Borders();
-                window_.preferredX = x - borders.left;
-                window_.preferredY = y - borders.top;
+                window_.NoteWindowPosition(x - borders.left, y - borders.top);
             }
             break;
         case WM_SIZE:
-            if (ofMain && !lifecycle_.exiting) {
+            if (ofMain && !lifecycle_.Exiting()) {
                 ApplyMinimised(m.wParam == SIZE_MINIMIZED);
                 OnActiveChanged();
                 if (m.wParam == SIZE_MAXIMIZED)
@@ -196,87 +167,78 @@ bool QuibAppBase::ProcessDeferredMessage()
             widgetManager->InvalidateAll();
             break;
         case WM_ACTIVATEAPP:
-            if (ofMain && !window_.hidden && !lifecycle_.exiting) {
+            if (ofMain && !window_.Hidden() && !lifecycle_.Exiting()) {
                 OnActiveChanged();
-                if (window_.active && !screen_.windowed)
+                if (window_.Active() && !screen_.Windowed())
                     widgetManager->InvalidateAll();
-                if (window_.urlOpening && !window_.active)
-                    OnOpenUrlDone(window_.urlBeingOpened);
+                if (window_.UrlOpening() && !window_.Active())
+                    OnOpenUrlDone(window_.UrlBeingOpened());
             }
             break;
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN: ApplyKeyDown(m); break;
         case WM_KEYUP:
         case WM_SYSKEYUP:
-            window_.lastInputTime = window_.windowTimerTick;
+            window_.NoteInput();
             widgetManager->HandleKeyUp(int(m.wParam));
             break;
         case WM_CHAR:
-            window_.lastInputTime = window_.windowTimerTick;
+            window_.NoteInput();
             widgetManager->HandleKeyChar(char16_t(m.wParam));
             break;
         case WM_TIMER:
-            if (!window_.hidden && window_.inMainLoop)
+            if (!window_.Hidden() && window_.InMainLoop())
                 ApplyTimer();
             break;
         case WM_MOUSEWHEEL: {
-            // Steps below a notch add up instead of being cut off; turning
-            // the wheel back drops what was left of the other direction.
-            const int delta = HighWordSigned(LPARAM(m.wParam));
-            if ((delta > 0 && window_.wheelRest < 0) || (delta < 0 && window_.wheelRest > 0))
-                window_.wheelRest = 0;
-            window_.wheelRest += delta;
-            const int notches = window_.wheelRest / WHEEL_DELTA;
-            window_.wheelRest -= notches * WHEEL_DELTA;
+            const int notches = window_.TakeWheelNotches(HighWordSigned(LPARAM(m.wParam)));
             if (notches != 0) {
-                if (demo_.recording)
+                if (demo_.Recording())
                     RecordDemoWheel(notches);
                 widgetManager->HandleMouseWheel(notches);
             }
             break;
         }
         default:
-            if (m.message >= WM_MOUSEMOVE && m.message <= WM_MBUTTONUP && !window_.hidden)
+            if (m.message >= WM_MOUSEMOVE && m.message <= WM_MBUTTONUP && !window_.Hidden())
                 ApplyMouseMessage(m);
             break;
         }
     }
     if (m.message == WM_CLOSE && m.window != nullptr &&
         (m.window == mainWindow.get() || m.window == invisibleWindow.get())) {
-        window_.closedByUser = true;
+        window_.NoteClosedByUser();
         RequestExit();
     }
-    return !window_.messageQueue.empty();
+    return window_.HasMessages();
 }
 
 void QuibAppBase::ApplyMinimised(bool nowMinimised)
 {
-    if (nowMinimised == window_.minimised)
+    if (!window_.SetMinimised(nowMinimised))
         return;
-    window_.minimised = nowMinimised;
     if (!nowMinimised) {
-        if (volumes_.muteWhenInactive)
+        if (volumes_.MutesWhenInactive())
             Unmute(true);
         widgetManager->InvalidateAll();
-    } else if (volumes_.muteWhenInactive) {
+    } else if (volumes_.MutesWhenInactive()) {
         Mute(true);
     }
 }
 
 void QuibAppBase::ApplyKeyDown(const WindowMessage& m)
 {
-    window_.lastInputTime = window_.windowTimerTick;
+    window_.NoteInput();
     const int key = int(m.wParam);
-    if (m.message == WM_SYSKEYDOWN && key == VK_RETURN && !screen_.fullScreenForced && !screen_.fullScreenImpossible) {
-        SwitchScreenModeWindowed(!screen_.windowedWanted);
+    if (m.message == WM_SYSKEYDOWN && key == VK_RETURN && screen_.CanToggleMode()) {
+        SwitchScreenModeWindowed(!screen_.WindowedWanted());
         std::fill(std::begin(widgetManager->keyTable), std::end(widgetManager->keyTable), uint8_t(0));
-        window_.ctrlDown = false;
-        window_.altDown = false;
+        window_.ReleaseModifiers();
         return;
     }
     if (key == 'D' && widgetManager->IsKeyDown(VK_CONTROL) && widgetManager->IsKeyDown(VK_MENU))
-        window_.debugKeysEnabled = !window_.debugKeysEnabled;
-    if (window_.debugKeysEnabled && DebugKey(key))
+        window_.ToggleDebugKeys();
+    if (window_.DebugKeysEnabled() && DebugKey(key))
         return;
     widgetManager->HandleKeyDown(key);
 }
@@ -284,9 +246,7 @@ void QuibAppBase::ApplyKeyDown(const WindowMessage& m)
 void QuibAppBase::ApplyTimer()
 {
     const uint32_t now = GetTickCount();
-    if (now - window_.windowTimerTick > 500)
-        window_.timerResumeTime = now;
-    window_.windowTimerTick = now;
+    window_.TimerTick(now);
     CheckUrlOpening(now);
 
     int x = 0, y = 0;
@@ -294,14 +254,14 @@ void QuibAppBase::ApplyTimer()
     if (mainWindow && mainWindow->IsUnderCursor() && mainWindow->GetCursorClientPosition(x, y)) {
         const Rect area = display ? Rect(0, 0, display->presentRect.x + display->presentRect.width,
                                          display->presentRect.y + display->presentRect.height)
-                                  : Rect(0, 0, screen_.appWidth, screen_.appHeight);
+                                  : Rect(0, 0, screen_.AppWidth(), screen_.AppHeight());
         inside = x >= 0 && y >= 0 && x < area.width && y < area.height;
     } else if (mainWindow) {
         mainWindow->GetLastMousePosition(x, y);
     }
-    if (inside == window_.mouseInside)
+    if (inside == window_.MouseInside())
         return;
-    if (demo_.recording)
+    if (demo_.Recording())
         RecordDemoEvent(inside ? 7 : 8);
     if (!inside) {
         widgetManager->ScaleMousePoint(x, y);
@@ -309,7 +269,7 @@ void QuibAppBase::ApplyTimer()
         widgetManager->mouseY = y;
         widgetManager->HandleMouseExit();
     }
-    window_.mouseInside = inside;
+    window_.SetMouseInside(inside);
     RefreshCursor();
 }
 
@@ -318,11 +278,11 @@ void QuibAppBase::ApplyMouseMessage(const WindowMessage& m)
     int x = LowWordSigned(m.lParam);
     int y = HighWordSigned(m.lParam);
     widgetManager->ScaleMousePoint(x, y);
-    window_.lastInputTime = window_.windowTimerTick;
-    if (!window_.mouseInside) {
-        if (demo_.recording)
+    window_.NoteInput();
+    if (!window_.MouseInside()) {
+        if (demo_.Recording())
             RecordDemoEvent(7);
-        window_.mouseInside = true;
+        window_.SetMouseInside(true);
         RefreshCursor();
     }
     if (widgetManager->buttonsOnPressed != 0)
@@ -356,17 +316,15 @@ void QuibAppBase::ApplyMouseMessage(const WindowMessage& m)
 
 void QuibAppBase::OnActiveChanged()
 {
-    const bool focus = window_.active && !window_.minimised;
-    if (focus == window_.hasFocus)
+    if (!window_.UpdateFocus())
         return;
-    window_.hasFocus = focus;
-    if (focus) {
-        if (volumes_.muteWhenInactive)
+    if (window_.HasFocus()) {
+        if (volumes_.MutesWhenInactive())
             Unmute(true);
         widgetManager->OnAppFocusGained();
         OnGotFocus();
     } else {
-        if (volumes_.muteWhenInactive)
+        if (volumes_.MutesWhenInactive())
             Mute(true);
         widgetManager->OnAppFocusLost();
         OnLostFocus();
@@ -392,7 +350,7 @@ bool QuibAppBase::IsHandledSysChar(int ch)
 
 bool QuibAppBase::CanRestore()
 {
-    return !window_.windowDisabled;
+    return window_.CanRestore();
 }
 
 void QuibAppBase::DestroyMainWindow()
@@ -402,20 +360,18 @@ void QuibAppBase::DestroyMainWindow()
     mainWindow->SetProcedure(nullptr);
     Window* old = mainWindow.get();
     {
-        std::lock_guard lock(threads_.mainWindowMutex);
+        std::lock_guard lock(threads_.MainWindowMutex());
         mainWindow.reset();
     }
     // Queued messages of the old window now belong to none.
-    for (WindowMessage& queued : window_.messageQueue)
-        if (queued.window == old)
-            queued.window = nullptr;
+    window_.ForgetWindow(old);
 }
 
 bool QuibAppBase::CreateMainWindow()
 {
     // Until the screen mode of this window is recorded, what the window
     // tells waits (RecordWindowEvent).
-    demo_.holdWindowEvents = demo_.recording;
+    demo_.HoldWindowEvents();
     if (mainWindow) {
         DestroyMainWindow();
         widgetManager->screenImage = nullptr;
@@ -423,10 +379,10 @@ bool QuibAppBase::CreateMainWindow()
     WindowSystem& system = GetWindowSystem();
     const ScreenMetrics screen = system.Screen();
     WindowSpec spec;
-    spec.title = config_.windowTitle;
-    spec.width = screen_.appWidth;
-    spec.height = screen_.appHeight;
-    const bool inWindow = demo_.playing || screen_.windowedWanted;
+    spec.title = config_.WindowTitle();
+    spec.width = screen_.AppWidth();
+    spec.height = screen_.AppHeight();
+    const bool inWindow = demo_.Playing() || screen_.WindowedWanted();
     if (!inWindow) {
         spec.mode = WindowMode::FullScreen;
         spec.x = 0;
@@ -436,33 +392,18 @@ bool QuibAppBase::CreateMainWindow()
     if (!made)
         return false;
     {
-        std::lock_guard lock(threads_.mainWindowMutex);
+        std::lock_guard lock(threads_.MainWindowMutex());
         mainWindow = std::move(made);
     }
     if (inWindow) {
         const FrameBorders borders = mainWindow->Borders();
-        const int width = screen_.appWidth + borders.left + borders.right;
-        const int height = screen_.appHeight + borders.top + borders.bottom;
-        const ScreenRect work = screen.workArea;
-        int x = 0, y = 0;
-        if (window_.preferredX != -1) {
-            // Kept at least 4 pixels inside the work area.
-            x = std::max(window_.preferredX, work.left + 4);
-            y = std::max(window_.preferredY, work.top + 4);
-            if (x + width >= work.right - 4)
-                x = work.right - width - 4;
-            if (y + height >= work.bottom - 4)
-                y = work.bottom - height - 4;
-        } else {
-            x = work.left + (work.Width() - width) / 2;
-            y = work.top + int(0.382 * (work.Height() - height));
-        }
-        mainWindow->Move(x + borders.left, y + borders.top);
-        screen_.windowed = true;
-    } else {
-        screen_.windowed = false;
+        const int width = screen_.AppWidth() + borders.left + borders.right;
+        const int height = screen_.AppHeight() + borders.top + borders.bottom;
+        const Point corner = window_.PlaceWindow(width, height, screen.workArea);
+        mainWindow->Move(corner.x + borders.left, corner.y + borders.top);
     }
-    if (screen.width == screen_.appWidth && screen.height == screen_.appHeight)
+    screen_.NoteWindowMade(inWindow);
+    if (screen_.FillsScreen(screen.width, screen.height))
         mainWindow->Move(0, 0);
     mainWindow->SetProcedure(this);
 
@@ -478,7 +419,7 @@ bool QuibAppBase::CreateMainWindow()
             display->testerFactory = [this]() -> std::unique_ptr<DisplayTester> {
                 auto tester = std::make_unique<AdapterTester>();
                 tester->test.settings = Settings();
-                tester->test.demoPlaying = [this] { return demo_.playing; };
+                tester->test.demoPlaying = [this] { return demo_.Playing(); };
                 tester->test.demoSync = [this](std::string& failure, std::string& warning, bool& fresh) {
                     failure = RecordOrReplayString(failure);
                     warning = RecordOrReplayString(warning);
@@ -489,12 +430,7 @@ bool QuibAppBase::CreateMainWindow()
         }
         bool is3D = false;
         if (RegistryReadBool("Is3D", is3D)) {
-            if (screen_.auto3D) {
-                screen_.auto3D = false;
-                screen_.check3D = true;
-            }
-            if (is3D)
-                screen_.check3D = true;
+            screen_.TakeStored3D(is3D);
             display->is3D = is3D;
         }
     }
@@ -502,9 +438,9 @@ bool QuibAppBase::CreateMainWindow()
     const int result = InitDisplay();
     if (display->freshTestResult)
         RegistryDeleteValue(u"Is3D");
-    if (screen_.windowed && result == RESULT_INVALID_COLORDEPTH) {
-        if (!screen_.fullScreenImpossible) {
-            screen_.fullScreenForced = true;
+    if (screen_.Windowed() && result == RESULT_INVALID_COLORDEPTH) {
+        if (!screen_.FullScreenImpossible()) {
+            screen_.ForceFullScreen();
             SwitchScreenModeWindowed(false);
             return mainWindow != nullptr;
         }
@@ -513,11 +449,10 @@ bool QuibAppBase::CreateMainWindow()
         FatalExit(kFatalExitCode);
         return false;
     }
-    if (!screen_.windowed && (result == RESULT_EXCLUSIVE_FAIL || result == RESULT_DISPCHANGE_FAIL)) {
+    if (!screen_.Windowed() && (result == RESULT_EXCLUSIVE_FAIL || result == RESULT_DISPCHANGE_FAIL)) {
         // Full screen cannot be had: a window it is, even where one was
         // forced because it does not fit.
-        screen_.fullScreenImpossible = true;
-        screen_.fullScreenForced = false;
+        screen_.FullScreenRefused();
         SwitchScreenModeWindowed(true);
         return mainWindow != nullptr;
     }
@@ -532,22 +467,22 @@ bool QuibAppBase::CreateMainWindow()
         return false;
     }
 
-    const bool wasActive = window_.active;
-    window_.active = mainWindow->IsActive();
-    window_.minimisedNow = false;
-    if (window_.minimised) {
-        if (volumes_.muteWhenInactive)
+    const bool wasActive = window_.Active();
+    window_.SetActive(mainWindow->IsActive());
+    window_.SetMinimisedNow(false);
+    if (window_.Minimised()) {
+        if (volumes_.MutesWhenInactive())
             Unmute(true);
-        window_.minimised = false;
+        window_.SetMinimised(false);
         OnActiveChanged();
     }
-    if (window_.active != wasActive)
+    if (window_.Active() != wasActive)
         OnActiveChanged();
 
     RefreshAllImages();
     widgetManager->screenImage = display->screenImage;
     widgetManager->InvalidateAll();
-    mainWindow->SetTimer(kWindowTimerId, uint32_t(std::max(timing_.framePeriodMs, 1)));
+    mainWindow->SetTimer(kWindowTimerId, uint32_t(timing_.PeriodMs()));
     return true;
 }
 
@@ -557,16 +492,14 @@ int QuibAppBase::InitDisplay()
         return RESULT_DD_CREATE_FAIL;
     BeforeDisplayInitHook();
     FreeAllImageBitBuffers();
-    const int result = display->Init(mainWindow.get(), screen_.windowed);
+    const int result = display->Init(mainWindow.get(), screen_.Windowed());
     TakeDisplayRefreshRate();
     if (result != RESULT_OK)
         return result;
-    const int x = (screen_.appWidth - display->drawWidth) / 2;
-    const int y = (screen_.appHeight - display->drawHeight) / 2;
-    screen_.drawArea = Rect(x, y, display->drawWidth, display->drawHeight);
-    widgetManager->width = display->drawWidth + 2 * x;
-    widgetManager->height = display->drawHeight + 2 * y;
-    widgetManager->widgetSpaceRect = screen_.drawArea;
+    const Rect& area = screen_.PlaceDrawArea(display->drawWidth, display->drawHeight);
+    widgetManager->width = area.width + 2 * area.x;
+    widgetManager->height = area.height + 2 * area.y;
+    widgetManager->widgetSpaceRect = area;
     widgetManager->windowRect = display->presentRect;
     AfterDisplayInitHook();
     return RESULT_OK;
@@ -576,62 +509,20 @@ void QuibAppBase::TakeDisplayRefreshRate()
 {
     if (!display)
         return;
-    timing_.refreshRate = std::max(display->refreshRate, 1);
-    timing_.frameIntervalMs = display->FrameIntervalMs();
-    if (demo_.recording)
-        RecordDemoScreenMode(screen_.windowedWanted, timing_.refreshRate);
+    timing_.TakeDisplayRefresh(display->refreshRate, display->FrameIntervalMs());
+    if (demo_.Recording())
+        RecordDemoScreenMode(screen_.WindowedWanted(), timing_.RefreshRate());
 }
 
 bool QuibAppBase::ScreenSaverFilter(Window& window, uint32_t message, WPARAM wParam, LPARAM lParam, LPARAM& result)
 {
-    if (window_.screenSaverClosing)
-        return false;
     result = 0;
-    bool ends = false;
-    switch (message) {
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-    case WM_CLOSE:
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN: ends = true; break;
-    case WM_MOUSEMOVE: {
-        const int x = LowWordSigned(lParam);
-        const int y = HighWordSigned(lParam);
-        if (!window_.screenSaverHaveCursor) {
-            window_.screenSaverHaveCursor = true;
-            window_.screenSaverCursorX = x;
-            window_.screenSaverCursorY = y;
-            return true;
-        }
-        if (x == window_.screenSaverCursorX && y == window_.screenSaverCursorY)
-            return false;
-        window_.screenSaverCursorX = x;
-        window_.screenSaverCursorY = y;
-        if (++window_.screenSaverMoves < 4)
-            return true; // the first moves are swallowed
-        ends = true;
-        break;
+    switch (window_.FilterScreenSaverInput(message, wParam, lParam, &window == mainWindow.get(), GetTickCount())) {
+    case ScreenSaverInput::Pass: return false;
+    case ScreenSaverInput::Swallow: return true;
+    case ScreenSaverInput::Ends: window.System().PostMessage(&window, WM_CLOSE); return true;
     }
-    case WM_ACTIVATE:
-    case WM_ACTIVATEAPP:
-    case WM_NCACTIVATE: ends = wParam == 0; break;
-    case WM_SYSCOMMAND: {
-        const WPARAM command = wParam & 0xFFF0;
-        return command == SC_CLOSE || command == SC_NEXTWINDOW || command == SC_PREVWINDOW ||
-               command == SC_SCREENSAVE;
-    }
-    default: break;
-    }
-    if (!ends || &window != mainWindow.get())
-        return false;
-    const bool settling = window_.monitorPowerTime != 0 && GetTickCount() - window_.monitorPowerTime < 1000;
-    if (settling && (message == WM_ACTIVATE || message == WM_ACTIVATEAPP || message == WM_NCACTIVATE ||
-                     message == WM_CLOSE || message == WM_MOUSEMOVE))
-        return false;
-    window_.screenSaverClosing = true;
-    window.System().PostMessage(&window, WM_CLOSE);
-    return true;
+    return false;
 }
 
 } // namespace Quib

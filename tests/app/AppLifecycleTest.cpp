@@ -75,7 +75,7 @@ TEST(AppStart, AnUnusableDemoEndsTheStartWithItsMessage)
 {
     HeadlessAppEnvironment env;
     TestApp app;
-    app.Demo().SetPlaying(true);
+    app.HandleCmdLineParam("-play", "");
     app.Initialize();
     EXPECT_EQ(env.fatalExits, std::vector<int>{kFatalExitCode});
     ASSERT_EQ(env.sink.boxes.size(), 1u);
@@ -112,7 +112,8 @@ TEST(AppStart, ASecondCopyHandsOverAndEndsUnlessItIsAScreenSaver)
         SingleInstance first("QuibTestCopies");
         ASSERT_FALSE(first.AlreadyRunning());
         TestApp second("QuibTestCopies");
-        second.Lifecycle().SetScreenSaverMode(screenSaver);
+        if (screenSaver)
+            second.HandleCmdLineParam("-screensaver", "");
         second.Initialize();
         if (screenSaver) {
             EXPECT_TRUE(env.fatalExits.empty());
@@ -300,11 +301,11 @@ TEST(AppScreenSaver, InputEndsTheProgramAndTheCursorIsHidden)
         SCOPED_TRACE(c.what);
         HeadlessAppEnvironment env;
         TestApp app;
-        app.Lifecycle().SetScreenSaverMode(true);
+        app.HandleCmdLineParam("-screensaver", "");
         app.Initialize();
         EXPECT_EQ(app.Cursors().CursorNum(), 11);
         EXPECT_FALSE(app.Lifecycle().SingleInstanceOn());
-        app.WindowState().SetInMainLoop(true);
+        app.WindowState().EnterMainLoop(TimeGetTime());
         // Shown, as the main loop shows it: a window that cannot be seen pauses the game.
         app.MainWindow()->Show(ShowCommand::ShowNoActivate);
         c.input(*env.windows.MainWindow());
@@ -321,7 +322,7 @@ TEST(AppStart, TheCapabilityTestCachesItsOutcomeInTheApplicationsSettings)
     {
         TestApp app;
         app.Config().SetRegistryKey("QuibTests\\CapabilityCache");
-        app.Screen().SetCheck3D(true);
+        app.Screen().SetAuto3D(true);
         app.Initialize();
         ASSERT_TRUE(env.fatalExits.empty());
         ASSERT_TRUE(app.DisplayInterface() && app.DisplayInterface()->tester);

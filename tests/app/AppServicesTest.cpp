@@ -29,7 +29,7 @@ protected:
     {
         app.Initialize();
         ASSERT_TRUE(env.fatalExits.empty());
-        app.WindowState().SetInMainLoop(true);
+        app.WindowState().EnterMainLoop(TimeGetTime());
         app.MainWindow()->Show(ShowCommand::Show);
         Pump();
         ASSERT_TRUE(app.WindowState().HasFocus());
@@ -163,7 +163,7 @@ TEST_F(AppServices, CursorNumbersChooseCursorsAndCustomSlotsAreChecked)
     app.RefreshCursor();
     EXPECT_EQ(app.DisplayInterface()->cursorImage, &picture); // 12 always shows its image
     EXPECT_EQ(cursors.current, 0u);
-    EXPECT_TRUE(app.Timing().ForceDraw());
+    EXPECT_TRUE(app.Timing().PresentRequested()); // the display's cursor changed
     app.SetCursorNum(4);
     app.EnableCustomCursors(true);
     EXPECT_EQ(app.DisplayInterface()->cursorImage, &picture);
@@ -180,8 +180,9 @@ TEST_F(AppServices, CursorThreadFeedsTheDisplaysCursorPosition)
 {
     Window().MouseMove(33, 44);
     Pump();
-    app.Timing().SetFramePresented(true);
-    app.Timing().SetNextDrawTime(env.clock.Milliseconds());
+    // A frame is presented now: from then on the cursor may move.
+    app.Timing().RequestPresent();
+    ASSERT_TRUE(app.DrawDirtyStuff());
     app.StartCursorThread();
     int x = -1, y = -1;
     for (int i = 0; i < 400; ++i) {
@@ -197,14 +198,19 @@ TEST_F(AppServices, CursorThreadFeedsTheDisplaysCursorPosition)
     EXPECT_FALSE(app.Threads().CursorThreadRunning());
 }
 
-TEST_F(AppServices, ForcedFullScreenStaysFullScreen)
+TEST(AppScreenModes, ForcedFullScreenStaysFullScreen)
 {
-    app.Screen().SetFullScreenForced(true);
-    app.SwitchScreenModeWindowed(false);
+    // The application is as large as the screen: full screen is forced.
+    HeadlessAppEnvironment env;
+    env.windows.screen = {640, 480, {0, 0, 640, 450}, 60, 32};
+    TestApp app;
+    app.Initialize();
+    ASSERT_TRUE(app.Screen().FullScreenForced());
     ASSERT_FALSE(app.Screen().Windowed());
     app.SwitchScreenModeWindowed(true);
     EXPECT_FALSE(app.Screen().WindowedWanted());
     EXPECT_FALSE(app.Screen().Windowed());
+    EXPECT_EQ(env.windows.MainWindow()->spec.mode, WindowMode::FullScreen);
 }
 
 TEST_F(AppServices, ScreenModeSwitchRebuildsTheWindowAndTheScreenImage)
@@ -383,14 +389,9 @@ TEST(AppDisplayFallbacks, DisplayFailuresFallBackOrEndWithTheirMessage)
 }
 
 // A display that fails to present a given number of times.
-class FlakyDisplay : public DDInterface {
+class FlakyDisplay : public TestDisplay {
 public:
-    using DDInterface::DDInterface;
-    int Init(Window* target, bool inWindow) override
-    {
-        ++inits;
-        return DDInterface::Init(target, inWindow);
-    }
+    using TestDisplay::TestDisplay;
     bool Redraw(const Rect* clip) override
     {
         if (failures > 0) {
@@ -399,7 +400,6 @@ public:
         }
         return DDInterface::Redraw(clip);
     }
-    int inits = 0;
     int failures = 0;
 };
 
@@ -413,12 +413,12 @@ TEST(AppDisplayFallbacks, AFailedPresentRebuildsTheDisplay)
     auto& display = static_cast<FlakyDisplay&>(*own.DisplayInterface());
     const int inits = display.inits;
     display.failures = 1;
-    own.Timing().SetForceDraw(true);
+    own.Timing().RequestPresent();
     own.DrawDirtyStuff();
     EXPECT_TRUE(own.Timing().DisplayLost());
     EXPECT_EQ(display.inits, inits + 1);
     EXPECT_EQ(own.GetWidgetManager()->screenImage, display.screenImage);
-    own.Timing().SetForceDraw(true);
+    own.Timing().RequestPresent();
     own.DrawDirtyStuff();
     EXPECT_FALSE(own.Timing().DisplayLost());
 }
@@ -430,16 +430,18 @@ TEST(AppDisplayFallbacks, ADisplayThatCannotComeBackEndsTheRunAsAFailure)
     HeadlessAppEnvironment env;
     env.windows.screen = {640, 480, {0, 0, 640, 450}, 60, 32};
     TestApp own;
-    own.SetDisplayFactory([](QuibAppBase& owner) { return std::make_unique<FlakyDisplay>(&owner); });
+    // Full screen, forced at the start, is refused: a window it is.
+    own.SetDisplayFactory([](QuibAppBase& owner) { return std::make_unique<FlakyDisplay>(&owner, true); });
     own.Initialize();
     ASSERT_TRUE(own.MainWindow());
+    ASSERT_TRUE(env.sink.boxes.empty());
+    ASSERT_TRUE(own.Screen().FullScreenImpossible());
+    ASSERT_TRUE(own.Screen().WindowedWanted());
     own.MainWindow()->Show(ShowCommand::Show);
     own.WindowState().SetActive(true);
-    own.Screen().SetWindowedWanted(true);
-    own.Screen().SetFullScreenImpossible(true);
     EXPECT_EQ(own.Lifecycle().ExitCode(), 0);
     static_cast<FlakyDisplay&>(*own.DisplayInterface()).failures = 1;
-    own.Timing().SetForceDraw(true);
+    own.Timing().RequestPresent();
     own.DrawDirtyStuff();
     ASSERT_EQ(env.sink.boxes.size(), 1u);
     EXPECT_EQ(env.sink.boxes[0].text, "Please set your desktop color depth to 16 bit.");
@@ -478,12 +480,16 @@ TEST(AppExit, TheHardwareAccelerationQuestions)
         {
             auto app = std::make_unique<TestApp>("QuibExitTest");
             app->Config().SetRegistryKey("Quib Exit Test");
+            if (c.screenSaver)
+                app->HandleCmdLineParam("-screensaver", "");
             app->Initialize();
             ASSERT_TRUE(app->DisplayInterface());
-            app->DisplayInterface()->is3D = true;
+            ASSERT_FALSE(app->DisplayInterface()->is3D);
+            if (c.switched)
+                app->ChangeDisplay(true, false); // 3-D switched on during the run
+            else
+                app->DisplayInterface()->is3D = true;
             app->DisplayInterface()->tester = std::make_unique<GivenTester>(c.recommended ? "" : "Low video memory.");
-            app->Screen().SetSwitched3D(c.switched);
-            app->Lifecycle().SetScreenSaverMode(c.screenSaver);
             gD3DRenderTargetFailed = c.targetFailed;
             env.sink.boxes.clear();
             env.sink.answers = {c.answer};

@@ -1,5 +1,6 @@
 // The main window's messages: what is queued and coalesced, what is handled
 // at once, and what applying them does to the widgets, focus and modes.
+#include "platform/SettingsFile.h"
 #include "tests/support/AppTestSupport.h"
 #include "tests/support/WindowTestSupport.h"
 
@@ -19,7 +20,7 @@ protected:
         app.Initialize();
         ASSERT_TRUE(env.fatalExits.empty());
         ASSERT_TRUE(app.MainWindow());
-        app.WindowState().SetInMainLoop(true);
+        app.WindowState().EnterMainLoop(TimeGetTime());
         // Shown, as the main loop shows it: a window that cannot be seen pauses the game.
         app.MainWindow()->Show(ShowCommand::ShowNoActivate);
         app.MainWindow()->Show(ShowCommand::Show);
@@ -36,14 +37,6 @@ protected:
             app.AppStep(nullptr);
     }
 
-    std::vector<uint32_t> Queued() const
-    {
-        std::vector<uint32_t> messages;
-        for (const WindowMessage& m : app.WindowState().MessageQueue())
-            messages.push_back(m.message);
-        return messages;
-    }
-
     RecordingWidget* AddWidget(int x, int y, int w, int h)
     {
         auto* widget = app.Adopt(new RecordingWidget);
@@ -56,7 +49,7 @@ protected:
     TestApp app;
 };
 
-TEST_F(AppWindow, QueueCoalescesTimersDisplayChangesAndStopsAtClose)
+TEST(AppWindowQueue, QueueCoalescesTimersDisplayChangesAndStopsAtClose)
 {
     struct Case {
         const char* what;
@@ -72,17 +65,41 @@ TEST_F(AppWindow, QueueCoalescesTimersDisplayChangesAndStopsAtClose)
         {"nothing after a close", {WM_CHAR, WM_CLOSE, WM_CHAR, WM_TIMER, WM_MOUSEMOVE}, {WM_CHAR, WM_CLOSE}},
         {"not queued", {WM_PAINT, WM_SETCURSOR, WM_SYSCHAR}, {}},
     };
+    const auto queued = [](const TestApp& app) {
+        std::vector<uint32_t> messages;
+        for (const WindowMessage& m : app.WindowState().MessageQueue())
+            messages.push_back(m.message);
+        return messages;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        app.WindowState().MessageQueue().clear();
+        HeadlessAppEnvironment env;
+        TestApp app;
+        app.Initialize();
+        ASSERT_TRUE(app.MainWindow());
+        for (int i = 0; i < 100 && app.WindowState().HasMessages(); ++i)
+            app.ProcessDeferredMessage(); // what the start left
         for (uint32_t m : c.sent)
             app.WindowProc(*app.MainWindow(), m, m == WM_SYSCHAR ? 'x' : 0, 0);
-        EXPECT_EQ(Queued(), c.queued);
+        EXPECT_EQ(queued(app), c.queued);
     }
-    app.WindowState().MessageQueue().clear();
-    app.WindowState().SetPopupShown(true); // input belongs to the box
+
+    // While a system box is up in full screen, input belongs to the box.
+    HeadlessAppEnvironment env;
+    TestApp app;
+    app.Initialize();
+    app.SwitchScreenModeWindowed(false);
+    ASSERT_FALSE(app.Screen().Windowed());
+    for (int i = 0; i < 100 && app.WindowState().HasMessages(); ++i)
+        app.ProcessDeferredMessage();
+    app.BeginPopup();
+    EXPECT_TRUE(app.WindowState().PopupShown());
     app.WindowProc(*app.MainWindow(), WM_KEYDOWN, 'A', 0);
     EXPECT_TRUE(app.WindowState().MessageQueue().empty());
+    app.EndPopup();
+    EXPECT_FALSE(app.WindowState().PopupShown());
+    app.WindowProc(*app.MainWindow(), WM_KEYDOWN, 'A', 0);
+    EXPECT_EQ(queued(app), std::vector<uint32_t>{WM_KEYDOWN});
 }
 
 TEST_F(AppWindow, ImmediateAnswers)
@@ -135,44 +152,62 @@ TEST(AppWindowKeys, RawKeyHookCanSwallowAKey)
     own.Initialize();
     ASSERT_TRUE(own.MainWindow());
     own.WindowProc(*own.MainWindow(), WM_KEYDOWN, VK_CONTROL, 0);
-    own.WindowState().MessageQueue().clear();
+    const size_t queued = own.WindowState().MessageQueue().size();
     EXPECT_EQ(own.WindowProc(*own.MainWindow(), WM_KEYDOWN, 'S', 0), 0);
     own.WindowProc(*own.MainWindow(), WM_KEYDOWN, 'T', 0);
-    ASSERT_EQ(own.WindowState().MessageQueue().size(), 1u);
-    EXPECT_EQ(own.WindowState().MessageQueue().front().wParam, WPARAM('T'));
+    ASSERT_EQ(own.WindowState().MessageQueue().size(), queued + 1);
+    EXPECT_EQ(own.WindowState().MessageQueue().back().wParam, WPARAM('T'));
     EXPECT_TRUE(own.WindowState().CtrlDown());
 }
 
-TEST_F(AppWindow, AltEnterTogglesTheScreenModeUnlessFullScreenIsForcedOrImpossible)
+TEST(AppWindowModes, AltEnterTogglesTheScreenModeUnlessFullScreenIsForcedOrImpossible)
 {
     struct Case {
-        bool forced, impossible;
+        const char* what;
+        bool appFillsScreen;     // full screen is forced
+        bool fullScreenRefused;  // ... and then found impossible: a window
         bool toggles;
     };
-    for (const Case c : {Case{false, false, true}, Case{true, false, false}, Case{false, true, false}}) {
-        SCOPED_TRACE(testing::Message() << c.forced << c.impossible);
-        app.Screen().SetFullScreenForced(c.forced);
-        app.Screen().SetFullScreenImpossible(c.impossible);
+    const Case cases[] = {
+        {"free", false, false, true},
+        {"full screen forced", true, false, false},
+        {"full screen impossible", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeadlessAppEnvironment env;
+        if (c.appFillsScreen)
+            env.windows.screen = {640, 480, {0, 0, 640, 450}, 60, 32};
+        TestApp app;
+        if (c.fullScreenRefused)
+            app.SetDisplayFactory([](QuibAppBase& owner) { return std::make_unique<TestDisplay>(&owner, true); });
+        app.Initialize();
+        ASSERT_TRUE(env.fatalExits.empty());
+        EXPECT_EQ(app.Screen().FullScreenForced(), c.appFillsScreen && !c.fullScreenRefused);
+        EXPECT_EQ(app.Screen().FullScreenImpossible(), c.fullScreenRefused);
+        app.WindowState().EnterMainLoop(TimeGetTime());
+        app.MainWindow()->Show(ShowCommand::Show);
+        HeadlessWindow& window = *env.windows.MainWindow();
+        const auto pump = [&] {
+            const uint32_t end = env.clock.Milliseconds() + 60;
+            for (int i = 0; i < 100000 && int32_t(env.clock.Milliseconds() - end) < 0; ++i)
+                app.AppStep(nullptr);
+        };
+        pump();
         const bool wasWindowed = app.Screen().WindowedWanted();
         const int windows = env.windows.windowsCreated;
-        Window().KeyDown(VK_MENU);
-        Window().KeyDown(VK_RETURN);
-        Window().KeyUp(VK_RETURN);
-        Window().KeyUp(VK_MENU);
-        Pump();
+        window.KeyDown(VK_MENU);
+        window.KeyDown(VK_RETURN);
+        window.KeyUp(VK_RETURN);
+        window.KeyUp(VK_MENU);
+        pump();
         EXPECT_EQ(app.Screen().WindowedWanted(), c.toggles ? !wasWindowed : wasWindowed);
         EXPECT_EQ(env.windows.windowsCreated, windows + (c.toggles ? 1 : 0));
         if (c.toggles) {
             EXPECT_FALSE(app.Screen().Windowed());
-            EXPECT_EQ(Window().spec.mode, WindowMode::FullScreen);
+            EXPECT_EQ(env.windows.MainWindow()->spec.mode, WindowMode::FullScreen);
             EXPECT_FALSE(app.GetWidgetManager()->IsKeyDown(VK_MENU)); // the key states were cleared
         }
-        // Back to a window for the next case.
-        app.Screen().SetFullScreenImpossible(false);
-        app.Screen().SetFullScreenForced(false);
-        app.SwitchScreenModeWindowed(true);
-        Pump();
-        ASSERT_TRUE(app.Screen().Windowed());
     }
 }
 
@@ -197,16 +232,23 @@ TEST(AppWindowPlacement, WindowIsCentredOrKeptInsideTheWorkArea)
                           {-300, -20, 4, 4},
                           {600, 700, 1280 - 1024 - 4, 1024 - 768 - 4},
                           {30, 40, 30, 40}};
+    constexpr char kKey[] = "Quib Test\\Placement";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.preferredX);
         HeadlessAppEnvironment env;
         env.windows.screen = {1920, 1080, {0, 0, 1280, 1024}, 60, 32};
+        if (c.preferredX != -1) {
+            // Where the player left the window last time.
+            SettingsFile stored(SettingsFile::PathForKey(kKey));
+            ASSERT_TRUE(stored.WriteDWord("PreferredX", c.preferredX));
+            ASSERT_TRUE(stored.WriteDWord("PreferredY", c.preferredY));
+        }
         TestApp app;
+        app.Config().SetRegistryKey(kKey);
         app.Screen().SetAppWidth(1024);
         app.Screen().SetAppHeight(768);
-        app.WindowState().SetPreferredX(c.preferredX);
-        app.WindowState().SetPreferredY(c.preferredY);
         app.Initialize();
+        EXPECT_EQ(app.WindowState().PreferredX(), c.preferredX);
         int x = 0, y = 0;
         env.windows.MainWindow()->GetPosition(x, y);
         EXPECT_EQ(x, c.x);

@@ -102,6 +102,49 @@ struct DemoFixture : ::testing::Test {
     ScopedEnv config{"XDG_CONFIG_HOME", dir.Path().c_str()};
     CapturingSink sink;
     std::string file = dir / "run.dmo";
+
+    // Records into the fixture's file, as "-record" does.
+    static void Record(QuibAppBase& app, const std::string& path)
+    {
+        app.HandleCmdLineParam("-record", "");
+        app.HandleCmdLineParam("-demofile", path);
+    }
+    // Plays the file, as the start of a "-play" run opens it.
+    static void Play(QuibAppBase& app, const std::string& path)
+    {
+        app.HandleCmdLineParam("-play", "");
+        app.HandleCmdLineParam("-demofile", path);
+        std::string error;
+        ASSERT_TRUE(app.OpenDemoFile(error)) << error;
+    }
+    // The recorder's file written, then played by the player.
+    void PlayRecording(QuibAppBase& recorder, QuibAppBase& player)
+    {
+        recorder.WriteDemoFile();
+        Play(player, recorder.Demo().DemoFileName());
+    }
+    // A demo file of the length and markers, holding the screen mode of
+    // its start.
+    std::string DemoOfLength(const std::string& name, int32_t length, std::vector<DemoMarker> markers = {})
+    {
+        DemoFileData data;
+        data.updateCount = length;
+        data.markers = std::move(markers);
+        DemoEventStream stream;
+        DemoEvent mode;
+        mode.code = DEMO_SCREEN_MODE;
+        mode.value = 60;
+        stream.WriteEvent(0, mode);
+        data.events = stream.buffer;
+        dir.WriteFile(name, FormatDemoFile(data));
+        return dir / name;
+    }
+    // Update frames until the update count is reached.
+    static void UpdateTo(QuibAppBase& app, int32_t update)
+    {
+        while (app.Timing().UpdateCount() < update)
+            app.UpdateOneFrame();
+    }
 };
 
 // The script: (update, message, wParam, lParam).
@@ -132,35 +175,35 @@ TEST_F(DemoFixture, RecordedInputReplaysToTheSameWidgetCalls)
     std::vector<std::string> live;
     {
         DemoApp app;
-        app.Demo().SetRecording(true);
-        app.Demo().SetDemoFileName(file);
-        app.Lifecycle().SetRandomSeed(4242);
+        Record(app, file);
+        app.Lifecycle().SeedRandom(4242);
         app.Config().SetProductVersion("1.2");
         size_t next = 0;
-        for (app.Timing().SetUpdateCount(0); app.Timing().UpdateCount() <= 61; app.Timing().SetUpdateCount(app.Timing().UpdateCount() + 1))
+        for (;;) {
             while (next < kScript.size() && kScript[next].update == app.Timing().UpdateCount()) {
                 const Step& s = kScript[next++];
                 app.Apply(s.message, s.wParam, s.lParam);
             }
-        app.Timing().SetUpdateCount(61);
+            if (app.Timing().UpdateCount() == 61)
+                break;
+            app.UpdateOneFrame();
+        }
         app.WriteDemoFile();
         live = app.widget->log;
     }
     ASSERT_GT(live.size(), 8u);
 
     DemoApp player;
-    player.Demo().SetPlaying(true);
-    player.Demo().SetDemoFileName(file);
     player.Config().SetProductVersion("1.2");
-    std::string error;
-    ASSERT_TRUE(player.OpenDemoFile(error)) << error;
+    Play(player, file);
     EXPECT_EQ(player.Lifecycle().RandomSeed(), 4242u);
     EXPECT_EQ(player.Demo().DemoLength(), 61);
-    for (player.Timing().SetUpdateCount(0); player.Timing().UpdateCount() <= 61 && !player.Lifecycle().Exiting(); player.Timing().SetUpdateCount(player.Timing().UpdateCount() + 1)) {
+    while (player.Timing().UpdateCount() <= 61 && !player.Lifecycle().Exiting()) {
         player.PlaybackDemoEvents();
         if (player.Lifecycle().Exiting())
             break;
         EXPECT_FALSE(player.DemoEventDueNow()) << player.Timing().UpdateCount(); // all applied
+        player.UpdateOneFrame();
     }
     EXPECT_TRUE(player.Lifecycle().Exiting()); // the close was replayed
     EXPECT_EQ(player.Timing().UpdateCount(), 60);
@@ -170,13 +213,13 @@ TEST_F(DemoFixture, RecordedInputReplaysToTheSameWidgetCalls)
 TEST_F(DemoFixture, OpeningChecksTheFileAndSeedsFromIt)
 {
     DemoApp app;
-    app.Demo().SetDemoFileName(dir / "missing.dmo");
+    app.HandleCmdLineParam("-demofile", dir / "missing.dmo");
     std::string error;
     EXPECT_FALSE(app.OpenDemoFile(error));
     EXPECT_EQ(error, "Demo file not found: " + app.Demo().DemoFileName());
 
     dir.WriteFile("junk.dmo", "not a demo");
-    app.Demo().SetDemoFileName(dir / "junk.dmo");
+    app.HandleCmdLineParam("-demofile", dir / "junk.dmo");
     EXPECT_FALSE(app.OpenDemoFile(error));
     EXPECT_EQ(error, "Invalid demo file.");
 
@@ -193,13 +236,13 @@ TEST_F(DemoFixture, OpeningChecksTheFileAndSeedsFromIt)
     stream.WriteEvent(0, mode);
     data.events = stream.buffer;
     dir.WriteFile("other.dmo", FormatDemoFile(data));
-    app.Demo().SetDemoFileName(dir / "other.dmo");
+    app.HandleCmdLineParam("-demofile", dir / "other.dmo");
     app.Config().SetProductVersion("1.0");
     EXPECT_FALSE(app.OpenDemoFile(error));
     EXPECT_EQ(error, "This demo file appears to be for '9.9'");
 
     app.Config().SetProductVersion("9.9");
-    app.Demo().SetPlaying(true);
+    app.HandleCmdLineParam("-play", "");
     ASSERT_TRUE(app.OpenDemoFile(error)) << error;
     EXPECT_EQ(app.Lifecycle().RandomSeed(), 777u);
     EXPECT_EQ(app.Demo().DemoLength(), 5);
@@ -222,7 +265,7 @@ TEST_F(DemoFixture, OpeningChecksTheFileAndSeedsFromIt)
 TEST_F(DemoFixture, ValuesFromOutsideReplayAsRecorded)
 {
     DemoApp recorder;
-    recorder.Demo().SetRecording(true);
+    Record(recorder, file);
     GetWindowSystem().GetClipboard().SetText("hello");
     EXPECT_EQ(recorder.GetClipboardText(), "hello");
     EXPECT_TRUE(recorder.RecordOrReplayBool(true));
@@ -231,8 +274,7 @@ TEST_F(DemoFixture, ValuesFromOutsideReplayAsRecorded)
 
     GetWindowSystem().GetClipboard().SetText("changed since");
     DemoApp player;
-    player.Demo().SetPlaying(true);
-    player.Demo().Events().buffer = recorder.Demo().Events().buffer;
+    PlayRecording(recorder, player);
     EXPECT_EQ(player.GetClipboardText(), "hello");
     EXPECT_TRUE(player.RecordOrReplayBool(false));
     std::vector<uint8_t> value;
@@ -254,9 +296,9 @@ TEST_F(DemoFixture, UnaskedRecordedValuesAreReadWhole)
     // does not ask for them there: they are read past, and the key after
     // them still arrives.
     DemoApp recorder;
-    recorder.Demo().SetRecording(true);
+    Record(recorder, file);
     recorder.Config().SetRegistryKey("Quib Test\\Demo");
-    recorder.Timing().SetUpdateCount(5);
+    UpdateTo(recorder, 5);
     recorder.RegistryWriteDWord("Level", 3);
     int32_t level = 0;
     ASSERT_TRUE(recorder.RegistryReadDWord("Level", level));
@@ -264,9 +306,8 @@ TEST_F(DemoFixture, UnaskedRecordedValuesAreReadWhole)
     recorder.Apply(WM_KEYDOWN, 0x42, 0);
 
     DemoApp player;
-    player.Demo().SetPlaying(true);
-    player.Demo().Events().buffer = recorder.Demo().Events().buffer;
-    player.Timing().SetUpdateCount(5);
+    PlayRecording(recorder, player);
+    UpdateTo(player, 5);
     player.PlaybackDemoEvents();
     ASSERT_EQ(player.widget->log.size(), 1u);
     EXPECT_EQ(player.widget->log[0], "5 key 66");
@@ -276,7 +317,7 @@ TEST_F(DemoFixture, UnaskedRecordedValuesAreReadWhole)
 TEST_F(DemoFixture, StateEventsReplay)
 {
     DemoApp recorder;
-    recorder.Demo().SetRecording(true);
+    Record(recorder, file);
     DemoEvent e;
     auto record = [&](int code, bool flag = false, int value = 0) {
         e = DemoEvent();
@@ -293,8 +334,7 @@ TEST_F(DemoFixture, StateEventsReplay)
     record(DEMO_MOUSE_WHEEL, false, -2);
 
     DemoApp player;
-    player.Demo().SetPlaying(true);
-    player.Demo().Events().buffer = recorder.Demo().Events().buffer;
+    PlayRecording(recorder, player);
     player.PlaybackDemoEvents();
     EXPECT_TRUE(player.WindowState().MouseInside());
     EXPECT_TRUE(player.WindowState().Minimised());
@@ -309,10 +349,10 @@ TEST_F(DemoFixture, StateEventsReplay)
 
 TEST_F(DemoFixture, PlaybackKeys)
 {
+    // A demo of 100000 updates, at its update 10.
     DemoApp app;
-    app.Demo().SetPlaying(true);
-    app.Demo().SetDemoLength(100000);
-    app.Timing().SetUpdateCount(10);
+    Play(app, DemoOfLength("long.dmo", 100000));
+    UpdateTo(app, 10);
     struct Case {
         char16_t key;
         int32_t target;
@@ -336,29 +376,38 @@ TEST_F(DemoFixture, PlaybackKeys)
     app.HandlePlaybackKey(u'M');
     EXPECT_TRUE(app.Demo().PlayToEnd());
 
-    app.Volumes().SetMusicVolume(0.6);
-    app.Volumes().SetSfxVolume(0.0);
-    app.Demo().SetSavedSfxVolume(0.3);
+    // The sound toggle keeps each volume it silences and gives it back.
+    app.SetMusicVolume(0.6);
+    app.SetSfxVolume(0.3);
     app.HandlePlaybackKey(u's');
     EXPECT_EQ(app.Volumes().MusicVolume(), 0.0);
+    EXPECT_EQ(app.Volumes().SfxVolume(), 0.0);
     EXPECT_DOUBLE_EQ(app.Demo().SavedMusicVolume(), 0.6);
-    EXPECT_DOUBLE_EQ(app.Volumes().SfxVolume(), 0.3);
+    EXPECT_DOUBLE_EQ(app.Demo().SavedSfxVolume(), 0.3);
     app.HandlePlaybackKey(u'S');
     EXPECT_DOUBLE_EQ(app.Volumes().MusicVolume(), 0.6);
+    EXPECT_DOUBLE_EQ(app.Volumes().SfxVolume(), 0.3);
+    app.SetSfxVolume(0.0); // silenced otherwise: the toggle gives the kept one back
+    app.HandlePlaybackKey(u's');
+    EXPECT_EQ(app.Volumes().MusicVolume(), 0.0);
+    EXPECT_DOUBLE_EQ(app.Volumes().SfxVolume(), 0.3);
 
     app.HandlePlaybackKey(u'x'); // no playback key
-    app.Demo().SetPlaying(false);
-    app.HandlePlaybackKey(u'0'); // not playing: nothing
     EXPECT_EQ(app.Demo().FastForwardTarget(), 11);
-    EXPECT_DOUBLE_EQ(app.Volumes().MusicVolume(), 0.6);
+
+    DemoApp live; // not playing: nothing
+    live.SetMusicVolume(0.6);
+    live.HandlePlaybackKey(u'0');
+    live.HandlePlaybackKey(u's');
+    EXPECT_EQ(live.Demo().FastForwardTarget(), 0);
+    EXPECT_DOUBLE_EQ(live.Volumes().MusicVolume(), 0.6);
 }
 
 TEST_F(DemoFixture, JumpTimeAndMarkers)
 {
     DemoApp app;
-    app.Demo().SetPlaying(true);
     app.Config().SetRegistryKey("Quib Test\\Demo");
-    app.Demo().SetDemoLength(100000);
+    Play(app, DemoOfLength("marked.dmo", 100000, {{"passed", 500}, {"boss", 100000 - 372345 / 10}, {"end", 100000}}));
     app.SetDemoJumpTime("1:30");
     EXPECT_EQ(app.Demo().FastForwardTarget(), 100000 - 91 * 100);
     EXPECT_EQ(app.GetDemoJumpTimeText(), "1:30");
@@ -367,8 +416,7 @@ TEST_F(DemoFixture, JumpTimeAndMarkers)
     app.SetDemoJumpTime("");
     EXPECT_EQ(app.Demo().FastForwardTarget(), 100000 - 100);
 
-    app.Timing().SetUpdateCount(1000);
-    app.Demo().DemoMarkers() = {{"passed", 500}, {"boss", 100000 - 372345 / 10}, {"end", 100000}};
+    UpdateTo(app, 1000);
     const auto lines = app.GetDemoMarkerLines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].first, "boss (00:06:12)");
@@ -383,9 +431,8 @@ TEST_F(DemoFixture, JumpTimeAndMarkers)
 TEST_F(DemoFixture, UnwritableDemoFileIsLeftOut)
 {
     DemoApp app;
-    app.Demo().SetRecording(true);
     dir.WriteFile("blocker", "a file where a folder should be");
-    app.Demo().SetDemoFileName(dir / "blocker/run.dmo");
+    Record(app, dir / "blocker/run.dmo");
     app.WriteDemoFile();
     EXPECT_FALSE(FileExists(app.Demo().DemoFileName()));
 }

@@ -195,8 +195,8 @@ RunResult Record(const std::string& file, bool mouseWhileMade = false)
     env.windows.GetClipboard().SetText("recorded clipboard");
     DemoProgram app;
     app.mouseWhileMade = mouseWhileMade;
-    app.Demo().SetRecording(true);
-    app.Demo().SetDemoFileName(file);
+    app.HandleCmdLineParam("-record", "");
+    app.HandleCmdLineParam("-demofile", file);
     app.Initialize();
     EXPECT_TRUE(env.fatalExits.empty());
     HeadlessWindow& window = *env.windows.MainWindow();
@@ -247,8 +247,8 @@ RunResult Replay(const std::string& file, std::string* error = nullptr,
     HeadlessAppEnvironment env(7777777);
     env.windows.GetClipboard().SetText("something else");
     DemoProgram app;
-    app.Demo().SetPlaying(true);
-    app.Demo().SetDemoFileName(file);
+    app.HandleCmdLineParam("-play", "");
+    app.HandleCmdLineParam("-demofile", file);
     app.Initialize();
     if (!env.fatalExits.empty()) {
         if (error && !env.sink.boxes.empty())
@@ -367,7 +367,7 @@ TEST(DemoReplay, FastForwardChangesOnlyThePace)
     } cases[] = {
         {"to update 40",
          [](DemoProgram& app) {
-             app.Demo().SetFastForwardTarget(40);
+             app.JumpToDemoMarker(40); // as a marker at update 40 chosen from the list
              app.onUpdate = [&app](int update) {
                  if (update == 20) {
                      EXPECT_EQ(app.Volumes().AutoMuteCount(), 1); // the fast-forward's mute
@@ -518,11 +518,8 @@ TEST(DemoReplay, TheThreeDOutcomeIsRecordedAndReplayed)
         app.Screen().SetAuto3D(true);
         app.Screen().SetRecVideoMemoryMB(minMB);
         app.Screen().SetMinVideoMemoryMB(minMB);
-        if (record)
-            app.Demo().SetRecording(true);
-        else
-            app.Demo().SetPlaying(true);
-        app.Demo().SetDemoFileName(file);
+        app.HandleCmdLineParam(record ? "-record" : "-play", "");
+        app.HandleCmdLineParam("-demofile", file);
         app.Initialize();
         EXPECT_TRUE(env.fatalExits.empty());
         if (app.DisplayInterface()) {

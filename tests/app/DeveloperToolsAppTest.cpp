@@ -23,7 +23,7 @@ protected:
     {
         app.Initialize();
         ASSERT_TRUE(env.fatalExits.empty());
-        app.WindowState().SetInMainLoop(true);
+        app.WindowState().EnterMainLoop(TimeGetTime());
         // Shown, as the main loop shows it: a window that cannot be seen pauses the game.
         app.MainWindow()->Show(ShowCommand::ShowNoActivate);
         app.MainWindow()->Show(ShowCommand::Show);
@@ -102,12 +102,25 @@ TEST_F(DeveloperToolsApp, TheApplicationAnswersForTheTools)
 
     DemoClock clock;
     EXPECT_FALSE(app.GetDeveloperTools().Host().GetDemoClock(clock));
-    app.Demo().SetPlaying(true);
-    app.Demo().SetDemoLength(500);
+    // A demo of 500 updates played.
+    DemoFileData demo;
+    demo.productVersion = app.Config().ProductVersion();
+    demo.updateCount = 500;
+    DemoEventStream events;
+    DemoEvent mode;
+    mode.code = DEMO_SCREEN_MODE;
+    events.WriteEvent(0, mode);
+    demo.events = events.buffer;
+    const std::string file = env.temp / "clock.dmo";
+    env.temp.WriteFile("clock.dmo", FormatDemoFile(demo));
+    app.HandleCmdLineParam("-play", "");
+    app.HandleCmdLineParam("-demofile", file);
+    std::string error;
+    ASSERT_TRUE(app.OpenDemoFile(error)) << error;
     EXPECT_TRUE(app.GetDeveloperTools().Host().GetDemoClock(clock));
     EXPECT_EQ(clock.demoLength, 500);
     EXPECT_EQ(clock.updateCount, app.Timing().UpdateCount());
-    app.Demo().SetPlaying(false);
+    EXPECT_EQ(clock.framePeriodMs, 10);
 }
 
 TEST_F(DeveloperToolsApp, TheResourceManagerUsesTheApplicationsSounds)

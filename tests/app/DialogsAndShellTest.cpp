@@ -5,6 +5,7 @@
 #include "platform/headless/CapturingSink.h"
 #include "platform/headless/FakeClock.h"
 #include "platform/headless/HeadlessUrlOpener.h"
+#include "tests/support/AppTestSupport.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,16 @@ struct ShellApp : QuibAppBase {
     }
     int modalOpened = 0;
     int modalClosed = 0;
+    int exitRequests = 0;
+};
+
+// The same for an application that runs.
+struct ShellTestApp : TestApp {
+    void RequestExit() override
+    {
+        ++exitRequests;
+        TestApp::RequestExit();
+    }
     int exitRequests = 0;
 };
 
@@ -71,19 +82,36 @@ TEST(AppDialogs, OpenFindCountAndClose)
     app.FlushDeferredDeletes();
 }
 
+// Notes whether the application's input belonged to the box while it was
+// up.
+struct PopupWatchingSink : CapturingSink {
+    int ShowMessageBox(std::string_view text, std::string_view caption, unsigned style) override
+    {
+        popupWhileShown.push_back(gQuibAppBase && gQuibAppBase->WindowState().PopupShown());
+        return CapturingSink::ShowMessageBox(text, caption, style);
+    }
+    std::vector<bool> popupWhileShown;
+};
+
 TEST(AppMessageBoxes, GoThroughTheSinkWithPopupState)
 {
-    CapturingSink sink;
+    HeadlessAppEnvironment env;
+    PopupWatchingSink sink;
     sink.answers = {IDNO};
-    ShellApp app;
-    app.Screen().SetWindowed(false);
+    TestApp app;
+    app.Initialize();
+    app.SwitchScreenModeWindowed(false); // in full screen the box needs the desktop
+    ASSERT_FALSE(app.Screen().Windowed());
     app.GetWidgetManager()->keyTable[0x41] = 1;
-    app.WindowState().SetCtrlDown(true);
+    app.WindowProc(*app.MainWindow(), WM_KEYDOWN, VK_CONTROL, 0);
+    ASSERT_TRUE(app.WindowState().CtrlDown());
     EXPECT_EQ(app.ShowMessageBoxA("Keep it?", "Question", MB_YESNO), IDNO);
     ASSERT_EQ(sink.boxes.size(), 1u);
     EXPECT_EQ(sink.boxes[0].text, "Keep it?");
     EXPECT_EQ(sink.boxes[0].style, unsigned(MB_YESNO));
+    EXPECT_EQ(sink.popupWhileShown, std::vector<bool>{true});
     EXPECT_FALSE(app.WindowState().PopupShown());
+    // Keys let go while the box was open never came here: none is held.
     EXPECT_EQ(app.GetWidgetManager()->keyTable[0x41], 0);
     EXPECT_FALSE(app.WindowState().CtrlDown());
 
@@ -93,7 +121,7 @@ TEST(AppMessageBoxes, GoThroughTheSinkWithPopupState)
     app.ShowFatalErrorA("broken");
     EXPECT_EQ(sink.boxes.back().caption, "FATAL ERROR");
     EXPECT_EQ(sink.boxes.back().style, unsigned(MB_ICONERROR));
-    app.Config().StringTable()["FATAL_ERROR"] = u"Oh no";
+    app.Config().SetStringEntry("FATAL_ERROR", u"Oh no");
     app.ShowFatalErrorW(u"broken");
     EXPECT_EQ(sink.boxes.back().caption, "Oh no");
 
@@ -110,7 +138,7 @@ TEST(AppMessageBoxes, ScreenSaversLogInstead)
     ScopedWorkingDirectory cwd(dir.Path());
     dir.WriteFile("ScrError.txt", "from an earlier run\n");
     ShellApp app;
-    app.Lifecycle().SetScreenSaverMode(true);
+    app.HandleCmdLineParam("-screensaver", "");
     EXPECT_EQ(app.ShowMessageBoxA("first", "c", MB_YESNO), IDOK);
     app.ShowFatalErrorW(u"second");
     EXPECT_TRUE(sink.boxes.empty());
@@ -128,10 +156,14 @@ TEST(AppMessageBoxes, ScreenSaversLogInstead)
 
 TEST(AppShell, OpeningAWebPage)
 {
+    HeadlessAppEnvironment env(1000);
+    FakeClock& clock = env.clock;
     HeadlessUrlOpener opener;
     opener.pollsUntilDone = 1000; // the opener keeps running
-    ScopedFakeClock clock(1000);
-    ShellApp app;
+    ShellTestApp app;
+    app.Initialize();
+    app.WindowState().EnterMainLoop(clock.Milliseconds());
+    app.WindowState().SetActive(true);
     EXPECT_TRUE(app.OpenUrl("https://example.org/", true));
     EXPECT_TRUE(app.OpenUrl("https://example.org/", true)); // under way: nothing more
     EXPECT_EQ(opener.opened.size(), 1u);
@@ -143,11 +175,15 @@ TEST(AppShell, OpeningAWebPage)
     EXPECT_FALSE(app.WindowState().UrlOpening());
     EXPECT_EQ(app.exitRequests, 0);
 
-    // Losing the activation for 8 s is done, and the exit follows.
+    // Losing the activation for 8 s is done, and the exit follows; but
+    // nothing within 5 s after the window timer came back from a stall.
     EXPECT_TRUE(app.OpenUrl("https://example.org/", true));
     app.WindowState().SetActive(false);
-    clock.Advance(8001);
-    app.WindowState().SetTimerResumeTime(clock.Milliseconds() - 4000); // timers came back 4 s ago: wait
+    clock.Advance(4001);
+    app.WindowProc(*app.MainWindow(), WM_TIMER, 0, 0); // the first tick after the stall
+    while (app.ProcessDeferredMessage()) {
+    }
+    clock.Advance(4000); // 8 s since the opening, 4 s since the stall: wait
     app.CheckUrlOpening(clock.Milliseconds());
     EXPECT_TRUE(app.WindowState().UrlOpening());
     clock.Advance(1001);

@@ -479,8 +479,9 @@ TEST(DisplayCapabilityTest, DecidesTheThreeDMode)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Rig rig(64, 48, 64, 48);
-        rig.app.Screen().SetAuto3D(c.auto3D);
-        rig.app.Screen().SetCheck3D(c.check3D);
+        rig.app.Screen().SetAuto3D(c.auto3D || c.check3D);
+        if (c.check3D)
+            rig.app.Screen().TakeStored3D(c.before); // a stored choice: tested, not trusted blindly
         rig.app.Screen().SetMinVideoMemoryMB(7);
         rig.app.Screen().SetRecVideoMemoryMB(15);
         int runs = 0;
@@ -689,11 +690,12 @@ TEST(DisplayCursor, NotDrawnWhileAFullScreenMessageBoxIsUp)
         auto cursor = SolidCursor(*rig.display, 10, kRed);
         rig.display->SetCursorImage(cursor.get());
         rig.MoveCursor(20, 20);
-        rig.app.WindowState().SetPopupShown(popup);
+        if (popup)
+            rig.app.WindowState().BeginPopup(false); // a box up in full screen
         ASSERT_TRUE(rig.display->Redraw(nullptr));
         EXPECT_EQ(Hex(rig.Screen().ScreenPixel(20, 20)), Hex(popup ? blue : kRed));
         EXPECT_EQ(rig.display->cursorDrawn, !popup);
-        rig.app.WindowState().SetPopupShown(false);
+        rig.app.WindowState().EndPopup(false);
     }
 }
 

@@ -118,8 +118,9 @@ TEST_P(DisplaySdl, TheWindowGoingTakesTheDeviceFirst)
 
 TEST_P(DisplaySdl, CapabilityTestRunsOnTheRenderer)
 {
-    app.Screen().SetAuto3D(!GetParam());
-    app.Screen().SetCheck3D(GetParam());
+    app.Screen().SetAuto3D(true);
+    if (GetParam())
+        app.Screen().TakeStored3D(true); // 3-D chosen before: tested again, not trusted blindly
     ASSERT_EQ(display->Init(window.get(), true), RESULT_OK) << display->errorText;
     ASSERT_NE(display->tester, nullptr);
     EXPECT_TRUE(display->tester->Passed()) << display->tester->failureReason;

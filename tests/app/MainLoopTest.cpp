@@ -20,7 +20,7 @@ protected:
         app.Initialize();
         ASSERT_TRUE(env.fatalExits.empty());
         ASSERT_TRUE(app.MainWindow());
-        app.WindowState().SetInMainLoop(true);
+        app.WindowState().EnterMainLoop(TimeGetTime());
         // Shown, as the main loop shows it: a window that cannot be seen pauses the game.
         app.MainWindow()->Show(ShowCommand::ShowNoActivate);
     }
@@ -283,7 +283,7 @@ TEST(MainLoopRealClock, GameTimeFollowsRealTimeInWindowAndFullScreen)
         env.windows.screen = ScreenMetrics{200, 150, {0, 0, 200, 130}, 60, 32};
         app.Initialize();
         ASSERT_EQ(app.Screen().Windowed(), !fullScreen);
-        app.WindowState().SetInMainLoop(true);
+        app.WindowState().EnterMainLoop(TimeGetTime());
         app.Threads().SetLoadingAcknowledged(true);
         app.MainWindow()->Show(ShowCommand::ShowNoActivate);
         auto* widget = app.Adopt(new RecordingWidget);

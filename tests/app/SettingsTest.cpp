@@ -31,6 +31,20 @@ struct SettingsFixture : ::testing::Test {
         std::ofstream(SettingsPath(), std::ios::binary) << text;
     }
     SettingsContents Stored() const { return SettingsFile(SettingsPath()).Contents(); }
+    // A recording into the folder, and its replay as a "-play" run opens it.
+    std::string DemoPath() const { return dir / "settings.dmo"; }
+    void Record(QuibAppBase& app) const
+    {
+        app.HandleCmdLineParam("-record", "");
+        app.HandleCmdLineParam("-demofile", DemoPath());
+    }
+    void Play(QuibAppBase& app) const
+    {
+        app.HandleCmdLineParam("-play", "");
+        app.HandleCmdLineParam("-demofile", DemoPath());
+        std::string error;
+        ASSERT_TRUE(app.OpenDemoFile(error)) << error;
+    }
     int32_t StoredDWord(const char* name) const
     {
         int32_t value = -12345;
@@ -92,10 +106,8 @@ TEST_F(SettingsFixture, SaveWritesEveryValueOnce)
     app.Volumes().SetMusicVolume(0.857);
     app.Volumes().SetSfxVolume(0.29); // 28.999... in hundredths
     app.Screen().SetWindowedWanted(false);
-    app.Volumes().SetMuteCount(2);
-    app.Volumes().SetAutoMuteCount(1);
-    app.WindowState().SetPreferredX(40);
-    app.WindowState().SetPreferredY(50);
+    app.Mute(false); // the player's own
+    app.Mute(true);  // the program's: not kept
     app.Cursors().SetCustomCursors(true);
     app.Timing().SetWaitForVSync(true);
     app.SaveRegistrySettings();
@@ -103,19 +115,27 @@ TEST_F(SettingsFixture, SaveWritesEveryValueOnce)
     EXPECT_EQ(StoredDWord("SfxVolume"), 29);
     EXPECT_EQ(StoredDWord("Muted"), 1);
     EXPECT_EQ(StoredDWord("ScreenMode"), 1);
-    EXPECT_EQ(StoredDWord("PreferredX"), 40);
-    EXPECT_EQ(StoredDWord("PreferredY"), 50);
+    EXPECT_EQ(StoredDWord("PreferredX"), -1); // no place of the player's yet
+    EXPECT_EQ(StoredDWord("PreferredY"), -1);
     EXPECT_EQ(StoredDWord("CustomCursors"), 1);
     EXPECT_EQ(StoredDWord("InProgress"), 0);
     EXPECT_EQ(StoredDWord("WaitForVSync"), 1);
 
-    // A volume read back and saved again stays where it was.
+    // A volume read back and saved again stays where it was; so does the
+    // window's place.
+    {
+        SettingsFile stored(SettingsPath());
+        ASSERT_TRUE(stored.WriteDWord("PreferredX", 40));
+        ASSERT_TRUE(stored.WriteDWord("PreferredY", 50));
+    }
     QuibAppBase again;
     again.Config().SetRegistryKey(kKey);
     again.LoadRegistrySettings();
     again.SaveRegistrySettings();
     EXPECT_EQ(StoredDWord("SfxVolume"), 29);
     EXPECT_EQ(StoredDWord("MusicVolume"), 85);
+    EXPECT_EQ(StoredDWord("PreferredX"), 40);
+    EXPECT_EQ(StoredDWord("PreferredY"), 50);
 }
 
 TEST_F(SettingsFixture, NoKeyNoSettings)
@@ -132,7 +152,7 @@ TEST_F(SettingsFixture, NoKeyNoSettings)
     EXPECT_FALSE(FileExists(dir.Path() + "/Quib Test"));
 
     // The string table may give the key.
-    app.Config().StringTable()["RegistryKey"] = Windows1252ToUtf16(kKey);
+    app.Config().SetStringEntry("RegistryKey", Windows1252ToUtf16(kKey));
     app.LoadRegistrySettings();
     EXPECT_EQ(app.Config().RegistryKey(), kKey);
     EXPECT_EQ(StoredDWord("InProgress"), 1);
@@ -142,7 +162,7 @@ TEST_F(SettingsFixture, ScreenSaversLeaveNoInProgressMark)
 {
     QuibAppBase app;
     app.Config().SetRegistryKey(kKey);
-    app.Lifecycle().SetScreenSaverMode(true);
+    app.HandleCmdLineParam("-screensaver", "");
     app.LoadRegistrySettings();
     EXPECT_FALSE(FileExists(SettingsPath()));
 }
@@ -193,20 +213,18 @@ TEST_F(SettingsFixture, DamagedFileGivesDefaultsAndIsRewrittenWhole)
 TEST_F(SettingsFixture, ReadsAndWritesReplayFromTheDemo)
 {
     Store("\"MusicVolume\" = dword:30\n\"PreferredX\" = dword:12\n");
-    DemoEventStream recorded;
     {
         QuibAppBase app;
         app.Config().SetRegistryKey(kKey);
-        app.Demo().SetRecording(true);
+        Record(app);
         app.LoadRegistrySettings(); // reads, then "InProgress" = 1
-        recorded = app.Demo().Events();
+        app.WriteDemoFile();
     }
     // The settings change afterwards; the replay sees what was recorded.
     Store("\"MusicVolume\" = dword:90\n\"SfxVolume\" = dword:5\n");
     QuibAppBase player;
     player.Config().SetRegistryKey(kKey);
-    player.Demo().SetPlaying(true);
-    player.Demo().Events().buffer = recorded.buffer;
+    Play(player);
     player.LoadRegistrySettings();
     EXPECT_DOUBLE_EQ(player.Volumes().MusicVolume(), 0.3);
     EXPECT_DOUBLE_EQ(player.Volumes().SfxVolume(), 0.85); // recorded as not found
@@ -220,23 +238,21 @@ TEST_F(SettingsFixture, ReadsAndWritesReplayFromTheDemo)
 
 TEST_F(SettingsFixture, ReplayedReadsFitTheCallersBuffer)
 {
-    DemoEventStream recorded;
     {
         QuibAppBase app;
         app.Config().SetRegistryKey(kKey);
-        app.Demo().SetRecording(true);
+        Record(app);
         const uint8_t eight[8] = {1, 2, 3, 4, 5, 6, 7, 8};
         app.RegistryWrite("Blob", REG_BINARY, eight, 8);
         uint8_t buffer[8];
         uint32_t type = 0;
         uint32_t size = 8;
         ASSERT_TRUE(app.RegistryRead("Blob", type, buffer, size));
-        recorded = app.Demo().Events();
+        app.WriteDemoFile();
     }
     QuibAppBase player;
     player.Config().SetRegistryKey(kKey);
-    player.Demo().SetPlaying(true);
-    player.Demo().Events().buffer = recorded.buffer;
+    Play(player);
     EXPECT_TRUE(player.RegistryWrite("Blob", REG_BINARY, nullptr, 0)); // the recorded success
     uint8_t small[4] = {9, 9, 9, 9};
     uint32_t type = 0;
@@ -299,9 +315,10 @@ TEST(CommandLine, OptionsSetTheirModes)
     app.HandleCmdLineParam("-play", "");
     EXPECT_TRUE(app.Demo().Playing());
     EXPECT_FALSE(app.Demo().Recording());
-    app.HandleCmdLineParam("-screensaver", "");
-    EXPECT_TRUE(app.Lifecycle().ScreenSaverMode());
-    app.Lifecycle().SetScreenSaverMode(false);
+    QuibAppBase saver; // its boxes would go to a log
+    saver.HandleCmdLineParam("-screensaver", "");
+    EXPECT_TRUE(saver.Lifecycle().ScreenSaverMode());
+    EXPECT_FALSE(saver.Lifecycle().SingleInstanceOn());
     app.HandleCmdLineParam("-changedir", "/tmp/x");
     EXPECT_EQ(app.Config().ProgramFolder(), "/tmp/x");
 

@@ -184,7 +184,7 @@ protected:
         app->DoUpdateFrames();
         app->ProcessDeferredDeletes();
         if (++frames % 8 == 0) {
-            app->Timing().SetForceDraw(true);
+            app->Timing().RequestPresent();
             app->DrawDirtyStuff();
         } else if (draw) {
             app->GetWidgetManager()->DrawScreen();

@@ -47,7 +47,7 @@ protected:
         app.Screen().SetAppWidth(1024);
         app.Screen().SetAppHeight(768);
         app.Initialize();
-        app.WindowState().SetInMainLoop(true);
+        app.WindowState().EnterMainLoop(TimeGetTime());
         // Shown, as the main loop shows it: a window that cannot be seen pauses the game.
         app.MainWindow()->Show(ShowCommand::ShowNoActivate);
         SetUserDataFolder(Utf8ToUtf16(env.temp / "user"));

@@ -507,8 +507,9 @@ TEST_F(WorkshopPlay, MummyMovesTheSystemPointerWhereItMayAndKeepsAnOffsetWhereNo
     auto* mummy = OpenMummy();
     ASSERT_NE(mummy, nullptr);
     auto& cursors = static_cast<HeadlessCursors&>(env.windows.Cursors());
+    app.WindowState().SetActive(true); // the window has the activation: the application the focus
+    app.OnActiveChanged();
     app.WindowState().SetMouseInside(true);
-    app.WindowState().SetHasFocus(true);
     cursors.warps.clear();
     StartFireMode(mummy);
     EXPECT_FALSE(cursors.warps.empty()) << "the raise moved the system pointer";

@@ -304,9 +304,8 @@ SessionResult RunSession(const SessionOptions& options)
         // once no board shows one. The demo is written first; what follows
         // is no part of it.
         if (app->Demo().Recording())
-            app->WriteDemoFile();
-        app->Demo().SetRecording(false);
-        app->Demo().SetPlaying(false);
+            app->WriteDemoFile(); // the recording ends with it
+        app->Demo().StopPlaying();
         if (app->Lifecycle().Initialized() && !dynamic_cast<MainMenu*>(app->CurrentBoard())) {
             app->SwitchToBoard(new MainMenu());
             for (int i = 0; i < 5000 && !(dynamic_cast<MainMenu*>(app->CurrentBoard()) && BoardSettled(*app)); ++i) {

@@ -182,8 +182,8 @@ void DamageFile(const std::string& path, Damage damage)
     auto app = std::make_unique<ReliabilityGameApp>();
     app->Volumes().SetSoundDisabled(false);
     if (c.demo) {
-        app->Demo().SetPlaying(true);
-        app->Demo().SetDemoFileName(dataRoot + "/" + c.file);
+        app->HandleCmdLineParam("-play", "");
+        app->HandleCmdLineParam("-demofile", dataRoot + "/" + c.file);
     }
     app->Initialize();
     // Shown, as the main loop shows it: a window that cannot be seen pauses the game.

@@ -141,7 +141,7 @@ public:
     bool DrawDirtyStuff() override
     {
         if (++drawTick % drawEvery != 0) {
-            Timing().SetUpdatedSinceDraw(false); // as if drawn: the loop sleeps on
+            Timing().NoteDrawSkipped(); // as a draw that presented nothing: the loop sleeps on
             return false;
         }
         return ReliabilityGameApp::DrawDirtyStuff();
@@ -190,11 +190,9 @@ public:
         // What Run does before its loop.
         mApp->MainWindow()->Show(ShowCommand::Show);
         mApp->MainWindow()->SetForeground();
-        mApp->WindowState().SetInMainLoop(true);
+        mApp->WindowState().EnterMainLoop(GetTickCount());
         // Shown, as the main loop shows it: a window that cannot be seen pauses the game.
         mApp->MainWindow()->Show(ShowCommand::ShowNoActivate);
-        mApp->WindowState().SetWindowTimerTick(GetTickCount());
-        mApp->WindowState().SetLastInputTime(mApp->WindowState().WindowTimerTick());
         ++starts;
     }
 
@@ -204,7 +202,7 @@ public:
         if (!mApp)
             return;
         mApp->ProcessDeferredDeletes();
-        mApp->WindowState().SetInMainLoop(false);
+        mApp->WindowState().LeaveMainLoop();
         mApp->WaitForLoadingThread();
         mApp.reset();
         SingletoneBase::DestroyAll();
@@ -455,7 +453,6 @@ private:
         for (int i = 0; i < count && !mApp->Lifecycle().Exiting(); ++i) {
             if (mApp->GetLoadingScreen())
                 std::this_thread::sleep_for(std::chrono::microseconds(300));
-            mApp->Lifecycle().SetStepAbort(false);
             const uint32_t before = mEnv.clock.Milliseconds();
             // Steps until one updates; while the window cannot be seen the
             // game pauses, and the steps only pump and wait.

@@ -371,7 +371,7 @@ protected:
     {
         app.Initialize();
         ASSERT_TRUE(env.fatalExits.empty());
-        app.WindowState().SetInMainLoop(true);
+        app.WindowState().EnterMainLoop(TimeGetTime());
         // Shown, as the main loop shows it: a window that cannot be seen pauses the game.
         app.MainWindow()->Show(ShowCommand::ShowNoActivate);
         back = new DarkBack(Delegate(), 0);

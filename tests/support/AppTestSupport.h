@@ -10,6 +10,7 @@
 #include "framework/sound/MusicInterface.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/Clock.h"
 #include "platform/CommandLine.h"
 #include "platform/headless/CapturingSink.h"
 #include "platform/headless/FakeClock.h"
@@ -59,6 +60,27 @@ public:
 
 private:
     WindowSystem* windowsBefore = nullptr;
+};
+
+// A display that counts its set-ups; made window-only it cannot be had in
+// full screen and refuses it as an exclusive mode refused.
+class TestDisplay : public DDInterface {
+public:
+    explicit TestDisplay(QuibAppBase* owner, bool windowOnlyDisplay = false)
+        : DDInterface(owner), windowOnly(windowOnlyDisplay)
+    {
+    }
+    int Init(Window* target, bool inWindow) override
+    {
+        ++inits;
+        if (windowOnly && !inWindow) {
+            Cleanup();
+            return RESULT_EXCLUSIVE_FAIL;
+        }
+        return DDInterface::Init(target, inWindow);
+    }
+    int inits = 0;
+    bool windowOnly = false;
 };
 
 // A music player that only keeps its volume.

@@ -39,7 +39,7 @@ protected:
         app.Screen().SetAppHeight(768);
         app.Initialize();
         ASSERT_TRUE(env.fatalExits.empty());
-        app.WindowState().SetInMainLoop(true);
+        app.WindowState().EnterMainLoop(TimeGetTime());
         // Shown, as the main loop shows it: a window that cannot be seen pauses the game.
         app.MainWindow()->Show(ShowCommand::ShowNoActivate);
         SetUserDataFolder(Utf8ToUtf16(env.temp / "user"));
