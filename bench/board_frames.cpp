@@ -2,9 +2,10 @@
 // software path: the main menu, the harbour with its chest close-up open,
 // a hidden-object level and a movie playing. The game application runs on
 // the generated data in a window of SDL's offscreen driver (no display
-// needed), 3-D off, without sound. One iteration is one update of the
-// widget tree, the screen drawn and the frame presented (the software
-// cursor put on, the frame handed to SDL's renderer). Each board's time is
+// needed), 3-D off, without sound, and without waiting for the display's
+// refresh. One iteration is one update of the widget tree, the screen
+// drawn and the frame presented (the software cursor put on, the frame
+// handed to SDL's renderer). Each board's time is
 // printed as a ratio to five full-frame memcpys, as bench_display_frame
 // does, and once more by processor time (the "_cpu" ratios, which other
 // load on the machine does not lengthen); its split into update, draw and
@@ -103,6 +104,13 @@ public:
         app->RegistryWriteDWord("Is3D", 0);
         app->Initialize();
         app->Timing().SetWaitForVSync(false);
+        // Full screen with smooth updates, the game asks the presenter to
+        // wait for the display's refresh (SDL's software renderer waits
+        // out a refresh interval on the clock): here a present shows the
+        // frame and returns, so that the wall times measure the work.
+        if (app->DisplayInterface() && app->DisplayInterface()->GetPresenter() &&
+            !app->DisplayInterface()->GetPresenter()->SetVSync(false))
+            std::fprintf(stderr, "board_frames: the presenter keeps waiting for the refresh\n");
         app->WindowState().SetActive(true); // the window has the focus: the boards do not pause
         app->OnGotFocus();
         app->GetWidgetManager()->OnAppFocusGained();
