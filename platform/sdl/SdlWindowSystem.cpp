@@ -300,6 +300,11 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::Create()
 {
     // Closing the window is the program's decision, not SDL's.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // A window's own surface is what the window system offers (X11 shared
+    // memory), not a texture of a GPU renderer: presenters use it where
+    // the renderer draws on the processor, which such a texture would too.
+    // The environment's setting stands.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         LogSdlFailure("Window: no video");
         return nullptr;
