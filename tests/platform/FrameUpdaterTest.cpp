@@ -11,6 +11,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Quib {
@@ -154,9 +155,11 @@ TEST(FrameUpdater, LaterFramesAreDrawnOnlyWhereTheyChanged)
         for (const ScreenRect& r : drawn)
             area += long(r.Width()) * r.Height();
         EXPECT_LT(area, 272L * 200 / 4) << "a few small changes draw a small part";
-        for (const auto& [x, y] : changed)
+        for (const std::pair<int, int>& spot : changed) {
+            const int x = spot.first, y = spot.second;
             ASSERT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](const ScreenRect& r) { return Inside(r, x, y); }))
                 << x << "," << y;
+        }
         for (int y = 0; y < target.height; ++y)
             for (int x = 0; x < target.width; ++x) {
                 const bool redrawn =
