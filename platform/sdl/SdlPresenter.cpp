@@ -308,7 +308,11 @@ bool SdlPresenter::FallBackToSoftware(bool failed)
     mRenderer = CreateSoftwareRenderer(mWindow->Sdl());
     if (!mRenderer) {
         LogPresenterFailure("no software renderer");
-        return false;
+        // No surface of the window for it: the renderer SDL chooses again.
+        if (!failed)
+            mRenderer = SDL_CreateRenderer(mWindow->Sdl(), -1, 0);
+        if (!mRenderer)
+            return false;
     }
     mAdapter = std::make_unique<SdlGraphicsAdapter>(mRenderer);
     if (mVSync && SDL_RenderSetVSync(mRenderer, 1) != 0)

@@ -300,15 +300,18 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::Create()
 {
     // Closing the window is the program's decision, not SDL's.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    // A window's own surface is what the window system offers (X11 shared
-    // memory), not a texture of a GPU renderer: presenters use it where
-    // the renderer draws on the processor, which such a texture would too.
-    // The environment's setting stands.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         LogSdlFailure("Window: no video");
         return nullptr;
     }
+    // Where the window system has surfaces of its own (X11 shared memory,
+    // the offscreen driver's memory), a window's surface is one of them,
+    // not a texture of a GPU renderer: presenters use it where the
+    // renderer draws on the processor, which such a texture would too. The
+    // environment's setting stands.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "offscreen") == 0))
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     return std::unique_ptr<SdlWindowSystem>(new SdlWindowSystem());
 }
 
