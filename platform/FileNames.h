@@ -96,12 +96,17 @@ public:
     // bytes reach the disk before the rename.
     bool Commit(bool toDisk = true);
     bool Failed() const { return mFailed; }
+    // The system's error number of the first step that failed; 0 when none.
+    int Error() const { return mError; }
 
 private:
+    void Fail(int error);
+
     std::string mTarget;
     std::string mTemp;
     FILE* mFile = nullptr;
     bool mFailed = false;
+    int mError = 0;
 };
 
 } // namespace Quib

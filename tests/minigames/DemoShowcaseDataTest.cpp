@@ -17,6 +17,7 @@
 #include "src/game/minigames/QstFieldMinigame.h"
 #include "src/game/minigames/QstMinigameMakers.h"
 #include "src/game/quest/QstField.h"
+#include "src/game/quest/QstFieldExitLabel.h"
 #include "src/game/quest/QstFieldItemLayer.h"
 #include "src/game/quest/QstFieldVisibleGroup.h"
 #include "src/game/quest/QstGameControllerScene.h"
@@ -24,6 +25,9 @@
 #include "src/game/quest/QstItemState.h"
 #include "src/game/quest/QstScene.h"
 #include "src/game/quest/QstTutor.h"
+#include "src/game/quest/QstTutorialBox.h"
+#include "src/game/PsdPicture.h"
+#include "src/game/GameControllerCommon.h"
 #include "src/game/quest/Layer/QstAnimLayerData.h"
 #include "src/game/quest/Layer/QstImageLayerData.h"
 #include "src/game/quest/Layer/QstLayer.h"
@@ -500,6 +504,88 @@ TEST_F(DemoShowcase, FromEverySceneTheExitsLeadBackToItsClustersHub)
     }
 }
 
+// No exit's click zone covers a thing the player can use there: a click
+// meant for the thing would leave the scene. An exit's zone is the circle
+// its label answers to (the field's own hit test), a usable thing is a state
+// whose click does something other than leave, or that an item of the bag is
+// used on, and its hot spot every pixel of its pictures that takes the
+// mouse. Every exit is checked against every such state of another item,
+// whether or not the story can show the two together.
+TEST_F(DemoShowcase, NoExitZoneCoversAThingThePlayerCanUse)
+{
+    std::set<std::pair<std::string, std::string>> useTargets;
+    ForEachState([&](QstScene&, QstItemState& state) {
+        for (const QstUseEntry& use : state.useEntries)
+            useTargets.emplace(use.targetItem, use.targetState);
+    });
+    auto clickKind = [](QstItemState& state) {
+        std::string popup;
+        return state.clickGroup.empty() ? QST_CURSOR_NONE
+                                        : state.GetItem()->DoItemActionHitTest(state.clickGroup, popup, nullptr);
+    };
+    // A layer's size comes with its picture.
+    auto load = [](QstFieldItemLayer* layer) {
+        if (layer && layer->GetLayer() && layer->GetLayer()->data)
+            layer->GetLayer()->data->Load();
+    };
+
+    int exits = 0;
+    int spots = 0;
+    for (QstScene* scene : scenes) {
+        std::vector<QstItemState*> states;
+        for (const auto& [name, item] : scene->items)
+            item->GetStates(states);
+        for (QstItemState* exit : states) {
+            if (clickKind(*exit) != QST_CURSOR_LEAVE)
+                continue;
+            QstField* field = nullptr;
+            for (QstFieldItemLayer* layer : exit->layers) {
+                load(layer);
+                if (layer && !field)
+                    field = layer->GetField();
+            }
+            if (!field)
+                continue;
+            ++exits;
+            // The field answers for this exit's label alone.
+            std::vector<QstFieldExitLabel> labels(1);
+            labels[0].state = exit;
+            labels.swap(field->exitLabels);
+            for (QstItemState* thing : states) {
+                const EQstCursorType click = clickKind(*thing);
+                const bool used = useTargets.count({thing->GetItem()->GetFullName(), thing->GetName()}) ||
+                                  useTargets.count({thing->GetItem()->GetFullName(), ""});
+                if (thing->GetItem() == exit->GetItem() ||
+                    ((click == QST_CURSOR_NONE || click == QST_CURSOR_LEAVE) && !used))
+                    continue;
+                for (QstFieldItemLayer* spot : thing->layers) {
+                    QstLayer* picture = spot ? spot->GetLayer() : nullptr;
+                    if (!picture || !picture->data || spot->GetField() != field || spot == thing->exitLayer ||
+                        !picture->data->mouseVisible || picture->data->disabled)
+                        continue;
+                    ++spots;
+                    load(spot);
+                    int inside = 0;
+                    Point first;
+                    for (int y = 0; y < int(picture->data->height); ++y)
+                        for (int x = 0; x < int(picture->data->width); ++x) {
+                            const Point at(int(picture->x) + x, int(picture->y) + y);
+                            if (picture->HitTest(x, y) && field->ExitLabelHitTest(at.x, at.y) && inside++ == 0)
+                                first = at;
+                        }
+                    EXPECT_EQ(inside, 0) << scene->GetSceneName() << ": " << inside << " pixels of "
+                                         << thing->GetItem()->GetName() << "/" << thing->GetName() << " (the first at "
+                                         << first.x << "," << first.y << ") lie in the zone of "
+                                         << exit->GetItem()->GetName() << "/" << exit->GetName() << "'s exit";
+                }
+            }
+            labels.swap(field->exitLabels);
+        }
+    }
+    EXPECT_GE(exits, 8);
+    EXPECT_GE(spots, 20);
+}
+
 // A coin in a hidden-object level is coin-sized: no bigger than the middle
 // of the clutter it hides among (a large disc reads as a plate).
 TEST_F(DemoShowcase, CoinsInTheHiddenObjectLevelsAreCoinSized)
@@ -658,6 +744,44 @@ TEST_F(DemoShowcase, EveryTextTheScenesShowIsInTheTextTable)
 
 // Every sound name the data plays (scene scripts, movies, ambient sets and
 // the close-up puzzles the scenes use) is in the sound table, with its files.
+// The boxes of the tutorial's steps and of the hidden-object levels' help
+// stand whole on the screen where their steps centre them.
+TEST_F(DemoShowcase, EveryTutorialBoxStandsWholeOnTheScreen)
+{
+    PsdPicture* frame = GetTutorialFrameLayout();
+    ASSERT_NE(frame, nullptr);
+    const Rect screen(0, 0, 1024, 768);
+    auto check = [&](const QstTutorialBox& box, const std::string& which) {
+        ASSERT_NE(box.background, nullptr) << which;
+        const Rect back(box.x + box.backgroundX, box.y + box.backgroundY, box.background->width,
+                        box.background->height);
+        EXPECT_EQ(back.Intersection(screen), back) << which << ": " << back.x << "," << back.y;
+        if (box.arrow) {
+            const Rect arrow(box.x + box.arrowX, box.y + box.arrowY, box.arrow->width, box.arrow->height);
+            EXPECT_EQ(arrow.Intersection(screen), arrow) << which << "'s arrow";
+        }
+    };
+    ASSERT_GE(TutorSteps().size(), 8u);
+    for (const QstTutorStep& step : TutorSteps()) {
+        if (step.noBox)
+            continue;
+        const QstTutorialBox box(nullptr, frame, step);
+        check(box, step.textKey);
+    }
+    PsdPicture hogHelp("data\\gui\\tutorial_hog\\", true);
+    Widget owner;
+    QstTutor hogTutor(&owner);
+    hogTutor.ShowHogHelp3(&hogHelp);
+    hogTutor.ShowHogHelp6(&hogHelp);
+    int shown = 0;
+    for (Widget* child : owner.children)
+        if (auto* box = dynamic_cast<QstTutorialBox*>(child)) {
+            check(*box, "hidden-object help " + std::to_string(++shown));
+        }
+    EXPECT_EQ(shown, 2);
+    owner.DetachAllChildren(true, false);
+}
+
 TEST_F(DemoShowcase, EverySoundTheDataNamesIsInTheSoundTable)
 {
     namespace fs = std::filesystem;
