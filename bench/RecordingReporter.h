@@ -45,6 +45,8 @@ private:
             return key.size() > benchmark.size() && key.compare(0, benchmark.size(), benchmark) == 0 &&
                    (key[benchmark.size()] == '/' || key[benchmark.size()] == '_');
         };
+        if (const auto it = in.find(benchmark + "_median"); it != in.end())
+            return it->second; // repeated by --benchmark_repetitions
         for (const auto& [key, time] : in)
             if (key.size() > benchmark.size() + 7 && named(key) && key.compare(key.size() - 7, 7, "_median") == 0)
                 return time;
