@@ -1,5 +1,6 @@
 // Packs the generated data tree into game.dat, and the same files into an
-// uncompressed tar archive with the tar program.
+// uncompressed tar archive with the tar program; the ratio by wall time,
+// and once more by processor time (tar's own, taken from its process).
 #include "src/BuildGameDat.h"
 
 #include "framework/files/ProcessLog.h"
@@ -9,13 +10,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -61,6 +65,10 @@ Tree& TheTree()
     return tree;
 }
 
+// The processor time tar took per archive, one entry per repetition (its
+// own process: the benchmark's processor time does not count it).
+std::vector<double> gTarCpuMs;
+
 void BM_BuildGameDat(benchmark::State& state)
 {
     Tree& tree = TheTree();
@@ -85,15 +93,22 @@ void BM_TarArchive(benchmark::State& state)
         state.SkipWithError("no data tree");
         return;
     }
+    double childMs = 0;
     for (auto _ : state) {
         const char* argv[] = {"tar", "-cf", out.c_str(), "-C", dir.c_str(), "data", nullptr};
         pid_t pid = 0;
         int status = 0;
+        rusage used{};
         if (posix_spawnp(&pid, "tar", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0 ||
-            waitpid(pid, &status, 0) != pid || status != 0)
+            wait4(pid, &status, 0, &used) != pid || status != 0)
             state.SkipWithError("tar failed");
+        childMs += (double(used.ru_utime.tv_sec + used.ru_stime.tv_sec) * 1e6 + double(used.ru_utime.tv_usec) +
+                    double(used.ru_stime.tv_usec)) /
+                   1000.0;
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(out)));
+    if (state.iterations() > 0)
+        gTarCpuMs.push_back(childMs / double(state.iterations()));
 }
 BENCHMARK(BM_TarArchive)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
@@ -105,6 +120,12 @@ int main(int argc, char** argv)
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("gamedat_build", "BM_BuildGameDat", "BM_TarArchive");
+    // By processor time, which other load on the machine does not lengthen.
+    if (!gTarCpuMs.empty() && reporter.CpuTime("BM_BuildGameDat") > 0) {
+        std::sort(gTarCpuMs.begin(), gTarCpuMs.end());
+        std::printf("ratio gamedat_build_cpu = %.3f\n",
+                    reporter.CpuTime("BM_BuildGameDat") / gTarCpuMs[gTarCpuMs.size() / 2]);
+    }
     std::error_code ec;
     fs::remove_all(TheTree().scratch, ec);
     return 0;

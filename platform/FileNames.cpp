@@ -319,6 +319,27 @@ std::string ResolveLocked(std::string_view name, bool forWrite, bool& complete, 
     return path;
 }
 
+// The absolute path a slashed name spells, without empty components; empty
+// when a component is "." or "..", which the lookup takes by name where
+// the system takes them as folders.
+std::string SpelledPath(const std::string& slashed)
+{
+    std::string path = !slashed.empty() && slashed[0] == '/' ? std::string() : WorkingDirectoryStorage();
+    for (size_t pos = 0; pos <= slashed.size();) {
+        size_t end = slashed.find('/', pos);
+        if (end == std::string::npos)
+            end = slashed.size();
+        const std::string_view part(slashed.data() + pos, end - pos);
+        pos = end + 1;
+        if (part.empty())
+            continue;
+        if (part == "." || part == "..")
+            return {};
+        path = Join(path, part);
+    }
+    return path.empty() ? std::string("/") : path;
+}
+
 std::string Resolve(std::string_view name, bool forWrite, bool& complete)
 {
     std::lock_guard lock(gMutex);
@@ -375,14 +396,27 @@ std::string ResolvePathForWrite(std::string_view name)
 
 FILE* OpenFile(std::string_view name, const char* mode)
 {
-    std::string path = IsReadMode(mode) ? ResolveExistingPath(name) : ResolvePathForWrite(name);
-    if (path.empty())
-        return nullptr;
     // Text and binary modes are the same here.
     std::string plainMode;
     for (const char* m = mode; *m; ++m)
         if (*m != 't')
             plainMode += *m;
+    if (IsReadMode(mode) && !name.empty()) {
+        // Where the name as spelled exists, the lookup gives that very
+        // path (each component's own spelling comes first): one open finds
+        // it.
+        std::string spelled;
+        {
+            std::lock_guard lock(gMutex);
+            spelled = SpelledPath(ToSlashes(name));
+        }
+        if (!spelled.empty())
+            if (FILE* file = std::fopen(spelled.c_str(), plainMode.c_str()))
+                return file;
+    }
+    std::string path = IsReadMode(mode) ? ResolveExistingPath(name) : ResolvePathForWrite(name);
+    if (path.empty())
+        return nullptr;
     FILE* file = std::fopen(path.c_str(), plainMode.c_str());
     if (file && !IsReadMode(mode))
         ForgetFolderOf(path);
@@ -556,12 +590,20 @@ std::vector<std::string> FindNamesOnDisk(std::string_view folder, const std::vec
     if (dirName.empty())
         dirName = ".";
     std::lock_guard lock(gMutex);
-    bool complete = false;
-    ino_t inode = 0;
-    const std::string dir = ResolveLocked(dirName, false, complete, inode);
-    if (!complete)
-        return found;
-    const std::vector<std::string>* all = Listings().Names(dir, inode);
+    // A folder spelled as it is on disk is the lookup's own answer: its
+    // kept listing is checked against that path alone.
+    const std::vector<std::string>* all = nullptr;
+    if (const std::string spelled = SpelledPath(dirName); !spelled.empty())
+        if (const ListingCache::Listing* kept = Listings().Kept(spelled, 0))
+            all = &kept->names;
+    if (!all) {
+        bool complete = false;
+        ino_t inode = 0;
+        const std::string dir = ResolveLocked(dirName, false, complete, inode);
+        if (!complete)
+            return found;
+        all = Listings().Names(dir, inode);
+    }
     if (!all)
         return found;
     for (const std::string& name : *all)
@@ -665,12 +707,12 @@ bool AtomicFileWriter::Write(const void* data, size_t size)
     return !mFailed;
 }
 
-bool AtomicFileWriter::Commit()
+bool AtomicFileWriter::Commit(bool toDisk)
 {
     if (!mFile)
         return false;
     bool ok = !mFailed;
-    if (ok && (std::fflush(mFile) != 0 || fsync(fileno(mFile)) != 0)) {
+    if (ok && (std::fflush(mFile) != 0 || (toDisk && fsync(fileno(mFile)) != 0))) {
         Fail(errno);
         ok = false;
     }

@@ -76,10 +76,12 @@ std::vector<std::string> FindNamesOnDisk(std::string_view folder, const std::vec
 
 // Writes a file so that it is either wholly replaced or left as it was:
 // the bytes go to a temporary file beside it, every write is checked, and
-// Commit flushes and renames it over the target. Dropping the object
-// without Commit removes the temporary file. A temporary file carries its
-// writer's process number, so a commit also clears away those left in the
-// folder by writers that were killed mid-save.
+// Commit flushes it to the disk and renames it over the target (a file
+// that can be made again may skip the wait for the disk: it is still
+// wholly replaced or left, unless the machine itself stops). Dropping the
+// object without Commit removes the temporary file. A temporary file
+// carries its writer's process number, so a commit also clears away those
+// left in the folder by writers that were killed mid-save.
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(std::string_view name);
@@ -90,8 +92,9 @@ public:
     bool IsOpen() const { return mFile != nullptr; }
     bool Write(const void* data, size_t size);
     bool Write(std::string_view text) { return Write(text.data(), text.size()); }
-    // True only when every write and the rename succeeded.
-    bool Commit();
+    // True only when every write and the rename succeeded. `toDisk`: the
+    // bytes reach the disk before the rename.
+    bool Commit(bool toDisk = true);
     bool Failed() const { return mFailed; }
     // The system's error number of the first step that failed; 0 when none.
     int Error() const { return mError; }

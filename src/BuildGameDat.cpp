@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <memory>
 
 namespace Quib {
@@ -29,8 +30,9 @@ struct FileCloser {
 
 } // namespace
 
-void ListFilesRecursive(std::vector<DataFileRecord>& files, const std::string& folder)
+void ListFilesRecursive(std::vector<DataFileRecord>& files, const std::string& folder, const std::string& named)
 {
+    const std::string& name = named.empty() ? folder : named;
     std::vector<DiskFindEntry> entries = FindOnDisk(folder + "\\*.*");
     std::sort(entries.begin(), entries.end(),
               [](const DiskFindEntry& a, const DiskFindEntry& b) { return a.name < b.name; });
@@ -38,12 +40,13 @@ void ListFilesRecursive(std::vector<DataFileRecord>& files, const std::string& f
         if (entry.name == "." || entry.name == "..")
             continue;
         const std::string path = folder + "\\" + entry.name;
+        const std::string shown = name + "\\" + entry.name;
         if (!entry.isDirectory) {
-            files.push_back({path, entry.size, entry.isRegular});
+            files.push_back({shown, entry.size, entry.isRegular});
         } else if (IsSymbolicLink(path)) {
-            ProcessLog::GetInstance()->LogInfo("Folder link not followed: \"%s\"", path);
+            ProcessLog::GetInstance()->LogInfo("Folder link not followed: \"%s\"", shown);
         } else {
-            ListFilesRecursive(files, path);
+            ListFilesRecursive(files, path, shown);
         }
     }
 }
@@ -74,8 +77,14 @@ bool BuildGameDat()
         QUIB_LOG_ERROR("game.dat not built: no folder \"%s\"", kDataFolder);
         return false;
     }
+    // The folder as it is spelled on disk: the files are listed and opened
+    // by the names the listings give, so that no lookup has to search the
+    // working folder, which the archive being written keeps changing. The
+    // archive names them under "Data" all the same.
+    const std::string resolved = ResolveExistingPath(kDataFolder);
+    const std::string onDisk = resolved.substr(resolved.find_last_of('/') + 1);
     std::vector<DataFileRecord> files;
-    ListFilesRecursive(files, kDataFolder);
+    ListFilesRecursive(files, onDisk, kDataFolder);
 
     // The directory, checked whole before anything is written.
     std::string header;
@@ -120,7 +129,7 @@ bool BuildGameDat()
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[kChunk]);
     for (size_t i = 0; ok && i < files.size(); ++i) {
         const DataFileRecord& file = files[i];
-        std::unique_ptr<FILE, FileCloser> in(OpenFile(file.path, "rb"));
+        std::unique_ptr<FILE, FileCloser> in(OpenFile(onDisk + file.path.substr(std::strlen(kDataFolder)), "rb"));
         uint64_t left = file.size;
         while (in && left > 0) {
             const size_t n = std::fread(buffer.get(), 1, size_t(std::min<uint64_t>(left, kChunk)), in.get());
@@ -138,7 +147,9 @@ bool BuildGameDat()
             return false;
         }
     }
-    if (!ok || !archive.Commit()) {
+    // The archive is made again from the data folder whenever it is lost:
+    // no wait for the disk.
+    if (!ok || !archive.Commit(false)) {
         QUIB_LOG_ERROR("game.dat not built: writing \"%s\" failed", kArchive);
         return false;
     }

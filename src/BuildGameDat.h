@@ -17,8 +17,11 @@ struct DataFileRecord {
 
 // Appends every file under the folder, depth first, each folder's names in
 // byte order (so the same data always gives the same list); a folder is
-// walked where its name comes. Links to folders are not followed.
-void ListFilesRecursive(std::vector<DataFileRecord>& files, const std::string& folder);
+// walked where its name comes. Links to folders are not followed. The
+// records and log lines call the folder `named` when it is given (the
+// folder as the caller names it, `folder` as it is spelled on disk).
+void ListFilesRecursive(std::vector<DataFileRecord>& files, const std::string& folder,
+                        const std::string& named = {});
 
 // Writes the bytes XOR-ed with the archive key; false when a write failed.
 bool WriteScrambled(const void* bytes, size_t count, AtomicFileWriter& file);

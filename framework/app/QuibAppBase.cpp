@@ -340,18 +340,22 @@ DDImage* QuibAppBase::CreateImage(const std::string& fileName, bool applyNow)
     auto* image = new DDImage(display.get());
     image->textureFlags |= 8; // an 8-8-8-8 texture
     image->name = fileName;
+    // An opaque picture's flags are known without a look at its pixels.
+    const bool scan = applyNow && !picture->opaque;
     if (picture->spareWord) {
         // The decoded block becomes the image's pixels: no copy.
         std::unique_ptr<uint32_t[]> words(picture->pixels);
         picture->pixels = nullptr;
-        image->AdoptPixels(std::move(words), picture->width, picture->height, applyNow);
+        image->AdoptPixels(std::move(words), picture->width, picture->height, scan);
     } else {
-        image->AssignPixels(picture->pixels, picture->width, picture->height, applyNow);
+        image->AssignPixels(picture->pixels, picture->width, picture->height, scan);
     }
     if (image->width != picture->width || image->height != picture->height) {
         delete image; // no room for the pixels
         return nullptr;
     }
+    if (picture->opaque)
+        image->NoteOpaquePixels();
     return image;
 }
 

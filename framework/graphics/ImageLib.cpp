@@ -215,6 +215,9 @@ std::unique_ptr<Image> LoadImageFile(const std::string& path, bool lookForAlpha)
         alpha = ReadByExtension(path, searched ? exists[0] : nullptr);
     if (!alpha)
         return color;
+    alpha->opaque = false;
+    if (color)
+        color->opaque = false;
 
     size_t count = size_t(alpha->width) * size_t(alpha->height);
     if (!color) {

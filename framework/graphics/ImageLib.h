@@ -19,6 +19,9 @@ public:
     // The block holds one word more than the pixels (the readers make it
     // so), which lets an image with a guard word take it over uncopied.
     bool spareWord = false;
+    // Every pixel's alpha is 255: the file has no alpha, and every pixel
+    // was decoded.
+    bool opaque = false;
 };
 
 // Colour given to a picture found only as an alpha picture. Each thread

@@ -230,6 +230,8 @@ bool Decompress(JpegRead& read)
                 break;
         }
     }
+    // Every word written has the alpha 0xFF.
+    image.opaque = cinfo.output_scanline == cinfo.output_height;
     jpeg_finish_decompress(&cinfo);
     read.warnings = err.pub.num_warnings;
     read.firstWarning = err.firstWarning;

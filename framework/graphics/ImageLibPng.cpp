@@ -96,6 +96,10 @@ bool Decode(PngRead& read)
         read.rows[y] = reinterpret_cast<png_bytep>(read.image->pixels + size_t(y) * width);
     png_read_image(png, read.rows.get());
     png_read_end(png, nullptr);
+    // Without an alpha channel or a transparent colour, the filler is
+    // every pixel's alpha.
+    read.image->opaque =
+        !(png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS);
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }

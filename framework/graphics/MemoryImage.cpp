@@ -476,6 +476,15 @@ void MemoryImage::ForceTransparencyFlags(bool trans, bool alpha)
     hasAlpha = alpha;
 }
 
+void MemoryImage::NoteOpaquePixels()
+{
+    if (forced)
+        return;
+    hasTrans = false;
+    hasAlpha = false;
+    bitsChanged = false;
+}
+
 void MemoryImage::FlagVolatile(bool v)
 {
     isVolatile = v;

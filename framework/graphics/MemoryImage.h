@@ -95,6 +95,9 @@ public:
     // picture is too large to hold.
     virtual uint32_t* Pixels();
     virtual void ForceTransparencyFlags(bool trans, bool alpha);
+    // The pixels just given are known to be opaque (every alpha 255): the
+    // flags a scan of them would set, without the scan.
+    void NoteOpaquePixels();
     virtual void FlagVolatile(bool v);
     virtual bool TryPalettize();
     // Writes the picture as width * height words into `out`, from whichever

@@ -16,6 +16,8 @@ namespace Quib::AudioDecoding {
 namespace {
 
 constexpr const char* kKind = "ogg";
+// Frames an open decodes to tell that the stream gives audio.
+constexpr size_t kProbeFrames = 256;
 
 size_t ReadMemory(void* ptr, size_t size, size_t count, void* source)
 {
@@ -129,13 +131,19 @@ public:
         mRate = int(info->rate);
         mLength = mChained ? -1 : CappedLength(kKind, ov_pcm_total(&mFile, -1), mChannels);
         // A stream that decodes nothing is refused: after its end the
-        // libraries' state is not to be trusted, by a read or a seek.
-        int16_t probe[2 * 256];
-        if (Read(probe, 256) == 0) {
+        // libraries' state is not to be trusted, by a read or a seek. What
+        // the probe decodes is the start of the first read, so the stream
+        // is opened and its decoder set up once.
+        int16_t probe[2 * kProbeFrames];
+        const size_t probed = Read(probe, kProbeFrames);
+        if (probed == 0) {
             Log(kKind, "no audio decodes from the stream");
             return false;
         }
-        return Restart();
+        mProbed.assign(probe, probe + probed * size_t(mChannels));
+        mProbedAt = 0;
+        mPos = 0;
+        return true;
     }
 
     int SampleRate() const override { return mRate; }
@@ -146,6 +154,11 @@ public:
     {
         frames = FramesWithin(mLength, mPos, frames);
         size_t done = 0;
+        if (mProbedAt < mProbed.size()) {
+            done = std::min(frames, (mProbed.size() - mProbedAt) / size_t(mChannels));
+            std::memcpy(out, mProbed.data() + mProbedAt, done * size_t(mChannels) * 2);
+            mProbedAt += done * size_t(mChannels);
+        }
         const size_t frameBytes = size_t(mChannels) * 2;
         // Each hole skips data, so the tries are bounded by the bytes; the
         // count is a second guard.
@@ -189,6 +202,8 @@ private:
         mOpen = true;
         mEnded = false;
         mPos = 0;
+        mProbed.clear();
+        mProbedAt = 0;
         mLink = mFile.current_link;
         return true;
     }
@@ -222,6 +237,8 @@ private:
     int mChannels = 0;
     int mRate = 0;
     int mLink = 0;
+    std::vector<int16_t> mProbed; // what the open decoded, read first
+    size_t mProbedAt = 0;
 };
 
 } // namespace

@@ -35,6 +35,18 @@ bool OneToOne(const PresentRequest& request)
            request.dest.top == 0 && request.dest.right == srcW && request.dest.bottom == srcH;
 }
 
+// SDL's software renderer for the window, whatever SDL_RENDER_DRIVER
+// names (SDL would make that one for any index of -1).
+SDL_Renderer* CreateSoftwareRenderer(SDL_Window* window)
+{
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info{};
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && std::strcmp(info.name, "software") == 0)
+            return SDL_CreateRenderer(window, i, SDL_RENDERER_SOFTWARE);
+    }
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
 } // namespace
 
 SurfacePixelFormat SdlToSurfaceFormat(Uint32 sdlFormat)
@@ -77,7 +89,7 @@ std::unique_ptr<SdlPresenter> SdlPresenter::Create(SdlWindow& window, bool softw
             LogPresenterFailure("no renderer");
     }
     if (!renderer) {
-        renderer = SDL_CreateRenderer(window.Sdl(), -1, SDL_RENDERER_SOFTWARE);
+        renderer = CreateSoftwareRenderer(window.Sdl());
         if (!renderer) {
             LogPresenterFailure("no software renderer");
             return nullptr;
@@ -103,7 +115,23 @@ SdlPresenter::~SdlPresenter()
 int SdlPresenter::EventWatch(void* self, SDL_Event* event)
 {
     auto* presenter = static_cast<SdlPresenter*>(self);
-    if (event->type == SDL_RENDER_DEVICE_RESET) {
+    if (event->type == SDL_WINDOWEVENT) {
+        // What the window showed may be gone: the next present through its
+        // surface draws all of it.
+        switch (event->window.event) {
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            if (presenter->mWindow && event->window.windowID == SDL_GetWindowID(presenter->mWindow->Sdl()))
+                presenter->mSurfaceLost = true;
+            break;
+        default: break;
+        }
+    } else if (event->type == SDL_RENDER_DEVICE_RESET) {
         ++presenter->mDeviceResets;
         presenter->mResetPending = true;
     } else if (event->type == SDL_RENDER_TARGETS_RESET) {
@@ -265,18 +293,26 @@ HRESULT SdlPresenter::Present(const PresentRequest& request)
     return PresentOnce(request);
 }
 
-bool SdlPresenter::FallBackToSoftware()
+bool SdlPresenter::FallBackToSoftware(bool failed)
 {
-    OutputDebugString("Presenter: " + Name() + " failed; moving to the software renderer\n");
+    OutputDebugString("Presenter: " + Name() +
+                      (failed ? " failed; moving to the software renderer\n"
+                              : " draws on the processor; the window's own surface shows the frames\n"));
     DropTiles();
     mAdapter.reset();
     SDL_DestroyRenderer(mRenderer);
-    mWindow->mSoftwareRendering = true;
+    if (failed)
+        mWindow->mSoftwareRendering = true;
     mLogicalWidth = mLogicalHeight = 0;
-    mRenderer = SDL_CreateRenderer(mWindow->Sdl(), -1, SDL_RENDERER_SOFTWARE);
+    mSurfaceFrame.Invalidate();
+    mRenderer = CreateSoftwareRenderer(mWindow->Sdl());
     if (!mRenderer) {
         LogPresenterFailure("no software renderer");
-        return false;
+        // No surface of the window for it: the renderer SDL chooses again.
+        if (!failed)
+            mRenderer = SDL_CreateRenderer(mWindow->Sdl(), -1, 0);
+        if (!mRenderer)
+            return false;
     }
     mAdapter = std::make_unique<SdlGraphicsAdapter>(mRenderer);
     if (mVSync && SDL_RenderSetVSync(mRenderer, 1) != 0)
@@ -309,8 +345,19 @@ HRESULT SdlPresenter::PresentOnce(const PresentRequest& request)
     SDL_Texture* drawn = nullptr;
     if (SurfaceMirror* mirror = frame->Mirror())
         drawn = static_cast<SDL_Texture*>(mirror->PresentableTexture(*frame, mRenderer));
-    if (!drawn && CopyIntoWindowSurface(request, format))
-        return FinishPresent(DD_OK);
+    if (!drawn && !mProcessorChecked && mListeners.empty() && !IsSoftware()) {
+        // A GPU renderer on a software rasterizer that no device draws
+        // with: SDL's software renderer and the window's own surface show
+        // the frames for less.
+        mProcessorChecked = true;
+        if (mAdapter && mAdapter->DrawsOnProcessor() && !FallBackToSoftware(false))
+            return DDERR_SURFACELOST;
+    }
+    if (!drawn && PresentThroughWindowSurface(request, format))
+        return DD_OK;
+    // The renderer draws over what the window's surface showed.
+    mSurfaceShown = false;
+    mSurfaceFrame.Invalidate();
     std::vector<Tile> direct;
     if (drawn) {
         SDL_SetTextureBlendMode(drawn, SDL_BLENDMODE_NONE);
@@ -390,61 +437,108 @@ HRESULT SdlPresenter::PresentOnce(const PresentRequest& request)
     return done(FinishPresent(DD_OK));
 }
 
-// SDL's software renderer draws into the window's own surface; a frame of
-// that surface's size and layout shown one to one goes straight into it,
-// one row copy, instead of through a frame texture and a second copy.
-bool SdlPresenter::CopyIntoWindowSurface(const PresentRequest& request, uint32_t format)
+// SDL's software renderer draws into the window's own surface: the frame
+// goes there itself, only where it changed, and the window system is told
+// those rectangles alone.
+bool SdlPresenter::PresentThroughWindowSurface(const PresentRequest& request, uint32_t format)
 {
-    const SurfaceRect& src = request.source;
-    const int srcW = src.right - src.left, srcH = src.bottom - src.top;
-    if (!OneToOne(request))
-        return false;
     // Not while a device draws with the renderer: what it has queued is
     // drawn at the present.
     if (!IsSoftware() || !mListeners.empty() || SDL_GetRenderTarget(mRenderer))
         return false;
-    int outW = 0, outH = 0;
-    OutputSize(outW, outH);
-    if (outW != srcW || outH != srcH)
-        return false;
     SDL_Surface* surface = SDL_GetWindowSurface(mWindow->Sdl());
-    if (!surface || !surface->format || surface->format->format != format || surface->w != srcW ||
-        surface->h != srcH)
+    if (!surface || !surface->format || surface->format->format != format)
         return false;
     DisplaySurface* frame = request.frame;
-    const size_t bytes = size_t(frame->Format().bitCount / 8);
-    if (size_t(surface->format->BytesPerPixel) != bytes || SDL_LockSurface(surface) != 0)
+    const SurfaceRect& src = request.source;
+    const int bytes = int(frame->Format().bitCount / 8);
+    const ScreenRect fit = FitDisplay(request.displayWidth, request.displayHeight, surface->w, surface->h);
+    const ScreenRect place = DisplayToClient(request.dest, request.displayWidth, request.displayHeight, fit);
+    const FrameUpdater::Frame shown{frame->Bits() + size_t(src.top) * size_t(frame->Pitch()) +
+                                        size_t(src.left) * size_t(bytes),
+                                    int(frame->Pitch()), src.right - src.left, src.bottom - src.top, bytes};
+    if (SDL_LockSurface(surface) != 0)
         return false;
-    const uint8_t* from = frame->Bits() + size_t(src.top) * size_t(frame->Pitch()) + size_t(src.left) * bytes;
-    auto* to = static_cast<uint8_t*>(surface->pixels);
-    for (int y = 0; y < srcH; ++y)
-        std::memcpy(to + size_t(y) * size_t(surface->pitch), from + size_t(y) * size_t(frame->Pitch()),
-                    size_t(srcW) * bytes);
+    const FrameUpdater::Pixels target{static_cast<uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h,
+                                      surface->format->BytesPerPixel};
+    const bool whole = mSurfaceLost.exchange(false);
+    const bool updated = mSurfaceFrame.Update(shown, target, place, whole);
     SDL_UnlockSurface(surface);
-    if (mLogicalWidth != srcW || mLogicalHeight != srcH) {
+    if (!updated)
+        return false;
+    if (mLogicalWidth != request.displayWidth || mLogicalHeight != request.displayHeight) {
         // Only for SDL's mapping of mouse positions.
-        SDL_RenderSetLogicalSize(mRenderer, srcW, srcH);
-        mLogicalWidth = srcW;
-        mLogicalHeight = srcH;
+        SDL_RenderSetLogicalSize(mRenderer, request.displayWidth, request.displayHeight);
+        mLogicalWidth = request.displayWidth;
+        mLogicalHeight = request.displayHeight;
     }
+    mSurfaceShown = true;
+    Capture();
+    const std::vector<ScreenRect>& drawn = mSurfaceFrame.Drawn();
+    if (!drawn.empty()) {
+        std::vector<SDL_Rect> rects;
+        rects.reserve(drawn.size());
+        for (const ScreenRect& r : drawn)
+            rects.push_back({r.left, r.top, r.Width(), r.Height()});
+        if (SDL_UpdateWindowSurfaceRects(mWindow->Sdl(), rects.data(), int(rects.size())) != 0) {
+            LogPresenterFailure("window update");
+            mSurfaceFrame.Invalidate();
+        }
+    }
+    if (mVSync)
+        WaitForRefresh();
     return true;
+}
+
+const std::vector<ScreenRect>& SdlPresenter::UpdatedRects() const
+{
+    static const std::vector<ScreenRect> none;
+    return mSurfaceShown ? mSurfaceFrame.Drawn() : none;
+}
+
+// As SDL waits for a renderer that cannot wait for the vertical blank:
+// until a refresh interval of the display has passed since the last one.
+void SdlPresenter::WaitForRefresh()
+{
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(mWindow->Sdl());
+    const int rate = display >= 0 && SDL_GetDesktopDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0
+                         ? mode.refresh_rate
+                         : 60;
+    const Uint32 interval = Uint32(1000 / rate);
+    Uint32 now = SDL_GetTicks();
+    if (now - mLastRefresh < interval) {
+        SDL_Delay(interval - (now - mLastRefresh));
+        now = SDL_GetTicks();
+    }
+    const Uint32 elapsed = now - mLastRefresh;
+    if (mLastRefresh == 0 || elapsed > 1000)
+        mLastRefresh = now; // too long ago: the count starts again
+    else
+        mLastRefresh += elapsed / interval * interval;
+}
+
+// The picture the window shows, read back when asked for.
+void SdlPresenter::Capture()
+{
+    if (!mCapture)
+        return;
+    int outW = 0, outH = 0;
+    OutputSize(outW, outH);
+    SDL_RenderSetScale(mRenderer, 1.0f, 1.0f);
+    SDL_RenderSetViewport(mRenderer, nullptr);
+    mCaptured.assign(size_t(outW) * size_t(outH), 0);
+    mCapturedWidth = outW;
+    mCapturedHeight = outH;
+    if (outW > 0 && outH > 0 &&
+        SDL_RenderReadPixels(mRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, mCaptured.data(), outW * 4) != 0)
+        LogPresenterFailure("read-back");
 }
 
 // The read-back when asked for, then the frame shown.
 HRESULT SdlPresenter::FinishPresent(HRESULT result)
 {
-    int outW = 0, outH = 0;
-    OutputSize(outW, outH);
-    if (mCapture) {
-        SDL_RenderSetScale(mRenderer, 1.0f, 1.0f);
-        SDL_RenderSetViewport(mRenderer, nullptr);
-        mCaptured.assign(size_t(outW) * size_t(outH), 0);
-        mCapturedWidth = outW;
-        mCapturedHeight = outH;
-        if (outW > 0 && outH > 0 &&
-            SDL_RenderReadPixels(mRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, mCaptured.data(), outW * 4) != 0)
-            LogPresenterFailure("read-back");
-    }
+    Capture();
     SDL_RenderPresent(mRenderer);
     return result;
 }

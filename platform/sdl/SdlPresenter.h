@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/FrameUpdater.h"
 #include "platform/Presenter.h"
 #include "platform/sdl/SdlGraphicsAdapter.h"
 
@@ -33,6 +34,14 @@ Uint32 SurfaceToSdlFormat(const SurfacePixelFormat& format);
 // pixels. Presents wait for the vertical blank only when asked to
 // (SetVSync); where the renderer cannot, SDL waits out a refresh interval
 // on the clock instead.
+//
+// Where the renderer draws on the processor (SDL's software renderer, or
+// an OpenGL renderer on a software rasterizer, which gives way to SDL's
+// software renderer at the first frame no device of it drew), a frame
+// goes into the window's own surface instead: only the rectangles that
+// changed since the last present are drawn and handed to the window
+// system, scaled with linear filtering by the program; a present that
+// waits for the refresh waits out a refresh interval on the clock.
 //
 // The renderer is there for a 3-D device to draw with (Renderer()). Such a
 // device registers a release listener: the renderer goes when the window
@@ -81,6 +90,10 @@ public:
     const std::vector<uint32_t>& Captured() const { return mCaptured; }
     int CapturedWidth() const { return mCapturedWidth; }
     int CapturedHeight() const { return mCapturedHeight; }
+    // The window's rectangles the last present drew through the window's
+    // own surface (none when nothing changed or the frame took the
+    // renderer).
+    const std::vector<ScreenRect>& UpdatedRects() const;
 
     // Gives up the textures and the renderer (after the release
     // listeners); presents fail from then on.
@@ -96,13 +109,20 @@ private:
     static int EventWatch(void* self, SDL_Event* event);
     void DropTiles();
     HRESULT PresentOnce(const PresentRequest& request);
-    bool CopyIntoWindowSurface(const PresentRequest& request, uint32_t format);
+    // Through the window's own surface where the renderer draws on the
+    // processor; false when the frame must take the renderer.
+    bool PresentThroughWindowSurface(const PresentRequest& request, uint32_t format);
+    void Capture();
     HRESULT FinishPresent(HRESULT result);
+    // SDL's own wait for a renderer that cannot wait for the refresh.
+    void WaitForRefresh();
     // Tiles covering width x height in the format; false when they cannot
     // be made.
     bool EnsureTiles(int width, int height, Uint32 format);
     // Moves to SDL's software renderer; false when it cannot be made.
-    bool FallBackToSoftware();
+    // `failed`: the renderer failed, and the window's later presenters
+    // take software too.
+    bool FallBackToSoftware(bool failed = true);
 
     SdlWindow* mWindow;
     SDL_Renderer* mRenderer;
@@ -120,6 +140,11 @@ private:
     std::atomic<int> mDeviceResets{0};
     std::atomic<int> mTargetResets{0};
     std::atomic<bool> mResetPending{false};
+    bool mProcessorChecked = false; // whether the renderer draws on the processor was asked
+    FrameUpdater mSurfaceFrame;        // what the window's own surface shows
+    std::atomic<bool> mSurfaceLost{true};
+    bool mSurfaceShown = false; // the last present took the window's own surface
+    Uint32 mLastRefresh = 0;    // for WaitForRefresh
     bool mCapture = false;
     std::vector<uint32_t> mCaptured;
     int mCapturedWidth = 0;

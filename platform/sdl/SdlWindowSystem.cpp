@@ -304,6 +304,14 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::Create()
         LogSdlFailure("Window: no video");
         return nullptr;
     }
+    // Where the window system has surfaces of its own (X11 shared memory,
+    // the offscreen driver's memory), a window's surface is one of them,
+    // not a texture of a GPU renderer: presenters use it where the
+    // renderer draws on the processor, which such a texture would too. The
+    // environment's setting stands.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "offscreen") == 0))
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     return std::unique_ptr<SdlWindowSystem>(new SdlWindowSystem());
 }
 

@@ -78,5 +78,47 @@ TEST(QuibAppBaseCreateImage, MergesTheAlphaPictureFromAnArchive)
     EXPECT_EQ(app.CreateImage("gfx/other.png", true), nullptr);
 }
 
+// The transparency flags of a picture loaded now equal what a look at its
+// pixels gives, also where the file itself tells that it has no alpha.
+TEST(QuibAppBaseCreateImage, TransparencyFlagsMatchThePixels)
+{
+    QuibAppBase app;
+    MakeTestDisplay(app, kDisplayLayouts[0]);
+    TempDir dir;
+    ScopedWorkingDirectory cwd(dir.Path());
+    std::vector<uint8_t> rgb(4 * 4 * 3), cmyk(4 * 4 * 4);
+    for (size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = uint8_t(i * 37);
+    for (size_t i = 0; i < cmyk.size(); ++i)
+        cmyk[i] = uint8_t(i * 11);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool trans, alpha;
+    };
+    const Case cases[] = {
+        {"rgb.png", EncodePng({2, 1, 2, 8, false, {10, 20, 30, 40, 50, 60}, {}, {}}), false, false},
+        {"grey.png", EncodePng({2, 1, 0, 8, false, {0x11, 0xEE}, {}, {}}), false, false},
+        {"clear.png", EncodePng({2, 1, 3, 8, false, {0, 1}, {1, 2, 3, 4, 5, 6}, {0}}), true, false},
+        {"halfway.png", EncodePng({2, 1, 6, 8, false, {1, 2, 3, 255, 4, 5, 6, 128}, {}, {}}), false, true},
+        {"rgb.jpg", EncodeJpeg(4, 4, 3, rgb), false, false},
+        {"cmyk.jpg", EncodeJpeg(4, 4, 4, cmyk), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.WriteFile(c.name, c.bytes);
+        std::unique_ptr<DDImage> now(app.CreateImage(c.name, true));
+        std::unique_ptr<DDImage> scanned(app.CreateImage(c.name, false));
+        ASSERT_NE(now, nullptr);
+        ASSERT_NE(scanned, nullptr);
+        scanned->ApplyBitsChange();
+        EXPECT_FALSE(now->bitsChanged);
+        EXPECT_EQ(now->hasTrans, c.trans);
+        EXPECT_EQ(now->hasAlpha, c.alpha);
+        EXPECT_EQ(scanned->hasTrans, c.trans);
+        EXPECT_EQ(scanned->hasAlpha, c.alpha);
+    }
+}
+
 } // namespace
 } // namespace Quib

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace Quib {
@@ -80,21 +82,34 @@ TEST_P(DisplaySdl, PresentedFrameReadsBackWithTheCursor)
     std::vector<uint32_t> pixels(8 * 8, 0xFFFFFFFFu);
     cursor->AssignPixels(pixels.data(), 8, 8, true);
     display->SetCursorImage(cursor.get());
-    display->cursorPosition = PackCursorPosition(48, 30);
 
-    ASSERT_TRUE(display->Redraw(nullptr)) << display->errorText;
-    ASSERT_EQ(presenter->CapturedWidth(), 96);
-    ASSERT_EQ(presenter->CapturedHeight(), 64);
-    const std::vector<uint32_t>& shot = presenter->Captured();
+    // The cursor where it starts, then moved: the picture shows it at its
+    // new place only (in 2-D through the window's own surface, where the
+    // two places are all that is drawn again).
     DisplaySurface* drawn = display->ScreenSurface();
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 96; ++x) {
-            const bool underCursor = x >= 44 && x < 52 && y >= 26 && y < 34;
-            const uint32_t want = underCursor ? 0xFFFFFFFFu
-                                              : SurfacePixelToArgb(drawn->PixelAt(uint32_t(x), uint32_t(y)),
-                                                                   drawn->Format());
-            ASSERT_EQ(shot[size_t(y) * 96 + size_t(x)], want) << x << "," << y;
+    for (const auto& [cx, cy] : {std::pair{48, 30}, std::pair{20, 10}}) {
+        SCOPED_TRACE(std::to_string(cx) + "," + std::to_string(cy));
+        display->cursorPosition = PackCursorPosition(cx, cy);
+        ASSERT_TRUE(display->Redraw(nullptr)) << display->errorText;
+        ASSERT_EQ(presenter->CapturedWidth(), 96);
+        ASSERT_EQ(presenter->CapturedHeight(), 64);
+        const std::vector<uint32_t>& shot = presenter->Captured();
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 96; ++x) {
+                const bool underCursor = x >= cx - 4 && x < cx + 4 && y >= cy - 4 && y < cy + 4;
+                const uint32_t want = underCursor ? 0xFFFFFFFFu
+                                                  : SurfacePixelToArgb(drawn->PixelAt(uint32_t(x), uint32_t(y)),
+                                                                       drawn->Format());
+                ASSERT_EQ(shot[size_t(y) * 96 + size_t(x)], want) << x << "," << y;
+            }
+        if (!GetParam() && cx == 20) {
+            int area = 0;
+            for (const ScreenRect& r : presenter->UpdatedRects())
+                area += r.Width() * r.Height();
+            EXPECT_GT(area, 0);
+            EXPECT_LT(area, 96 * 64 / 2);
         }
+    }
     // The drawn surface kept the picture only: green under the cursor.
     const uint32_t under = SurfacePixelToArgb(drawn->PixelAt(48, 30), drawn->Format());
     EXPECT_GT((under >> 8) & 0xFF, 0xF0u);

@@ -375,6 +375,35 @@ TEST(AudioDecoder, SeekContinuesWithTheSamplesOfReadingThrough)
     }
 }
 
+// A freshly opened Ogg stream gives the samples of decoding through in
+// pieces of any size, and after a seek from its start, whether the frame
+// lies among the first ones the open already decoded or beyond them.
+TEST(AudioDecoder, FreshOggGivesTheSamplesOfReadingThroughInAnyPieces)
+{
+    const AudioBytes bytes = Fixture("stereo.ogg");
+    auto reference = OpenAudioDecoder(AudioFileKind::Ogg, bytes);
+    ASSERT_TRUE(reference);
+    const std::vector<int16_t> whole = DecodeAll(*reference);
+    ASSERT_EQ(whole.size(), 2u * 2205);
+    for (size_t piece : {size_t(1), size_t(7), size_t(255), size_t(256), size_t(257), size_t(4096)}) {
+        for (uint64_t start : {uint64_t(0), uint64_t(100), uint64_t(256), uint64_t(300)}) {
+            SCOPED_TRACE(std::to_string(piece) + " frames a read from frame " + std::to_string(start));
+            auto decoder = OpenAudioDecoder(AudioFileKind::Ogg, bytes);
+            ASSERT_TRUE(decoder);
+            if (start > 0) {
+                ASSERT_TRUE(decoder->Seek(start));
+            }
+            std::vector<int16_t> got;
+            std::vector<int16_t> buffer(piece * 2);
+            for (size_t n; (n = decoder->Read(buffer.data(), piece)) > 0;) {
+                ASSERT_LE(n, piece);
+                got.insert(got.end(), buffer.begin(), buffer.begin() + ptrdiff_t(n * 2));
+            }
+            EXPECT_EQ(got, std::vector<int16_t>(whole.begin() + ptrdiff_t(start * 2), whole.end()));
+        }
+    }
+}
+
 // --- damaged input ---
 
 std::vector<uint8_t> Truncated(std::vector<uint8_t> bytes, size_t size)

@@ -71,6 +71,47 @@ void AgeFolder(const std::string& path, int secondsAgo = 3600)
     fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::seconds(secondsAgo));
 }
 
+// A name spelled as it is on disk opens that very file, and a folder so
+// spelled lists its own names, also beside others that differ only in
+// case and after the folder was replaced behind the layer's back.
+TEST(FileNames, NamesSpelledAsOnDiskFindThemselves)
+{
+    namespace fs = std::filesystem;
+    TempDir dir;
+    dir.WriteFile("Gui/Pic.png", "upper");
+    dir.WriteFile("Gui/pic.png", "lower");
+    dir.WriteFile("gui/other.png", "other");
+    AgeFolder(dir / "Gui", 7200);
+    AgeFolder(dir / "gui", 7200);
+    AgeFolder(dir.Path(), 7200);
+    ScopedWorkingDirectory cwd(dir.Path());
+    ClearDirectoryCache();
+    const auto read = [](const char* name) {
+        FILE* f = OpenFile(name, "rb");
+        if (!f)
+            return std::string("(none)");
+        char buffer[16] = {};
+        const size_t n = fread(buffer, 1, sizeof buffer, f);
+        fclose(f);
+        return std::string(buffer, n);
+    };
+    EXPECT_EQ(read("Gui\\Pic.png"), "upper");
+    EXPECT_EQ(read("Gui\\pic.png"), "lower");
+    EXPECT_EQ(read("gui/other.png"), "other");
+    const std::string found = ResolveExistingPath("GUI\\OTHER.PNG");
+    EXPECT_EQ(read("GUI\\OTHER.PNG"), found.empty() ? "(none)" : TempDir::ReadFile(found));
+    EXPECT_EQ(read("gui/../Gui/Pic.png"), TempDir::ReadFile(ResolveExistingPath("gui/../Gui/Pic.png")));
+    EXPECT_EQ(FindNamesOnDisk("Gui", {"*.png"}).size(), 2u);
+    EXPECT_EQ(FindNamesOnDisk("gui", {"*.png"}), std::vector<std::string>{"other.png"});
+    EXPECT_EQ(FindNamesOnDisk("Gui\\", {"*.png"}).size(), 2u);
+
+    fs::rename(dir / "gui", dir / "gone");
+    dir.WriteFile("gui/new.png", "new");
+    AgeFolder(dir / "gui", 6000);
+    EXPECT_EQ(FindNamesOnDisk("gui", {"*.png"}), std::vector<std::string>{"new.png"});
+    EXPECT_EQ(read("gui/new.png"), "new");
+}
+
 TEST(FileNames, KeptListingSeesChangesThroughTheLayer)
 {
     TempDir dir;

@@ -1,10 +1,12 @@
 // The SDL presenter on SDL's offscreen driver: formats, presented frames
-// read back from the renderer, a device's frame shown without read-back, bars, the window going first, and mouse
-// positions in display pixels.
+// read back from the renderer, a device's frame shown without read-back,
+// bars, frames through the window's own surface where they changed, the
+// window going first, and mouse positions in display pixels.
 #include "platform/sdl/SdlDevice3D.h"
 #include "platform/sdl/SdlPresenter.h"
 #include "platform/sdl/SdlWindowSystem.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/SdlTestRenderer.h"
 #include "tests/support/WindowTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -329,6 +331,140 @@ TEST_F(SdlPresenterTest, MousePositionsArriveInDisplayPixels)
         }
     EXPECT_TRUE(seen);
     frame->Release();
+}
+
+// SDL's software renderer shows frames through the window's own surface:
+// the first whole, later ones only where they changed, and whole again
+// once the window was exposed.
+TEST_F(SdlPresenterTest, SoftwareFramesGoIntoTheWindowSurfaceWhereTheyChanged)
+{
+    auto window = MakeWindow(64, 48);
+    auto made = system->CreatePresenter(*window);
+    ASSERT_NE(made, nullptr);
+    SdlPresenter& presenter = Sdl(made);
+    presenter.SetCapture(true);
+    DisplaySurface* frame = MakeSurface(64, 48, SurfacePixelFormat::X8R8G8B8());
+    for (uint32_t y = 0; y < 48; ++y)
+        for (uint32_t x = 0; x < 64; ++x)
+            frame->SetPixelAt(x, y, (x * 2654435761u + y * 40503u) & 0xFFFFFF);
+    const auto shownExactly = [&] {
+        for (uint32_t y = 0; y < 48; ++y)
+            for (uint32_t x = 0; x < 64; ++x)
+                if (presenter.Captured()[y * 64 + x] != (0xFF000000u | frame->PixelAt(x, y)))
+                    return false;
+        return true;
+    };
+    const ScreenRect whole{0, 0, 64, 48};
+    ASSERT_EQ(presenter.Present({frame, {0, 0, 64, 48}, {0, 0, 64, 48}, 64, 48}), DD_OK);
+    ASSERT_EQ(presenter.UpdatedRects().size(), 1u);
+    EXPECT_EQ(presenter.UpdatedRects()[0], whole);
+    EXPECT_TRUE(shownExactly());
+
+    ASSERT_EQ(presenter.Present({frame, {0, 0, 64, 48}, {0, 0, 64, 48}, 64, 48}), DD_OK);
+    EXPECT_TRUE(presenter.UpdatedRects().empty()) << "nothing changed";
+    EXPECT_TRUE(shownExactly());
+
+    for (uint32_t y = 30; y < 32; ++y)
+        for (uint32_t x = 40; x < 43; ++x)
+            frame->SetPixelAt(x, y, 0x123456);
+    ASSERT_EQ(presenter.Present({frame, {0, 0, 64, 48}, {0, 0, 64, 48}, 64, 48}), DD_OK);
+    ASSERT_FALSE(presenter.UpdatedRects().empty());
+    int area = 0;
+    for (const ScreenRect& r : presenter.UpdatedRects()) {
+        area += r.Width() * r.Height();
+        EXPECT_TRUE(r.left <= 40 && r.right >= 43 && r.top <= 30 && r.bottom >= 32);
+    }
+    EXPECT_LE(area, 64 * 8) << "one band of rows at most";
+    EXPECT_TRUE(shownExactly());
+
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    exposed.window.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(window->NativeHandle()));
+    ASSERT_EQ(SDL_PushEvent(&exposed), 1);
+    DrainMessages(*system);
+    ASSERT_EQ(presenter.Present({frame, {0, 0, 64, 48}, {0, 0, 64, 48}, 64, 48}), DD_OK);
+    ASSERT_EQ(presenter.UpdatedRects().size(), 1u);
+    EXPECT_EQ(presenter.UpdatedRects()[0], whole);
+    EXPECT_TRUE(shownExactly());
+    frame->Release();
+}
+
+// Scaled into a larger window with bars, a frame drawn where it changed
+// shows the very picture it shows drawn whole.
+TEST_F(SdlPresenterTest, ScaledChangesShowWhatAWholeFrameShows)
+{
+    auto window = MakeWindow(80, 76); // 64 x 48 scaled to 80 x 60 at y 8
+    auto made = system->CreatePresenter(*window);
+    ASSERT_NE(made, nullptr);
+    SdlPresenter& presenter = Sdl(made);
+    presenter.SetCapture(true);
+    DisplaySurface* frame = MakeSurface(64, 48, SurfacePixelFormat::X8R8G8B8());
+    for (uint32_t y = 0; y < 48; ++y)
+        for (uint32_t x = 0; x < 64; ++x)
+            frame->SetPixelAt(x, y, (x * 2654435761u ^ y * 40503u) & 0xFFFFFF);
+    ASSERT_EQ(presenter.Present({frame, {0, 0, 64, 48}, {0, 0, 64, 48}, 64, 48}), DD_OK);
+    for (uint32_t y = 20; y < 23; ++y)
+        for (uint32_t x = 10; x < 30; ++x)
+            frame->SetPixelAt(x, y, 0xF0E0D0);
+    ASSERT_EQ(presenter.Present({frame, {0, 0, 64, 48}, {0, 0, 64, 48}, 64, 48}), DD_OK);
+    ASSERT_FALSE(presenter.UpdatedRects().empty());
+    for (const ScreenRect& r : presenter.UpdatedRects())
+        EXPECT_LT(r.Width() * r.Height(), 80 * 60 / 2);
+    const std::vector<uint32_t> parts = presenter.Captured();
+    ASSERT_EQ(parts.size(), size_t(80 * 76));
+    for (int x = 0; x < 80; ++x) {
+        EXPECT_EQ(parts[size_t(x)], 0xFF000000u) << "bar above at " << x;
+        EXPECT_EQ(parts[size_t(75 * 80 + x)], 0xFF000000u) << "bar below at " << x;
+    }
+    EXPECT_EQ(parts[size_t(8 + 21 * 5 / 4) * 80 + 25], 0xFFF0E0D0u) << "the change is shown";
+
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    exposed.window.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(window->NativeHandle()));
+    ASSERT_EQ(SDL_PushEvent(&exposed), 1);
+    DrainMessages(*system);
+    ASSERT_EQ(presenter.Present({frame, {0, 0, 64, 48}, {0, 0, 64, 48}, 64, 48}), DD_OK);
+    ASSERT_EQ(presenter.UpdatedRects().size(), 1u);
+    EXPECT_EQ(presenter.Captured(), parts);
+    frame->Release();
+}
+
+// An OpenGL renderer on a software rasterizer gives way to SDL's software
+// renderer at the first frame it would draw in software; one a device
+// draws with stays.
+TEST_F(SdlPresenterTest, AGlRendererOnTheProcessorGivesWayToTheWindowSurface)
+{
+    ScopedEnv gl{"SDL_RENDER_DRIVER", "opengl"};
+    for (const bool device : {false, true}) {
+        SCOPED_TRACE(device ? "a device draws with it" : "no device");
+        auto window = MakeWindow(64, 48);
+        auto made = system->CreatePresenter(*window);
+        ASSERT_NE(made, nullptr);
+        SdlPresenter& presenter = Sdl(made);
+        Testing::SdlTestRenderer::KeepLoadedLibraries();
+        if (presenter.Name() != "opengl" || !presenter.Adapter()->DrawsOnProcessor())
+            GTEST_SKIP() << "no OpenGL renderer on a software rasterizer (" << presenter.Name() << ")";
+        int released = 0;
+        if (device)
+            presenter.AddReleaseListener([&] { ++released; });
+        presenter.SetCapture(true);
+        DisplaySurface* frame = MakeSurface(64, 48, presenter.ScreenFormat());
+        for (uint32_t y = 0; y < 48; ++y)
+            for (uint32_t x = 0; x < 64; ++x)
+                frame->SetPixelAt(x, y, (x * 2654435761u + y * 40503u) & 0xFFFFFF);
+        ASSERT_EQ(presenter.Present({frame, {0, 0, 64, 48}, {0, 0, 64, 48}, 64, 48}), DD_OK);
+        EXPECT_EQ(presenter.Name(), device ? "opengl" : "software");
+        EXPECT_EQ(presenter.UpdatedRects().size(), device ? 0u : 1u);
+        ASSERT_EQ(presenter.Captured().size(), size_t(64 * 48));
+        for (uint32_t y = 0; y < 48; ++y)
+            for (uint32_t x = 0; x < 64; ++x)
+                ASSERT_EQ(presenter.Captured()[y * 64 + x], 0xFF000000u | frame->PixelAt(x, y)) << x << "," << y;
+        frame->Release();
+        made.reset();
+        EXPECT_EQ(released, device ? 1 : 0);
+    }
 }
 
 TEST_F(SdlPresenterTest, OtherWindowsGetTheHeadlessPresenter)

@@ -1,0 +1,289 @@
+#include "platform/FrameUpdater.h"
+
+#include <algorithm>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace Quib {
+
+namespace {
+
+// Rows compared as one band, and the width of the pieces a changed row is
+// narrowed by.
+constexpr int kBand = 8;
+constexpr int kPiece = 16;
+
+// a + (b - a) * weight / 256, rounded, in each of the four 8-bit channels.
+inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t weight)
+{
+    if (weight == 0)
+        return a;
+    const uint32_t keep = 256 - weight;
+    const uint32_t rb =
+        (((a & 0x00FF00FFu) * keep + (b & 0x00FF00FFu) * weight + 0x00800080u) >> 8) & 0x00FF00FFu;
+    const uint32_t ag =
+        (((a >> 8) & 0x00FF00FFu) * keep + ((b >> 8) & 0x00FF00FFu) * weight + 0x00800080u) & 0xFF00FF00u;
+    return rb | ag;
+}
+
+// Mix over a run of pixels: out[i] = Mix(a[i], b[i], weight), four pixels
+// to a vector where the processor has SSE2 (the same sums, lane by lane).
+void MixRun(const uint32_t* a, const uint32_t* b, uint32_t* out, int count, uint32_t weight)
+{
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i w = _mm_set1_epi16(short(weight));
+    const __m128i keep = _mm_set1_epi16(short(256 - weight));
+    const __m128i half = _mm_set1_epi16(128);
+    for (; i + 4 <= count; i += 4) {
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i lo = _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(va, zero), keep),
+                                        _mm_mullo_epi16(_mm_unpacklo_epi8(vb, zero), w)),
+                          half),
+            8);
+        const __m128i hi = _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(va, zero), keep),
+                                        _mm_mullo_epi16(_mm_unpackhi_epi8(vb, zero), w)),
+                          half),
+            8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = Mix(a[i], b[i], weight);
+}
+
+// out[u] = Mix(row[first[u]], row[first[u] + 1], weight[u]) for u in
+// [from, to), where the second pixel of each pair is the one after the
+// first; `pairWeights` holds each u's 256 - weight four times, then its
+// weight four times. Four pixels to a vector where the processor has SSE2
+// (the same sums); the rest one by one.
+void MixPairs(const uint32_t* row, const int* first, const uint32_t* weight, const uint16_t* pairWeights,
+              uint32_t* out, int from, int to)
+{
+    int u = from;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(128);
+    // The pair's weighted sum in the lower four lanes.
+    const auto pair = [&](int at) {
+        const __m128i pixels =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + first[at])), zero);
+        const __m128i weighted =
+            _mm_mullo_epi16(pixels, _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairWeights + 8 * at)));
+        return _mm_add_epi16(weighted, _mm_srli_si128(weighted, 8));
+    };
+    for (; u + 4 <= to; u += 4) {
+        const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(pair(u), pair(u + 1)), half), 8);
+        const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(pair(u + 2), pair(u + 3)), half), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + u), _mm_packus_epi16(lo, hi));
+    }
+#else
+    (void)pairWeights;
+#endif
+    for (; u < to; ++u)
+        out[u] = Mix(row[first[u]], row[first[u] + 1], weight[u]);
+}
+
+// For each of `to` places along an axis of `from` frame pixels: the frame
+// position of its centre, (i + 0.5) * from / to - 0.5 in 1/65536ths, kept
+// within the frame; the two pixels it lies between and the weight of the
+// second.
+void AxisTable(int from, int to, std::vector<int>& first, std::vector<int>& second, std::vector<uint32_t>& weight)
+{
+    first.resize(size_t(to));
+    second.resize(size_t(to));
+    weight.resize(size_t(to));
+    const int64_t last = int64_t(from - 1) << 16;
+    for (int i = 0; i < to; ++i) {
+        int64_t at = (int64_t(2 * i + 1) * from << 16) / (2 * int64_t(to)) - 32768;
+        at = std::clamp<int64_t>(at, 0, last);
+        first[size_t(i)] = int(at >> 16);
+        second[size_t(i)] = std::min(int(at >> 16) + 1, from - 1);
+        weight[size_t(i)] = uint32_t(at >> 8) & 0xFFu;
+    }
+}
+
+void FillBlack(const FrameUpdater::Pixels& target, int left, int top, int right, int bottom)
+{
+    if (left >= right || top >= bottom)
+        return;
+    const size_t bytes = size_t(right - left) * size_t(target.bytesPerPixel);
+    for (int y = top; y < bottom; ++y)
+        std::memset(target.bits + size_t(y) * size_t(target.pitch) + size_t(left) * size_t(target.bytesPerPixel), 0,
+                    bytes);
+}
+
+} // namespace
+
+bool FrameUpdater::CanShow(int bytesPerPixel, bool scaled)
+{
+    return scaled ? bytesPerPixel == 4 : bytesPerPixel == 2 || bytesPerPixel == 4;
+}
+
+bool FrameUpdater::Update(const Frame& frame, const Pixels& target, const ScreenRect& place, bool whole)
+{
+    mDrawn.clear();
+    const bool scaled = place.Width() != frame.width || place.Height() != frame.height;
+    if (!frame.bits || !target.bits || frame.width <= 0 || frame.height <= 0 || place.Width() <= 0 ||
+        place.Height() <= 0 || place.left < 0 || place.top < 0 || place.right > target.width ||
+        place.bottom > target.height || frame.bytesPerPixel != target.bytesPerPixel ||
+        !CanShow(frame.bytesPerPixel, scaled)) {
+        mValid = false;
+        return false;
+    }
+    const size_t rowBytes = size_t(frame.width) * size_t(frame.bytesPerPixel);
+    if (whole || !mValid || target.bits != mTargetBits || target.width != mTargetWidth ||
+        target.height != mTargetHeight || target.pitch != mTargetPitch || !(place == mPlace) ||
+        frame.width != mWidth || frame.height != mHeight || frame.bytesPerPixel != mBytes) {
+        mTargetBits = target.bits;
+        mTargetWidth = target.width;
+        mTargetHeight = target.height;
+        mTargetPitch = target.pitch;
+        mPlace = place;
+        mWidth = frame.width;
+        mHeight = frame.height;
+        mBytes = frame.bytesPerPixel;
+        mShown.resize(rowBytes * size_t(frame.height));
+        for (int y = 0; y < frame.height; ++y)
+            std::memcpy(mShown.data() + size_t(y) * rowBytes, frame.bits + size_t(y) * size_t(frame.pitch), rowBytes);
+        if (scaled)
+            MakeScaleTables();
+        DrawWhole(target);
+        mValid = true;
+        return true;
+    }
+    FindChanges(frame);
+    for (const ScreenRect& changed : mChanged) {
+        const size_t bytes = size_t(changed.Width()) * size_t(mBytes);
+        for (int y = changed.top; y < changed.bottom; ++y)
+            std::memcpy(mShown.data() + size_t(y) * rowBytes + size_t(changed.left) * size_t(mBytes),
+                        frame.bits + size_t(y) * size_t(frame.pitch) + size_t(changed.left) * size_t(mBytes), bytes);
+        const ScreenRect drawn = DrawPart(target, changed);
+        if (drawn.Width() > 0 && drawn.Height() > 0)
+            mDrawn.push_back(drawn);
+    }
+    return true;
+}
+
+void FrameUpdater::FindChanges(const Frame& frame)
+{
+    mChanged.clear();
+    const size_t bytes = size_t(mBytes);
+    const size_t rowBytes = size_t(mWidth) * bytes;
+    for (int top = 0; top < mHeight; top += kBand) {
+        const int bottom = std::min(mHeight, top + kBand);
+        int left = mWidth, right = 0;
+        for (int y = top; y < bottom; ++y) {
+            const uint8_t* now = frame.bits + size_t(y) * size_t(frame.pitch);
+            const uint8_t* shown = mShown.data() + size_t(y) * rowBytes;
+            if (std::memcmp(now, shown, rowBytes) == 0)
+                continue;
+            int l = 0;
+            while (std::memcmp(now + size_t(l) * bytes, shown + size_t(l) * bytes,
+                               size_t(std::min(kPiece, mWidth - l)) * bytes) == 0)
+                l += kPiece;
+            int r = mWidth;
+            for (;;) {
+                const int s = std::max(l, r - kPiece);
+                if (std::memcmp(now + size_t(s) * bytes, shown + size_t(s) * bytes, size_t(r - s) * bytes) != 0)
+                    break;
+                r = s;
+            }
+            left = std::min(left, l);
+            right = std::max(right, std::min(r, mWidth));
+        }
+        if (left >= right)
+            continue;
+        // A band under the last one whose columns meet it joins it.
+        if (!mChanged.empty()) {
+            ScreenRect& last = mChanged.back();
+            if (last.bottom == top && left <= last.right && right >= last.left) {
+                last.left = std::min(last.left, left);
+                last.right = std::max(last.right, right);
+                last.bottom = bottom;
+                continue;
+            }
+        }
+        mChanged.push_back({left, top, right, bottom});
+    }
+}
+
+void FrameUpdater::MakeScaleTables()
+{
+    AxisTable(mWidth, mPlace.Width(), mColumn0, mColumn1, mColumnWeight);
+    AxisTable(mHeight, mPlace.Height(), mRow0, mRow1, mRowWeight);
+    // The columns before the right edge mix a pixel with the next one.
+    mPairedColumns = int(std::find(mColumn0.begin(), mColumn0.end(), mWidth - 1) - mColumn0.begin());
+    mPairWeights.resize(mColumnWeight.size() * 8);
+    for (size_t u = 0; u < mColumnWeight.size(); ++u)
+        for (size_t lane = 0; lane < 4; ++lane) {
+            mPairWeights[8 * u + lane] = uint16_t(256 - mColumnWeight[u]);
+            mPairWeights[8 * u + 4 + lane] = uint16_t(mColumnWeight[u]);
+        }
+}
+
+void FrameUpdater::DrawWhole(const Pixels& target)
+{
+    FillBlack(target, 0, 0, target.width, mPlace.top);
+    FillBlack(target, 0, mPlace.top, mPlace.left, mPlace.bottom);
+    FillBlack(target, mPlace.right, mPlace.top, target.width, mPlace.bottom);
+    FillBlack(target, 0, mPlace.bottom, target.width, target.height);
+    DrawPart(target, {0, 0, mWidth, mHeight});
+    mDrawn.assign(1, {0, 0, target.width, target.height});
+}
+
+ScreenRect FrameUpdater::DrawPart(const Pixels& target, const ScreenRect& changed)
+{
+    const size_t rowBytes = size_t(mWidth) * size_t(mBytes);
+    if (mPlace.Width() == mWidth && mPlace.Height() == mHeight) {
+        const size_t bytes = size_t(changed.Width()) * size_t(mBytes);
+        for (int y = changed.top; y < changed.bottom; ++y)
+            std::memcpy(target.bits + size_t(mPlace.top + y) * size_t(target.pitch) +
+                            size_t(mPlace.left + changed.left) * size_t(mBytes),
+                        mShown.data() + size_t(y) * rowBytes + size_t(changed.left) * size_t(mBytes), bytes);
+        return {mPlace.left + changed.left, mPlace.top + changed.top, mPlace.left + changed.right,
+                mPlace.top + changed.bottom};
+    }
+    // The place's columns and rows that mix a pixel of the rectangle: their
+    // first pixel lies from one before it to its last one.
+    const auto span = [](const std::vector<int>& first, int from, int to) {
+        const auto begin = std::lower_bound(first.begin(), first.end(), from - 1);
+        const auto end = std::upper_bound(begin, first.end(), to - 1);
+        return std::pair<int, int>(int(begin - first.begin()), int(end - first.begin()));
+    };
+    const auto [u0, u1] = span(mColumn0, changed.left, changed.right);
+    const auto [v0, v1] = span(mRow0, changed.top, changed.bottom);
+    if (u0 >= u1 || v0 >= v1)
+        return {};
+    // Each row of the place mixes two rows of the frame, then each of its
+    // pixels two pixels of that mix; the frame's columns it takes:
+    const int first = mColumn0[size_t(u0)], last = mColumn1[size_t(u1 - 1)];
+    mMixed.resize(size_t(mWidth));
+    const auto* shown = reinterpret_cast<const uint32_t*>(mShown.data());
+    for (int v = v0; v < v1; ++v) {
+        const uint32_t* row0 = shown + size_t(mRow0[size_t(v)]) * size_t(mWidth);
+        const uint32_t wy = mRowWeight[size_t(v)];
+        const uint32_t* mixed = row0;
+        if (wy != 0) {
+            const uint32_t* row1 = shown + size_t(mRow1[size_t(v)]) * size_t(mWidth);
+            MixRun(row0 + first, row1 + first, mMixed.data() + first, last - first + 1, wy);
+            mixed = mMixed.data();
+        }
+        auto* out = reinterpret_cast<uint32_t*>(target.bits + size_t(mPlace.top + v) * size_t(target.pitch)) +
+                    mPlace.left;
+        const int paired = std::clamp(mPairedColumns, u0, u1);
+        MixPairs(mixed, mColumn0.data(), mColumnWeight.data(), mPairWeights.data(), out, u0, paired);
+        for (int u = paired; u < u1; ++u)
+            out[u] = Mix(mixed[mColumn0[size_t(u)]], mixed[mColumn1[size_t(u)]], mColumnWeight[size_t(u)]);
+    }
+    return {mPlace.left + u0, mPlace.top + v0, mPlace.left + u1, mPlace.top + v1};
+}
+
+} // namespace Quib
