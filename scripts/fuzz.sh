@@ -69,7 +69,7 @@ wait || true
 failed=()
 for program in "${programs[@]}"; do
   status=$(cat "$out/$program.status" 2>/dev/null || echo "?")
-  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$out/$program.log" | grep -o '[0-9]*$' || true)
+  runs=$(grep -ao 'stat::number_of_executed_units: *[0-9]*' "$out/$program.log" | grep -o '[0-9]*$' || true)
   if [ "$status" = 0 ]; then
     printf '%-28s ok      %s runs\n' "$program" "${runs:-?}"
   else

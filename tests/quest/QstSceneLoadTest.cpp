@@ -23,6 +23,15 @@ std::string DockXml(const std::string& items, const std::string& fields = "", co
            fields + "</Scene>";
 }
 
+// Elements opened `depth` deep and never closed.
+std::string Opened(int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += "<a>";
+    return text;
+}
+
 using QstSceneLoadTest = QstCoreSceneTest;
 
 TEST_F(QstSceneLoadTest, AGoodSceneLoadsItsItemsAndShowsMainOnce)
@@ -129,6 +138,9 @@ TEST_F(QstSceneLoadTest, EveryLoadErrorIsReportedOnceAndTheSceneIsNotShown)
         {"use without state", DockXml(R"(<Item name="a"><State name="s"><OnUse target_item="b"/></State></Item>)"),
          "Attribute \"target_item_state\" not found"},
         {"no main field", R"(<Scene ambient_sounds="x"/>)", "Field \"main\" not found"},
+        // Far deeper than the parser's descent survives.
+        {"nested too deep", "<Scene ambient_sounds=\"x\">\n" + Opened(40000),
+         "Elements nested deeper than 256 levels (line 2)"},
     };
     for (const LoadFailureCase& c : cases) {
         SCOPED_TRACE(c.label);
