@@ -23,18 +23,17 @@ inline int TreeDepth(const TiXmlNode* node)
 // In each of TinyXML's encodings.
 inline void CheckXmlNesting(const std::string& text)
 {
-    // Deep enough to be refused many times over, shallow enough for the
-    // parser's own descent.
+    // Far past the limits, still quick for the parser.
     constexpr int kLimit = 4 * kQstXmlMaxDepth;
     // NULs after the text: TinyXML steps over UTF-8 characters whole.
     const std::string padded = text.substr(0, text.find('\0')) + std::string(4, '\0');
     for (TiXmlEncoding encoding : {TIXML_ENCODING_UNKNOWN, TIXML_ENCODING_UTF8, TIXML_ENCODING_LEGACY}) {
-        const QstXmlNesting nesting = QstMeasureXmlNesting(text, encoding, kLimit);
-        if (nesting.depth > kLimit)
+        const QstXmlShape shape = QstMeasureXml(text, encoding, kLimit, kLimit);
+        if (shape.depth > kLimit || shape.attributes > kLimit)
             continue;
         TiXmlDocument document;
         document.Parse(padded.c_str(), nullptr, encoding);
-        if (TreeDepth(&document) > nesting.depth)
+        if (TreeDepth(&document) > shape.depth)
             Fail("TinyXML nests deeper than the guard measured");
     }
 }

@@ -32,6 +32,15 @@ std::string Opened(int depth)
     return text;
 }
 
+// `count` attributes of empty values.
+std::string Attributes(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += " a" + std::to_string(i) + "=\"\"";
+    return text;
+}
+
 using QstSceneLoadTest = QstCoreSceneTest;
 
 TEST_F(QstSceneLoadTest, AGoodSceneLoadsItsItemsAndShowsMainOnce)
@@ -141,6 +150,8 @@ TEST_F(QstSceneLoadTest, EveryLoadErrorIsReportedOnceAndTheSceneIsNotShown)
         // Far deeper than the parser's descent survives.
         {"nested too deep", "<Scene ambient_sounds=\"x\">\n" + Opened(40000),
          "Elements nested deeper than 256 levels (line 2)"},
+        {"too many attributes", "<Scene ambient_sounds=\"x\"\n" + Attributes(20000) + "/>",
+         "An element with more than 256 attributes (line 1)"},
     };
     for (const LoadFailureCase& c : cases) {
         SCOPED_TRACE(c.label);

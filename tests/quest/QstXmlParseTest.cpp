@@ -1,6 +1,6 @@
-// The depth guard in front of TinyXML: it counts the nesting the parser
-// would reach (markup in comments, quotes, CDATA, unknown tags and
-// swallowed by UTF-8 counts for nothing), and a text nested past the limit
+// The guard in front of TinyXML: it counts the nesting and the attributes
+// the parser would meet (markup in comments, quotes, CDATA, unknown tags
+// and swallowed by UTF-8 counts for nothing), and a text past a limit
 // never reaches the parser.
 #include "src/game/quest/QstXmlParse.h"
 
@@ -63,7 +63,7 @@ TEST(QstXmlParseTest, TheGuardCountsTheNestingTheParserReaches)
     };
     for (const NestingCase& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(QstMeasureXmlNesting(c.text, c.encoding, 100).depth, c.depth);
+        EXPECT_EQ(QstMeasureXml(c.text, c.encoding, 100, 100).depth, c.depth);
         TiXmlDocument document;
         document.Parse((c.text + std::string(4, '\0')).c_str(), nullptr, c.encoding);
         EXPECT_EQ(TreeDepth(&document), c.depth);
@@ -74,7 +74,7 @@ TEST(QstXmlParseTest, ADeclarationCountsBothWaysItMaySetTheEncoding)
 {
     // Read as UTF-8 the text nests 2 deep, byte by byte 3.
     const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>\xE0<b><c/></a>";
-    EXPECT_EQ(QstMeasureXmlNesting(text, TIXML_ENCODING_UNKNOWN, 100).depth, 3);
+    EXPECT_EQ(QstMeasureXml(text, TIXML_ENCODING_UNKNOWN, 100, 100).depth, 3);
 }
 
 TEST(QstXmlParseTest, ANestingPastTheLimitIsRefusedBeforeTheParserReadsIt)
@@ -96,12 +96,37 @@ TEST(QstXmlParseTest, ANestingPastTheLimitIsRefusedBeforeTheParserReadsIt)
     }
 }
 
-TEST(QstXmlParseTest, CountingStopsOnePastTheLimit)
+TEST(QstXmlParseTest, AnElementWithTooManyAttributesIsRefusedBeforeTheParserReadsIt)
 {
-    const QstXmlNesting nesting = QstMeasureXmlNesting("<a>\n<a>\n<a>\n<a>", TIXML_ENCODING_LEGACY, 2);
-    EXPECT_EQ(nesting.depth, 3);
-    EXPECT_EQ(nesting.line, 3);
-    EXPECT_EQ(QstMeasureXmlNesting("<a>\n<a>", TIXML_ENCODING_LEGACY, 2).line, 0);
+    // Each attribute is checked against the element's others: their square.
+    std::string element = "<Item";
+    for (int i = 0; i < kQstXmlMaxAttributes; ++i)
+        element += " a" + std::to_string(i) + "=\"\"";
+    TiXmlDocument widest;
+    EXPECT_EQ(QstParseXml(widest, "<Scene>\n" + element + "/></Scene>", TIXML_ENCODING_LEGACY), "");
+    EXPECT_FALSE(widest.Error());
+    for (int more : {1, 20000}) {
+        std::string wider = element;
+        for (int i = 0; i < more; ++i)
+            wider += " b" + std::to_string(i) + "=\"\"";
+        TiXmlDocument document;
+        EXPECT_EQ(QstParseXml(document, "<Scene>\n" + wider + "/></Scene>", TIXML_ENCODING_LEGACY),
+                  "An element with more than 256 attributes (line 2)");
+        EXPECT_EQ(document.FirstChild(), nullptr);
+    }
+    // Quoted, they are no attributes.
+    EXPECT_EQ(QstMeasureXml("<a x='" + element + "'/>", TIXML_ENCODING_LEGACY, 10, 10).attributes, 1);
+}
+
+TEST(QstXmlParseTest, ReadingStopsAtTheFirstElementPastALimit)
+{
+    const QstXmlShape deep = QstMeasureXml("<a>\n<a>\n<a>\n<a>", TIXML_ENCODING_LEGACY, 2, 2);
+    EXPECT_EQ(deep.depth, 3);
+    EXPECT_EQ(deep.line, 3);
+    const QstXmlShape wide = QstMeasureXml("<a>\n<a x='' y=''/>\n<a x='' y='' z=''/>\n<a>", TIXML_ENCODING_LEGACY, 9, 2);
+    EXPECT_EQ(wide.attributes, 3);
+    EXPECT_EQ(wide.line, 3);
+    EXPECT_EQ(QstMeasureXml("<a>\n<a x='' y=''>", TIXML_ENCODING_LEGACY, 2, 2).line, 0);
 }
 
 } // namespace

@@ -34,13 +34,13 @@ std::string Padded(std::string_view text)
 // TinyXML's descent (TiXmlDocument::Parse, TiXmlElement::Parse and
 // TiXmlElement::ReadValue) with a stack of open element names in place of
 // its calls; every other node is read by its own Parse, which does not
-// descend. An element opened past the limit ends the reading.
+// descend. An element past a limit ends the reading.
 // `declared` is the encoding that a declaration at document level sets
 // when none was given; `declarationMet` tells whether one did.
-QstXmlNesting Measure(const char* start, TiXmlEncoding encoding, int limit, TiXmlEncoding declared,
-                      bool& declarationMet)
+QstXmlShape Measure(const char* start, TiXmlEncoding encoding, int depthLimit, int attributeLimit,
+                    TiXmlEncoding declared, bool& declarationMet)
 {
-    QstXmlNesting nesting;
+    QstXmlShape shape;
     XmlNodeKinds kinds;
     TiXmlText text("");
     std::vector<std::string> open;
@@ -48,14 +48,14 @@ QstXmlNesting Measure(const char* start, TiXmlEncoding encoding, int limit, TiXm
     // The start of an element: its name and attributes; then its content,
     // or the next node after "/>". Null when TinyXML stops there.
     auto openElement = [&](const char* p) -> const char* {
-        const int depth = int(open.size()) + 1;
-        if (depth > nesting.depth) {
-            nesting.depth = depth;
-            if (depth > limit) {
-                nesting.line = 1 + int(std::count(start, p, '\n'));
-                return nullptr;
-            }
-        }
+        const char* const element = p;
+        auto pastLimit = [&] {
+            shape.line = 1 + int(std::count(start, element, '\n'));
+            return nullptr;
+        };
+        shape.depth = std::max(shape.depth, int(open.size()) + 1);
+        if (shape.depth > depthLimit)
+            return pastLimit();
         p = XmlSteps::SkipWhiteSpace(p, encoding);
         if (!p || *p != '<')
             return nullptr;
@@ -64,6 +64,7 @@ QstXmlNesting Measure(const char* start, TiXmlEncoding encoding, int limit, TiXm
         p = p ? XmlSteps::ReadName(p, &name, encoding) : nullptr;
         if (!p || !*p)
             return nullptr;
+        int attributes = 0;
         while (p && *p) {
             p = XmlSteps::SkipWhiteSpace(p, encoding);
             if (!p || !*p)
@@ -74,6 +75,9 @@ QstXmlNesting Measure(const char* start, TiXmlEncoding encoding, int limit, TiXm
                 open.push_back(std::move(name));
                 return p + 1;
             }
+            shape.attributes = std::max(shape.attributes, ++attributes);
+            if (attributes > attributeLimit)
+                return pastLimit();
             TiXmlAttribute attribute;
             p = attribute.Parse(p, nullptr, encoding);
             if (!p || !*p)
@@ -114,29 +118,36 @@ QstXmlNesting Measure(const char* start, TiXmlEncoding encoding, int limit, TiXm
         }
         p = XmlSteps::SkipWhiteSpace(p, encoding);
     }
-    return nesting;
+    return shape;
 }
 
 } // namespace
 
-QstXmlNesting QstMeasureXmlNesting(std::string_view text, TiXmlEncoding encoding, int limit)
+QstXmlShape QstMeasureXml(std::string_view text, TiXmlEncoding encoding, int depthLimit, int attributeLimit)
 {
     const std::string padded = Padded(text);
     // A declaration sets UTF-8 or not by its encoding attribute: both ways
-    // are counted and the deeper one holds.
+    // are read and the larger counts hold.
     bool declarationMet = false;
-    const QstXmlNesting utf8 = Measure(padded.c_str(), encoding, limit, TIXML_ENCODING_UTF8, declarationMet);
+    const QstXmlShape utf8 =
+        Measure(padded.c_str(), encoding, depthLimit, attributeLimit, TIXML_ENCODING_UTF8, declarationMet);
     if (!declarationMet)
         return utf8;
-    const QstXmlNesting legacy = Measure(padded.c_str(), encoding, limit, TIXML_ENCODING_LEGACY, declarationMet);
-    return legacy.depth > utf8.depth ? legacy : utf8;
+    const QstXmlShape legacy =
+        Measure(padded.c_str(), encoding, depthLimit, attributeLimit, TIXML_ENCODING_LEGACY, declarationMet);
+    QstXmlShape shape = legacy.depth > depthLimit || legacy.attributes > attributeLimit ? legacy : utf8;
+    shape.depth = std::max(utf8.depth, legacy.depth);
+    shape.attributes = std::max(utf8.attributes, legacy.attributes);
+    return shape;
 }
 
 std::string QstParseXml(TiXmlDocument& document, std::string_view text, TiXmlEncoding encoding)
 {
-    const QstXmlNesting nesting = QstMeasureXmlNesting(text, encoding, kQstXmlMaxDepth);
-    if (nesting.depth > kQstXmlMaxDepth)
-        return StrFormat("Elements nested deeper than %d levels (line %d)", kQstXmlMaxDepth, nesting.line);
+    const QstXmlShape shape = QstMeasureXml(text, encoding, kQstXmlMaxDepth, kQstXmlMaxAttributes);
+    if (shape.depth > kQstXmlMaxDepth)
+        return StrFormat("Elements nested deeper than %d levels (line %d)", kQstXmlMaxDepth, shape.line);
+    if (shape.attributes > kQstXmlMaxAttributes)
+        return StrFormat("An element with more than %d attributes (line %d)", kQstXmlMaxAttributes, shape.line);
     document.Parse(Padded(text).c_str(), nullptr, encoding);
     return std::string();
 }
