@@ -619,13 +619,13 @@ void RemoveOrphanTempFiles(const std::string& target)
 AtomicFileWriter::AtomicFileWriter(std::string_view name) : mTarget(ResolvePathForWrite(name))
 {
     if (mTarget.empty()) {
-        mFailed = true;
+        Fail(ENOENT);
         return;
     }
     mTemp = mTarget + std::string(kTempMark) + std::to_string(getpid()) + "-XXXXXX";
     int fd = mkstemp(mTemp.data());
     if (fd < 0) {
-        mFailed = true;
+        Fail(errno);
         mTemp.clear();
         return;
     }
@@ -633,10 +633,10 @@ AtomicFileWriter::AtomicFileWriter(std::string_view name) : mTarget(ResolvePathF
     ForgetFolderOf(mTarget);
     mFile = fdopen(fd, "wb");
     if (!mFile) {
+        Fail(errno);
         close(fd);
         unlink(mTemp.c_str());
         mTemp.clear();
-        mFailed = true;
     }
 }
 
@@ -649,12 +649,19 @@ AtomicFileWriter::~AtomicFileWriter()
     }
 }
 
+void AtomicFileWriter::Fail(int error)
+{
+    if (!mFailed)
+        mError = error ? error : EIO;
+    mFailed = true;
+}
+
 bool AtomicFileWriter::Write(const void* data, size_t size)
 {
     if (!mFile || mFailed)
         return false;
     if (size && std::fwrite(data, 1, size, mFile) != size)
-        mFailed = true;
+        Fail(errno);
     return !mFailed;
 }
 
@@ -662,11 +669,20 @@ bool AtomicFileWriter::Commit()
 {
     if (!mFile)
         return false;
-    bool ok = !mFailed && std::fflush(mFile) == 0 && fsync(fileno(mFile)) == 0;
-    ok = (std::fclose(mFile) == 0) && ok;
+    bool ok = !mFailed;
+    if (ok && (std::fflush(mFile) != 0 || fsync(fileno(mFile)) != 0)) {
+        Fail(errno);
+        ok = false;
+    }
+    if (std::fclose(mFile) != 0 && ok) {
+        Fail(errno);
+        ok = false;
+    }
     mFile = nullptr;
-    if (ok)
-        ok = std::rename(mTemp.c_str(), mTarget.c_str()) == 0;
+    if (ok && std::rename(mTemp.c_str(), mTarget.c_str()) != 0) {
+        Fail(errno);
+        ok = false;
+    }
     if (!ok) {
         unlink(mTemp.c_str());
         mFailed = true;

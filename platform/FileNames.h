@@ -93,12 +93,17 @@ public:
     // True only when every write and the rename succeeded.
     bool Commit();
     bool Failed() const { return mFailed; }
+    // The system's error number of the first step that failed; 0 when none.
+    int Error() const { return mError; }
 
 private:
+    void Fail(int error);
+
     std::string mTarget;
     std::string mTemp;
     FILE* mFile = nullptr;
     bool mFailed = false;
+    int mError = 0;
 };
 
 } // namespace Quib

@@ -18,6 +18,60 @@ int DefaultAnswer(unsigned style)
     return (style & kMessageBoxButtonsMask) == MB_YESNO ? IDYES : IDOK;
 }
 
+namespace {
+
+// A file name as the boxes compare it: lower case, forward slashes.
+std::string FileKey(std::string_view file)
+{
+    std::string key;
+    key.reserve(file.size());
+    for (char c : file)
+        key += c == '\\' ? '/' : (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    return key;
+}
+
+} // namespace
+
+std::string TextNamingFile(std::string_view text, std::string_view file)
+{
+    std::string result(text);
+    if (file.empty() || FileKey(text).find(FileKey(file)) != std::string::npos)
+        return result;
+    if (!result.empty() && result.back() != '\n')
+        result += '\n';
+    result += "File: ";
+    result += file;
+    return result;
+}
+
+int MessageSink::ShowFileMessageBox(std::string_view file, std::string_view text, std::string_view caption,
+                                    unsigned style)
+{
+    {
+        std::lock_guard lock(mFilesMutex);
+        if (!mFilesShown.insert(FileKey(file)).second)
+            return DefaultAnswer(style);
+    }
+    return ShowMessageBox(TextNamingFile(text, file), caption, style);
+}
+
+bool MessageSink::FileBoxShown(std::string_view file)
+{
+    std::lock_guard lock(mFilesMutex);
+    return mFilesShown.count(FileKey(file)) != 0;
+}
+
+void MessageSink::ForgetFileBoxes()
+{
+    std::lock_guard lock(mFilesMutex);
+    mFilesShown.clear();
+}
+
+int ShowFileMessageBox(std::string_view file, std::string_view text, std::string_view caption, unsigned style)
+{
+    return GetMessageSink().ShowFileMessageBox(file, text, caption, style);
+}
+
 int MessageSink::ShowMessageBoxW(std::u16string_view text, std::u16string_view caption, unsigned style)
 {
     return ShowMessageBox(Utf16ToWindows1252(text), Utf16ToWindows1252(caption), style);

@@ -3,6 +3,7 @@
 #include "platform/Folders.h"
 #include "platform/MessageSink.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,10 @@ namespace Quib {
 namespace {
 
 constexpr char kRequest[] = "raise";
+
+// The descriptors of the copy that holds its lock, for forked children.
+std::atomic<int> gHeldLockFd{-1};
+std::atomic<int> gHeldSocketFd{-1};
 
 bool IsPlain(unsigned char c)
 {
@@ -107,10 +112,26 @@ SingleInstance::SingleInstance(std::string_view productKey)
         return;
     }
     OpenListener();
+    gHeldLockFd.store(mLockFd);
+    gHeldSocketFd.store(mSocketFd);
+}
+
+void SingleInstance::ReleaseInForkedChild()
+{
+    const int lockFd = gHeldLockFd.exchange(-1);
+    const int socketFd = gHeldSocketFd.exchange(-1);
+    if (lockFd >= 0)
+        close(lockFd);
+    if (socketFd >= 0)
+        close(socketFd);
 }
 
 SingleInstance::~SingleInstance()
 {
+    int held = mLockFd;
+    gHeldLockFd.compare_exchange_strong(held, -1);
+    held = mSocketFd;
+    gHeldSocketFd.compare_exchange_strong(held, -1);
     if (mSocketFd >= 0) {
         close(mSocketFd);
         unlink(mSocketPath.c_str());

@@ -36,6 +36,12 @@ public:
     static std::string LockPath(std::string_view productKey);
     static std::string SocketPath(std::string_view productKey);
 
+    // For a child forked from this process that does not run a program of
+    // its own (a message box): closes its copies of the held lock and of
+    // the socket, so that the lock goes with this process alone. Only
+    // async-signal-safe calls; the child must end with _exit.
+    static void ReleaseInForkedChild();
+
 private:
     bool OpenListener();
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Makes docs/screenshot.png from the generated data: the game runs in a
 # virtual X server (Xvfb) with a fresh home, xdotool plays from the title
-# through the main menu's Play and the intro movie into the harbour, the
-# game takes a screenshot of its own (developer keys: Ctrl+Alt+D, then
-# F11), and the picture is scaled to 512 pixels wide.
+# through the name a first start asks for, the main menu's Play and the
+# intro movie into the harbour, the game takes a screenshot of its own
+# (developer keys: Ctrl+Alt+D, then F11), and the picture is scaled to 512
+# pixels wide.
 #   scripts/screenshot.sh [test|release]   (the build to run; default test)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -78,6 +79,11 @@ for _ in 1 2 3; do
   sleep 1
 done
 sleep 4
+# A first start has no player: the profile screen asks for a name.
+xdotool type --window "$window" --delay 80 Marin
+sleep 0.3
+key Return
+sleep 3
 click 900 225 # the main menu's Play
 sleep 5
 for _ in 1 2; do

@@ -25,10 +25,12 @@ int main(int argc, char** argv)
     SetMessageSink(&sink);
     // Without a sound device the game runs silent.
     SoundOutput::SetDevice(std::shared_ptr<AudioDevice>(SdlAudioDevice::Open()));
+    int exitCode = 0;
     {
         auto app = std::make_unique<GameApp>();
         app->Initialize();
         app->Run();
+        exitCode = app->Lifecycle().ExitCode();
     }
     // The game's singletons (profiles, texts, controllers) write and go
     // while the file layer is still there.
@@ -36,5 +38,5 @@ int main(int argc, char** argv)
     SoundOutput::SetDevice(nullptr);
     SetMessageSink(nullptr);
     SetWindowSystem(nullptr);
-    return 0;
+    return exitCode;
 }

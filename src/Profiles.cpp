@@ -12,6 +12,9 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <set>
 
@@ -22,9 +25,9 @@ namespace {
 constexpr const char* kSettingsFile = "settings.ini";
 constexpr const char* kMain = "Main";
 constexpr const char* kCrc = "CRC";
-// A profile holds a few saved scenes; a file this large is not one, and is
-// not read whole into memory.
-constexpr uint64_t kMaxProfileBytes = 64u << 20;
+constexpr const char* kDamaged = ".damaged";
+// settings.ini names one player; a larger file is not one.
+constexpr uint64_t kMaxSettingsBytes = 64u << 10;
 
 bool HasPrfExtension(std::string_view name)
 {
@@ -35,6 +38,86 @@ bool HasPrfExtension(std::string_view name)
 std::string Narrow(const std::u16string& text)
 {
     return Utf16ToUtf8(text);
+}
+
+std::string SystemReason(int error)
+{
+    return error ? std::string(std::strerror(error)) : std::string("unknown error");
+}
+
+// Why a file that did not read cannot be opened, in the system's words.
+std::string OpenFailure(const std::string& path)
+{
+    errno = 0;
+    FILE* file = OpenFile(path, "rb");
+    const int error = errno;
+    if (file) {
+        std::fclose(file);
+        return "cannot be read";
+    }
+    return error ? SystemReason(error) : std::string("cannot be opened");
+}
+
+// A text character: not a control character but tab and line ends.
+bool IsTextUnit(uint32_t c)
+{
+    return c >= 0x20 || c == '\t' || c == '\r' || c == '\n';
+}
+
+enum class SettingsRead { Missing, Ok, Damaged };
+
+// settings.ini as the game writes it: a little 16-bit text behind its
+// byte-order mark (or 8-bit text). Anything else is damaged, with the
+// reason; the document is then left empty.
+SettingsRead ReadSettingsIni(const std::string& path, IniDocumentW& doc, std::string& why)
+{
+    doc.Clear();
+    const std::string resolved = ResolveExistingPath(path);
+    if (resolved.empty())
+        return SettingsRead::Missing;
+    if (IsDirectory(resolved)) {
+        why = "a folder, not a file";
+        return SettingsRead::Damaged;
+    }
+    FILE* file = OpenFile(resolved, "rb");
+    if (!file) {
+        why = SystemReason(errno);
+        return SettingsRead::Damaged;
+    }
+    std::string bytes(size_t(kMaxSettingsBytes) + 1, '\0');
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    const bool readError = std::ferror(file) != 0;
+    std::fclose(file);
+    if (readError) {
+        why = "read error";
+        return SettingsRead::Damaged;
+    }
+    if (bytes.size() > kMaxSettingsBytes) {
+        why = "larger than " + std::to_string(kMaxSettingsBytes) + " bytes";
+        return SettingsRead::Damaged;
+    }
+    bool text = true;
+    if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE) {
+        text = bytes.size() % 2 == 0;
+        bool highSurrogate = false;
+        for (size_t i = 2; text && i + 1 < bytes.size(); i += 2) {
+            const uint32_t unit = uint8_t(bytes[i]) | uint32_t(uint8_t(bytes[i + 1])) << 8;
+            const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+            const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+            text = IsTextUnit(unit) && unit < 0xFFFE && (highSurrogate ? low : !low);
+            highSurrogate = high;
+        }
+        text = text && !highSurrogate;
+    } else {
+        for (char c : bytes)
+            text = text && IsTextUnit(uint8_t(c)) && c != 0x7F;
+    }
+    if (!text) {
+        why = "not text";
+        return SettingsRead::Damaged;
+    }
+    LoadIniFileW(doc, resolved);
+    return SettingsRead::Ok;
 }
 
 } // namespace
@@ -50,6 +133,12 @@ Profiles& Profiles::Instance()
     return *instance;
 }
 
+Profiles* Profiles::Existing()
+{
+    std::lock_guard lock(InstanceMutex());
+    return Singletone<Profiles>::Instance();
+}
+
 Profiles::Profiles(std::u16string userDataDir, std::u16string profilesDir, const std::string& gameIniPath)
     : userDataFolder(std::move(userDataDir)), profilesFolder(std::move(profilesDir)), current(profiles.end())
 {
@@ -57,15 +146,46 @@ Profiles::Profiles(std::u16string userDataDir, std::u16string profilesDir, const
     LoadIniFile(gameSettings, gameIniPath);
 
     IniDocumentW settings;
-    LoadIniFileW(settings, FileInFolder(userDataFolder, kSettingsFile));
+    std::string why;
+    if (ReadSettingsIni(FileInFolder(userDataFolder, kSettingsFile), settings, why) == SettingsRead::Damaged)
+        QUIB_LOG_ERROR("%s is damaged (%s): no player is taken from it, and the next save keeps it as %s%s",
+                       FileInFolder(userDataFolder, kSettingsFile), why, kSettingsFile, kDamaged);
+    std::u16string named;
     auto it = settings.FindKey(u"Main", u"Profile");
     if (it != IniDocumentW::End()) {
         const std::u16string& quoted = it.Value();
         if (quoted.size() > 2 && quoted.front() == u'"' && quoted.back() == u'"')
-            SelectProfile(quoted.substr(1, quoted.size() - 2));
+            named = quoted.substr(1, quoted.size() - 2);
+    }
+    SelectProfile(named);
+
+    // The player who was playing lost the file with the others that cannot
+    // be read: a fresh profile of that name goes on, written at once.
+    bool unreadable = false;
+    for (const SkippedProfile& skip : skipped)
+        unreadable = unreadable || !skip.anotherCopy;
+    std::u16string restarted;
+    if (!HasCurrent() && unreadable && !named.empty() && AddProfile(named)) {
+        SelectProfile(named);
+        restarted = named;
+        WriteEntry(current->second);
     }
     if (!HasCurrent() && !profiles.empty())
         current = profiles.begin();
+
+    if (!skipped.empty()) {
+        std::u16string text = u"These player profiles cannot be used and are left out of the list:";
+        for (const SkippedProfile& skip : skipped) {
+            std::string line = "\n\"" + skip.fileName + "\": " + skip.reason;
+            if (!skip.keptAs.empty())
+                line += ",\n    kept as \"" + skip.keptAs + "\"";
+            text += Utf8ToUtf16(line);
+        }
+        if (!restarted.empty())
+            text += u"\nThe profile of " + restarted + u" cannot be read:\n" + restarted +
+                    u" starts again from the beginning with a new profile.";
+        ShowMessageBoxW(text, u"Error!", MB_ICONWARNING);
+    }
 }
 
 Profiles::~Profiles()
@@ -88,22 +208,44 @@ void Profiles::Clear()
     current = profiles.end();
 }
 
+void Profiles::Skip(const std::string& fileName, const std::string& reason, SkipKind kind)
+{
+    QUIB_LOG_ERROR("Profile skipped: \"%s\" (%s)", fileName, reason);
+    SkippedProfile skip;
+    skip.fileName = fileName;
+    skip.reason = reason;
+    skip.anotherCopy = kind == SkipKind::AnotherCopy;
+    // A damaged file is of no use where it is; aside, it is kept whole.
+    int error = 0;
+    if (kind == SkipKind::Damaged)
+        skip.keptAs = KeepAside(fileName, error);
+    skipped.push_back(std::move(skip));
+}
+
 void Profiles::PreloadProfiles()
 {
     Clear();
+    skipped.clear();
     const std::string folder = FileInFolder(profilesFolder, "");
     std::set<std::string> files;
     for (const DiskFindEntry& found : FindOnDisk(folder + "*.prf")) {
-        if (found.isDirectory || !HasPrfExtension(found.name))
+        if (!HasPrfExtension(found.name))
             continue;
+        if (found.isDirectory) {
+            Skip(found.name, "a folder, not a file", SkipKind::Unreadable);
+            continue;
+        }
         // A pipe or a device would block or never end: only plain files.
         if (!found.isRegular) {
             QUIB_LOG_ERROR("Error while loading profile: \"%s\" is not a file", found.name);
+            Skip(found.name, "not a file", SkipKind::Unreadable);
             continue;
         }
         if (found.size > kMaxProfileBytes) {
             QUIB_LOG_ERROR("Error while loading profile: \"%s\" (%llu bytes)", found.name,
                            (unsigned long long)found.size);
+            Skip(found.name, "damaged (" + std::to_string(found.size) + " bytes, more than a profile holds)",
+                 SkipKind::Damaged);
             continue;
         }
         files.insert(found.name);
@@ -112,26 +254,63 @@ void Profiles::PreloadProfiles()
         IniDocument doc;
         if (!LoadIniFile(doc, folder + file)) {
             QUIB_LOG_ERROR("Error while loading profile: \"%s\"", file);
+            Skip(file, OpenFailure(folder + file), SkipKind::Unreadable);
             continue;
         }
         if (doc.FindKey(kMain, "Name") == IniDocument::End()) {
             QUIB_LOG_ERROR("Error in profile ini: Can't find \"key\" in [Main]");
-            ProcessLog::GetInstance()->LogInfo("Profile skipped: \"%s\"", file);
+            Skip(file, "damaged (no player's name in it)", SkipKind::Damaged);
             continue;
         }
         const std::u16string name = StoredName(doc);
         if (name.empty()) {
             QUIB_LOG_ERROR("Error in profile ini: empty name in \"%s\"", file);
+            Skip(file, "damaged (an empty player's name)", SkipKind::Damaged);
             continue;
         }
         auto [it, added] = profiles.try_emplace(name);
         if (!added) {
             QUIB_LOG_ERROR("Profile \"%s\" of \"%s\" is also in \"%s\"; the second is skipped", Narrow(name),
                            it->second.fileName, file);
+            Skip(file, "another profile of " + Narrow(name) + " (in \"" + it->second.fileName + "\")",
+                 SkipKind::AnotherCopy);
             continue;
         }
         it->second.fileName = file;
     }
+    std::sort(skipped.begin(), skipped.end(),
+              [](const SkippedProfile& a, const SkippedProfile& b) { return a.fileName < b.fileName; });
+}
+
+std::string Profiles::KeepAside(const std::string& fileName, int& error)
+{
+    const std::string from = FileInFolder(profilesFolder, fileName);
+    error = EEXIST;
+    for (int n = 1; n < 100; ++n) {
+        const std::string kept = fileName + kDamaged + (n > 1 ? std::to_string(n) : std::string());
+        const std::string to = FileInFolder(profilesFolder, kept);
+        if (FileExists(to))
+            continue;
+        errno = 0;
+        if (RenameFile(from, to)) {
+            error = 0;
+            QUIB_LOG_ERROR("The damaged profile \"%s\" is kept as \"%s\"", fileName, kept);
+            return kept;
+        }
+        error = errno ? errno : EIO;
+        break;
+    }
+    QUIB_LOG_ERROR("The damaged profile \"%s\" could not be moved aside (%s)", fileName, SystemReason(error));
+    return std::string();
+}
+
+std::string Profiles::ProfilesFolderShown() const
+{
+    std::string folder = ToSlashes(Narrow(profilesFolder));
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    const std::string resolved = ResolvePathForWrite(folder);
+    return resolved.empty() ? folder : resolved;
 }
 
 std::u16string Profiles::StoredName(IniDocument& doc)
@@ -170,17 +349,32 @@ bool Profiles::LoadEntry(const std::u16string& name, ProfileEntry& entry)
     std::unique_ptr<IniDocument> doc;
     const ReadResult result = ReadProfileFile(PathOf(entry), doc);
     if (result != ReadResult::Ok) {
-        // Reported once; the file stays as it is.
-        if (!entry.damageReported) {
-            entry.damageReported = true;
-            if (result == ReadResult::BadCrc) {
-                QUIB_LOG_ERROR("Bad CRC: \"%s\"", entry.fileName);
-                ShowMessageBox(StrFormat("Bad CRC: \"%s\"", entry.fileName), "Error!", MB_ICONWARNING);
-            } else {
-                QUIB_LOG_ERROR("Error while loading profile: \"%s\"", entry.fileName);
-            }
+        // The player goes on with a fresh profile of the same name, written
+        // where the old one was once that is kept aside, byte for byte.
+        std::string first;
+        if (result == ReadResult::BadCrc) {
+            first = StrFormat("Bad CRC: \"%s\"", entry.fileName);
+            QUIB_LOG_ERROR("%s", first);
+        } else {
+            QUIB_LOG_ERROR("Error while loading profile: \"%s\"", entry.fileName);
+            first = StrFormat("Can't read profile: \"%s\" (%s)", entry.fileName, OpenFailure(PathOf(entry)));
         }
-        return false;
+        const bool onDisk = FileExists(PathOf(entry));
+        int error = 0;
+        const std::string kept = onDisk ? KeepAside(entry.fileName, error) : std::string();
+        entry.damagedOnDisk = onDisk && kept.empty();
+        // On disk before the box, which waits for the player.
+        entry.document = std::make_unique<IniDocument>();
+        entry.document->GetOrAddKey(entry.document->AddSection(kMain), "Name").SetValue(HexEncodeW(name));
+        WriteEntry(entry);
+        std::u16string text = Utf8ToUtf16(first) + u"\nThe profile of " + name + u" cannot be read.\n";
+        if (!kept.empty())
+            text += Utf8ToUtf16("The file is kept as \"" + kept + "\",\nand ");
+        else if (onDisk)
+            text += u"The file is left as it is,\nand ";
+        text += name + u" starts again from the beginning with a new profile.";
+        ShowMessageBoxW(text, u"Error!", MB_ICONWARNING);
+        return true;
     }
     doc->GetOrAddKey(doc->AddSection(kMain), "Name").SetValue(HexEncodeW(name));
     entry.document = std::move(doc);
@@ -193,10 +387,38 @@ bool Profiles::WriteEntry(ProfileEntry& entry)
     doc.GetOrAddKey(doc.AddSection(kMain), kCrc).SetValue(std::to_string(CheckValue(doc)));
     MkdirTree(Narrow(profilesFolder));
     const std::string path = PathOf(entry);
-    if (SaveIniFile(path, doc))
+    // The unreadable file this one replaces is never written over.
+    int error = 0;
+    if (entry.damagedOnDisk) {
+        if (FileExists(path) && KeepAside(entry.fileName, error).empty()) {
+            QUIB_LOG_ERROR("Can't save profile: \"%s\" (%s)", ToSlashes(path), SystemReason(error));
+            TellSaveFailure(entry, error);
+            return false;
+        }
+        entry.damagedOnDisk = false;
+    }
+    if (SaveIniFile(path, doc, &error))
         return true;
-    QUIB_LOG_ERROR("Can't save profile: \"%s\"", path);
+    QUIB_LOG_ERROR("Can't save profile: \"%s\" (%s)", ToSlashes(path), SystemReason(error));
+    TellSaveFailure(entry, error);
     return false;
+}
+
+void Profiles::TellSaveFailure(const ProfileEntry& entry, int error)
+{
+    if (saveFailureTold)
+        return;
+    saveFailureTold = true;
+    std::u16string name;
+    for (const auto& [key, value] : profiles)
+        if (&value == &entry)
+            name = key;
+    const std::u16string text = u"The progress of " + name + u" cannot be saved:\nthe folder \"" +
+                                Utf8ToUtf16(ProfilesFolderShown()) + u"\" cannot be written\n(" +
+                                Utf8ToUtf16(SystemReason(error)) +
+                                u").\nThe game goes on and tries again at every save;\nwhat was saved before stays as "
+                                u"it was.";
+    ShowMessageBoxW(text, u"Progress not saved", MB_ICONWARNING);
 }
 
 bool Profiles::LoadCurrent()
@@ -208,6 +430,16 @@ bool Profiles::SaveCurrent()
 {
     if (!HasCurrent() || !current->second.document)
         return false;
+    // The save the hook is part of writes the file.
+    if (storing)
+        return true;
+    if (saveHook) {
+        storing = true;
+        saveHook();
+        storing = false;
+        if (!HasCurrent() || !current->second.document)
+            return false;
+    }
     return WriteEntry(current->second);
 }
 
@@ -222,7 +454,17 @@ bool Profiles::SaveCurrentName()
         return true;
     const std::string path = FileInFolder(userDataFolder, kSettingsFile);
     IniDocumentW settings;
-    LoadIniFileW(settings, path);
+    std::string why;
+    if (ReadSettingsIni(path, settings, why) == SettingsRead::Damaged) {
+        // Kept beside the new one, whole; an older damaged copy goes.
+        errno = 0;
+        const bool kept = RenameFile(path, path + kDamaged);
+        const int error = errno;
+        if (kept)
+            QUIB_LOG_ERROR("The damaged %s is kept as %s%s", kSettingsFile, kSettingsFile, kDamaged);
+        else
+            QUIB_LOG_ERROR("The damaged %s could not be kept aside (%s)", kSettingsFile, SystemReason(error));
+    }
     settings.GetOrAddKey(settings.AddSection(u"Main"), u"Profile").SetValue(u"\"" + current->first + u"\"");
     MkdirTree(Narrow(userDataFolder));
     if (SaveIniFileW(path, settings))
@@ -280,7 +522,11 @@ ProfileRename Profiles::RenameProfile(const std::u16string& oldName, const std::
         current = placed;
     IniDocument& doc = *placed->second.document;
     doc.GetOrAddKey(doc.AddSection(kMain), "Name").SetValue(HexEncodeW(newName));
-    WriteEntry(placed->second);
+    // The current player's file holds the game's moment like every save.
+    if (wasCurrent)
+        SaveCurrent();
+    else
+        WriteEntry(placed->second);
     return ProfileRename::Renamed;
 }
 

@@ -4,6 +4,7 @@
 #include "framework/files/Singletone.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,7 +20,17 @@ namespace Quib {
 struct ProfileEntry {
     std::string fileName;
     std::unique_ptr<IniDocument> document;
-    bool damageReported = false; // the Bad CRC box was shown for it
+    // The file on disk could not be read: the document is a fresh one, and
+    // the file is moved aside before the first write.
+    bool damagedOnDisk = false;
+};
+
+// A profile file left out of the registry at start-up, and why.
+struct SkippedProfile {
+    std::string fileName;
+    std::string reason;
+    std::string keptAs;       // the name it was moved aside to; empty when left in place
+    bool anotherCopy = false; // a second file of a player already listed
 };
 
 // The answer to a rename.
@@ -42,6 +53,8 @@ public:
 
     // The registry of the user's folders (UserFolders.h), made on first use.
     static Profiles& Instance();
+    // The registry when one exists.
+    static Profiles* Existing();
 
     // Finds the profiles in the profiles folder, reads the game settings copy
     // and selects the profile that settings.ini names (else the first).
@@ -51,11 +64,18 @@ public:
     ~Profiles() override;
 
     // True when a profile is current and its document is loaded (loading it
-    // now when needed). A damaged file is reported once and left alone.
+    // now when needed). A file that cannot be read is told to the player by
+    // name and moved aside, and the player goes on with a fresh profile.
     bool LoadCurrent();
-    // Writes the current profile's document with a fresh check value; false
-    // when nothing was written (no current or loaded profile, or a failure).
+    // Writes the current profile's document with a fresh check value, after
+    // the save hook has stored the game's state into it; false when nothing
+    // was written (no current or loaded profile, or a failure, which is told
+    // to the player once).
     bool SaveCurrent();
+    // What the game stores into the current profile before each write of it
+    // through SaveCurrent, so that a write holds one moment of the game. A
+    // SaveCurrent called from inside the hook writes nothing.
+    void SetSaveHook(std::function<void()> hook) { saveHook = std::move(hook); }
     // Makes the profile of that name current (none when there is no such name).
     void SelectProfile(const std::u16string& name);
     // Writes settings.ini naming the current profile (nothing when none is
@@ -90,6 +110,8 @@ public:
 
     const Registry& Entries() const { return profiles; }
     const IniDocument& GameSettingsCopy() const { return gameSettings; }
+    // The profile files left out at start-up.
+    const std::vector<SkippedProfile>& Skipped() const { return skipped; }
 
     // The check value of a profile document: every key value in document
     // order but those of keys named CRC, in any letter case.
@@ -101,18 +123,34 @@ public:
     // The name stored in a profile document, empty when it has none.
     static std::u16string StoredName(IniDocument& doc);
 
+    // The largest file taken for a profile; larger ones are damaged.
+    static constexpr uint64_t kMaxProfileBytes = 8u << 20;
+
 private:
     void PreloadProfiles();
+    enum class SkipKind { Damaged, Unreadable, AnotherCopy };
+    void Skip(const std::string& fileName, const std::string& reason, SkipKind kind);
     std::string PathOf(const ProfileEntry& entry) const;
     bool LoadEntry(const std::u16string& name, ProfileEntry& entry);
     bool WriteEntry(ProfileEntry& entry);
     bool FileNameTaken(const std::string& fileName) const;
+    // Moves a file of the profiles folder out of the way, to a name that
+    // says it is damaged; that name, or empty (and the system's error
+    // number) when it could not be moved.
+    std::string KeepAside(const std::string& fileName, int& error);
+    // The message of a failed write, once per run.
+    void TellSaveFailure(const ProfileEntry& entry, int error);
+    std::string ProfilesFolderShown() const;
 
     std::u16string userDataFolder;
     std::u16string profilesFolder;
     Registry profiles;
     Registry::iterator current;
     IniDocument gameSettings;
+    std::function<void()> saveHook;
+    bool storing = false;          // the save hook runs
+    bool saveFailureTold = false;  // once per run
+    std::vector<SkippedProfile> skipped;
 };
 
 // Reports XML kept in a profile that cannot be read, with the node it

@@ -121,8 +121,14 @@ def make_gui(src, out, name):
     getattr(gui, name)(load_toml(src, f"screens/{name}.toml"), out)
 
 
-def make_hog(src, out):
-    hog.generate(load_toml(src, "hog/levels.toml"), out)
+def make_hog(src, out, level):
+    """One hidden-object level, or (level -1) the layouts of the board."""
+    spec = load_toml(src, "hog/levels.toml")
+    if level >= 0:
+        hog.make_level(out, spec["level"][level], 300 + level)
+    else:
+        hog.hog_interface(spec["interface"], out)
+        hog.tutorial_hog(spec["tutorial"], out)
 
 
 def make_interface(src, out):
@@ -209,7 +215,11 @@ def generate(src, out, jobs):
         work = [pool.submit(make_track, out, t, tmp) for t in music["track"]]
         work.append(pool.submit(make_screens, src, out))
         work += [pool.submit(make_gui, src, out, name) for name in GUI_LAYOUTS]
-        work.append(pool.submit(make_hog, src, out))
+        movie_spec = load_toml(src, "movies/board_ui.toml")["movies"]
+        work += [pool.submit(board_ui.make_movie_pictures, movie_spec, out, group)
+                 for group in board_ui.movie_picture_groups(movie_spec)]
+        levels = len(load_toml(src, "hog/levels.toml")["level"])
+        work += [pool.submit(make_hog, src, out, level) for level in range(-1, levels)]
         work.append(pool.submit(make_interface, src, out))
         work.append(pool.submit(menus.generate, out))
         work.append(pool.submit(closeup_trash.closeup_trash, load_toml(src, "screens/closeup_trash.toml"), out))

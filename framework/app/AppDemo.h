@@ -56,6 +56,10 @@ private:
     std::atomic<uint64_t> replayedMousePosition{0};
     std::string demoFileStem = "quibapp"; // of numbered demo files
     DemoEventStream events;               // the event stream and its cursors
+    // Recording while the main window is being made: the window's own
+    // events wait in heldWindowEvents until its screen mode is written.
+    bool holdWindowEvents = false;
+    std::vector<DemoEvent> heldWindowEvents;
     std::vector<DemoMarker> demoMarkers;
     uint32_t lastFastForwardDraw = 0;
     int pendingDemoDialog = 0; // 'J' or 'L' asked for, 0 for none

@@ -24,6 +24,10 @@ public:
     bool ScreenSaverMode() const { return screenSaverMode; }
     void SetScreenSaverMode(bool value) { screenSaverMode = value; }
     bool SingleInstanceOn() const { return singleInstance; }
+    // What the process ends with: 0, or kFatalExitCode after a fatal error
+    // whose exit goes the orderly way.
+    int ExitCode() const { return exitCode; }
+    void SetExitCode(int value) { exitCode = value; }
 
 private:
     friend class QuibAppBase; // its own code works on the fields
@@ -38,6 +42,10 @@ private:
     bool singleInstance = true;
     std::unique_ptr<SingleInstance> instanceLock;
     uint32_t notifyMessage = 0;
+    std::atomic<int> exitCode{0};
 };
+
+// The exit code of a fatal error (a failure must not end as a success).
+constexpr int kFatalExitCode = 1;
 
 } // namespace Quib

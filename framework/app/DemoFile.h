@@ -57,8 +57,9 @@ namespace Quib {
 //
 // The events of a file start with what start-up records, in its order: the
 // settings reads and the "InProgress" write, the "Is3D" read when the
-// window is made, then the screen mode of the first display set-up. They
-// are all due at update 0.
+// window is made, the capability test's values, then the screen mode of
+// the first display set-up; what the window itself told while it was being
+// made follows that screen mode. They are all due at update 0.
 
 constexpr uint32_t DEMO_MAGIC = 0x42BEEF78;
 constexpr uint32_t DEMO_VERSION = 3;

@@ -153,8 +153,8 @@ void QuibAppBase::Initialize()
         std::string error;
         if (!OpenDemoFile(error)) {
             demo_.playing = false;
-            ShowFatalErrorA(error);
-            FatalExit(0);
+            ShowFatalErrorA(TextNamingFile(error, demo_.demoFileName));
+            FatalExit(kFatalExitCode);
             return;
         }
     }
@@ -199,7 +199,7 @@ void QuibAppBase::Initialize()
     if (!CreateMainWindow()) {
         if (!mainWindow) {
             ShowFatalErrorW(GetStringEntry("FAILED_CREATE_WINDOW", u"Failed to create the main window."));
-            FatalExit(1);
+            FatalExit(kFatalExitCode);
         }
         return;
     }

@@ -314,8 +314,16 @@ public:
     // Records one event at updateCount (when recording).
     void RecordDemoEvent(const DemoEvent& event);
     // One event without data (7 mouse entered, 8 mouse left, 9 loading
-    // finished).
+    // finished), as an event of the window (RecordWindowEvent).
     void RecordDemoEvent(int code);
+    // Records an event of the window's input and state (a mouse position
+    // as DEMO_MOUSE_POSITION with its x and y). While the main window is
+    // being made these wait for its screen mode, so that a file holds the
+    // screen mode right after the registry and value events of the start,
+    // where a player takes it.
+    void RecordWindowEvent(const DemoEvent& event);
+    // Writes the window's events that waited, and holds no more.
+    void ReleaseHeldWindowEvents();
     // The screen mode (windowed flag, refresh rate) of a display set-up.
     void RecordDemoScreenMode(bool windowedFlag, int rate);
     // Wheel notches as applied.

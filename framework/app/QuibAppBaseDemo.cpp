@@ -90,16 +90,41 @@ void QuibAppBase::RecordDemoEvent(int code)
 {
     DemoEvent event;
     event.code = code;
-    RecordDemoEvent(event);
+    RecordWindowEvent(event);
+}
+
+void QuibAppBase::RecordWindowEvent(const DemoEvent& event)
+{
+    if (!demo_.recording)
+        return;
+    if (demo_.holdWindowEvents) {
+        demo_.heldWindowEvents.push_back(event);
+        return;
+    }
+    if (!event.mouseClass && event.code == DEMO_MOUSE_POSITION)
+        demo_.events.WriteMousePosition(timing_.updateCount, event.x, event.y);
+    else
+        demo_.events.WriteEvent(timing_.updateCount, event);
 }
 
 void QuibAppBase::RecordDemoScreenMode(bool windowedFlag, int rate)
 {
+    if (!demo_.recording)
+        return;
     DemoEvent event;
     event.code = DEMO_SCREEN_MODE;
     event.flag = windowedFlag;
     event.value = rate;
     RecordDemoEvent(event);
+    // What the window told while it was being made follows its screen mode.
+    ReleaseHeldWindowEvents();
+}
+
+void QuibAppBase::ReleaseHeldWindowEvents()
+{
+    demo_.holdWindowEvents = false;
+    for (const DemoEvent& held : std::exchange(demo_.heldWindowEvents, {}))
+        RecordWindowEvent(held);
 }
 
 void QuibAppBase::RecordDemoWheel(int notches)
@@ -109,7 +134,7 @@ void QuibAppBase::RecordDemoWheel(int notches)
     DemoEvent event;
     event.code = DEMO_MOUSE_WHEEL;
     event.value = notches;
-    RecordDemoEvent(event);
+    RecordWindowEvent(event);
 }
 
 void QuibAppBase::SetReplayedMousePosition(int x, int y)
@@ -170,7 +195,11 @@ void QuibAppBase::RecordDemoMessage(const WindowMessage& message)
         int x = LowWordSigned(message.lParam);
         int y = HighWordSigned(message.lParam);
         widgetManager->ScaleMousePoint(x, y);
-        demo_.events.WriteMousePosition(timing_.updateCount, x, y);
+        DemoEvent position;
+        position.code = DEMO_MOUSE_POSITION;
+        position.x = x;
+        position.y = y;
+        RecordWindowEvent(position);
         event.mouseClass = true;
         event.code = DEMO_MOUSE_BUTTON;
         switch (message.message) {
@@ -188,7 +217,7 @@ void QuibAppBase::RecordDemoMessage(const WindowMessage& message)
     }
     default: return;
     }
-    demo_.events.WriteEvent(timing_.updateCount, event);
+    RecordWindowEvent(event);
 }
 
 void QuibAppBase::PlaybackDemoEvents()
@@ -279,6 +308,18 @@ void QuibAppBase::ReadDemoScreenMode()
 {
     if (!demo_.playing)
         return;
+    const auto askedFor = [](int code) {
+        return code == DEMO_REGISTRY_READ || code == DEMO_REGISTRY_WRITE || code == DEMO_VALUE;
+    };
+    // Files of earlier builds may hold events of the window, made while it
+    // was being made, before its screen mode: they apply as they come.
+    while (PrepareDemoEvent() && (demo_.events.PendingClass() || (demo_.events.PendingCode() != DEMO_SCREEN_MODE &&
+                                                                  !askedFor(demo_.events.PendingCode())))) {
+        DemoEvent event;
+        if (!demo_.events.TakePending(event))
+            break;
+        ApplyDemoEvent(event);
+    }
     if (!PrepareDemoEvent() || demo_.events.PendingClass() || demo_.events.PendingCode() != DEMO_SCREEN_MODE) {
         QUIB_LOG_ERROR("Demo out of step: no recorded screen mode at start-up");
         return;
@@ -389,6 +430,7 @@ void QuibAppBase::WriteDemoFile()
 {
     if (!demo_.recording)
         return;
+    ReleaseHeldWindowEvents();
     DemoFileData data;
     data.seed = lifecycle_.randomSeed;
     data.productVersion = config_.productVersion;

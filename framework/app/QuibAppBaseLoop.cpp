@@ -412,6 +412,7 @@ void QuibAppBase::RecoverDisplay()
         if (screen_.fullScreenImpossible) {
             ShowFatalErrorW(
                 GetStringEntry("PLEASE_SET_COLOR_DEPTH", u"Please set your desktop color depth to 16 bit."));
+            lifecycle_.SetExitCode(kFatalExitCode);
             RequestExit();
         } else {
             screen_.fullScreenForced = true;
@@ -438,11 +439,14 @@ void QuibAppBase::RecoverDisplay()
 void QuibAppBase::IdleCheck(uint32_t now)
 {
     // The platform tells neither the screen saver's timeout nor the time of
-    // the last input; it tells whether the window can be seen. Updates and
-    // draws pause while it is minimised or hidden.
+    // the last input; it tells whether the window is shown. Updates and
+    // draws pause while it is hidden. A minimised window is no pause: its
+    // updates run on with the widgets at rest (UpdateOneFrame); some window
+    // systems report it hidden too.
     timing_.lastIdleCheck = now;
     const ShowState state = mainWindow ? mainWindow->State() : ShowState::Normal;
-    const bool unseen = !lifecycle_.screenSaverMode && (state == ShowState::Minimised || state == ShowState::Hidden);
+    const bool unseen = !lifecycle_.screenSaverMode && state == ShowState::Hidden && !window_.minimisedNow &&
+                        !window_.minimised;
     if (timing_.idlePaused && !unseen) {
         timing_.idlePaused = false;
         widgetManager->InvalidateAll();

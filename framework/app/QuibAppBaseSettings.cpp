@@ -292,7 +292,7 @@ void QuibAppBase::HandleCmdLineParam(const std::string& name, const std::string&
     } else {
         ShowFatalErrorW(GetStringEntry("INVALID_COMMANDLINE_PARAM", u"Invalid command line parameter: ") +
                         Windows1252ToUtf16(name));
-        FatalExit(0);
+        FatalExit(kFatalExitCode);
     }
 }
 

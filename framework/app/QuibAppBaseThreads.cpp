@@ -206,7 +206,7 @@ DDInterface* QuibAppBase::ChangeDisplay(bool is3D, bool reinitialise)
             return ChangeDisplay(false, true);
         ShowFatalErrorW(GetStringEntry("FAILED_INIT_DIRECTDRAW", u"Failed to initialize DirectDraw: ") +
                         Utf8ToUtf16(DisplayResultName(result)) + u" " + Utf8ToUtf16(display->errorText));
-        FatalExit(1);
+        FatalExit(kFatalExitCode);
         return display.get();
     }
     RefreshAllImages();

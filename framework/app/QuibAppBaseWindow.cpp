@@ -129,7 +129,7 @@ LPARAM QuibAppBase::WindowProc(Window& window, uint32_t message, WPARAM wParam, 
 
     if (message == WM_SIZE) {
         window_.minimisedNow = wParam == SIZE_MINIMIZED;
-        IdleCheck(TimeGetTime()); // minimised or back: pause or go on at once
+        IdleCheck(TimeGetTime()); // the window changed: pause or go on at once
     }
     else if (message == WM_SYSKEYDOWN && wParam != VK_F4)
         return 0; // only Alt+F4 reaches the default handling
@@ -413,6 +413,9 @@ void QuibAppBase::DestroyMainWindow()
 
 bool QuibAppBase::CreateMainWindow()
 {
+    // Until the screen mode of this window is recorded, what the window
+    // tells waits (RecordWindowEvent).
+    demo_.holdWindowEvents = demo_.recording;
     if (mainWindow) {
         DestroyMainWindow();
         widgetManager->screenImage = nullptr;
@@ -507,7 +510,7 @@ bool QuibAppBase::CreateMainWindow()
         }
         ShowFatalErrorW(
             GetStringEntry("PLEASE_SET_COLOR_DEPTH", u"Please set your desktop color depth to 16 bit."));
-        FatalExit(1);
+        FatalExit(kFatalExitCode);
         return false;
     }
     if (!screen_.windowed && (result == RESULT_EXCLUSIVE_FAIL || result == RESULT_DISPCHANGE_FAIL)) {
@@ -525,7 +528,7 @@ bool QuibAppBase::CreateMainWindow()
     if (result != RESULT_OK) {
         ShowFatalErrorW(GetStringEntry("FAILED_INIT_DIRECTDRAW", u"Failed to initialize DirectDraw: ") +
                         Utf8ToUtf16(DisplayResultName(result)) + u" " + Utf8ToUtf16(display->errorText));
-        FatalExit(1);
+        FatalExit(kFatalExitCode);
         return false;
     }
 

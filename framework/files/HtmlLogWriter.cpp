@@ -5,6 +5,10 @@
 #include "platform/Folders.h"
 #include "platform/MessageSink.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 namespace Quib {
 
 namespace {
@@ -88,6 +92,35 @@ std::string HtmlLogWriter::EscapeHtml(std::string_view text)
         case '>': out += "&gt;"; break;
         default: out += c; break;
         }
+    }
+    return out;
+}
+
+std::string HtmlLogWriter::PlainOfMarkup(std::string_view markup)
+{
+    static constexpr std::pair<std::string_view, char> kEntities[] = {{"&amp;", '&'},  {"&lt;", '<'},
+                                                                      {"&gt;", '>'},   {"&quot;", '"'},
+                                                                      {"&#39;", '\''}, {"&nbsp;", ' '}};
+    std::string out;
+    out.reserve(markup.size());
+    for (size_t i = 0; i < markup.size(); ++i) {
+        if (markup[i] == '<') {
+            const size_t end = markup.find('>', i);
+            if (end == std::string_view::npos)
+                break;
+            i = end;
+            continue;
+        }
+        if (markup[i] == '&') {
+            const auto entity = std::find_if(std::begin(kEntities), std::end(kEntities),
+                                             [&](const auto& e) { return markup.substr(i).starts_with(e.first); });
+            if (entity != std::end(kEntities)) {
+                out += entity->second;
+                i += entity->first.size() - 1;
+                continue;
+            }
+        }
+        out += markup[i];
     }
     return out;
 }

@@ -58,6 +58,9 @@ public:
     void Flush();
 
     static std::string EscapeHtml(std::string_view text);
+    // The words of markup, as a reader of the page sees them: tags dropped,
+    // the usual entities turned back into their characters.
+    static std::string PlainOfMarkup(std::string_view markup);
 
 private:
     // Writes text, every "\n" as CR LF.

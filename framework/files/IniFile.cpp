@@ -34,12 +34,17 @@ template <class CharT> bool LoadInto(BasicIniDocument<CharT>& doc, std::string_v
     return true;
 }
 
-template <class Doc> bool SaveFrom(std::string_view path, const Doc& doc)
+template <class Doc> bool SaveFrom(std::string_view path, const Doc& doc, int* error)
 {
     constexpr bool wide = std::is_same_v<Doc, IniDocumentW>;
     ScopedPakFile file = ScopedPakFile::OpenWrite(path, wide);
-    if (!file.IsOpen())
+    if (error)
+        *error = 0;
+    if (!file.IsOpen()) {
+        if (error)
+            *error = file.WriteError();
         return false;
+    }
     bool written;
     if constexpr (wide)
         written = doc.WriteW(file);
@@ -47,6 +52,10 @@ template <class Doc> bool SaveFrom(std::string_view path, const Doc& doc)
         written = doc.Write(file);
     // A failed write leaves the old file in place.
     bool closed = written ? file.Close() : false;
+    if (!written)
+        file.Close();
+    if (error && !(written && closed))
+        *error = file.WriteError();
     return written && closed;
 }
 
@@ -163,14 +172,14 @@ bool LoadIniFileW(IniDocumentW& doc, std::string_view path)
     return LoadInto(doc, path);
 }
 
-bool SaveIniFile(std::string_view path, const IniDocument& doc)
+bool SaveIniFile(std::string_view path, const IniDocument& doc, int* error)
 {
-    return SaveFrom(path, doc);
+    return SaveFrom(path, doc, error);
 }
 
-bool SaveIniFileW(std::string_view path, const IniDocumentW& doc)
+bool SaveIniFileW(std::string_view path, const IniDocumentW& doc, int* error)
 {
-    return SaveFrom(path, doc);
+    return SaveFrom(path, doc, error);
 }
 
 bool IniWriteEscaped(const std::string& value, ScopedPakFile& file)

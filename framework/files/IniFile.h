@@ -14,9 +14,10 @@ bool LoadIniFile(IniDocument& doc, std::string_view path);
 bool LoadIniFileW(IniDocumentW& doc, std::string_view path);
 
 // Writes a document atomically: true only when the whole file was written
-// and has replaced the old one, which is otherwise left as it was.
-bool SaveIniFile(std::string_view path, const IniDocument& doc);
-bool SaveIniFileW(std::string_view path, const IniDocumentW& doc);
+// and has replaced the old one, which is otherwise left as it was. On a
+// failure `error`, when given, gets the system's error number.
+bool SaveIniFile(std::string_view path, const IniDocument& doc, int* error = nullptr);
+bool SaveIniFileW(std::string_view path, const IniDocumentW& doc, int* error = nullptr);
 
 // The document as the writers put it into a file (without byte-order mark).
 template <class CharT> std::basic_string<CharT> IniFormatDocument(const BasicIniDocument<CharT>& doc);

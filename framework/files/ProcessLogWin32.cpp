@@ -42,7 +42,12 @@ struct EntryText {
 };
 
 EntryText Plain(std::string text) { return {HtmlLogWriter::EscapeHtml(text), std::move(text)}; }
-EntryText Markup(std::string text) { return {text, text}; }
+// Markup goes to the page as it stands and to the debugger as its words.
+EntryText Markup(std::string text)
+{
+    std::string plain = HtmlLogWriter::PlainOfMarkup(text);
+    return {std::move(text), std::move(plain)};
+}
 
 const std::string& HtmlOf(const EntryText& t) { return t.html; }
 const std::string& PlainOf(const EntryText& t) { return t.plain; }
@@ -109,7 +114,8 @@ bool ProcessLogWin32::Open(std::string_view path)
                        LOG_INFO);
     CSysInfo info;
     info.Gather();
-    mWriter.WriteEntry("Go to: <a href='#crash'>Crash dump</a>", LOG_INFO);
+    const EntryText crash = Markup("Go to: <a href='#crash'>Crash dump</a>");
+    mWriter.WriteEntry(crash.html, LOG_INFO, crash.plain);
     WriteSystemInformation(info);
     mWriter.Flush();
     return true;
@@ -152,6 +158,15 @@ void ProcessLogWin32::LogErrorAtArgs(const char* format, FormatArgs args)
         mWriter.WriteEntry(entries[i].html, LOG_ERROR, entries[i].plain);
     mWriter.WriteEntry("", LOG_BLOCK_END);
     mWriter.Flush();
+    ForgetSourcePos();
+}
+
+void ProcessLogWin32::ForgetSourcePos()
+{
+    mSourceFile.clear();
+    mCompiled.clear();
+    mFunction.clear();
+    mLine = 0;
 }
 
 void ProcessLogWin32::LogFlagsArgs(int flags, const char* format, FormatArgs args)
@@ -163,10 +178,12 @@ void ProcessLogWin32::LogFlagsArgs(int flags, const char* format, FormatArgs arg
         flags |= LOG_NO_TIME | LOG_NO_SOURCE;
     if (!(flags & LOG_NO_TIME))
         text = Compose("%s : %s", Markup(TimeOfDay()), text);
-    if (!(flags & LOG_NO_SOURCE))
+    // Only an entry whose position was set just before it names one.
+    if (!(flags & LOG_NO_SOURCE) && !mSourceFile.empty())
         text = Compose("%s(%d) : %s", Plain(mSourceFile), mLine, text);
     mWriter.WriteEntry(text.html, flags, text.plain);
     mWriter.Flush();
+    ForgetSourcePos();
 }
 
 void ProcessLogWin32::LogInfoArgs(const char* format, FormatArgs args)

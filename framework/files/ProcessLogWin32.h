@@ -30,6 +30,8 @@ private:
     friend class ProcessLog;
 
     void WriteSystemInformation(const CSysInfo& info);
+    // A position serves the one entry written after it.
+    void ForgetSourcePos();
 
     std::string mModulePath;
     std::string mSourceFile;

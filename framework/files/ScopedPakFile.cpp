@@ -16,7 +16,8 @@ ScopedPakFile::~ScopedPakFile()
 }
 
 ScopedPakFile::ScopedPakFile(ScopedPakFile&& other) noexcept
-    : mFile(std::exchange(other.mFile, nullptr)), mWriter(std::move(other.mWriter)), mWide(other.mWide)
+    : mFile(std::exchange(other.mFile, nullptr)), mWriter(std::move(other.mWriter)), mWide(other.mWide),
+      mWriteError(other.mWriteError)
 {
 }
 
@@ -27,6 +28,7 @@ ScopedPakFile& ScopedPakFile::operator=(ScopedPakFile&& other) noexcept
         mFile = std::exchange(other.mFile, nullptr);
         mWriter = std::move(other.mWriter);
         mWide = other.mWide;
+        mWriteError = other.mWriteError;
     }
     return *this;
 }
@@ -49,8 +51,10 @@ ScopedPakFile ScopedPakFile::OpenWrite(std::string_view path, bool wide)
         if (!alias.empty())
             holder.mWriter = std::make_unique<AtomicFileWriter>(alias);
     }
-    if (!holder.mWriter->IsOpen())
+    if (!holder.mWriter->IsOpen()) {
+        holder.mWriteError = holder.mWriter->Error();
         holder.mWriter.reset();
+    }
     return holder;
 }
 
@@ -73,6 +77,8 @@ bool ScopedPakFile::Close()
     }
     if (mWriter) {
         ok = mWriter->Commit();
+        if (!ok)
+            mWriteError = mWriter->Error();
         mWriter.reset();
     }
     return ok;

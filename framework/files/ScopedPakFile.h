@@ -32,11 +32,15 @@ public:
     // True when nothing failed; for a file opened for writing, only when
     // every write and the final rename succeeded.
     bool Close();
+    // Why a file opened for writing could not be opened or written: the
+    // system's error number (0 when nothing failed).
+    int WriteError() const { return mWriteError; }
 
 private:
     PakFile* mFile = nullptr;
     std::unique_ptr<AtomicFileWriter> mWriter;
     bool mWide = false;
+    int mWriteError = 0;
 };
 
 } // namespace Quib

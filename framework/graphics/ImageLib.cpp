@@ -1,5 +1,7 @@
 #include "framework/graphics/ImageLib.h"
 #include "framework/graphics/ImageLibInternal.h"
+#include "framework/files/PrintfFormat.h"
+#include "framework/files/ProcessLog.h"
 #include "framework/files/StringUtils.h"
 #include <algorithm>
 #include <iterator>
@@ -29,6 +31,19 @@ bool CloseWrittenFile(FILE* file)
 {
     bool ok = std::ferror(file) == 0;
     return std::fclose(file) == 0 && ok;
+}
+
+void LogUnreadablePicture(const std::string& path, const std::string& reason)
+{
+    QUIB_LOG_ERROR("Picture \"%s\" cannot be read: %s", path, reason);
+}
+
+void LogDamagedPicture(const std::string& path, const std::string& firstWarning, long warnings)
+{
+    std::string more;
+    if (warnings > 1)
+        more = StrFormat(", and %ld more warning%s", warnings - 1, warnings > 2 ? "s" : "");
+    QUIB_LOG_ERROR("Picture \"%s\" is damaged (%s%s); it is drawn as far as it decoded", path, firstWarning, more);
 }
 
 bool IsSaneSize(int64_t width, int64_t height)

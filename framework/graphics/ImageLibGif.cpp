@@ -230,15 +230,11 @@ void DecodeLzw(ByteReader& in, int minimumCodeSize, PixelPlacer& out)
     }
 }
 
-} // namespace
-
-// The first image of a GIF87a or GIF89a file, at the image's own size.
-std::unique_ptr<Image> ReadGif(const std::string& path)
+// The first image of an opened GIF87a or GIF89a file, at the image's own
+// size; null when the file is not one or is damaged before its pixels.
+std::unique_ptr<Image> DecodeGif(PakFile* file)
 {
-    PakHandle file = OpenForReading(path);
-    if (!file)
-        return nullptr;
-    ByteReader in(file.get());
+    ByteReader in(file);
 
     uint8_t header[13];
     if (!in.Read(header, sizeof header) ||
@@ -318,6 +314,19 @@ std::unique_ptr<Image> ReadGif(const std::string& path)
         PixelPlacer placer(*image, colors, (flags & 0x40) != 0);
         DecodeLzw(in, minimumCodeSize, placer);
     }
+    return image;
+}
+
+} // namespace
+
+std::unique_ptr<Image> ReadGif(const std::string& path)
+{
+    PakHandle file = OpenForReading(path);
+    if (!file)
+        return nullptr;
+    std::unique_ptr<Image> image = DecodeGif(file.get());
+    if (!image)
+        LogUnreadablePicture(path, "not a GIF picture, or damaged before its pixels");
     return image;
 }
 

@@ -33,4 +33,11 @@ std::unique_ptr<Image> NewImage(int64_t width, int64_t height);
 // Closes a file that was written; false when any write or the close failed.
 bool CloseWrittenFile(FILE* file);
 
+// Logs, with the file's name, why a picture file that was opened gave no
+// picture: "Picture "path" cannot be read: " + reason.
+void LogUnreadablePicture(const std::string& path, const std::string& reason);
+// Logs that a picture decoded past damage: the first warning (the
+// library's own words) and how many more there were.
+void LogDamagedPicture(const std::string& path, const std::string& firstWarning, long warnings);
+
 } // namespace Quib::ImageLib::Detail

@@ -215,66 +215,83 @@ void LoadJ2kCodec()
     codec.loaded = true;
 }
 
-// JPEG 2000 code streams and JP2 files (told apart by their first bytes),
-// 1 to 4 components; the result is always opaque.
-std::unique_ptr<Image> ReadJ2k(const std::string& path)
-{
-    if (!CodecReady())
-        return nullptr;
-    PakHandle file = OpenForReading(path);
-    if (!file)
-        return nullptr;
+namespace {
 
+// Keeps the first error the library reports.
+void KeepFirstError(const char* message, void* data)
+{
+    auto* failure = static_cast<std::string*>(data);
+    if (failure && failure->empty() && message) {
+        *failure = message;
+        while (!failure->empty() && (failure->back() == '\n' || failure->back() == ' '))
+            failure->pop_back();
+    }
+}
+
+// The picture of an opened file; null, with the reason, when it gives none.
+std::unique_ptr<Image> DecodeJ2k(PakFile* file, std::string& failure)
+{
     static constexpr uint8_t kJp2Magic[12] = {0, 0, 0, 0x0C, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A};
     uint8_t magic[12] = {};
-    size_t got = PakFRead(magic, 1, sizeof magic, file.get());
+    size_t got = PakFRead(magic, 1, sizeof magic, file);
     OPJ_CODEC_FORMAT format;
+    failure = "not a JPEG 2000 picture";
     if (got == sizeof magic && std::memcmp(magic, kJp2Magic, sizeof kJp2Magic) == 0)
         format = OPJ_CODEC_JP2;
     else if (got >= sizeof kCodestreamStart && std::memcmp(magic, kCodestreamStart, sizeof kCodestreamStart) == 0)
         format = OPJ_CODEC_J2K;
     else
         return nullptr;
-    if (PakFSeek(file.get(), 0, SEEK_SET) != 0)
+    failure = "damaged size segment";
+    if (PakFSeek(file, 0, SEEK_SET) != 0)
         return nullptr;
-    int64_t length = BytesLeft(file.get());
-    int64_t codestream = format == OPJ_CODEC_JP2 ? CodestreamOffset(file.get(), length) : 0;
-    if (!SizeSegmentSane(file.get(), codestream) || PakFSeek(file.get(), 0, SEEK_SET) != 0)
+    int64_t length = BytesLeft(file);
+    int64_t codestream = format == OPJ_CODEC_JP2 ? CodestreamOffset(file, length) : 0;
+    if (!SizeSegmentSane(file, codestream) || PakFSeek(file, 0, SEEK_SET) != 0)
         return nullptr;
 
+    failure.clear();
     Decoder d;
     d.stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE);
     d.codec = opj_create_decompress(format);
-    if (!d.stream || !d.codec)
+    if (!d.stream || !d.codec) {
+        failure = "no memory for the decoder";
         return nullptr;
-    opj_stream_set_user_data(d.stream, file.get(), nullptr);
+    }
+    opj_stream_set_user_data(d.stream, file, nullptr);
     opj_stream_set_user_data_length(d.stream, OPJ_UINT64(length));
     opj_stream_set_read_function(d.stream, StreamRead);
     opj_stream_set_skip_function(d.stream, StreamSkip);
     opj_stream_set_seek_function(d.stream, StreamSeek);
     opj_set_info_handler(d.codec, Quiet, nullptr);
     opj_set_warning_handler(d.codec, Quiet, nullptr);
-    opj_set_error_handler(d.codec, Quiet, nullptr);
+    opj_set_error_handler(d.codec, KeepFirstError, &failure);
 
+    // The library's own words where it gave any, else these.
+    auto fail = [&failure](const char* reason) {
+        if (failure.empty())
+            failure = reason;
+        return nullptr;
+    };
     opj_dparameters_t parameters;
     opj_set_default_decoder_parameters(&parameters);
     if (!opj_setup_decoder(d.codec, &parameters) || !opj_read_header(d.stream, d.codec, &d.image) || !d.image)
-        return nullptr;
+        return fail("damaged header");
     int64_t width = int64_t(d.image->x1) - int64_t(d.image->x0);
     int64_t height = int64_t(d.image->y1) - int64_t(d.image->y0);
     if (!IsSaneSize(width, height))
-        return nullptr;
+        return fail("its size is too large");
     if (!opj_decode(d.codec, d.stream, d.image) || !opj_end_decompress(d.codec, d.stream))
-        return nullptr;
+        return fail("damaged data");
     if (d.image->numcomps < 1 || d.image->numcomps > 4)
-        return nullptr;
+        return fail("unexpected number of components");
     for (OPJ_UINT32 c = 0; c < d.image->numcomps; ++c)
         if (!ComponentUsable(d.image->comps[c]))
-            return nullptr;
+            return fail("unusable component");
 
     std::unique_ptr<Image> result = NewImage(width, height);
     if (!result)
-        return nullptr;
+        return fail("no memory for the picture");
     const opj_image_t& image = *d.image;
     // One or two components are grey (the second, alpha, is dropped);
     // three or four are red, green and blue, or luma and two chroma
@@ -296,6 +313,24 @@ std::unique_ptr<Image> ReadJ2k(const std::string& path)
             *out++ = 0xFF000000u | Sample8(SampleAt(image, c0, x, y), c0) << 16 |
                      Sample8(SampleAt(image, c1, x, y), c1) << 8 | Sample8(SampleAt(image, c2, x, y), c2);
     return result;
+}
+
+} // namespace
+
+// JPEG 2000 code streams and JP2 files (told apart by their first bytes),
+// 1 to 4 components; the result is always opaque.
+std::unique_ptr<Image> ReadJ2k(const std::string& path)
+{
+    if (!CodecReady())
+        return nullptr;
+    PakHandle file = OpenForReading(path);
+    if (!file)
+        return nullptr;
+    std::string failure;
+    std::unique_ptr<Image> image = DecodeJ2k(file.get(), failure);
+    if (!image)
+        LogUnreadablePicture(path, failure);
+    return image;
 }
 
 } // namespace Quib::ImageLib

@@ -1,5 +1,4 @@
 #include "framework/graphics/ImageLibInternal.h"
-#include "platform/MessageSink.h"
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -16,18 +15,21 @@ using namespace Detail;
 
 namespace {
 
-// Fatal errors jump back into the reader or writer; the text of the first
-// warning (damaged data the library decoded past) is kept for the reader to
-// report, other messages are dropped.
+// Fatal errors jump back into the reader or writer with their text; the
+// text of the first warning (damaged data the library decoded past) is
+// kept for the reader to report, other messages are dropped.
 struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     char firstWarning[JMSG_LENGTH_MAX];
+    char error[JMSG_LENGTH_MAX];
 };
 
 [[noreturn]] void ErrorExit(j_common_ptr cinfo)
 {
-    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    err->pub.format_message(cinfo, err->error);
+    std::longjmp(err->jump, 1);
 }
 
 void OutputMessage(j_common_ptr) {}
@@ -48,6 +50,7 @@ void InstallErrorManager(j_common_ptr cinfo, ErrorManager& err)
     err.pub.output_message = OutputMessage;
     err.pub.emit_message = EmitMessage;
     err.firstWarning[0] = '\0';
+    err.error[0] = '\0';
 }
 
 // Source manager reading through the pak layer.
@@ -153,6 +156,7 @@ struct JpegRead {
     std::unique_ptr<Image> image;
     long warnings = 0;
     std::string firstWarning;
+    std::string failure; // why no picture came
 };
 
 bool Decompress(JpegRead& read)
@@ -162,6 +166,7 @@ bool Decompress(JpegRead& read)
     jpeg_progress_mgr progress;
     InstallErrorManager(reinterpret_cast<j_common_ptr>(&cinfo), err);
     if (setjmp(err.jump)) {
+        read.failure = err.error;
         jpeg_destroy_decompress(&cinfo);
         read.image.reset();
         return false;
@@ -186,16 +191,20 @@ bool Decompress(JpegRead& read)
         cmyk = true;
         break;
     default:
+        read.failure = "colour space " + std::to_string(int(cinfo.jpeg_color_space)) + " is not read";
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
     if (!IsSaneSize(cinfo.image_width, cinfo.image_height)) {
+        read.failure = "its size " + std::to_string(cinfo.image_width) + " x " +
+                       std::to_string(cinfo.image_height) + " is too large";
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
     jpeg_start_decompress(&cinfo);
     read.image = NewImage(cinfo.output_width, cinfo.output_height);
     if (!read.image || cinfo.output_components != 4) {
+        read.failure = read.image ? "unexpected components" : "no memory for the picture";
         jpeg_destroy_decompress(&cinfo);
         read.image.reset();
         return false;
@@ -277,16 +286,14 @@ std::unique_ptr<Image> ReadJpeg(const std::string& path)
         return nullptr;
     JpegRead read;
     read.file = file.get();
-    if (!Decompress(read))
+    if (!Decompress(read)) {
+        LogUnreadablePicture(path, read.failure);
         return nullptr;
+    }
     // A file cut short or with damaged data still gives what decoded (the
     // rest grey); the damage is told with the file's name.
     if (read.warnings > 0)
-        OutputDebugString("ReadJpeg: " + path + ": damaged data (" + read.firstWarning +
-                          (read.warnings > 1 ? ", and " + std::to_string(read.warnings - 1) +
-                                                     (read.warnings > 2 ? " more warnings" : " more warning")
-                                               : "") +
-                          "); the picture is kept as far as it decoded\n");
+        LogDamagedPicture(path, read.firstWarning, read.warnings);
     return std::move(read.image);
 }
 

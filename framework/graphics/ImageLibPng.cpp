@@ -11,10 +11,28 @@ namespace {
 // (up to 2 GB) before finding the file shorter. Unused here, so skipped.
 constexpr png_byte kSkippedChunks[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf\0pCAL\0sCAL";
 
-// Errors jump back into the reader or writer; warnings are dropped.
-[[noreturn]] void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+// What the library said while reading: the error that stopped it, the
+// first warning and how many there were.
+struct PngMessages {
+    std::string error;
+    std::string firstWarning;
+    long warnings = 0;
+};
 
-void PngWarning(png_structp, png_const_charp) {}
+// Errors jump back into the reader or writer; the reader keeps their words.
+[[noreturn]] void PngError(png_structp png, png_const_charp message)
+{
+    if (auto* said = static_cast<PngMessages*>(png_get_error_ptr(png)); said && message)
+        said->error = message;
+    png_longjmp(png, 1);
+}
+
+void PngWarning(png_structp png, png_const_charp message)
+{
+    auto* said = static_cast<PngMessages*>(png_get_error_ptr(png));
+    if (said && said->warnings++ == 0 && message)
+        said->firstWarning = message;
+}
 
 void ReadFromPak(png_structp png, png_bytep data, size_t length)
 {
@@ -28,11 +46,12 @@ struct PngRead {
     PakFile* file;
     std::unique_ptr<Image> image;
     std::unique_ptr<png_bytep[]> rows;
+    PngMessages said;
 };
 
 bool Decode(PngRead& read)
 {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &read.said, PngError, PngWarning);
     if (!png)
         return false;
     png_infop info = png_create_info_struct(png);
@@ -61,12 +80,14 @@ bool Decode(PngRead& read)
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != size_t(width) * 4) {
+        read.said.error = "unexpected row size";
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
     read.image = NewImage(width, height);
     read.rows.reset(new (std::nothrow) png_bytep[height]);
     if (!read.image || !read.rows) {
+        read.said.error = "no memory for the picture";
         png_destroy_read_struct(&png, &info, nullptr);
         read.image.reset();
         return false;
@@ -120,9 +141,14 @@ std::unique_ptr<Image> ReadPng(const std::string& path)
     PakHandle file = OpenForReading(path);
     if (!file)
         return nullptr;
-    PngRead read{file.get(), nullptr, nullptr};
-    if (!Decode(read))
+    PngRead read{file.get(), nullptr, nullptr, {}};
+    if (!Decode(read)) {
+        LogUnreadablePicture(path,
+                             read.said.error.empty() ? "not a PNG picture the reader takes" : read.said.error);
         return nullptr;
+    }
+    if (read.said.warnings > 0)
+        LogDamagedPicture(path, read.said.firstWarning, read.said.warnings);
     return std::move(read.image);
 }
 

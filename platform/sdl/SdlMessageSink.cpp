@@ -1,13 +1,113 @@
 #include "platform/sdl/SdlMessageSink.h"
 
+#include "platform/SingleInstance.h"
 #include "platform/TextCodecs.h"
 #include "platform/sdl/SdlWindowSystem.h"
 
 #include <SDL.h>
 
+#include <atomic>
+#include <csignal>
+#include <mutex>
+#include <pthread.h>
 #include <string>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace Quib {
+
+namespace {
+
+// Boxes showing now, from any thread.
+std::atomic<int> gBoxesShowing{0};
+// The game's process id, for its box children.
+std::atomic<pid_t> gGamePid{0};
+
+constexpr int kEndSignals[] = {SIGTERM, SIGINT};
+std::mutex gHandlersMutex;
+int gSinks = 0;
+struct sigaction gPrevious[2];
+struct sigaction gOurs;
+
+struct sigaction& PreviousFor(int sig)
+{
+    return gPrevious[sig == SIGTERM ? 0 : 1];
+}
+
+// Runs in every child forked from the game; acts in those forked to show a
+// box (SDL's), which run no program of their own and end with _exit.
+void OnForkedChild()
+{
+    if (gBoxesShowing.load() == 0)
+        return;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != gGamePid.load())
+        _exit(1); // the game ended before the line above
+    SingleInstance::ReleaseInForkedChild();
+}
+
+void ActAsByDefault(int sig)
+{
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void OnEndSignal(int sig, siginfo_t* info, void* context)
+{
+    if (gBoxesShowing.load() > 0) {
+        // The main loop waits for the box: the game ends here, and the box
+        // (its child) with it.
+        ActAsByDefault(sig);
+        return;
+    }
+    const struct sigaction& previous = PreviousFor(sig);
+    if (previous.sa_flags & SA_SIGINFO) {
+        if (previous.sa_sigaction)
+            previous.sa_sigaction(sig, info, context);
+    } else if (previous.sa_handler == SIG_DFL) {
+        ActAsByDefault(sig);
+    } else if (previous.sa_handler != SIG_IGN) {
+        previous.sa_handler(sig);
+    }
+    // SDL's handler puts itself back in place: ours comes first again.
+    sigaction(sig, &gOurs, nullptr);
+}
+
+// Counts a box as showing for as long as it lives.
+class ShowingBox {
+public:
+    ShowingBox() { gBoxesShowing.fetch_add(1); }
+    ~ShowingBox() { gBoxesShowing.fetch_sub(1); }
+    ShowingBox(const ShowingBox&) = delete;
+    ShowingBox& operator=(const ShowingBox&) = delete;
+};
+
+} // namespace
+
+SdlMessageSink::SdlMessageSink(SdlWindowSystem* windows) : mWindows(windows)
+{
+    static std::once_flag forkHandler;
+    std::call_once(forkHandler, [] { pthread_atfork(nullptr, nullptr, &OnForkedChild); });
+    gGamePid.store(getpid());
+    std::lock_guard lock(gHandlersMutex);
+    if (gSinks++ > 0)
+        return;
+    gOurs = {};
+    gOurs.sa_sigaction = &OnEndSignal;
+    gOurs.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&gOurs.sa_mask);
+    for (int sig : kEndSignals)
+        sigaction(sig, &gOurs, &PreviousFor(sig));
+}
+
+SdlMessageSink::~SdlMessageSink()
+{
+    std::lock_guard lock(gHandlersMutex);
+    if (--gSinks > 0)
+        return;
+    for (int sig : kEndSignals)
+        sigaction(sig, &PreviousFor(sig), nullptr);
+}
 
 std::vector<SdlMessageSink::Button> SdlMessageSink::ButtonsFor(unsigned style)
 {
@@ -66,7 +166,12 @@ int SdlMessageSink::ShowMessageBoxW(std::u16string_view text, std::u16string_vie
     box.numbuttons = int(data.size());
     box.buttons = data.data();
     int chosen = -1;
-    if (SDL_ShowMessageBox(&box, &chosen) != 0) {
+    int shown;
+    {
+        ShowingBox showing;
+        shown = SDL_ShowMessageBox(&box, &chosen);
+    }
+    if (shown != 0) {
         mStderr.DebugOutput(std::string("Message box not shown: ") + SDL_GetError());
         return mStderr.ShowMessageBox(utf8Text, utf8Caption, style);
     }

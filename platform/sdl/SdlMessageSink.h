@@ -13,9 +13,21 @@ class SdlWindowSystem;
 // show nothing (offscreen, dummy), without a window system, or when SDL
 // cannot show the box, the box goes to stderr and answers with its first
 // button, so nothing waits for a user who is not there.
+//
+// On X11 (and Wayland) SDL shows a box from a child process it forks, and
+// waits for it while the main loop stands still. So that a box never
+// outlives its game nor keeps the game's single-instance lock, a child
+// forked while a box shows dies with the game and lets go of the lock;
+// and SIGTERM or SIGINT arriving while a box shows ends the game at once
+// (the box with it) instead of waiting for the box to be closed. At other
+// times those signals go on to the handler that was there before (SDL's,
+// which asks for an orderly exit).
 class SdlMessageSink : public MessageSink {
 public:
-    explicit SdlMessageSink(SdlWindowSystem* windows) : mWindows(windows) {}
+    explicit SdlMessageSink(SdlWindowSystem* windows);
+    ~SdlMessageSink() override;
+    SdlMessageSink(const SdlMessageSink&) = delete;
+    SdlMessageSink& operator=(const SdlMessageSink&) = delete;
 
     void DebugOutput(std::string_view text) override { mStderr.DebugOutput(text); }
     int ShowMessageBox(std::string_view text, std::string_view caption, unsigned style) override;

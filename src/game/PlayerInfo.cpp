@@ -18,11 +18,13 @@ std::string Flag(bool value)
     return value ? "1" : "0";
 }
 
-void ReadFloat(const char* section, const char* key, float& value)
+bool ReadFloat(const char* section, const char* key, float& value)
 {
     std::string text;
-    if (GetGameShellHost().LookupProfileValue(section, key, text))
-        value = float(ParseDoubleC(text));
+    if (!GetGameShellHost().LookupProfileValue(section, key, text))
+        return false;
+    value = float(ParseDoubleC(text));
+    return true;
 }
 
 void ReadInt(const char* key, int32_t& value)
@@ -56,7 +58,7 @@ void PlayerInfo::ResetValues()
 void PlayerInfo::Save()
 {
     GameShellHost& host = GetGameShellHost();
-    host.SetProfileValue(kMain, "TimePlayed", StrFormat("%g", timePlayed));
+    host.SetProfileValue("Levels", "TimePlayed", StrFormat("%g", timePlayed));
     host.SetProfileValue(kMain, "Progress", StrFormat("%g", progress));
     host.SetProfileValue(kMain, "IsGameComplete", Flag(gameComplete));
     host.SetProfileValue(kMain, "IsShowTutorial", Flag(showTutorial));
@@ -83,11 +85,9 @@ void PlayerInfo::Load()
     ResetValues();
 
     GameShellHost& host = GetGameShellHost();
-    std::string legacy;
-    if (!host.LookupProfileValue(kMain, "TimePlayed", legacy) &&
-        host.LookupProfileValue("Levels", "TimePlayed", legacy) && legacy.find(',') == std::string::npos)
-        timePlayed = float(ParseDoubleC(legacy));
-    ReadFloat(kMain, "TimePlayed", timePlayed);
+    // Profiles of earlier builds keep it in [Main].
+    if (!ReadFloat("Levels", "TimePlayed", timePlayed))
+        ReadFloat(kMain, "TimePlayed", timePlayed);
     ReadFloat(kMain, "Progress", progress);
     ReadFlag("IsGameComplete", gameComplete);
     ReadFlag("IsShowTutorial", showTutorial);

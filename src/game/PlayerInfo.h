@@ -16,13 +16,13 @@ struct NotebookEntry {
 };
 
 // The player's progress in the current profile:
-//   [Main] TimePlayed, Progress ("%g"), IsGameComplete, IsShowTutorial,
+//   [Levels] TimePlayed ("%g"),
+//   [Main] Progress ("%g"), IsGameComplete, IsShowTutorial,
 //   TutorialHogItems, TutorialHogHint ("1"/"0"), CurTutor ("%d"),
 //   Notebook (the entry names joined with ","),
 //   [Notebook] <entry> = number,flag[,name,number]...
-// The time played used to be kept as [Levels] TimePlayed, where a level of
-// that name would overwrite it; such a value (one without a comma) is still
-// read when [Main] has none.
+// Earlier builds kept the time played as [Main] TimePlayed; it is read
+// from there when [Levels] has none.
 class PlayerInfo : public PlayerInfoBase {
 public:
     // [Game] ProgressParts when the setting is missing or below 1.

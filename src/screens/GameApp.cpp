@@ -27,6 +27,8 @@
 #include "src/game/FindDuplicateImages.h"
 #include "src/game/GameControllerCommon.h"
 #include "src/game/Musics.h"
+#include "src/game/Scenario.h"
+#include "src/game/ispy/GameControllerISpy.h"
 #include "src/game/Sounds.h"
 #include "src/game/minigames/QstMinigameMakers.h"
 #include "src/game/quest/QstGameControllerScene.h"
@@ -121,6 +123,8 @@ GameApp::~GameApp()
             scenes->ClearLevels();
         GameControllerCommon::Instance().FreeSharedPictures();
         GameControllerCommon::Instance().ReleaseAll();
+        if (Profiles* profiles = Profiles::Existing())
+            profiles->SetSaveHook(nullptr);
 
         if (cGlobalParticles* particles = cGlobalParticles::Instance()) {
             GetWidgetManager()->DetachChild(particles);
@@ -193,12 +197,19 @@ bool GameApp::LoadGroupOrExit(const std::string& group, bool bind)
             ok = false;
         }
     }
-    if (!ok) {
-        ShowFatalErrorA(GetResourceManager()->GetErrorText());
-        FatalExit(0);
-        Lifecycle().SetExiting(true);
-    }
+    if (!ok)
+        ShowResourceErrorAndExit();
     return ok;
+}
+
+void GameApp::ShowResourceErrorAndExit()
+{
+    std::string text = GetResourceManager()->GetErrorText();
+    if (!gameDatRefused.empty())
+        text += "\nThe data archive game.dat was refused: " + gameDatRefused;
+    ShowFatalErrorA(text);
+    FatalExit(kFatalExitCode);
+    Lifecycle().SetExiting(true);
 }
 
 void GameApp::InitHook()
@@ -209,7 +220,7 @@ void GameApp::InitHook()
     PakInterface* pak = GetSharedPakInterface();
     PakInterface& archives = pak ? *pak : GlobalPakInterface();
     gameDatOpened = archives.AddPakFile("game.dat");
-    const std::string gameDatRefused = archives.refusedReason;
+    gameDatRefused = archives.refusedReason;
     LoadCommonIni();
 
     // 3: the developer's duplicate-image pass ends the run.
@@ -244,9 +255,7 @@ void GameApp::InitHook()
 
     // 9-11: the resources; any failure ends the program.
     if (!GetResourceManager()->ParseManifest("data\\properties\\resources.xml")) {
-        ShowFatalErrorA(GetResourceManager()->GetErrorText());
-        FatalExit(0);
-        Lifecycle().SetExiting(true);
+        ShowResourceErrorAndExit();
         return;
     }
     if (!LoadGroupOrExit("Common", true) || !LoadGroupOrExit("Game", false))
@@ -278,8 +287,10 @@ void GameApp::InitHook()
     LoadCommonLayouts();
     ScreenBoardHooks::Install();
 
-    // 19-20: the player.
+    // 19-20: the player. Every write of the profile holds one moment of
+    // the game.
     Profiles& profiles = Profiles::Instance();
+    profiles.SetSaveHook([this] { StoreGameMoment(); });
     if (Quib::GetGameIniInt("CreateDeveloperProfile", "Game", -1, 0) != 0 && !profiles.LoadCurrent()) {
         profiles.AddProfile(u"Developer");
         profiles.SelectProfile(u"Developer");
@@ -322,6 +333,10 @@ void GameApp::HandleCmdLineParam(const std::string& name, const std::string& val
 void GameApp::UpdateOneFrame()
 {
     QuibAppBase::UpdateOneFrame();
+    if (savePending && !SceneScriptRunning()) {
+        savePending = false;
+        Profiles::Instance().SaveCurrent();
+    }
     if (musics)
         musics->Update();
     UpdateAmbientSounds(0.01f);
@@ -656,7 +671,27 @@ void GameApp::SetProfileValue(const std::string& section, const std::string& key
 
 void GameApp::SaveCurrentProfile()
 {
-    Profiles::Instance().SaveCurrent();
+    // Not in the middle of the script that asked: its later steps (a state
+    // set, an item into the bag, a wait and what follows it) belong to the
+    // same moment. The update's end writes it once they have run.
+    savePending = true;
+}
+
+bool GameApp::SceneScriptRunning() const
+{
+    auto* board = dynamic_cast<GameBoard*>(currentBoard);
+    return board && board->scene && board->scene->runningActions.Busy();
+}
+
+void GameApp::StoreGameMoment()
+{
+    if (QstGameControllerScene* scenes = QstGameControllerScene::Existing())
+        scenes->StoreAll();
+    GameControllerISpy::Instance().UnloadLevels();
+    if (GameControllerCommon* common = GameControllerCommon::Existing()) {
+        StoreAllLevelInfos();
+        common->Player().Save();
+    }
 }
 
 bool GameApp::HasActiveLevel()

@@ -111,15 +111,28 @@ private:
     void DoSwitchToBoard(BaseBoard* board);
     void DeleteBoard(BaseBoard* board);
     bool LoadGroupOrExit(const std::string& group, bool bind);
+    // The resource manager's error as a fatal error, and the end (with a
+    // refused archive named: the files it held are missing for that).
+    void ShowResourceErrorAndExit();
     // Recording: the player files go into the demo; playback: the run's
     // player files are the demo's, in a folder of their own.
     void UsePlayerFilesOfDemo();
+    // Before every write of the current profile: every loaded scene's
+    // state, the bags, the hidden-object searches, the level records and
+    // the player's values go into it, so that the file holds one moment.
+    void StoreGameMoment();
+    // A script of the scene on screen has not finished.
+    bool SceneScriptRunning() const;
 
     // A switch asked for while a transition runs waits for its end.
     std::unique_ptr<BaseBoard> queuedBoard;
     bool gameDatOpened = false;
+    std::string gameDatRefused; // why game.dat was refused, when it was
     // InitHook has run: the game-wide parts are this run's to take down.
     bool startUpRan = false;
+    // A save asked for in play (a milestone, a level passed) is made at the
+    // end of the update, once the scene's script has finished.
+    bool savePending = false;
 };
 
 // The game application; null while none exists.

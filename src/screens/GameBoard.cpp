@@ -1,5 +1,6 @@
 #include "src/screens/GameBoard.h"
 
+#include "framework/files/PrintfFormat.h"
 #include "framework/files/ProcessLog.h"
 #include "framework/files/FloatTransformer.h"
 #include "framework/graphics/Graphics.h"
@@ -15,13 +16,10 @@
 #include "src/game/quest/QstBook.h"
 #include "src/game/quest/QstBookButton.h"
 #include "src/game/quest/QstBookRecord.h"
-#include "src/game/quest/QstField.h"
-#include "src/game/quest/QstFieldItemLayer.h"
 #include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstPoolData.h"
 #include "src/game/quest/QstPoolExtBoard.h"
-#include "src/game/quest/QstPoolItemDrag.h"
 #include "src/game/quest/QstPoolWidget.h"
 #include "src/game/quest/QstScene.h"
 #include "src/game/quest/QstTutor.h"
@@ -31,7 +29,6 @@
 #include "src/screens/GameProgress.h"
 #include "src/ui/HintTimer.h"
 #include "src/ui/HintWidget.h"
-#include "src/ui/KeepOnScreen.h"
 #include "src/screens/InGameMenu.h"
 #include "src/screens/MessageBubble.h"
 #include "src/screens/Options.h"
@@ -39,6 +36,8 @@
 #include "src/ui/TGameButton.h"
 #include "src/ui/TImageWidget.h"
 #include "src/ui/ToolTip.h"
+#include "platform/MessageSink.h"
+#include "platform/TextCodecs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -114,7 +113,11 @@ void GameBoard::Init()
     controller.Start(boardName);
     if (pool)
         pool->RefreshPlaces();
+    const std::string scenePath = QstScene::FilePathFor(boardName);
+    const bool shownBefore = GetMessageSink().FileBoxShown(scenePath);
     scene = controller.GetActiveScene();
+    // A scene that failed to load just now has told the player in its box.
+    failureShown = !scene && !shownBefore && GetMessageSink().FileBoxShown(scenePath);
     if (!scene) {
         QUIB_LOG_ERROR("Game board: the scene \"%s\" cannot be had", boardName);
     } else {
@@ -164,15 +167,12 @@ void GameBoard::CreateInterface()
 {
     PsdPicture& pic = *layout;
     bubble->LoadLayout(pic);
-    bubble->place = [this](const Rect& atAnchor) { return PlaceBubble(atAnchor); };
     AddInterfaceWidget(CreateGameButton(pic, kMenuButton, "menu/menu_in", "menu/menu_gl", this, std::u16string()));
     AddInterfaceWidget(new GameProgress(pic.FindLayer("progress/progress_empty"),
                                         pic.FindLayer("progress/progress_full")));
     if (PsdPictureLayer* frame = pic.FindLayer("interface"); frame && frame->image) {
         auto* frameWidget = new TImageWidget(frame->image);
         frameWidget->SetBounds(frame->x, frame->y, 0, 0);
-        // Drawn over the strip's lower edge, it leaves the mouse to it.
-        frameWidget->mouseVisible = false;
         frame->drawn = false;
         AddInterfaceWidget(frameWidget);
     }
@@ -202,82 +202,20 @@ void GameBoard::CreateInterface()
     companionsAttached = true;
 }
 
-Point GameBoard::PlaceBubble(const Rect& atAnchor) const
-{
-    constexpr int kMargin = 16;
-    // What the player may want to see or click, with its weight.
-    std::vector<std::pair<Rect, int64_t>> busy;
-    auto add = [&](const FRect& r, const Point& origin, int64_t weight) {
-        if (r.width > 0 && r.height > 0)
-            busy.emplace_back(Rect(origin.x + int(r.x), origin.y + int(r.y), int(r.width), int(r.height)), weight);
-    };
-    if (scene) {
-        for (size_t i = 0; i < scene->onScreenFields.size(); ++i) {
-            QstField* field = scene->onScreenFields[i];
-            if (field->targetAlpha == 0.0f)
-                continue;
-            const Point origin = field->GetScreenPosition();
-            if (i > 0) {
-                // An open close-up: the bubble keeps off it altogether.
-                const Rect area = field->OpaqueScreenArea();
-                busy.emplace_back(area, 16);
-            }
-            for (const auto& layer : field->layers)
-                if (dynamic_cast<QstFieldItemLayer*>(layer.get()) && layer->IsShowing())
-                    add(layer->GetRect(), origin, 1);
-            // An exit with its label, which hangs below it.
-            for (const QstFieldExitLabel& label : field->exitLabels) {
-                if (!label.present)
-                    continue;
-                FRect r = field->GetExitLabelRect(label);
-                if (r.width > 0 && r.height > 0)
-                    add(FRect(r.x - 40.0f, r.y, r.width + 80.0f, r.height + 40.0f), origin, 4);
-            }
-        }
-    }
-    for (const Widget* child : children) {
-        if (child == scene || child == bubble.get() || child == tooltip.get() || child->width * 2 > width)
-            continue;
-        const Point at = child->GetScreenPosition();
-        busy.emplace_back(Rect(at.x, at.y, child->width, child->height), 4);
-    }
-    auto cost = [&](const Rect& r) {
-        int64_t sum = 0;
-        for (const auto& [area, weight] : busy) {
-            const Rect overlap = r.Intersection(area);
-            if (overlap.width > 0 && overlap.height > 0)
-                sum += int64_t(overlap.width) * overlap.height * weight;
-        }
-        return sum;
-    };
-    const int w = atAnchor.width, h = atAnchor.height;
-    const Point candidates[] = {
-        {atAnchor.x, atAnchor.y},
-        {atAnchor.x, kMargin},
-        {(width - w) / 2, kMargin},
-        {width - w - 6 * kMargin, kMargin},
-        {atAnchor.x, (height - h) / 2},
-        {width - w - kMargin, (height - h) / 2},
-    };
-    Point best(atAnchor.x, atAnchor.y);
-    int64_t bestCost = -1;
-    for (const Point& c : candidates) {
-        const Rect r(KeepSpanOnScreen(c.x, w, width, kMargin), KeepSpanOnScreen(c.y, h, height, kMargin), w, h);
-        const int64_t here = cost(r);
-        if (bestCost < 0 || here < bestCost) {
-            bestCost = here;
-            best = Point(r.x, r.y);
-        }
-    }
-    return best;
-}
-
 void GameBoard::UpdateBoard(float seconds)
 {
     if (!scene && !leftForMenu) {
-        // A scene that failed to load leaves nothing to play: the player
-        // goes back to the main menu (the load error was reported).
+        // A scene that failed to load leaves nothing to play: the player is
+        // told so (unless its own box did just now) and goes back to the
+        // main menu.
         leftForMenu = true;
+        QstScene* failed = QstGameControllerScene::Instance().FindLoadedScene(boardName);
+        const std::string text = failed && failed->LoadFailed()
+                                     ? failed->LoadFailureText()
+                                     : StrFormat("Scene \"%s\" cannot be played", boardName);
+        GameApp* app = GetGameApp();
+        if (app && !failureShown)
+            app->ShowMessageBox(Windows1252ToUtf16(text), u"Error");
         ShowMainMenu();
     }
     if (paused)
@@ -291,8 +229,6 @@ void GameBoard::UpdateBoard(float seconds)
         scene->color = Color(255, 255, 255, std::clamp(int(colorFactor * 255.0f), 0, 255));
     if (leavingScene)
         leavingScene->UpdateScene(seconds);
-    QstPoolItemDrag* held = poolWidget && poolWidget->pool ? poolWidget->pool->drag : nullptr;
-    tooltip->heldClear = held ? held->ScreenRect() : Rect();
     tooltip->Update(seconds);
     bubble->Update(seconds);
     if (scene)
@@ -338,11 +274,6 @@ void GameBoard::OnKeyDown(int key)
 {
     if (key == kKeyF5)
         ReloadTexts();
-    // Escape closes the open journal, as a click beside it does.
-    if (key == 27)
-        for (Widget* child : children)
-            if (auto* book = dynamic_cast<QstBook*>(child); book && book->target != 0.0f)
-                book->Close();
 }
 
 void GameBoard::ReloadTexts()

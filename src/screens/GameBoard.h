@@ -55,10 +55,6 @@ public:
 
     void ShowJournalAttention();
     void ShowToolTip(const std::u16string& text, float seconds);
-    // Where the hero's bubble (of the size given, at the layout's anchor)
-    // covers least of the scene's things, its exits, an open close-up and
-    // the board's controls: the anchor's place first among equals.
-    Point PlaceBubble(const Rect& atAnchor) const;
     void OpenOptions();
     void OpenJournal();
     void OpenInGameMenu();
@@ -68,6 +64,7 @@ public:
     std::unique_ptr<PsdPicture> layout;
     QstScene* scene = nullptr;        // the controller's
     bool leftForMenu = false;         // the scene could not be had: back to the menu once
+    bool failureShown = false;        // the scene failed as this board began, in a box of its own
     QstScene* leavingScene = nullptr; // the controller's; not a child
     float colorFactor = 1.0f;
     QstPoolWidget* poolWidget = nullptr;

@@ -2,19 +2,11 @@
 
 #include "framework/files/ProcessLog.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
 #include "src/GameSettings.h"
 #include "src/game/PsdPicture.h"
 
-#include <algorithm>
-
 namespace Quib {
-
-namespace {
-
-constexpr int kPlaqueLeft = 390; // a close-up's Close plaque begins right of this
-constexpr int kMarginsX = 15 + 10 + 2; // the text's left and right margins in the bubble
-
-} // namespace
 
 float TextDisplayTime(const std::u16string& text)
 {
@@ -35,9 +27,6 @@ void MessageBubble::LoadLayout(PsdPicture& layout)
     layer->drawn = false;
     anchorX = layer->x;
     anchorY = layer->y + (picture ? picture->height : 0);
-    // The bubble ends left of an open close-up's Close plaque (centred at
-    // the bottom of the screen), so that it never covers it.
-    wrapWidth = std::clamp(kPlaqueLeft - anchorX - kMarginsX, 120, kWrapWidth);
     SetBounds(anchorX, anchorY, 0, 0);
 }
 
@@ -53,9 +42,7 @@ void MessageBubble::LayoutText(int widest, int textHeight)
         return;
     }
     const int h = textHeight + 35 + 10;
-    const Rect atAnchor(anchorX, anchorY - h, widest + kMarginsX, h);
-    const Point at = place ? place(atAnchor) : Point(atAnchor.x, atAnchor.y);
-    SetBounds(at.x, at.y, atAnchor.width, atAnchor.height);
+    SetBounds(anchorX, anchorY - h, widest + 15 + 10 + 2, h);
 }
 
 void MessageBubble::Expire()
@@ -68,13 +55,33 @@ void MessageBubble::Draw(Graphics& g)
     g.colorizeImages = true;
     g.color = ColorWithAlpha(alpha, Color::White);
     g.DrawImageNineSlice(Rect(0, 0, width, height), picture);
-    DrawOutlinedText(g, 15, 10, wrapWidth);
+    DrawOutlinedText(g, 15, 10, kWrapWidth);
 }
 
-bool MessageBubble::AcceptsPoint(int, int)
+bool MessageBubble::AcceptsPoint(int px, int py)
 {
-    // A click meant for the scene is never swallowed by the bubble.
-    return false;
+    if (alpha == 0.0f || !picture)
+        return false;
+    // The point on the nine-sliced picture: corners a third of its size.
+    const int cw = picture->width / 3, ch = picture->height / 3;
+    auto map = [](int v, int size, int corner, int pictureSize) {
+        if (v < corner)
+            return v;
+        if (v >= size - corner)
+            return v - size + pictureSize;
+        return corner;
+    };
+    const int sx = map(px, width, cw, picture->width);
+    const int sy = map(py, height, ch, picture->height);
+    if (sx < 0 || sy < 0 || sx >= picture->width || sy >= picture->height)
+        return false;
+    auto* memory = dynamic_cast<MemoryImage*>(picture);
+    return !memory || int(memory->GetPixel(sx, sy) >> 24) > kHitAlpha;
+}
+
+void MessageBubble::OnMouseDownButton(int, int, int, int)
+{
+    Show(std::u16string(), 0.0f);
 }
 
 } // namespace Quib

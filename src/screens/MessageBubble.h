@@ -1,9 +1,7 @@
 #pragma once
-#include "framework/core/Rect.h"
 #include "src/ui/FadingCaption.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace Quib {
@@ -15,11 +13,13 @@ class PsdPicture;
 // length (res\game.ini [Game], defaults 1.0 and 0.1, read once).
 float TextDisplayTime(const std::u16string& text);
 
-// The hero's speech bubble: the layout's "bubble" picture stretched about
-// the text, growing upward from its bottom-left anchor, or where the board
-// places it clear of what it speaks of. Clicks go through it to the scene.
+// The hero's speech bubble at a fixed place of the board: the layout's
+// "bubble" picture stretched about the text, growing upward from its
+// bottom-left anchor. A click on its visible body dismisses it.
 class MessageBubble : public FadingCaption {
 public:
+    static constexpr int kHitAlpha = 10; // picture alpha a hit must exceed
+
     MessageBubble() = default;
 
     // Takes the picture of the layer "bubble" (which is no longer drawn by
@@ -30,13 +30,11 @@ public:
 
     void Draw(Graphics& g) override;
     bool AcceptsPoint(int px, int py) override;
+    void OnMouseDownButton(int px, int py, int button, int count) override;
 
     Image* picture = nullptr; // the layout's
     int32_t anchorX = 0;
     int32_t anchorY = 0;
-    // The board's choice of place for a bubble of that size (its top-left
-    // corner, given the anchor's place); unset: the anchor's.
-    std::function<Point(const Rect& atAnchor)> place;
 
 protected:
     void LayoutText(int widest, int textHeight) override;

@@ -84,9 +84,6 @@ TPsdEditDialog::TPsdEditDialog(const std::string& okKey, const std::string& canc
         AttachChild(edit);
         const std::u16string start = *text;
         edit->SetText(start, true);
-        // A name given to change is selected whole: typing replaces it.
-        if (!edit->text.empty())
-            edit->anchor = 0;
         AllowText(0, edit->text);
     } else {
         layout->SetLayerDrawFlag("profile_bar", false);

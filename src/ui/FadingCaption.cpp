@@ -30,7 +30,7 @@ void FadingCaption::ShowPending()
     if (gQuibAppBase)
         measuring.clipRect = Rect(0, 0, gQuibAppBase->Screen().AppWidth(), gQuibAppBase->Screen().AppHeight());
     int widest = 0;
-    const int textHeight = measuring.MeasureWrappedText(wrapWidth, text, -1, &widest);
+    const int textHeight = measuring.MeasureWrappedText(kWrapWidth, text, -1, &widest);
     LayoutText(widest, textHeight);
     Invalidate();
 }

@@ -24,14 +24,13 @@ public:
     std::u16string text;        // shown
     std::u16string pendingText; // waits for the shown one to fade out
     float displayTime = 0.0f;   // seconds left
-    int wrapWidth = kWrapWidth; // the width the text is wrapped in
 
 protected:
     // The text given with its display time.
     void SetCaption(const std::u16string& newText, float seconds);
     // The pending text becomes the shown one, faded out, and is measured.
     void ShowPending();
-    // The size of the shown text wrapped in wrapWidth.
+    // The size of the shown text wrapped in kWrapWidth.
     virtual void LayoutText(int widest, int textHeight) = 0;
     // Per update while a text is shown, after the fade step.
     virtual void AfterFade(float step) { (void)step; }

@@ -4,9 +4,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/WidgetApp.h"
 #include "framework/widgets/WidgetManager.h"
-#include "src/ui/KeepOnScreen.h"
 
-#include <algorithm>
 
 namespace Quib {
 
@@ -36,26 +34,16 @@ void ToolTip::AfterFade(float step)
         screen = TheWidgetApp()->GetWidgetManager();
     if (!screen)
         return;
+    // Below right of the mouse; near the bottom it eases up above it, and
+    // at the right edge it is pushed left.
     int newX = screen->mouseX + 10;
     int newY = screen->mouseY + 40;
     flipped = height + newY >= screen->height;
     ApproachFloat(flipAmount, step, flipped ? 1.0f : 0.0f);
     newX -= int(flipShift * flipAmount);
     newY -= int(flipLift * flipAmount);
-    newX = KeepSpanOnScreen(newX, width, screen->width, kScreenMargin);
-    newY = KeepSpanOnScreen(newY, height, screen->height, kScreenMargin);
-    auto covers = [&](const Rect& r) {
-        const Rect common = Rect(newX, newY, width, height).Intersection(r);
-        return common.width > 0 && common.height > 0;
-    };
-    // Above the held picture, or below it where the screen ends above.
-    if (covers(heldClear)) {
-        newY = heldClear.y - height - kScreenMargin;
-        if (newY < 0)
-            newY = heldClear.y + heldClear.height + kScreenMargin;
-    }
-    if (covers(keepClear))
-        newY = std::max(0, keepClear.y - height - kScreenMargin);
+    if (newX + width >= screen->width)
+        newX = screen->width - width;
     MoveTo(newX, newY);
 }
 
@@ -72,8 +60,7 @@ void ToolTip::Draw(Graphics& g)
         g.color = back;
         g.FillRectangle(0, 0, width, height);
     }
-    // Wrapped as it was measured, so the lines fit the box.
-    DrawOutlinedText(g, 6, 4, wrapWidth);
+    DrawOutlinedText(g, 6, 4, width - 10);
     g.color = ColorWithAlpha(alpha * 0.6f, brown);
     g.OutlineRectangle(0, 0, width - 1, height - 1);
 }

@@ -77,7 +77,7 @@ TEST(AppStart, AnUnusableDemoEndsTheStartWithItsMessage)
     TestApp app;
     app.Demo().SetPlaying(true);
     app.Initialize();
-    EXPECT_EQ(env.fatalExits, std::vector<int>{0});
+    EXPECT_EQ(env.fatalExits, std::vector<int>{kFatalExitCode});
     ASSERT_EQ(env.sink.boxes.size(), 1u);
     EXPECT_EQ(env.sink.boxes[0].caption, "FATAL ERROR");
     EXPECT_EQ(env.sink.boxes[0].text.rfind("Demo file not found: ", 0), 0u);

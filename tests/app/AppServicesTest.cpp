@@ -423,6 +423,30 @@ TEST(AppDisplayFallbacks, AFailedPresentRebuildsTheDisplay)
     EXPECT_FALSE(own.Timing().DisplayLost());
 }
 
+// A display lost where neither a window (the desktop is too small) nor
+// full screen can be had: the fatal box, and an exit that is no success.
+TEST(AppDisplayFallbacks, ADisplayThatCannotComeBackEndsTheRunAsAFailure)
+{
+    HeadlessAppEnvironment env;
+    env.windows.screen = {640, 480, {0, 0, 640, 450}, 60, 32};
+    TestApp own;
+    own.SetDisplayFactory([](QuibAppBase& owner) { return std::make_unique<FlakyDisplay>(&owner); });
+    own.Initialize();
+    ASSERT_TRUE(own.MainWindow());
+    own.MainWindow()->Show(ShowCommand::Show);
+    own.WindowState().SetActive(true);
+    own.Screen().SetWindowedWanted(true);
+    own.Screen().SetFullScreenImpossible(true);
+    EXPECT_EQ(own.Lifecycle().ExitCode(), 0);
+    static_cast<FlakyDisplay&>(*own.DisplayInterface()).failures = 1;
+    own.Timing().SetForceDraw(true);
+    own.DrawDirtyStuff();
+    ASSERT_EQ(env.sink.boxes.size(), 1u);
+    EXPECT_EQ(env.sink.boxes[0].text, "Please set your desktop color depth to 16 bit.");
+    EXPECT_TRUE(own.Lifecycle().Exiting());
+    EXPECT_EQ(own.Lifecycle().ExitCode(), kFatalExitCode);
+}
+
 // A capability test whose outcome is given.
 class GivenTester : public DisplayTester {
 public:
@@ -492,27 +516,52 @@ TEST_F(AppServices, AFailedPresentClearsTheRenderTargetFailure)
     EXPECT_FALSE(gD3DRenderTargetFailed);
 }
 
-TEST_F(AppServices, UpdatesAndDrawsPauseWhileTheWindowCannotBeSeen)
+// Minimised, the game's updates go on (counted, the music stepped); only
+// the widgets rest, so nothing of them is updated or drawn.
+TEST_F(AppServices, WhileMinimisedUpdatesAndMusicRunAndTheWidgetsRest)
 {
     auto* widget = app.Adopt(new RecordingWidget);
     widget->SetBounds(0, 0, 50, 50);
     widget->animate = true;
     Pump(500);
-    const int updates = app.Timing().UpdateCount(), draws = app.Timing().DrawCount();
-    EXPECT_GT(updates, 0);
+    EXPECT_GT(widget->updates, 0);
     Window().Show(ShowCommand::Minimise);
-    Pump(1500);
-    EXPECT_TRUE(app.Timing().IdlePaused());
-    const int pausedAt = app.Timing().UpdateCount();
-    EXPECT_LT(pausedAt - updates, 10); // stopped within the step of the minimise
-    const int drawsPaused = app.Timing().DrawCount();
-    Pump(3000); // the loop sleeps meanwhile: the clock moves
-    EXPECT_EQ(app.Timing().UpdateCount(), pausedAt);
-    EXPECT_EQ(app.Timing().DrawCount(), drawsPaused);
-    EXPECT_GT(drawsPaused, draws - 1);
+    Pump(100);
+    ASSERT_TRUE(app.WindowState().Minimised());
+    const int updates = app.Timing().UpdateCount(), music = app.music->updates;
+    const int widgetUpdates = widget->updates, widgetDraws = widget->draws;
+    Pump(1000);
+    EXPECT_FALSE(app.Timing().IdlePaused());
+    EXPECT_GE(app.Timing().UpdateCount() - updates, 90); // 100 a second
+    EXPECT_EQ(app.music->updates - music, app.Timing().UpdateCount() - updates);
+    EXPECT_EQ(widget->updates, widgetUpdates);
+    EXPECT_EQ(widget->draws, widgetDraws);
 
     Window().Show(ShowCommand::Restore);
     Pump(300);
+    EXPECT_GT(widget->updates, widgetUpdates + 10);
+    EXPECT_GT(widget->draws, widgetDraws);
+}
+
+// A hidden window pauses everything until it shows again.
+TEST_F(AppServices, UpdatesAndDrawsPauseWhileTheWindowIsHidden)
+{
+    auto* widget = app.Adopt(new RecordingWidget);
+    widget->SetBounds(0, 0, 50, 50);
+    widget->animate = true;
+    Pump(500);
+    Window().Show(ShowCommand::Hide);
+    Pump(1500); // the draw's idle check sees it within a second
+    EXPECT_TRUE(app.Timing().IdlePaused());
+    const int pausedAt = app.Timing().UpdateCount(), music = app.music->updates;
+    const int drawsPaused = app.Timing().DrawCount();
+    Pump(3000); // the loop sleeps meanwhile: the clock moves
+    EXPECT_EQ(app.Timing().UpdateCount(), pausedAt);
+    EXPECT_EQ(app.music->updates, music);
+    EXPECT_EQ(app.Timing().DrawCount(), drawsPaused);
+
+    Window().Show(ShowCommand::Show);
+    Pump(1500);
     EXPECT_FALSE(app.Timing().IdlePaused());
     EXPECT_GT(app.Timing().UpdateCount(), pausedAt + 10);
     EXPECT_GT(app.Timing().DrawCount(), drawsPaused);

@@ -10,6 +10,7 @@
 #include "framework/app/DemoDialog.h"
 #include "framework/app/DisplayTester.h"
 #include "framework/app/MarkerListBox.h"
+#include "framework/files/ProcessLog.h"
 #include "framework/files/Random.h"
 #include "framework/graphics/Graphics.h"
 #include "platform/Clipboard.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -146,6 +148,23 @@ public:
         GetWidgetManager()->DrawScreen();
         frames.push_back({Timing().UpdateCount(), ScreenChecksum(*DisplayInterface()->ScreenSurface()), painter->crt, painter->mt});
     }
+    // While recording, the window gets the mouse as it is being made and
+    // applies that message in a step of its own there, as a message box
+    // shown at that moment would.
+    void BeforeDisplayInitHook() override
+    {
+        TestApp::BeforeDisplayInitHook();
+        if (!mouseWhileMade || !Demo().Recording())
+            return;
+        mouseWhileMade = false;
+        if (auto* window = dynamic_cast<HeadlessWindow*>(MainWindow())) {
+            window->MouseMove(30, 40);
+            // One queued message a step: the window's own come first.
+            for (int i = 0; i < 20 && !WindowState().MouseInside(); ++i)
+                AppStep(nullptr);
+        }
+    }
+    bool mouseWhileMade = false;
     // Runs once while a demo dialog is open (its draws go on meanwhile).
     bool DrawDirtyStuff() override
     {
@@ -166,14 +185,16 @@ struct RunResult {
     std::vector<std::string> painterLog;
     std::vector<std::string> buttonLog;
     int updates = 0;
+    std::vector<std::string> outOfStep; // the replay's log lines that say so
 };
 
 // Records the script into the file.
-RunResult Record(const std::string& file)
+RunResult Record(const std::string& file, bool mouseWhileMade = false)
 {
     HeadlessAppEnvironment env(100000);
     env.windows.GetClipboard().SetText("recorded clipboard");
     DemoProgram app;
+    app.mouseWhileMade = mouseWhileMade;
     app.Demo().SetRecording(true);
     app.Demo().SetDemoFileName(file);
     app.Initialize();
@@ -214,7 +235,7 @@ RunResult Record(const std::string& file)
     };
     app.Run();
     EXPECT_TRUE(app.WindowState().ClosedByUser());
-    RunResult result{app.frames, app.painter->log, app.button->log, app.Timing().UpdateCount()};
+    RunResult result{app.frames, app.painter->log, app.button->log, app.Timing().UpdateCount(), {}};
     return result; // the file is written as the program ends
 }
 
@@ -240,7 +261,11 @@ RunResult Replay(const std::string& file, std::string* error = nullptr,
     EXPECT_TRUE(app.Lifecycle().Exiting());
     EXPECT_FALSE(app.WindowState().ClosedByUser()); // the recorded close ended it
     EXPECT_TRUE(app.DemoFinished());
-    return {app.frames, app.painter->log, app.button->log, app.Timing().UpdateCount()};
+    RunResult result{app.frames, app.painter->log, app.button->log, app.Timing().UpdateCount(), {}};
+    for (const std::string& line : env.sink.debugLines)
+        if (line.find("out of step") != std::string::npos)
+            result.outOfStep.push_back(line);
+    return result;
 }
 
 void ExpectSameRun(const RunResult& replayed, const RunResult& recorded)
@@ -518,6 +543,85 @@ TEST(DemoReplay, TheThreeDOutcomeIsRecordedAndReplayed)
     EXPECT_EQ(replayed.warning, recorded.warning);
 }
 
+// The events of a file in order, fillers left out, with their updates.
+std::vector<std::pair<int32_t, DemoEvent>> EventsOf(const DemoFileData& data)
+{
+    std::vector<std::pair<int32_t, DemoEvent>> events;
+    Buffer in = data.events;
+    int32_t update = 0;
+    for (;;) {
+        int delta = 0;
+        bool mouseClass = false;
+        int code = 0;
+        if (DemoEventStream::ReadHeader(in, delta, mouseClass, code) != DemoReadResult::Ok)
+            break;
+        DemoEvent event;
+        if (DemoEventStream::ReadData(in, data.version, mouseClass, code, event) != DemoReadResult::Ok)
+            break;
+        update += delta;
+        if (mouseClass || code != DEMO_FILLER)
+            events.emplace_back(update, event);
+    }
+    return events;
+}
+
+// The window gets the mouse while it is being made: the file holds the
+// screen mode of that window first after the registry and value events of
+// the start, where a player takes it, and the window's own events after
+// it; the player reads it in step to its end. A file of earlier builds,
+// with those events before the screen mode, is read alike. (The painter
+// does not exist yet when the recording's window gets that mouse, so the
+// first frames of the replay show it where the early mouse was.)
+TEST(DemoReplay, TheWindowsOwnEventsFollowTheScreenModeItWasMadeWith)
+{
+    TempDir dir;
+    ProcessLog::GetInstance()->Open(dir / "log.html"); // its errors reach the test's sink
+    const std::string file = dir / "early.dmo";
+    const RunResult recorded = Record(file, true);
+    DemoFileData data;
+    std::string error;
+    ASSERT_TRUE(ParseDemoFile(TempDir::ReadFile(file), data, error)) << error;
+    std::vector<std::pair<int32_t, DemoEvent>> events = EventsOf(data);
+    const auto mode = std::find_if(events.begin(), events.end(), [](const auto& e) {
+        return !e.second.mouseClass && e.second.code == DEMO_SCREEN_MODE;
+    });
+    ASSERT_NE(mode, events.end());
+    for (auto it = events.begin(); it != mode; ++it) {
+        const int code = it->second.code;
+        EXPECT_TRUE(!it->second.mouseClass &&
+                    (code == DEMO_REGISTRY_READ || code == DEMO_REGISTRY_WRITE || code == DEMO_VALUE))
+            << "event " << code << " before the screen mode";
+    }
+    ASSERT_GE(events.end() - mode, 3);
+    const DemoEvent& position = (mode + 1)->second;
+    EXPECT_FALSE(position.mouseClass);
+    EXPECT_EQ(position.code, DEMO_MOUSE_POSITION);
+    EXPECT_EQ(Point(position.x, position.y), Point(30, 40));
+    EXPECT_EQ((mode + 2)->second.code, DEMO_MOUSE_ENTER);
+    EXPECT_EQ(recorded.painterLog.size(), 8u);
+    EXPECT_EQ(recorded.frames.front().update, 1) << "the mouse came before any update";
+
+    const auto expectReadInStep = [&](const std::string& path) {
+        const RunResult replayed = Replay(path, &error);
+        EXPECT_EQ(error, "");
+        EXPECT_TRUE(replayed.outOfStep.empty()) << replayed.outOfStep.front();
+        EXPECT_EQ(replayed.updates, recorded.updates);
+        EXPECT_EQ(replayed.painterLog, recorded.painterLog);
+        EXPECT_EQ(replayed.buttonLog, recorded.buttonLog);
+    };
+    expectReadInStep(file);
+
+    // As earlier builds wrote it: the window's two events first.
+    std::rotate(mode, mode + 1, mode + 3);
+    DemoEventStream earlier;
+    for (const auto& [update, event] : events)
+        earlier.WriteEvent(update, event);
+    data.events = earlier.buffer;
+    const std::string earlierFile = dir / "earlier.dmo";
+    std::ofstream(earlierFile, std::ios::binary) << FormatDemoFile(data);
+    expectReadInStep(earlierFile);
+}
+
 TEST(DemoReplay, ADamagedRecordingEndsTheStartWithAMessage)
 {
     const std::string folder = std::string(QUIB_TEST_DATA) + "/demo";
@@ -528,7 +632,8 @@ TEST(DemoReplay, ADamagedRecordingEndsTheStartWithAMessage)
     std::ofstream(file, std::ios::binary) << bytes.substr(0, bytes.size() - 3);
     std::string error;
     const RunResult replayed = Replay(file, &error);
-    EXPECT_EQ(error, "Invalid demo file. Its events are not the length it gives.");
+    // The box names the file.
+    EXPECT_EQ(error, "Invalid demo file. Its events are not the length it gives.\nFile: " + file);
     EXPECT_TRUE(replayed.frames.empty());
 }
 

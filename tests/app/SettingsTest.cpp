@@ -317,7 +317,7 @@ TEST(CommandLine, OptionsSetTheirModes)
     ASSERT_EQ(sink.boxes.size(), 1u);
     EXPECT_EQ(sink.boxes[0].text, "Invalid command line parameter: -bogus");
     EXPECT_EQ(sink.boxes[0].caption, "FATAL ERROR");
-    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(exitCode, kFatalExitCode);
     SetFatalExitHandler(nullptr);
 }
 

@@ -1,11 +1,12 @@
 // What the player sees on the game's screens, drawn headless on the
 // generated data: the in-game menu darkens everything beneath it, tooltips
 // stay whole on the screen, the popups' texts and buttons are filled, the
-// bag opens at the lower edge and the held item hangs at the pointer, and
-// boxes and bubbles keep clear of what they speak of.
+// bag opens over its tab and the held item hangs below right of the
+// pointer, and the help boxes and the bubble keep clear of what they speak of.
 #include "framework/app/DDInterface.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/Font.h"
+#include "framework/files/StringUtils.h"
 #include "framework/graphics/ImageLib.h"
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/WidgetManager.h"
@@ -18,6 +19,7 @@
 #include "src/game/minigames/QstFieldMinigame.h"
 #include "src/game/quest/QstFieldControl.h"
 #include "src/game/quest/QstItemState.h"
+#include "src/game/quest/QstItemStateDraw.h"
 #include "src/game/quest/QstPoolData.h"
 #include "src/game/quest/QstPoolEntry.h"
 #include "src/game/quest/QstPoolItemDrag.h"
@@ -44,6 +46,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -175,11 +178,11 @@ protected:
         EXPECT_TRUE(StepUntil([&] { return pool->slide == 1.0f; }, 1000));
         return pool;
     }
-    // The pointer rests on the screen's lower edge over the strip until the
-    // strip is up, then clicks the cell of the item.
+    // The pointer rests on the bag's tab until the strip is up, then clicks
+    // the cell of the item.
     bool TakeFromBag(QstPoolData& pool, QstItem* item)
     {
-        app->GetWidgetManager()->HandleMouseMove(pool.stripX + pool.stripWidth / 2, 767);
+        app->GetWidgetManager()->HandleMouseMove(pool.stripX + pool.lowArrowX + 20, pool.stripY + pool.lowArrowY + 10);
         if (!StepUntil([&] { return pool.slide == 0.0f; }, 300))
             return false;
         for (const QstPoolPlace& place : pool.places)
@@ -210,73 +213,93 @@ protected:
     int shotCount = 0;
 };
 
-TEST_F(ScreenLook, TheBagOpensAtTheLowerEdgeAndTheHeldItemHangsAtThePointerAlone)
+TEST_F(ScreenLook, TheBagOpensOverItsTabAndTheHeldItemHangsBelowRightOfThePointer)
 {
     GameBoard* board = nullptr;
     QstPoolData* strip = MatchInTheHiddenBag(board);
     ASSERT_NE(strip, nullptr);
     QstPoolData& pool = *strip;
     QstItem* match = board->scene->GetItem("match");
-
-    // A press on the hidden strip at the lower edge, over the match's cell,
-    // takes nothing; the pointer resting there brings the strip up.
-    const int overMatch = pool.stripX + int(pool.places[0].x + pool.places[0].width / 2);
-    Click(overMatch, 767);
-    EXPECT_EQ(pool.GetDraggedItem(), nullptr);
-    // Halfway up, the cell shows more than its upper half: a press there
-    // takes the match while the bag still rises; another puts it back.
-    ASSERT_TRUE(StepUntil([&] { return pool.slide <= 0.45f; }, 200));
-    ASSERT_GT(pool.slide, 0.0f);
-    const int cellMiddle = pool.stripY + int(pool.places[0].y + pool.places[0].height / 2);
-    ASSERT_LT(cellMiddle, 768);
     WidgetManager& wm = *app->GetWidgetManager();
-    wm.HandleMouseMove(overMatch, cellMiddle);
-    wm.HandleMouseDown(overMatch, cellMiddle, CLICK_LEFT);
-    Steps(1);
-    wm.HandleMouseUp(overMatch, cellMiddle, CLICK_LEFT);
-    EXPECT_EQ(pool.GetDraggedItem(), match);
-    EXPECT_GT(pool.slide, 0.0f) << "taken while the bag still rose";
-    Click(overMatch, cellMiddle);
-    EXPECT_EQ(pool.GetDraggedItem(), nullptr);
-    EXPECT_TRUE(StepUntil([&] { return pool.slide == 0.0f; }, 200));
 
-    ASSERT_TRUE(TakeFromBag(pool, match));
-    const Rect cell(pool.stripX + int(pool.places[0].x), pool.stripY + int(pool.places[0].y),
-                    int(pool.places[0].width), int(pool.places[0].height));
+    // The hidden strip's tab stands plainly above its top edge.
+    ASSERT_NE(pool.lowArrowImage, nullptr);
+    const Rect tab(pool.stripX + pool.lowArrowX, pool.stripY + pool.lowArrowY, pool.lowArrowImage->width,
+                   pool.lowArrowImage->height);
+    const std::vector<uint32_t> withTab = DrawnScreen();
+    Image* tabImage = pool.lowArrowImage;
+    pool.lowArrowImage = nullptr;
+    const std::vector<uint32_t> withoutTab = DrawnScreen();
+    pool.lowArrowImage = tabImage;
+    const Rect shown = Difference(withTab, withoutTab, tab);
+    EXPECT_GE(shown.height, 30) << "the tab shows " << shown.height << " rows";
+    EXPECT_GE(shown.width, 100);
+
+    // The pointer pushed down to the lower edge, below the strip's visible
+    // parts, leaves it down; over the tab it comes up.
+    wm.HandleMouseMove(tab.x + tab.width / 2, 767);
+    Steps(100);
+    EXPECT_EQ(pool.slide, 1.0f);
+    wm.HandleMouseMove(tab.x + tab.width / 2, tab.y + 10);
+    ASSERT_TRUE(StepUntil([&] { return pool.slide == 0.0f; }, 200));
+
+    const QstPoolPlace& cell = pool.places[0];
+    ASSERT_TRUE(cell.entry && cell.entry->item == match);
+    const Rect cellRect(pool.stripX + int(cell.x), pool.stripY + int(cell.y), int(cell.width), int(cell.height));
+    Click(cellRect.x + cellRect.width / 2, cellRect.y + cellRect.height / 2);
+    ASSERT_EQ(pool.GetDraggedItem(), match);
     const Point pointer(600, 200);
-    app->GetWidgetManager()->HandleMouseMove(pointer.x, pointer.y);
+    wm.HandleMouseMove(pointer.x, pointer.y);
     Steps(60);
     QstPoolItemDrag* drag = pool.drag;
     ASSERT_NE(drag, nullptr);
+    ASSERT_EQ(drag->alpha, 1.0f);
     const std::vector<uint32_t> held = DrawnScreen();
     ASSERT_FALSE(held.empty());
-    // The same moment without the picture on the mouse: what it adds lies
-    // around the pointer, and nothing else is drawn for it.
-    const float alpha = drag->alpha;
     drag->alpha = 0.0f;
     const std::vector<uint32_t> bare = DrawnScreen();
-    drag->alpha = alpha;
-    // (Near the pointer: the falling leaves of the scene move on as drawn.)
-    const Rect added = Difference(held, bare, Rect(pointer.x - 60, pointer.y - 60, 120, 120));
-    ASSERT_GT(added.width, 10);
-    EXPECT_EQ(Difference(held, bare, Rect(pointer.x + 45, pointer.y + 45, 50, 50)).width, 0);
-    EXPECT_NEAR(added.x + added.width / 2, pointer.x, 4);
-    EXPECT_NEAR(added.y + added.height / 2, pointer.y, 4);
-    // Its cell shows it no more while it is held.
-    pool.drag = nullptr;
-    const std::vector<uint32_t> inCell = DrawnScreen();
-    pool.drag = drag;
-    EXPECT_GT(Difference(held, inCell, cell).width, 10);
+    drag->alpha = 1.0f;
+    // The picture hangs 70 pixels below and right of the pointer (its box
+    // centred there), the item cursor at the pointer itself.
+    const float boxX = float(pointer.x + QstPoolItemDrag::kMouseOffset) - drag->picture->w / 2.0f;
+    const float boxY = float(pointer.y + QstPoolItemDrag::kMouseOffset) - drag->picture->h / 2.0f;
+    EXPECT_EQ(drag->picture->x, std::floor(boxX));
+    EXPECT_EQ(drag->picture->y, std::floor(boxY));
+    const Rect box(int(std::floor(boxX)), int(std::floor(boxY)), int(drag->picture->w) + 1, int(drag->picture->h) + 1);
+    // (Beyond the item cursor, which reaches 40 pixels from the pointer.)
+    const Rect picture = Difference(held, bare, Rect(pointer.x + 42, pointer.y + 42, 80, 80));
+    ASSERT_GT(picture.width, 10);
+    EXPECT_EQ(picture.Intersection(box), picture) << picture.x << "," << picture.y << " " << picture.width << "x"
+                                                  << picture.height;
+    ASSERT_NE(IMAGE_CURSOR_ITEM, nullptr);
+    const Rect cursor = Difference(held, bare, Rect(pointer.x - 10, pointer.y - 10, 28, 28));
+    EXPECT_GT(cursor.width, 4);
+    EXPECT_LE(cursor.x, pointer.x + 2);
+    // The bag stays up while the item is dragged, and the item stays in its
+    // cell there.
+    EXPECT_EQ(pool.slide, 0.0f);
+    cell.entry->placed = false;
+    const std::vector<uint32_t> emptyCell = DrawnScreen();
+    cell.entry->placed = true;
+    EXPECT_GT(Difference(held, emptyCell, cellRect).width, 10);
 
-    // A click on another item's cell takes that one instead; on its own
-    // cell it goes back.
+    // A press on the strip while dragging puts the item back and takes
+    // nothing, over another item's cell as well.
     QstItem* hairpin = board->scene->GetItem("hairpin");
     pool.AddItem(hairpin, "pool", "", nullptr, true, nullptr, nullptr);
-    ASSERT_TRUE(StepUntil([&] { const QstPoolEntry* e = pool.FindEntry(hairpin); return e && e->placed; }, 300));
-    ASSERT_TRUE(TakeFromBag(pool, hairpin));
-    EXPECT_EQ(pool.GetDraggedItem(), hairpin);
-    ASSERT_TRUE(TakeFromBag(pool, hairpin) || pool.GetDraggedItem() == nullptr);
+    Steps(5);
+    const QstPoolPlace* pinCell = nullptr;
+    for (const QstPoolPlace& place : pool.places)
+        if (place.entry && place.entry->item == hairpin)
+            pinCell = &place;
+    ASSERT_NE(pinCell, nullptr);
+    const Point overPin(pool.stripX + int(pinCell->x + pinCell->width / 2),
+                        pool.stripY + int(pinCell->y + pinCell->height / 2));
+    Click(overPin.x, overPin.y);
     EXPECT_EQ(pool.GetDraggedItem(), nullptr);
+    EXPECT_TRUE(drag->dropped);
+    Click(overPin.x, overPin.y);
+    EXPECT_EQ(pool.GetDraggedItem(), hairpin);
     EXPECT_TRUE(pool.HasItem(match) && pool.HasItem(hairpin));
 }
 
@@ -319,44 +342,10 @@ TEST_F(ScreenLook, TheCompassGlintShowsForTheWholeLifeOfItsEffect)
     EXPECT_LE(frames, 460) << "seconds: " << frames / 100.0;
 }
 
-// The caption of what lies under the pointer stands clear of the item in
-// hand, over the bag (where it flips above the pointer) as over the scene.
-TEST_F(ScreenLook, TheCaptionKeepsClearOfTheItemInHand)
-{
-    GameBoard* board = nullptr;
-    QstPoolData* strip = MatchInTheBag(board);
-    ASSERT_NE(strip, nullptr);
-    QstPoolData& pool = *strip;
-    QstScene* scene = board->scene;
-    ASSERT_TRUE(TakeFromBag(pool, scene->GetItem("match")));
-    const Point overCell(pool.stripX + int(pool.places[0].x + pool.places[0].width / 2),
-                         pool.stripY + int(pool.places[0].y + pool.places[0].height / 2));
-    const Rect lantern = ItemRect(scene, "lantern");
-    const Point overLantern(lantern.x + lantern.width / 2, lantern.y + lantern.height / 2);
-    for (const Point& pointer : {overCell, overLantern}) {
-        app->GetWidgetManager()->HandleMouseMove(pointer.x, pointer.y);
-        Steps(60);
-        QstPoolItemDrag* drag = pool.drag;
-        ASSERT_NE(drag, nullptr);
-        ToolTip* tip = board->tooltip.get();
-        if (pointer == overLantern && (tip->textEmpty || tip->alpha == 0.0f))
-            continue; // no caption over the scene's lantern
-        ASSERT_FALSE(tip->text.empty()) << pointer.x << "," << pointer.y;
-        ASSERT_EQ(tip->alpha, 1.0f);
-        const Rect held = drag->ScreenRect();
-        ASSERT_GT(held.width, 10);
-        EXPECT_FALSE(Overlap(ScreenRect(tip), held)) << pointer.x << "," << pointer.y;
-        // The held picture looks the same with the caption as without it.
-        const std::vector<uint32_t> withCaption = DrawnScreen();
-        tip->alpha = 0.0f;
-        const std::vector<uint32_t> bare = DrawnScreen();
-        tip->alpha = 1.0f;
-        EXPECT_EQ(Difference(withCaption, bare, held).width, 0) << pointer.x << "," << pointer.y;
-        EXPECT_GT(Difference(withCaption, bare, ScreenRect(tip)).width, 10);
-    }
-}
-
-TEST_F(ScreenLook, TheHerosBubbleLeavesTheLanternItSpeaksOfAndTheControlsInViewAndTakesNoClick)
+// The hero's bubble stands at its place of the board, above the portrait,
+// clear of the quay's things; a click on it dismisses it, and then the
+// scene has the click again.
+TEST_F(ScreenLook, TheHerosBubbleStandsAtItsPlaceAndAClickOnItDismissesIt)
 {
     GameBoard* board = nullptr;
     QstPoolData* pool = MatchInTheBag(board);
@@ -365,46 +354,70 @@ TEST_F(ScreenLook, TheHerosBubbleLeavesTheLanternItSpeaksOfAndTheControlsInViewA
     ASSERT_TRUE(TakeFromBag(*pool, scene->GetItem("match")));
     ClickItem(scene, "lantern");
     ASSERT_TRUE(StepUntil([&] { return scene->GetItem("lantern")->GetCurrentState()->GetName() == "lit"; }, 300));
-    ASSERT_TRUE(StepUntil([&] { return board->bubble->alpha >= 1.0f; }, 300));
-    const Rect bubble = ScreenRect(board->bubble.get());
-    ASSERT_GT(bubble.width, 0);
-    EXPECT_FALSE(Overlap(bubble, ItemRect(scene, "lantern"))) << bubble.x << "," << bubble.y;
-    for (Widget* control : {static_cast<Widget*>(board->hintWidget), static_cast<Widget*>(board->bookButton),
-                            static_cast<Widget*>(board->avatar.get())})
-        EXPECT_FALSE(Overlap(bubble, ScreenRect(control)));
-    EXPECT_GE(bubble.x, 0);
-    EXPECT_GE(bubble.y, 0);
-    EXPECT_LE(bubble.x + bubble.width, 1024);
-    // What lies under it takes the click.
+    MessageBubble* bubble = board->bubble.get();
+    ASSERT_TRUE(StepUntil([&] { return bubble->alpha >= 1.0f; }, 300));
+    const Rect place = ScreenRect(bubble);
+    ASSERT_GT(place.width, 0);
+    EXPECT_EQ(place.x, bubble->anchorX);
+    EXPECT_EQ(place.y + place.height, bubble->anchorY);
+    EXPECT_GE(place.y, 0);
+    EXPECT_LE(place.x + place.width, 1024);
+    for (const char* item : {"lantern", "crate", "chest", "sign"})
+        EXPECT_FALSE(Overlap(place, ItemRect(scene, item))) << item;
+
+    // Every text the hero says, hints among them, fits between the place
+    // and the screen's top, clear of the menu button.
+    ButtonWidget* menuButton = FindButton(board, GameBoard::kMenuButton);
+    ASSERT_NE(menuButton, nullptr);
+    int said = 0;
+    for (const char16_t* section : {u"MsgBubble", u"Hint"}) {
+        const auto* texts = Lang::Instance().Document().FindSectionRecord(section);
+        ASSERT_NE(texts, nullptr);
+        for (const auto& [key, entry] : texts->keys) {
+            MessageBubble saying;
+            saying.LoadLayout(*board->layout);
+            saying.Show(entry->value, -1.0f);
+            const Rect r = saying.GetBounds();
+            EXPECT_GE(r.y, 0) << WStringToString(key);
+            EXPECT_FALSE(Overlap(r, ScreenRect(menuButton))) << WStringToString(key);
+            ++said;
+        }
+    }
+    EXPECT_GT(said, 20);
+
+    const Point body(place.x + place.width / 2, place.y + place.height / 2);
     int lx = 0, ly = 0;
-    EXPECT_NE(app->GetWidgetManager()->GetWidgetAt(bubble.x + bubble.width / 2, bubble.y + bubble.height / 2, &lx,
-                                                   &ly),
-              board->bubble.get());
+    ASSERT_EQ(app->GetWidgetManager()->GetWidgetAt(body.x, body.y, &lx, &ly), bubble);
+    Click(body.x, body.y);
+    EXPECT_TRUE(bubble->textEmpty);
+    ASSERT_TRUE(StepUntil([&] { return bubble->alpha == 0.0f; }, 50));
+    EXPECT_NE(app->GetWidgetManager()->GetWidgetAt(body.x, body.y, &lx, &ly), bubble);
 }
 
-TEST_F(ScreenLook, APuzzlesHelpComesWithItsFirstOpeningOnlyAndWithOneClose)
+TEST_F(ScreenLook, APuzzlesHelpComesWithEveryOpeningOverItsCloseAndSkip)
 {
     QstScene* scene = nullptr;
     QstTutorDialog* help = nullptr;
     QstFieldMinigame* lock = OpenTheChestsLock(scene, help);
     ASSERT_NE(lock, nullptr);
-    // The help's Close is the only one on the screen.
+    // The close-up's own controls show beneath the help as they always do.
     Steps(100);
-    EXPECT_FALSE(lock->GetCloseControl()->visible);
-    EXPECT_EQ(lock->GetCloseControl()->alpha, 0.0f);
+    EXPECT_TRUE(lock->GetCloseControl()->visible);
+    EXPECT_EQ(lock->GetCloseControl()->alpha, 1.0f);
+    EXPECT_TRUE(lock->GetSkipControl()->visible);
+    EXPECT_EQ(lock->GetSkipControl()->alpha, 1.0f);
     ClickWidget(help->closeButton);
     ASSERT_TRUE(StepUntil([&] { return FindChild<QstTutorDialog>(scene) == nullptr; }, 300));
-    EXPECT_TRUE(StepUntil([&] { return lock->GetCloseControl()->alpha == 1.0f; }, 300));
 
     app->GetWidgetManager()->HandleKeyDown(27);
     ASSERT_TRUE(StepUntil([&] { return lock->IsClosed(); }, 300));
     scene->AddPopupField("lock", true);
-    Steps(100);
-    EXPECT_EQ(FindChild<QstTutorDialog>(scene), nullptr) << "shown again";
+    // Opened again, it shows its help again.
+    EXPECT_TRUE(StepUntil([&] { return FindChild<QstTutorDialog>(scene) != nullptr; }, 50));
     EXPECT_TRUE(lock->GetCloseControl()->visible);
 }
 
-TEST_F(ScreenLook, ThePuzzlesSkipPlateNamesItselfWhileItCharges)
+TEST_F(ScreenLook, ThePuzzlesSkipPlateShowsItsCaptionOnceChargedAndItsCutNameWhileItCharges)
 {
     QstScene* scene = nullptr;
     QstTutorDialog* help = nullptr;
@@ -415,6 +428,7 @@ TEST_F(ScreenLook, ThePuzzlesSkipPlateNamesItselfWhileItCharges)
     QstFieldControl* skip = lock->GetSkipControl();
     ASSERT_TRUE(StepUntil([&] { return skip->alpha == 1.0f && lock->alpha == 1.0f; }, 300));
     ASSERT_NE(skip->chargePicture, nullptr);
+    app->GetWidgetManager()->HandleMouseMove(900, 700);
     const Point at = lock->GetScreenPosition();
     const Rect plate(at.x + skip->x, at.y + skip->y, skip->width, skip->height);
     // The caption is what the plate shows beyond its pictures.
@@ -426,24 +440,36 @@ TEST_F(ScreenLook, ThePuzzlesSkipPlateNamesItselfWhileItCharges)
         skip->text = text;
         return Difference(shown, bare, plate);
     };
-    // Just opened, the slot is empty; a third charged, it is partly filled:
-    // the caption stands in the middle of the plate either way.
+    // Pale pixels in the middle of the plate's slot: the name cut into it.
+    auto paleInTheMiddle = [&] {
+        const std::vector<uint32_t> shown = DrawnScreen();
+        int pale = 0;
+        const int cx = plate.x + plate.width / 2, cy = plate.y + plate.height / 2;
+        for (int y = cy - 10; y < cy + 10; ++y)
+            for (int x = cx - 40; x < cx + 40; ++x) {
+                const uint32_t p = shown[size_t(y) * size_t(screenWidth) + size_t(x)];
+                pale += ((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) > 3 * 70;
+            }
+        return pale;
+    };
+    // Charging, the game writes no caption; the empty slot names the plate.
     for (float ratio : {0.0f, 0.33f}) {
         skip->chargeElapsed = skip->chargeTime * ratio;
         Steps(1);
         ASSERT_LT(skip->chargeRatio, 0.5f);
         ASSERT_EQ(skip->readyLevel, 0.0f);
-        const Rect text = caption();
-        EXPECT_GT(text.width, 20) << ratio;
-        EXPECT_NEAR(text.x + text.width / 2, plate.x + plate.width / 2, 6) << ratio;
+        EXPECT_EQ(caption().width, 0) << ratio;
+        EXPECT_GT(paleInTheMiddle(), 40) << ratio;
     }
-    // Charged, it is ready to be pressed and says so as before.
+    // Charged, it is ready to be pressed and says so.
     skip->chargeElapsed = skip->chargeTime;
     ASSERT_TRUE(StepUntil([&] { return skip->readyLevel == 1.0f; }, 300));
-    EXPECT_GT(caption().width, 20);
+    const Rect text = caption();
+    EXPECT_GT(text.width, 20);
+    EXPECT_NEAR(text.x + text.width / 2, plate.x + plate.width / 2, 6);
 }
 
-TEST_F(ScreenLook, TheHiddenObjectHelpAndTheCompassTooltipLeaveTheListInView)
+TEST_F(ScreenLook, TheHiddenObjectHelpLeavesTheListInViewAndTheCompassTooltipStandsAboveThePointer)
 {
     ISpy* board = IntoTheMarket();
     ASSERT_NE(board, nullptr);
@@ -487,10 +513,10 @@ TEST_F(ScreenLook, TheHiddenObjectHelpAndTheCompassTooltipLeaveTheListInView)
     Steps(40);
     const Rect tip = ScreenRect(board->tooltip.get());
     ASSERT_GT(tip.width, 0);
-    // Clear of the notepad's lines and of its title above them.
-    EXPECT_LE(tip.y + tip.height, list.y - 24);
-    EXPECT_FALSE(Overlap(tip, compass));
-    EXPECT_LE(tip.x + tip.width, 1024 - ToolTip::kScreenMargin);
+    // Above the pointer, as near the bottom everywhere, its right edge on
+    // the screen's.
+    EXPECT_EQ(tip.y + tip.height, compass.y + compass.height / 2 - 5);
+    EXPECT_EQ(tip.x + tip.width, 1024);
 }
 
 // The ship's log on the deck, opened with a click: both of its pages are

@@ -144,6 +144,11 @@ TEST_F(ProcessLogTest, OpenDescribesTheMachine)
                           end + info + R"(ADO version: 0\.0\.0\.0)" + end + info + R"(User=.* \(Admin rights=[01]\))" +
                           end + "<font face=\"Verdana\" size=\"2\" color=\"#000000\"></div>\r\n</font></body>";
     EXPECT_TRUE(std::regex_match(body, std::regex(pattern))) << body;
+    // The console gets words, never the page's markup.
+    for (const std::string& line : sink.debugLines)
+        EXPECT_EQ(line.find_first_of("<>"), std::string::npos) << line;
+    EXPECT_NE(std::find(sink.debugLines.begin(), sink.debugLines.end(), "Go to: Crash dump\n"),
+              sink.debugLines.end());
 }
 
 TEST_F(ProcessLogTest, ErrorBlockNamesTheSourcePosition)
@@ -168,15 +173,22 @@ TEST_F(ProcessLogTest, ErrorBlockNamesTheSourcePosition)
 TEST_F(ProcessLogTest, FlagsChooseThePrefixes)
 {
     ASSERT_TRUE(log->Open(dir / "log.html"));
+    // A source position serves the one entry after it.
     log->SetSourcePos("f.cpp", "", "", 7);
     log->LogFlags(0, "plain");
+    log->SetSourcePos("f.cpp", "", "", 7);
     log->LogFlags(LOG_NO_TIME, "no time");
+    log->SetSourcePos("f.cpp", "", "", 7);
     log->LogFlags(LOG_NO_SOURCE, "no source");
+    log->SetSourcePos("f.cpp", "", "", 7);
     log->LogFlags(LOG_NO_TIME | LOG_NO_SOURCE, "bare");
+    log->SetSourcePos("f.cpp", "", "", 7);
     log->LogFlags(LOG_BLOCK_START, "block");
+    log->SetSourcePos("f.cpp", "", "", 7);
     log->LogInfo("%s", "100%sure %d");
     log->LogFlags(LOG_NO_TIME | LOG_NO_SOURCE, "a<b> & c");
     log->LogFlags(LOG_NO_TIME | LOG_NO_SOURCE | LOG_MARKUP, "<a name='crash'></a>");
+    log->LogFlags(LOG_NO_TIME | LOG_NO_SOURCE | LOG_MARKUP, "see <a href='#x'>x &amp; y</a>");
     std::string body = ReadBody();
     const char* patterns[] = {
         R"(>f\.cpp\(7\) : \d\d:\d\d:\d\d\.\d\d\d : plain<br>)",
@@ -190,8 +202,39 @@ TEST_F(ProcessLogTest, FlagsChooseThePrefixes)
     };
     for (const char* p : patterns)
         EXPECT_TRUE(std::regex_search(body, std::regex(p))) << p;
-    // The debugger gets the text unescaped.
+    // The debugger gets the text unescaped, and markup as its words.
     EXPECT_NE(std::find(sink.debugLines.begin(), sink.debugLines.end(), "a<b> & c\n"), sink.debugLines.end());
+    EXPECT_NE(std::find(sink.debugLines.begin(), sink.debugLines.end(), "see x & y\n"), sink.debugLines.end());
+    for (const std::string& line : sink.debugLines) {
+        if (line != "a<b> & c\n") {
+            EXPECT_EQ(line.find('<'), std::string::npos) << line;
+        }
+    }
+}
+
+// After an error entry, later ordinary entries name no source position:
+// each names only the one set for it.
+TEST_F(ProcessLogTest, SourcePositionBelongsToItsOwnEntryOnly)
+{
+    ASSERT_TRUE(log->Open(dir / "log.html"));
+    log->SetSourcePos("src/Profiles.cpp", "", "", 177);
+    log->LogErrorAt("Bad CRC: \"%s\"", "profile1.prf");
+    log->LogInfo("Loaded sound: \"%s\"", "tick");
+    log->LogFlags(0, "plain line");
+    log->SetSourcePos("src/Sounds.cpp", "", "", 58);
+    log->LogInfo("Loaded sound: \"%s\"", "bell");
+    log->LogInfo("next");
+    const std::string body = ReadBody();
+    EXPECT_TRUE(std::regex_search(body, std::regex(R"(blockhead">src/Profiles\.cpp\(177\) : [0-9:.]+ : Bad CRC)")));
+    EXPECT_TRUE(std::regex_search(body, std::regex(R"(<span class="info">[0-9:.]+ : Loaded sound: "tick"</span>)")))
+        << body;
+    EXPECT_TRUE(std::regex_search(body, std::regex(R"(>[0-9:.]+ : plain line<br>)"))) << body;
+    EXPECT_TRUE(std::regex_search(
+        body, std::regex(R"(<span class="info">src/Sounds\.cpp\(58\) : [0-9:.]+ : Loaded sound: "bell")")));
+    EXPECT_TRUE(std::regex_search(body, std::regex(R"(<span class="info">[0-9:.]+ : next</span>)"))) << body;
+    // Nowhere an empty position.
+    EXPECT_EQ(body.find("(0) :"), std::string::npos);
+    EXPECT_EQ(body.find("Profiles.cpp(177)", body.find("Loaded sound")), std::string::npos);
 }
 
 TEST_F(ProcessLogTest, EntriesFromTwoThreadsStayWhole)

@@ -94,8 +94,9 @@ GameValues LoadAndSave(Profiles& profiles)
     }
     Scenario& scenario = Scenario::Instance();
     scenario.ClearLevels();
+    // [Levels] holds the level records and the player's time played.
     for (const auto& [section, key, value] : Fuzz::KeysOf(*profiles.Entries().at(profiles.CurrentName()).document))
-        if (section == "Levels")
+        if (section == "Levels" && key != "TimePlayed")
             scenario.GetLevelInfo(key);
     for (const auto& level : scenario.levels) {
         const auto* info = static_cast<const LevelInfo*>(level.get());

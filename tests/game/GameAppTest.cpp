@@ -31,11 +31,15 @@
 #include "src/particles/cGlobalParticles.h"
 #include "src/screens/BoardTransformer.h"
 #include "src/screens/CursorWidget.h"
+#include "src/screens/GameBoard.h"
 #include "src/screens/LoadingScreen.h"
 #include "src/screens/MainMenu.h"
+#include "src/screens/ProfileScreen.h"
 #include "src/screens/TitleScreen.h"
 #include "tests/support/AppTestSupport.h"
+#include "tests/support/DeveloperProfile.h"
 #include "tests/support/ScopedPak.h"
+#include "tests/support/WidgetSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -102,13 +106,15 @@ public:
 };
 
 // A copy of the generated data to run in (tests may damage it), with the
-// singletons of an earlier run gone.
+// singletons of an earlier run gone; the game makes the developer's profile
+// at its start.
 class GameAppTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         SingletoneBase::DestroyAll();
         fs::copy(QUIB_GAME_DATA, data.Path(), fs::copy_options::recursive);
+        StartWithADeveloperProfile(data.Path());
         cwd = std::make_unique<ScopedWorkingDirectory>(data.Path());
     }
     void TearDown() override
@@ -203,6 +209,31 @@ TEST_F(GameAppTest, StartUpReachesTheTitleScreenWithEverythingInPlace)
     EXPECT_EQ(app.GetMusics()->CurrentName(), "");
 }
 
+// The demo's own settings make no player: the first start has none, and the
+// main menu opens the player list by itself, in its mode that asks for a
+// name.
+TEST_F(GameAppTest, TheDemosFirstStartHasNoPlayerAndTheMainMenuAsksForOne)
+{
+    Replace("res/game.ini", "CreateDeveloperProfile=1", "CreateDeveloperProfile=0");
+    TestGameApp app;
+    app.Initialize();
+    ASSERT_TRUE(env.fatalExits.empty());
+    EXPECT_TRUE(Profiles::Instance().HasNoProfiles());
+    EXPECT_EQ(Profiles::Instance().CurrentName(), u"");
+    ASSERT_NE(dynamic_cast<TitleScreen*>(app.CurrentBoard()), nullptr);
+    // Stepped up to the list's first showing only: its name box, once open,
+    // waits for an answer that nothing here gives.
+    ProfileScreen* players = nullptr;
+    for (int i = 0; i < 5000 && !players; ++i) {
+        app.Step(env.clock, 30);
+        if (auto* menu = dynamic_cast<MainMenu*>(app.CurrentBoard()))
+            players = FindChild<ProfileScreen>(menu);
+    }
+    ASSERT_NE(players, nullptr);
+    EXPECT_TRUE(players->createMode);
+    EXPECT_TRUE(fs::is_empty(UserFolder() + "/profiles"));
+}
+
 TEST_F(GameAppTest, TheTitleLogosLeadToTheMainMenu)
 {
     TestGameApp app;
@@ -219,6 +250,41 @@ TEST_F(GameAppTest, TheTitleLogosLeadToTheMainMenu)
     EXPECT_EQ(app.Transformer(), nullptr);
     EXPECT_EQ(app.GetMusics()->CurrentName(), "menu");
     EXPECT_EQ(app.GetWidgetManager()->focusWidget, app.CurrentBoard());
+}
+
+// A scene whose document is missing: the player is told by name, once at
+// the start (every scene of the clusters loads then) and once more when the
+// scene is asked for, then the main menu comes back. A scene that first
+// loads when asked for tells it in its own box, and no other follows.
+TEST_F(GameAppTest, ASceneThatCannotLoadIsToldAndTheMenuComesBack)
+{
+    fs::remove(data / "data/scenes/study.xml");
+    TestGameApp app;
+    app.Initialize();
+    ASSERT_TRUE(env.fatalExits.empty());
+    auto boxes = [&] {
+        std::vector<std::string> all;
+        for (const CapturingSink::Box& box : env.sink.boxes)
+            all.push_back(box.caption + ": " + box.text);
+        env.sink.boxes.clear();
+        return all;
+    };
+    auto xmlBox = [](const std::string& name) {
+        const std::string path = "data\\scenes\\" + name + ".xml";
+        return "Xml error (\"" + path + "\")!: Can't load file\nFile: " + path;
+    };
+    auto playUntilTheMenu = [&](const std::string& scene) {
+        app.SwitchToBoard(new GameBoard(scene));
+        for (int i = 0; i < 5000 && !dynamic_cast<MainMenu*>(app.CurrentBoard()); ++i)
+            app.Step(env.clock, 30);
+        EXPECT_NE(dynamic_cast<MainMenu*>(app.CurrentBoard()), nullptr);
+    };
+    EXPECT_EQ(boxes(), std::vector<std::string>{xmlBox("study")});
+    playUntilTheMenu("study");
+    EXPECT_EQ(boxes(),
+              std::vector<std::string>{"Error: Scene \"study\" failed to load from \"data\\scenes\\study.xml\""});
+    playUntilTheMenu("nowhere");
+    EXPECT_EQ(boxes(), std::vector<std::string>{xmlBox("nowhere")});
 }
 
 TEST_F(GameAppTest, ADamagedProfileAndAMissingTrackStillReachTheTitle)
@@ -246,8 +312,12 @@ TEST_F(GameAppTest, ADamagedProfileAndAMissingTrackStillReachTheTitle)
     const std::string log = Slurp(UserFolder() + "/log.html");
     EXPECT_NE(log.find("Can't load music data\\music\\track02ispy.ogg"), std::string::npos);
 
-    // The player's damaged file is left as it was.
-    EXPECT_EQ(Slurp(UserFolder() + "/profiles/profile1.prf"), damaged);
+    // The player's damaged file is kept aside as it was; the player goes on
+    // with a fresh profile of the same name.
+    EXPECT_EQ(Slurp(UserFolder() + "/profiles/profile1.prf.damaged"), damaged);
+    std::unique_ptr<IniDocument> fresh;
+    ASSERT_EQ(Profiles::ReadProfileFile(UserFolder() + "/profiles/profile1.prf", fresh), Profiles::ReadResult::Ok);
+    EXPECT_EQ(Profiles::StoredName(*fresh), u"Do");
 }
 
 TEST_F(GameAppTest, ProfileDirMovesProfilesAndLog)
@@ -296,7 +366,8 @@ TEST_F(GameAppTest, AManifestWithoutABoundImageEndsTheStart)
     Replace("data/properties/resources.xml", "IMAGE_LOOP", "IMAGE_LOOP_GONE");
     TestGameApp app;
     app.Initialize();
-    EXPECT_EQ(env.fatalExits, std::vector<int>{0});
+    // A fatal error: not a success.
+    EXPECT_EQ(env.fatalExits, std::vector<int>{kFatalExitCode});
     EXPECT_EQ(app.CurrentBoard(), nullptr);
     ASSERT_FALSE(env.sink.boxes.empty());
     EXPECT_NE(env.sink.boxes.back().text.find("IMAGE_LOOP"), std::string::npos);
@@ -603,6 +674,7 @@ TEST(GameFromArchive, TheGameRunsTheSameFromGameDatAlone)
 {
     TempDir loose, packed;
     fs::copy(QUIB_GAME_DATA, loose.Path(), fs::copy_options::recursive);
+    StartWithADeveloperProfile(loose.Path());
     {
         ScopedWorkingDirectory cwd(loose.Path());
         ASSERT_TRUE(BuildGameDat());

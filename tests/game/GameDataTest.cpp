@@ -202,7 +202,7 @@ TEST_F(GameDataTest, GameSettingsHaveWorkingValues)
         EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
     }
     EXPECT_GT(IniData::NextFloat(game, "ambientmul", 0), 0.0f);
-    EXPECT_EQ(IniData::NextInt(game, "createdeveloperprofile", 0), 1);
+    EXPECT_EQ(IniData::NextInt(game, "createdeveloperprofile", 0), 0);
     EXPECT_GT(IniData::NextInt(game, "progressparts", 0), 0);
     EXPECT_GT(IniData::NextFloat(game, "hinttime", 0), 0.0f);
     const Rect notepad = IniData::ReadRect(game, "notepadposition", Rect(-1, -1, -1, -1));
@@ -315,7 +315,7 @@ TEST_F(GameDataTest, GameShellReadsItsSettingsThroughItsAccessors)
 {
     LoadGameSettings();
     EXPECT_GT(GetGameIniInt("ProgressParts", "Game", -1, 0), 0);
-    EXPECT_EQ(GetGameIniInt("CreateDeveloperProfile", "Game", -1, 0), 1);
+    EXPECT_EQ(GetGameIniInt("CreateDeveloperProfile", "Game", -1, 0), 0);
     EXPECT_GT(GetGameIniFloat("AmbientMul", "Game", 0.0f), 0.0f);
     EXPECT_GT(GetGameIniFloat("HintTime", "Game", 0.0f), 0.0f);
     EXPECT_GT(GetGameIniFloat("ScreenFade", "Game", 0.0f), 0.0f);

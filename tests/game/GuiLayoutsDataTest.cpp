@@ -166,7 +166,9 @@ TEST_F(GuiLayoutsDataTest, InterfaceHasPortraitsProgressBarAndBubble)
     bubble.LoadLayout(face);
     EXPECT_FALSE(face.FindLayer("bubble")->drawn);
     EXPECT_EQ(bubble.anchorY, bubbleRect.y + bubbleRect.height);
-    EXPECT_GE(bubble.anchorY - 300, 0) << "room above for a long text";
+    // Room above for several lines (the screen tests measure every text
+    // the hero says against it).
+    EXPECT_GE(bubble.anchorY - 150, 0) << "room above for a long text";
     EXPECT_LE(bubble.anchorX + 327, 1024) << "and beside it for the widest";
 }
 

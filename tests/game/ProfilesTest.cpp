@@ -155,48 +155,67 @@ TEST_F(ProfilesTest, TheGameAcceptsEveryProfileItWrote)
     EXPECT_TRUE(sink.boxes.empty());
 }
 
-TEST_F(ProfilesTest, EditedProfileIsReportedOnceAndNeverWritten)
+TEST_F(ProfilesTest, EditedProfileIsKeptAsideAndThePlayerGoesOnAfresh)
 {
     Write("profile0.prf", "[Main]\nName=0041006e006e\nLevel=3\n");
+    Write("profile1.prf", "[Main]\nName=0042006f0062\nLevel=5\n");
     std::string text = Read("profile0.prf");
     text.replace(text.find("Level=3"), 7, "Level=9");
     WriteRaw("profile0.prf", text);
+    const std::string bob = Read("profile1.prf");
     {
         auto profiles = Open();
         EXPECT_EQ(profiles->CurrentName(), u"Ann");
-        EXPECT_FALSE(profiles->LoadCurrent());
-        EXPECT_FALSE(profiles->LoadCurrent());
+        EXPECT_TRUE(profiles->LoadCurrent());
+        EXPECT_TRUE(profiles->LoadCurrent());
         ASSERT_EQ(sink.boxes.size(), 1u);
-        EXPECT_EQ(sink.boxes[0].text, "Bad CRC: \"profile0.prf\"");
+        EXPECT_EQ(sink.boxes[0].text, "Bad CRC: \"profile0.prf\"\nThe profile of Ann cannot be read.\nThe file is "
+                                      "kept as \"profile0.prf.damaged\",\nand Ann starts again from the beginning "
+                                      "with a new profile.");
         EXPECT_EQ(sink.boxes[0].caption, "Error!");
         EXPECT_EQ(sink.boxes[0].style & kMessageBoxIconMask, unsigned(MB_ICONWARNING));
-        // Values fall back to the game settings; nothing can be set.
+        // The damaged file is aside, byte for byte; a fresh Ann is on disk
+        // at once, holding nothing of the damaged one.
+        EXPECT_EQ(Read("profile0.prf.damaged"), text);
+        std::unique_ptr<IniDocument> fresh;
+        ASSERT_EQ(Profiles::ReadProfileFile(PathOf("profile0.prf"), fresh), Profiles::ReadResult::Ok);
+        EXPECT_EQ(Profiles::StoredName(*fresh), u"Ann");
+        EXPECT_EQ(fresh->FindKey("Main", "Level"), IniDocument::End());
+        // Values fall back to the game settings, and what is set is saved.
         EXPECT_EQ(profiles->GetString("Options", "FullScreen"), "1");
         profiles->SetString("Main", "Level", "10");
-        EXPECT_FALSE(profiles->SaveCurrent());
-        // A new profile takes another file.
-        ASSERT_TRUE(profiles->AddProfile(u"Developer"));
-        EXPECT_EQ(profiles->Entries().at(u"Developer").fileName, "profile1.prf");
-        EXPECT_EQ(profiles->RenameProfile(u"Ann", u"Anna"), ProfileRename::Unreadable);
-        EXPECT_TRUE(profiles->HasProfile(u"Ann"));
+        EXPECT_TRUE(profiles->SaveCurrent());
+        EXPECT_EQ(profiles->RenameProfile(u"Ann", u"Anna"), ProfileRename::Renamed);
     }
-    EXPECT_EQ(Read("profile0.prf"), text);
-    EXPECT_TRUE(FileExists(PathOf("profile1.prf")));
+    EXPECT_EQ(Read("profile0.prf.damaged"), text);
+    EXPECT_EQ(Read("profile1.prf"), bob);
+    auto profiles = Open();
+    EXPECT_EQ(profiles->CopyKeysToVector(), (std::vector<std::u16string>{u"Anna", u"Bob"}));
+    std::string level;
+    EXPECT_TRUE(profiles->Lookup("Main", "Level", level));
+    EXPECT_EQ(level, "10");
+    EXPECT_EQ(sink.boxes.size(), 1u);
 }
 
 TEST_F(ProfilesTest, MissingCheckValueIsDamage)
 {
     Write("profile0.prf", "[Main]\nName=0041\n", false);
+    const std::string text = Read("profile0.prf");
+    // An older damaged copy stays too.
+    WriteRaw("profile0.prf.damaged", "older");
     auto profiles = Open();
-    EXPECT_FALSE(profiles->LoadCurrent());
-    EXPECT_EQ(sink.boxes.size(), 1u);
+    EXPECT_TRUE(profiles->LoadCurrent());
+    ASSERT_EQ(sink.boxes.size(), 1u);
+    EXPECT_NE(sink.boxes[0].text.find("kept as \"profile0.prf.damaged2\""), std::string::npos) << sink.boxes[0].text;
+    EXPECT_EQ(Read("profile0.prf.damaged"), "older");
+    EXPECT_EQ(Read("profile0.prf.damaged2"), text);
 }
 
 TEST_F(ProfilesTest, NewProfilesGetDistinctFreeFileNames)
 {
     Write("profile0.prf", "[Main]\nName=0041\n");
     Write("profile2.prf", "[Main]\nName=0042\n");
-    WriteRaw("PROFILE4.PRF", "junk without a name");
+    MakeDirectories(PathOf("PROFILE4.PRF")); // no profile, but its name is taken
     auto profiles = Open();
     ASSERT_TRUE(profiles->AddProfile(u"C"));
     ASSERT_TRUE(profiles->AddProfile(u"D"));
@@ -207,7 +226,7 @@ TEST_F(ProfilesTest, NewProfilesGetDistinctFreeFileNames)
     EXPECT_FALSE(profiles->AddProfile(u"C"));
     EXPECT_FALSE(profiles->AddProfile(u""));
     profiles.reset();
-    EXPECT_EQ(Read("PROFILE4.PRF"), "junk without a name");
+    EXPECT_TRUE(IsDirectory(PathOf("PROFILE4.PRF")));
     EXPECT_EQ(Open()->CopyKeysToVector(), (std::vector<std::u16string>{u"A", u"B", u"C", u"D", u"E"}));
 }
 
@@ -256,19 +275,23 @@ TEST_F(ProfilesTest, NoProfilesNoCurrent)
     EXPECT_FALSE(FileExists(dir / "user/settings.ini"));
 }
 
-TEST_F(ProfilesTest, FolderFullOfJunkIsReportedAndLeftAlone)
+TEST_F(ProfilesTest, FolderFullOfJunkIsNamedOnceAndTheDamagedKeptAside)
 {
     Write("good.prf", "[Main]\nName=0041\n");
-    const std::map<std::string, std::string> junk = {
+    const std::map<std::string, std::string> damaged = {
         {"empty.prf", ""},
         {"noname.prf", "[Main]\r\nCRC=1\r\n"},
         {"emptyname.prf", "[Main]\r\nName=\r\nCRC=65535\r\n"},
         {"binary.prf", std::string("\0\xFF\xFE[\x01=\n\n]]]", 12)},
+        {"huge.prf", std::string(Profiles::kMaxProfileBytes + 1, 'x')},
+    };
+    const std::map<std::string, std::string> left = {
         {"twin.prf", "[Main]\r\nName=0041\r\nCRC=0\r\n"},
         {"notes.txt", "[Main]\r\nName=0058\r\n"},
     };
-    for (const auto& [file, bytes] : junk)
-        WriteRaw(file, bytes);
+    for (const auto& files : {damaged, left})
+        for (const auto& [file, bytes] : files)
+            WriteRaw(file, bytes);
     MakeDirectories(PathOf("folder.prf"));
     // Names that would block or never end when read, and one that leads nowhere.
     ASSERT_EQ(mkfifo(PathOf("pipe.prf").c_str(), 0600), 0);
@@ -281,13 +304,155 @@ TEST_F(ProfilesTest, FolderFullOfJunkIsReportedAndLeftAlone)
         EXPECT_TRUE(profiles->LoadCurrent());
         EXPECT_EQ(Logged("Error in profile ini: Can't find \"key\" in [Main]"), 3); // empty, noname, binary
         EXPECT_EQ(Logged("empty name"), 1);
-        EXPECT_EQ(Logged("twin.prf"), 1);
         EXPECT_EQ(Logged("is not a file"), 3); // pipe, zeros, dangling
         ASSERT_TRUE(profiles->AddProfile(u"B"));
         EXPECT_EQ(profiles->Entries().at(u"B").fileName, "profile0.prf");
     }
-    for (const auto& [file, bytes] : junk)
+    // One box at the start names every file left out, in name order.
+    ASSERT_EQ(sink.boxes.size(), 1u);
+    EXPECT_EQ(sink.boxes[0].caption, "Error!");
+    EXPECT_EQ(sink.boxes[0].text,
+              "These player profiles cannot be used and are left out of the list:\n"
+              "\"binary.prf\": damaged (no player's name in it),\n    kept as \"binary.prf.damaged\"\n"
+              "\"dangling.prf\": not a file\n"
+              "\"empty.prf\": damaged (no player's name in it),\n    kept as \"empty.prf.damaged\"\n"
+              "\"emptyname.prf\": damaged (an empty player's name),\n    kept as \"emptyname.prf.damaged\"\n"
+              "\"folder.prf\": a folder, not a file\n"
+              "\"huge.prf\": damaged (8388609 bytes, more than a profile holds),\n    kept as \"huge.prf.damaged\"\n"
+              "\"noname.prf\": damaged (no player's name in it),\n    kept as \"noname.prf.damaged\"\n"
+              "\"pipe.prf\": not a file\n"
+              "\"twin.prf\": another profile of A (in \"good.prf\")\n"
+              "\"zeros.prf\": not a file");
+    for (const auto& [file, bytes] : damaged) {
+        EXPECT_FALSE(FileExists(PathOf(file))) << file;
+        EXPECT_EQ(Read(file + ".damaged"), bytes) << file;
+    }
+    for (const auto& [file, bytes] : left)
         EXPECT_EQ(Read(file), bytes) << file;
+    // The next start names only what is still there.
+    sink.boxes.clear();
+    Open();
+    ASSERT_EQ(sink.boxes.size(), 1u);
+    EXPECT_EQ(sink.boxes[0].text.find("damaged"), std::string::npos) << sink.boxes[0].text;
+}
+
+TEST_F(ProfilesTest, ThePlayerWhoseFileCannotBeReadGoesOnAfreshByName)
+{
+    Write("profile0.prf", "[Main]\nName=0042006f0062\n");
+    const std::string bob = Read("profile0.prf");
+    // Ann's file is random bytes; settings.ini still names her.
+    std::string junk(5000, '\0');
+    uint32_t state = 7;
+    for (char& c : junk)
+        c = char((state = state * 214013u + 2531011u) >> 16);
+    WriteRaw("profile1.prf", junk);
+    WriteSettings(u"[Main]\r\nProfile=\"Ann\"");
+    {
+        auto profiles = Open();
+        EXPECT_EQ(profiles->CurrentName(), u"Ann");
+        EXPECT_EQ(profiles->CopyKeysToVector(), (std::vector<std::u16string>{u"Ann", u"Bob"}));
+        ASSERT_EQ(sink.boxes.size(), 1u);
+        EXPECT_EQ(sink.boxes[0].text,
+                  "These player profiles cannot be used and are left out of the list:\n"
+                  "\"profile1.prf\": damaged (no player's name in it),\n    kept as \"profile1.prf.damaged\"\n"
+                  "The profile of Ann cannot be read:\nAnn starts again from the beginning with a new profile.");
+        // The fresh Ann is on disk at once.
+        const std::string file = profiles->Entries().at(u"Ann").fileName;
+        std::unique_ptr<IniDocument> doc;
+        ASSERT_EQ(Profiles::ReadProfileFile(PathOf(file), doc), Profiles::ReadResult::Ok) << file;
+        EXPECT_EQ(Profiles::StoredName(*doc), u"Ann");
+    }
+    EXPECT_EQ(Read("profile1.prf.damaged"), junk);
+    EXPECT_EQ(Read("profile0.prf"), bob);
+    EXPECT_EQ(Open()->CurrentName(), u"Ann");
+    EXPECT_EQ(sink.boxes.size(), 1u);
+}
+
+TEST_F(ProfilesTest, AFailedSaveIsToldOnceWithTheFolderAndTheReasonAndTriedAgain)
+{
+    Write("profile0.prf", "[Main]\nName=0041006e006e\nLevel=3\n");
+    const std::string before = Read("profile0.prf");
+    auto profiles = Open();
+    ASSERT_TRUE(profiles->LoadCurrent());
+    // The profiles folder becomes a file: nothing can be written in it.
+    const std::string folder = dir / "user/profiles";
+    std::filesystem::rename(folder, dir / "kept");
+    dir.WriteFile("user/profiles", "a file where the folder was");
+    ClearDirectoryCache();
+    profiles->SetString("Main", "Level", "4");
+    EXPECT_FALSE(profiles->SaveCurrent());
+    profiles->SetString("Main", "Level", "5");
+    EXPECT_FALSE(profiles->SaveCurrent());
+    ASSERT_EQ(sink.boxes.size(), 1u);
+    EXPECT_EQ(sink.boxes[0].caption, "Progress not saved");
+    EXPECT_EQ(sink.boxes[0].text, "The progress of Ann cannot be saved:\nthe folder \"" + folder +
+                                      "\" cannot be written\n(Not a directory).\nThe game goes on and tries again at "
+                                      "every save;\nwhat was saved before stays as it was.");
+    EXPECT_EQ(sink.boxes[0].style & kMessageBoxIconMask, unsigned(MB_ICONWARNING));
+    EXPECT_GE(Logged("Can't save profile"), 2);
+    // The folder back: the next save goes through, and says nothing.
+    std::filesystem::remove(folder);
+    std::filesystem::rename(dir / "kept", folder);
+    ClearDirectoryCache();
+    EXPECT_EQ(Read("profile0.prf"), before);
+    EXPECT_TRUE(profiles->SaveCurrent());
+    EXPECT_EQ(sink.boxes.size(), 1u);
+    std::string level;
+    EXPECT_TRUE(Open()->Lookup("Main", "Level", level));
+    EXPECT_EQ(level, "5");
+}
+
+TEST_F(ProfilesTest, EveryWriteOfTheCurrentProfileStoresTheMomentFirst)
+{
+    Write("profile0.prf", "[Main]\nName=0041\n");
+    auto profiles = Open();
+    ASSERT_TRUE(profiles->LoadCurrent());
+    int stored = 0;
+    profiles->SetSaveHook([&] {
+        ++stored;
+        profiles->SetString("Main", "Moment", std::to_string(stored));
+        // A save asked for while the moment is stored writes nothing.
+        EXPECT_TRUE(profiles->SaveCurrent());
+    });
+    EXPECT_TRUE(profiles->SaveCurrent());
+    EXPECT_EQ(stored, 1);
+    EXPECT_NE(Read("profile0.prf").find("Moment=1"), std::string::npos);
+    // Renaming the current profile writes it as a save does.
+    EXPECT_EQ(profiles->RenameProfile(u"A", u"Al"), ProfileRename::Renamed);
+    EXPECT_EQ(stored, 2);
+    EXPECT_NE(Read("profile0.prf").find("Moment=2"), std::string::npos);
+    profiles->SetSaveHook(nullptr);
+}
+
+TEST_F(ProfilesTest, DamagedSettingsAreKeptAsideAndTheDefaultsTaken)
+{
+    Write("profile0.prf", "[Main]\nName=0041006e006e\n");
+    Write("profile1.prf", "[Main]\nName=0042006f0062\n");
+    std::string random(3000, '\0');
+    uint32_t state = 3;
+    for (char& c : random)
+        c = char((state = state * 214013u + 2531011u) >> 16);
+    const std::string good = "\xFF\xFE" + Utf16Bytes(u"[Main]\r\nProfile=\"Bob\"");
+    const std::string large = good + "\r\0" + std::string(70000, 'x');
+    const std::map<std::string, std::string> cases = {
+        {"random bytes", random},
+        {"cut inside a character", good.substr(0, good.size() - 3)},
+        {"larger than settings are", large},
+        {"a control character", "\xFF\xFE" + Utf16Bytes(u"[Main]\r\nProfile=\"Bob\"\x01")},
+    };
+    for (const auto& [label, bytes] : cases) {
+        RemoveFile(dir / "user/settings.ini.damaged");
+        dir.WriteFile("user/settings.ini", bytes);
+        {
+            auto profiles = Open();
+            EXPECT_EQ(profiles->CurrentName(), u"Ann") << label;
+        }
+        EXPECT_EQ(TempDir::ReadFile(dir / "user/settings.ini.damaged"), bytes) << label;
+        IniDocumentW settings;
+        ASSERT_TRUE(LoadIniFileW(settings, dir / "user/settings.ini")) << label;
+        EXPECT_EQ(settings.FindKey(u"Main", u"Profile").Value(), u"\"Ann\"") << label;
+        EXPECT_EQ(IniFormatDocument(settings), u"[Main]\r\nProfile=\"Ann\"") << label;
+    }
     EXPECT_TRUE(sink.boxes.empty());
 }
 

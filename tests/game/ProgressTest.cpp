@@ -82,7 +82,8 @@ TEST_F(ProgressTest, PlayerValuesAndNotebookAreSavedToTheProfileAndReadBack)
     EXPECT_EQ(host.Profile("Notebook", "map"), "0,0");
     EXPECT_EQ(host.Profile("Main", "Notebook"), "diary,map");
     EXPECT_EQ(host.Profile("Main", "Progress"), "0.25");
-    EXPECT_EQ(host.Profile("Main", "TimePlayed"), "3723.5");
+    EXPECT_EQ(host.Profile("Levels", "TimePlayed"), "3723.5");
+    EXPECT_EQ(host.Profile("Main", "TimePlayed"), "(none)");
     EXPECT_EQ(host.Profile("Main", "IsShowTutorial"), "0");
     EXPECT_EQ(host.Profile("Main", "CurTutor"), "7");
 
@@ -180,24 +181,6 @@ TEST_F(ProgressTest, StartingAPassedActiveLevelRebuildsItOnce)
     EXPECT_EQ(host.boards, (std::vector<std::string>{"Hall", "Hall"}));
 }
 
-TEST_F(ProgressTest, TheTimePlayedAndALevelNamedTimePlayedKeepApart)
-{
-    PlayerInfo player;
-    player.timePlayed = 90.0f;
-    player.Save();
-    Scenario::Instance().GetLevelInfo("TimePlayed")->value = 0.75f;
-    Scenario::Instance().SetLevelPassed("TimePlayed");
-    player.Save();
-    host.DropProfile();
-
-    PlayerInfo back;
-    back.Load();
-    EXPECT_EQ(back.timePlayed, 90.0f);
-    Scenario::Instance().ClearLevels();
-    EXPECT_TRUE(Scenario::Instance().GetLevelInfo("TimePlayed")->passed);
-    EXPECT_EQ(Scenario::Instance().GetLevelInfo("TimePlayed")->value, 0.75f);
-}
-
 TEST_F(ProgressTest, TheTimePlayedOfAnOlderProfileIsStillRead)
 {
     struct Case {
@@ -206,8 +189,9 @@ TEST_F(ProgressTest, TheTimePlayedOfAnOlderProfileIsStillRead)
     };
     const Case cases[] = {
         {"[Levels]\r\nTimePlayed=125.5\r\n", 125.5f},
-        {"[Levels]\r\nTimePlayed=1,0.500\r\n", 0.0f}, // a level's record, not a time
-        {"[Main]\r\nTimePlayed=7\r\n[Levels]\r\nTimePlayed=125.5\r\n", 7.0f},
+        {"[Main]\r\nTimePlayed=7\r\n", 7.0f}, // as the earlier builds kept it
+        {"[Main]\r\nTimePlayed=7\r\n[Levels]\r\nTimePlayed=125.5\r\n", 125.5f},
+        {"[Main]\r\nProgress=0.5\r\n", 0.0f},
     };
     for (const Case& c : cases) {
         dir.WriteFile("profile0.prf", c.file);

@@ -1,4 +1,6 @@
 #include "framework/files/PakArchiveWriter.h"
+#include "framework/files/ProcessLog.h"
+#include "framework/files/Singletone.h"
 #include "framework/graphics/ImageLib.h"
 #include "platform/FileNames.h"
 #include "platform/headless/CapturingSink.h"
@@ -60,7 +62,23 @@ struct ImageFiles : ::testing::Test {
         dir.WriteFile(name, bytes);
         ClearDirectoryCache();
     }
+    // The process log, opened afresh in the test's folder.
+    void OpenLog()
+    {
+        SingletoneBase::DestroyAll();
+        ASSERT_TRUE(ProcessLog::GetInstance()->Open(dir / "log.html"));
+    }
+    std::string LogText() const { return TempDir::ReadFile(dir / "log.html"); }
+    ~ImageFiles() override { SingletoneBase::DestroyAll(); }
 };
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
 
 struct File {
     const char* name;
@@ -436,6 +454,7 @@ TEST_F(ImageFiles, DamagedJpegs)
     std::string good = EncodeJpeg(64, 64, 3, noise);
     Write("cut.jpg", good.substr(0, good.size() * 2 / 3));
     CapturingSink sink;
+    OpenLog();
     auto cut = ImageLib::ReadJpeg("cut.jpg");
     ASSERT_TRUE(cut) << "a cut file gives what could be decoded";
     EXPECT_EQ(cut->width, 64);
@@ -445,17 +464,67 @@ TEST_F(ImageFiles, DamagedJpegs)
     ASSERT_TRUE(whole);
     EXPECT_TRUE(std::equal(cut->pixels, cut->pixels + 64 * 8, whole->pixels));
     EXPECT_EQ(cut->pixels[64 * 64 - 1], 0xFF808080u);
-    ASSERT_EQ(sink.debugLines.size(), 1u);
-    EXPECT_EQ(sink.debugLines[0].rfind("ReadJpeg: cut.jpg: damaged data (Premature end of JPEG file", 0), 0u)
-        << sink.debugLines[0];
+    // The decoder's warning is in the log, with the file's name.
+    EXPECT_EQ(Count(LogText(), "Picture \"cut.jpg\" is damaged (Premature end of JPEG file"), 1u) << LogText();
     // A whole file reads without a word.
+    const size_t entries = Count(LogText(), "Picture ");
     ImageLib::ReadJpeg("good.jpg");
-    EXPECT_EQ(sink.debugLines.size(), 1u);
+    EXPECT_EQ(Count(LogText(), "Picture "), entries);
 
     for (const std::string& bytes : {std::string(), std::string("\xFF\xD8", 2), std::string(64, 'j')}) {
         Write("bad.jpg", bytes);
         EXPECT_FALSE(ImageLib::ReadJpeg("bad.jpg")) << bytes.size();
     }
+    EXPECT_EQ(Count(LogText(), "Picture \"bad.jpg\" cannot be read: "), 3u) << LogText();
+    // The library's own words say why.
+    EXPECT_EQ(Count(LogText(), "Picture \"bad.jpg\" cannot be read: Not a JPEG file"), 1u) << LogText();
+}
+
+// Every reader that opened a file and got no picture from it (or decoded
+// past damage) says so in the log with the file's name and a reason; good
+// files and missing ones (looked for, not there) leave no entry.
+TEST_F(ImageFiles, ReadersLogTheFilesTheyCannotRead)
+{
+    OpenLog();
+    std::string png = Png({1, 2, 3, 4}, 2, 2);
+    std::string pngBadCrc = png;
+    pngBadCrc[png.size() - 20] ^= 0x55;
+    const std::string tga = Tga(0xFF102030, 2, 2);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* logged; // "" for nothing
+    } cases[] = {
+        {"good.png", png, ""},
+        {"good.tga", tga, ""},
+        {"good.gif", Gif(0x102030), ""},
+        {"good.jpg", GreyJpeg(90), ""},
+        {"crc.png", pngBadCrc, "Picture \"crc.png\" cannot be read: "},
+        {"text.png", std::string(100, 'x'), "Picture \"text.png\" cannot be read: "},
+        {"short.tga", tga.substr(0, 10), "Picture \"short.tga\" cannot be read: shorter than its header"},
+        {"cut.tga", tga.substr(0, tga.size() - 1), "Picture \"cut.tga\" cannot be read: "},
+        {"text.gif", std::string(40, 'g'), "Picture \"text.gif\" cannot be read: "},
+        {"text.j2k", std::string(40, 'k'), "Picture \"text.j2k\" cannot be read: not a JPEG 2000 picture"},
+    };
+    for (const Case& c : cases)
+        Write(c.name, c.bytes);
+    ImageLib::LoadJ2kCodec();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = LogText();
+        const bool read = bool(ImageLib::LoadImageFile(c.name, false));
+        EXPECT_EQ(read, !*c.logged);
+        const std::string added = LogText().substr(before.size());
+        if (*c.logged)
+            EXPECT_EQ(Count(added, c.logged), 1u) << added;
+        else
+            EXPECT_EQ(added.find("Picture"), std::string::npos) << added;
+    }
+    // Missing files and the partners looked for beside a picture are no damage.
+    const std::string before = LogText();
+    EXPECT_FALSE(ImageLib::LoadImageFile("missing.png", false));
+    EXPECT_TRUE(ImageLib::LoadImageFile("good", true));
+    EXPECT_EQ(LogText(), before);
 }
 
 // A small file may repeat a progressive scan without end, each repeat a

@@ -9,6 +9,7 @@
 #include "framework/files/StringUtils.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/sound/DSoundManager.h"
+#include "framework/widgets/movie/TextMoviePlayer.h"
 #include "platform/headless/HeadlessAudio.h"
 #include "src/GameResources.h"
 #include "src/GameSettings.h"
@@ -16,6 +17,7 @@
 #include "src/game/minigames/QstFieldMinigame.h"
 #include "src/game/minigames/QstMinigameMakers.h"
 #include "src/game/quest/QstField.h"
+#include "src/game/quest/QstFieldExitLabel.h"
 #include "src/game/quest/QstFieldItemLayer.h"
 #include "src/game/quest/QstFieldVisibleGroup.h"
 #include "src/game/quest/QstGameControllerScene.h"
@@ -23,6 +25,9 @@
 #include "src/game/quest/QstItemState.h"
 #include "src/game/quest/QstScene.h"
 #include "src/game/quest/QstTutor.h"
+#include "src/game/quest/QstTutorialBox.h"
+#include "src/game/PsdPicture.h"
+#include "src/game/GameControllerCommon.h"
 #include "src/game/quest/Layer/QstAnimLayerData.h"
 #include "src/game/quest/Layer/QstImageLayerData.h"
 #include "src/game/quest/Layer/QstLayer.h"
@@ -47,6 +52,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -498,6 +504,88 @@ TEST_F(DemoShowcase, FromEverySceneTheExitsLeadBackToItsClustersHub)
     }
 }
 
+// No exit's click zone covers a thing the player can use there: a click
+// meant for the thing would leave the scene. An exit's zone is the circle
+// its label answers to (the field's own hit test), a usable thing is a state
+// whose click does something other than leave, or that an item of the bag is
+// used on, and its hot spot every pixel of its pictures that takes the
+// mouse. Every exit is checked against every such state of another item,
+// whether or not the story can show the two together.
+TEST_F(DemoShowcase, NoExitZoneCoversAThingThePlayerCanUse)
+{
+    std::set<std::pair<std::string, std::string>> useTargets;
+    ForEachState([&](QstScene&, QstItemState& state) {
+        for (const QstUseEntry& use : state.useEntries)
+            useTargets.emplace(use.targetItem, use.targetState);
+    });
+    auto clickKind = [](QstItemState& state) {
+        std::string popup;
+        return state.clickGroup.empty() ? QST_CURSOR_NONE
+                                        : state.GetItem()->DoItemActionHitTest(state.clickGroup, popup, nullptr);
+    };
+    // A layer's size comes with its picture.
+    auto load = [](QstFieldItemLayer* layer) {
+        if (layer && layer->GetLayer() && layer->GetLayer()->data)
+            layer->GetLayer()->data->Load();
+    };
+
+    int exits = 0;
+    int spots = 0;
+    for (QstScene* scene : scenes) {
+        std::vector<QstItemState*> states;
+        for (const auto& [name, item] : scene->items)
+            item->GetStates(states);
+        for (QstItemState* exit : states) {
+            if (clickKind(*exit) != QST_CURSOR_LEAVE)
+                continue;
+            QstField* field = nullptr;
+            for (QstFieldItemLayer* layer : exit->layers) {
+                load(layer);
+                if (layer && !field)
+                    field = layer->GetField();
+            }
+            if (!field)
+                continue;
+            ++exits;
+            // The field answers for this exit's label alone.
+            std::vector<QstFieldExitLabel> labels(1);
+            labels[0].state = exit;
+            labels.swap(field->exitLabels);
+            for (QstItemState* thing : states) {
+                const EQstCursorType click = clickKind(*thing);
+                const bool used = useTargets.count({thing->GetItem()->GetFullName(), thing->GetName()}) ||
+                                  useTargets.count({thing->GetItem()->GetFullName(), ""});
+                if (thing->GetItem() == exit->GetItem() ||
+                    ((click == QST_CURSOR_NONE || click == QST_CURSOR_LEAVE) && !used))
+                    continue;
+                for (QstFieldItemLayer* spot : thing->layers) {
+                    QstLayer* picture = spot ? spot->GetLayer() : nullptr;
+                    if (!picture || !picture->data || spot->GetField() != field || spot == thing->exitLayer ||
+                        !picture->data->mouseVisible || picture->data->disabled)
+                        continue;
+                    ++spots;
+                    load(spot);
+                    int inside = 0;
+                    Point first;
+                    for (int y = 0; y < int(picture->data->height); ++y)
+                        for (int x = 0; x < int(picture->data->width); ++x) {
+                            const Point at(int(picture->x) + x, int(picture->y) + y);
+                            if (picture->HitTest(x, y) && field->ExitLabelHitTest(at.x, at.y) && inside++ == 0)
+                                first = at;
+                        }
+                    EXPECT_EQ(inside, 0) << scene->GetSceneName() << ": " << inside << " pixels of "
+                                         << thing->GetItem()->GetName() << "/" << thing->GetName() << " (the first at "
+                                         << first.x << "," << first.y << ") lie in the zone of "
+                                         << exit->GetItem()->GetName() << "/" << exit->GetName() << "'s exit";
+                }
+            }
+            labels.swap(field->exitLabels);
+        }
+    }
+    EXPECT_GE(exits, 8);
+    EXPECT_GE(spots, 20);
+}
+
 // A coin in a hidden-object level is coin-sized: no bigger than the middle
 // of the clutter it hides among (a large disc reads as a plate).
 TEST_F(DemoShowcase, CoinsInTheHiddenObjectLevelsAreCoinSized)
@@ -542,6 +630,51 @@ TEST_F(DemoShowcase, CoinsInTheHiddenObjectLevelsAreCoinSized)
         }
     }
     EXPECT_GE(coins, 4);
+}
+
+// Every movie ends on a picture: its last frame, the one that stays on show
+// as the game moves on, is a painted scene, not a flat black (or white)
+// frame. A movie that waits is let go on at once.
+TEST_F(DemoShowcase, EveryMovieEndsOnAPicture)
+{
+    namespace fs = std::filesystem;
+    int movies = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(QUIB_GAME_DATA) / "res" / "movies")) {
+        if (entry.path().extension() != ".dat")
+            continue;
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        ++movies;
+        TextMoviePlayer player;
+        ASSERT_TRUE(player.LoadMovie("res\\movies\\" + name));
+        ASSERT_TRUE(player.Play());
+        player.SetVariable("_root.speed", "fast");
+        for (int step = 0; step < 10000 && player.IsPlaying(); ++step) {
+            if (player.IsWaiting())
+                player.SetVariable("myPlay", "1");
+            player.Advance(TextMoviePlayer::kMaxAdvanceMs);
+        }
+        ASSERT_FALSE(player.IsPlaying()) << "the movie does not end";
+
+        constexpr int kWidth = 1024, kHeight = 576;
+        std::vector<uint32_t> pixels(size_t(kWidth) * kHeight, 0xFF000000u);
+        player.Draw(MovieSurface{pixels.data(), kWidth, kHeight, kWidth}, MovieRect{0, 0, kWidth, kHeight});
+        double sum = 0.0, squares = 0.0;
+        std::set<uint32_t> colours;
+        for (uint32_t p : pixels) {
+            const double luma = 0.299 * double((p >> 16) & 0xFF) + 0.587 * double((p >> 8) & 0xFF) + 0.114 * double(p & 0xFF);
+            sum += luma;
+            squares += luma * luma;
+            colours.insert((p >> 3) & 0x1F1F1Fu);
+        }
+        const double mean = sum / double(pixels.size());
+        const double deviation = std::sqrt(std::max(0.0, squares / double(pixels.size()) - mean * mean));
+        EXPECT_GE(mean, 20.0) << "the last frame is all but black";
+        EXPECT_LE(mean, 235.0) << "the last frame is all but white";
+        EXPECT_GE(deviation, 12.0) << "the last frame is flat";
+        EXPECT_GE(colours.size(), 200u) << "the last frame has few colours";
+    }
+    EXPECT_GE(movies, 5);
 }
 
 // Every text the scenes can show is in the text table (a missing one shows
@@ -611,6 +744,44 @@ TEST_F(DemoShowcase, EveryTextTheScenesShowIsInTheTextTable)
 
 // Every sound name the data plays (scene scripts, movies, ambient sets and
 // the close-up puzzles the scenes use) is in the sound table, with its files.
+// The boxes of the tutorial's steps and of the hidden-object levels' help
+// stand whole on the screen where their steps centre them.
+TEST_F(DemoShowcase, EveryTutorialBoxStandsWholeOnTheScreen)
+{
+    PsdPicture* frame = GetTutorialFrameLayout();
+    ASSERT_NE(frame, nullptr);
+    const Rect screen(0, 0, 1024, 768);
+    auto check = [&](const QstTutorialBox& box, const std::string& which) {
+        ASSERT_NE(box.background, nullptr) << which;
+        const Rect back(box.x + box.backgroundX, box.y + box.backgroundY, box.background->width,
+                        box.background->height);
+        EXPECT_EQ(back.Intersection(screen), back) << which << ": " << back.x << "," << back.y;
+        if (box.arrow) {
+            const Rect arrow(box.x + box.arrowX, box.y + box.arrowY, box.arrow->width, box.arrow->height);
+            EXPECT_EQ(arrow.Intersection(screen), arrow) << which << "'s arrow";
+        }
+    };
+    ASSERT_GE(TutorSteps().size(), 8u);
+    for (const QstTutorStep& step : TutorSteps()) {
+        if (step.noBox)
+            continue;
+        const QstTutorialBox box(nullptr, frame, step);
+        check(box, step.textKey);
+    }
+    PsdPicture hogHelp("data\\gui\\tutorial_hog\\", true);
+    Widget owner;
+    QstTutor hogTutor(&owner);
+    hogTutor.ShowHogHelp3(&hogHelp);
+    hogTutor.ShowHogHelp6(&hogHelp);
+    int shown = 0;
+    for (Widget* child : owner.children)
+        if (auto* box = dynamic_cast<QstTutorialBox*>(child)) {
+            check(*box, "hidden-object help " + std::to_string(++shown));
+        }
+    EXPECT_EQ(shown, 2);
+    owner.DetachAllChildren(true, false);
+}
+
 TEST_F(DemoShowcase, EverySoundTheDataNamesIsInTheSoundTable)
 {
     namespace fs = std::filesystem;

@@ -284,8 +284,15 @@ TEST_F(StudyPlay, TileLockFrownsOnlyAtAKeyThatFitsNoLock)
             EXPECT_EQ(avatar.requestedMood, Avatar::MOOD_MAD) << beside;
         }
     }
-    // Every keyhole holds the key: the bag has no use for it any more.
-    EXPECT_FALSE(scene->GetPool()->HasItem(scene->GetItem("key")));
+    // Every keyhole holds the key; the box leaves it in the bag, and it
+    // fits no lock any more.
+    EXPECT_TRUE(scene->GetPool()->HasItem(scene->GetItem("key")));
+    avatar.requestedMood = Avatar::MOOD_NEUTRAL;
+    HoldKey();
+    ClickField(lock, fx, fy);
+    Frames(2);
+    EXPECT_EQ(avatar.requestedMood, Avatar::MOOD_MAD);
+    EXPECT_TRUE(scene->GetPool()->HasItem(scene->GetItem("key")));
     scene->avatar = nullptr;
 }
 

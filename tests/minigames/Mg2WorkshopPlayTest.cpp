@@ -246,55 +246,67 @@ TEST_F(WorkshopPlay, SpyGlassWinsWhenItsTimeIsUpAndRunsTheCloseUp)
     const int red = int((screen.GetPixel(spy->x + 200, spy->y + 200) >> 16) & 0xFF);
     const int outside = int((screen.GetPixel(spy->x + 200 + 150, spy->y + 200) >> 16) & 0xFF);
     EXPECT_GT(red, outside + 40) << "the lens shows the bright hidden picture";
-    Frames(200, 0.02f);
+    Frames(550, 0.02f);
     EXPECT_FALSE(spy->IsFinishing());
-    Frames(120, 0.02f);
+    Frames(70, 0.02f);
     EXPECT_TRUE(spy->IsFinishing());
     ExpectWonAndSaved("spy", "telescope");
 }
 
-// The glass follows the mouse only up to the edge of the close-up's inner
-// area: over the Close plaque it covers nothing of it.
-TEST_F(WorkshopPlay, SpyGlassStaysInsideTheCloseUpClearOfItsCloseControl)
+// The lens is centred on the pointer wherever it is, at the close-up's
+// edges and over its Close plaque too: around the pointer the lens shows
+// the bright hidden picture in every direction that lies over it.
+TEST_F(WorkshopPlay, SpyGlassLensIsCentredOnThePointerUpToTheCloseUpsEdges)
 {
     auto* spy = dynamic_cast<QstFieldSpyGlass*>(OpenPuzzle("telescope", "spy"));
     ASSERT_NE(spy, nullptr);
     QstFieldControl* close = spy->GetCloseControl();
     ASSERT_NE(close, nullptr);
-    std::vector<uint32_t> pixels(size_t(1024) * 768);
+    const Image* back = spy->backPicture->image.get();
+    const Rect hidden(int(spy->backPicture->x) - spy->x, int(spy->backPicture->y) - spy->y, back->width,
+                      back->height);
+    const std::vector<uint32_t> black(size_t(1024) * 768, 0xFF000000u);
+    MemoryImage screen(nullptr);
     auto draw = [&] {
-        std::fill(pixels.begin(), pixels.end(), 0xFF000000u);
-        MemoryImage screen(nullptr);
-        screen.AssignPixels(pixels.data(), 1024, 768, true);
+        screen.AssignPixels(black.data(), 1024, 768, true);
         Graphics g(&screen);
         g.transX = float(spy->x);
         g.transY = float(spy->y);
         spy->Draw(g);
-        std::vector<uint32_t> plaque;
-        for (int y = close->y; y < close->y + close->height; ++y)
-            for (int x = close->x; x < close->x + close->width; ++x)
-                plaque.push_back(pixels[size_t(spy->y + y) * 1024 + size_t(spy->x + x)]);
-        return plaque;
     };
+    // Blue of the screen at a field point, and of the hidden picture there:
+    // light, where the close-up's own picture is dark.
+    auto blueAt = [&](const Point& at) { return int(screen.GetPixel(spy->x + at.x, spy->y + at.y) & 0xFF); };
+    auto* hiddenPixels = dynamic_cast<MemoryImage*>(spy->backPicture->image.get());
+    ASSERT_NE(hiddenPixels, nullptr);
+    // A light hidden picture, whatever the data paints there.
+    hiddenPixels->FillRectangle(Rect(0, 0, back->width, back->height), Color(200, 210, 240, 255), DRAWMODE_NORMAL);
+    auto hiddenBlueAt = [&](const Point& at) { return int(hiddenPixels->GetPixel(at.x - hidden.x, at.y - hidden.y) & 0xFF); };
     const Rect inner = spy->GetInnerArea();
-    MoveTo(spy->x + inner.x + 5, spy->y + inner.y + 5);
-    Frames(2);
-    const std::vector<uint32_t> clear = draw();
-    // On the plaque itself (drawn before the hover has time to light it).
-    MoveTo(spy->x + close->x + close->width / 2, spy->y + close->y + close->height / 2);
-    EXPECT_EQ(draw(), clear) << "the lens lies over the Close plaque";
-    // Along the inner area's edges the lens frame stays inside it.
-    const Image* frame = spy->framePictureOfLens->image.get();
-    for (const Point& at : {Point(inner.x, inner.y), Point(inner.x + inner.width, inner.y + inner.height),
-                            Point(inner.x + inner.width / 2, inner.y + inner.height / 2)}) {
-        const auto lens = spy->LensCentre(float(at.x), float(at.y));
-        EXPECT_GE(lens.x - float(frame->width) / 2, float(inner.x));
-        EXPECT_LE(lens.x + float(frame->width) / 2, float(inner.x + inner.width));
-        EXPECT_GE(lens.y - float(frame->height) / 2, float(inner.y));
-        EXPECT_LE(lens.y + float(frame->height) / 2, float(inner.y + inner.height));
+    const Point plaque(close->x + close->width / 2, close->y + close->height / 2);
+    const Point middle(inner.x + inner.width / 2, inner.y + inner.height / 2);
+    const int right = hidden.x + hidden.width - 1;
+    for (const Point& at : {middle, Point(hidden.x, hidden.y), Point(right, hidden.y),
+                            Point(right, hidden.y + hidden.height / 2), plaque}) {
+        SCOPED_TRACE(::testing::Message() << "pointer at " << at.x << "," << at.y);
+        MoveTo(spy->x + at.x, spy->y + at.y);
+        Frames(2);
+        draw();
+        int looked = 0;
+        for (const Point& d : {Point(70, 0), Point(-70, 0), Point(0, 70), Point(0, -70)}) {
+            const Point p(at.x + d.x, at.y + d.y);
+            if (!hidden.Contains(p.x, p.y) || hiddenBlueAt(p) < 80)
+                continue;
+            EXPECT_NEAR(blueAt(p), hiddenBlueAt(p), 8) << "the lens reaches " << d.x << "," << d.y << " from the pointer";
+            ++looked;
+        }
+        EXPECT_GE(looked, 1);
     }
-    EXPECT_EQ(spy->LensCentre(float(inner.x + inner.width / 2), float(inner.y + inner.height / 2)).x,
-              float(inner.x + inner.width / 2)) << "in the middle the lens is at the mouse";
+    // Beyond the lens's radius the close-up's own dark picture shows.
+    MoveTo(spy->x + middle.x, spy->y + middle.y);
+    Frames(2);
+    draw();
+    EXPECT_LT(blueAt(Point(middle.x + spy->radius + 30, middle.y)), 50);
 }
 
 TEST_F(WorkshopPlay, TheWinchsBubbleSaysTheChainIsWorkedByClicks)

@@ -11,6 +11,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "src/screens/GameApp.h"
 #include "src/GameSettings.h"
+#include "src/Lang.h"
 #include "src/Profiles.h"
 #include "src/game/GameControllerCommon.h"
 #include "src/game/PlayerInfo.h"
@@ -130,6 +131,12 @@ protected:
 
     // ---- The scene ----
     GameBoard* Board() const { return dynamic_cast<GameBoard*>(app->CurrentBoard()); }
+    // What the hero's bubble says, or is about to.
+    std::u16string Said() const
+    {
+        const MessageBubble& bubble = *Board()->bubble;
+        return bubble.pendingText.empty() ? bubble.text : bubble.pendingText;
+    }
     QstScene* Scene() const { return Board() ? Board()->scene : nullptr; }
     static std::string StateOf(const std::string& ref)
     {
@@ -402,7 +409,7 @@ protected:
             Steps(30);
         }
         ASSERT_TRUE(lock->AllKeysIn());
-        EXPECT_FALSE(InPool("study:key")) << "the four keyholes hold the key: it has left the bag";
+        EXPECT_TRUE(InPool("study:key")) << "the key stays in the bag until the box opens";
         EXPECT_EQ(Pool()->GetDraggedItem(), nullptr);
         Seconds(1.2f);
         const auto moves = TileSolution(lock->Arrangement());
@@ -599,11 +606,12 @@ TEST_F(StoryFlow, TheWholeStoryPlaysFromTheHarbourToTheLastMovieAndFillsTheProgr
     auto* buro = OpenPuzzle<QstFieldBuro>("bureau", "buro");
     ASSERT_NE(buro, nullptr);
     EXPECT_EQ(buro->combination, "2413") << "the slip's code";
-    // The hero frowns at a click on nothing, not at a puzzle's keys.
+    // A puzzle's keys are no item of the close-up: the field takes a click
+    // on them as a click on nothing, and the hero frowns.
     Avatar* avatar = Board()->avatar.get();
     ASSERT_NE(avatar, nullptr);
     PressCode(buro->combination, '1', [&](size_t i) { return buro->buttons[i].hoverPicture; });
-    EXPECT_NE(avatar->requestedMood, Avatar::MOOD_MAD) << "the right keys";
+    EXPECT_EQ(avatar->requestedMood, Avatar::MOOD_MAD) << "the right keys";
     ExpectClosedByWin("buro", "bureau");
     EXPECT_TRUE(InJournal("7"));
 
@@ -611,10 +619,12 @@ TEST_F(StoryFlow, TheWholeStoryPlaysFromTheHarbourToTheLastMovieAndFillsTheProgr
     ASSERT_NE(safe, nullptr);
     EXPECT_EQ(safe->combination, "3710") << "the letter's code";
     PressCode(safe->combination, '0', [&](size_t i) { return safe->digits[i].picture; });
-    EXPECT_NE(avatar->requestedMood, Avatar::MOOD_MAD) << "the dial";
+    EXPECT_EQ(avatar->requestedMood, Avatar::MOOD_MAD) << "the dial";
     ExpectClosedByWin("safe", "safe");
     EXPECT_TRUE(StepUntil([&] { return InPool("study:chart"); }, 300));
     EXPECT_TRUE(InJournal("8"));
+    // Calm again, the hero frowns at a click on nothing as well.
+    EXPECT_TRUE(StepUntil([&] { return avatar->shownMood == Avatar::MOOD_NEUTRAL; }, 2000));
     Click(600, 100); // the study's bare wall
     Steps(3);
     EXPECT_EQ(avatar->requestedMood, Avatar::MOOD_MAD) << "a click on nothing";
@@ -714,6 +724,8 @@ TEST_F(StoryFlow, TheWholeStoryPlaysFromTheHarbourToTheLastMovieAndFillsTheProgr
     }
     EXPECT_FALSE(Pool()->IsFireMode());
     ExpectClosedByWin("mummy", "sarcophagus");
+    // The hero speaks of the fall, not of the fight the last strike ended.
+    EXPECT_EQ(Said(), Lang::Instance()("MsgBubble", "CompassFound"));
     EXPECT_TRUE(StepUntil([&] { return InPool("workshop:compass"); }, 300));
     EXPECT_FALSE(InPool("workshop:torch"));
     EXPECT_TRUE(InJournal("12"));
@@ -786,9 +798,15 @@ TEST_F(StoryFlow, TheWholeStoryPlaysFromTheHarbourToTheLastMovieAndFillsTheProgr
     EXPECT_EQ(book->style, "book_old");
     StepUntil([&] { return book->progress >= 1.0f; }, 300);
     ASSERT_LE(book->pages.size(), 2u);
-    EXPECT_FALSE(book->leftButton->visible || book->rightButton->visible) << "one spread: nothing to turn to";
+    // Its three buttons show, whether there is a spread to turn to or not;
+    // a key does nothing, a click beside it closes it.
+    EXPECT_TRUE(book->closeButton->visible && book->leftButton->visible && book->rightButton->visible);
     app->GetWidgetManager()->HandleKeyDown(27);
-    EXPECT_TRUE(StepUntil([&] { return FindDeep<QstBook>(Board()) == nullptr; }, 300)) << "Escape closes the journal";
+    Steps(100);
+    ASSERT_EQ(FindDeep<QstBook>(Board()), book) << "a key leaves the journal open";
+    EXPECT_EQ(book->target, 1.0f);
+    Click(4, 4);
+    EXPECT_TRUE(StepUntil([&] { return FindDeep<QstBook>(Board()) == nullptr; }, 300));
     EXPECT_EQ(Scene()->GetSceneName(), "deck");
 
     // Below deck: the cabin's lantern, filled at the cask (it stays on the
@@ -842,6 +860,12 @@ TEST_F(StoryFlow, TheWholeStoryPlaysFromTheHarbourToTheLastMovieAndFillsTheProgr
     ASSERT_TRUE(StepUntil([&] { return StateOf("deck:wheel") == "ready"; }, 400));
     EXPECT_EQ(StateOf("deck:farlight"), "near");
     EXPECT_TRUE(InJournal("4", "boat"));
+    // A click on the hung lantern tells what it did, and where to now.
+    Seconds(1.0f);
+    Click(sparkle[0], sparkle[1]);
+    Steps(5);
+    EXPECT_EQ(Said(), Lang::Instance()("MsgBubble", "MastLanternAnswered"));
+    EXPECT_NE(Board()->avatar->requestedMood, Avatar::MOOD_MAD);
     EXPECT_FLOAT_EQ(Progress(), 1.0f) << "every milestone of the story counted";
     LeaveBy("wheel");
     ASSERT_TRUE(StepUntil([&] { return dynamic_cast<Movie*>(app->CurrentBoard()) != nullptr; }, 500));

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -318,12 +320,35 @@ TEST(AtomicFileWriter, ACommitClearsWhatKilledWritersLeft)
         EXPECT_EQ(access((dir.Path() + "/" + c.name).c_str(), F_OK) == 0, c.kept) << c.name;
 }
 
-TEST(AtomicFileWriter, UnwritableFolderIsReported)
+TEST(AtomicFileWriter, UnwritableFolderIsReportedWithTheSystemsReason)
 {
-    AtomicFileWriter writer("/proc/quib-cannot-write-here");
-    EXPECT_FALSE(writer.IsOpen());
-    EXPECT_FALSE(writer.Write("x"));
-    EXPECT_FALSE(writer.Commit());
+    TempDir dir;
+    dir.WriteFile("plain", "a file, not a folder");
+    struct Case {
+        std::string path;
+        int error;
+    } cases[] = {
+        {dir.Path() + "/missing/profile.prf", ENOENT},
+        {dir.Path() + "/plain/profile.prf", ENOTDIR},
+        {"", ENOENT},
+    };
+    for (const Case& c : cases) {
+        AtomicFileWriter writer(c.path);
+        EXPECT_FALSE(writer.IsOpen()) << c.path;
+        EXPECT_FALSE(writer.Write("x")) << c.path;
+        EXPECT_FALSE(writer.Commit()) << c.path;
+        EXPECT_EQ(writer.Error(), c.error) << c.path;
+    }
+    AtomicFileWriter proc("/proc/quib-cannot-write-here");
+    EXPECT_FALSE(proc.Commit());
+    EXPECT_NE(proc.Error(), 0);
+    // A target that is a folder: the bytes are written, the rename fails.
+    MakeDirectories(dir.Path() + "/folder");
+    AtomicFileWriter onFolder(dir.Path() + "/folder");
+    ASSERT_TRUE(onFolder.Write("x"));
+    EXPECT_FALSE(onFolder.Commit());
+    EXPECT_EQ(onFolder.Error(), EISDIR);
+    EXPECT_EQ(FindOnDisk(dir.Path() + "/*.tmp-*").size(), 0u);
 }
 
 } // namespace

@@ -5,9 +5,11 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace Quib {
@@ -50,6 +52,43 @@ TEST_F(SingleInstanceTest, TheLockIsFreeOnceTheFirstHasGone)
     SingleInstance second("Pelleranthe");
     EXPECT_TRUE(second.NotifyFirst());
     EXPECT_EQ(next.TakeNotifications(), 1);
+}
+
+// A child forked to do something for a while (a message box) and let go of
+// the lock leaves it to its parent alone: once the parent's copy is gone,
+// the next copy runs, though the child still lives.
+TEST_F(SingleInstanceTest, AForkedChildThatLetsGoHoldsNoLock)
+{
+    for (const bool letGo : {true, false}) {
+        SCOPED_TRACE(letGo);
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        pid_t child = -1;
+        {
+            SingleInstance first("Pelleranthe");
+            ASSERT_FALSE(first.AlreadyRunning());
+            child = fork();
+            if (child == 0) {
+                if (letGo)
+                    SingleInstance::ReleaseInForkedChild();
+                const char byte = 1;
+                if (write(ready[1], &byte, 1) != 1)
+                    _exit(1);
+                pause();
+                _exit(0);
+            }
+            char byte = 0;
+            ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        }
+        SingleInstance next("Pelleranthe");
+        EXPECT_EQ(next.AlreadyRunning(), !letGo);
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        close(ready[0]);
+        close(ready[1]);
+    }
+    SingleInstance after("Pelleranthe");
+    EXPECT_FALSE(after.AlreadyRunning());
 }
 
 TEST_F(SingleInstanceTest, AStaleSocketIsReplaced)

@@ -1,18 +1,24 @@
 // The game is played along the walkthrough (the recorded playthrough's
 // script) in a child process and killed with SIGKILL at seeded moments
 // spread over the run: anywhere, just after scene changes, inside saves
-// (the new file written but not yet in place, or just put in place) and
-// inside hidden-object levels. Each time the game is then started again on
-// the same folders, and:
+// (the new file written but not yet in place, or just put in place), right
+// after each kind of save made in play (one that counted a milestone, added
+// a journal record, followed a won puzzle, put an item into the bag, or came
+// with a scene change) and inside hidden-object levels. Each time the game is
+// then started again on the same folders, and:
 //   - every profile and the settings read whole, with a good check value;
 //   - no other player's file changed;
 //   - the player's progress (scene items, inventory, journal, levels,
-//     progress value, tutorial) is at least what it was at the last scene
-//     change before the kill: the monotone values at least as large, the
-//     others as they were then or at some moment since;
+//     progress value, tutorial) is exactly what the running game held when
+//     it wrote the player's file the last time: one moment, so that redoing
+//     what is left counts each milestone once;
+//   - and at least what it was at the last scene change before the kill:
+//     the monotone values at least as large, the others as they were then
+//     or at some moment since;
 //   - Play goes on into the game.
 // The child reports what the running game held after every update that
-// changed it; the restarted game reports what it finds.
+// changed it and at every write of a profile; the restarted game reports
+// what it finds.
 //   QUIB_KILL_SEED picks the moments; the sanitizer build runs a few only.
 #include "framework/files/IniDocument.h"
 #include "framework/files/IniFile.h"
@@ -21,10 +27,13 @@
 #include "src/screens/GameApp.h"
 #include "src/Profiles.h"
 #include "src/screens/GameBoard.h"
+#include "src/game/minigames/QstFieldMinigame.h"
+#include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/quest/QstScene.h"
 #include "tests/playthrough/PlaythroughSession.h"
 #include "tests/playthrough/ProgressProbe.h"
 #include "tests/playthrough/SaveInterposer.h"
+#include "tests/playthrough/ScriptSteps.h"
 #include "tests/playthrough/Walkthrough.h"
 #include "tests/support/LightRun.h"
 #include "tests/support/TempDir.h"
@@ -54,7 +63,15 @@ using Testing::TempDir;
 
 // ---- What a child does ----
 
-enum class KillKind { None, Anywhere, AfterSceneChange, SaveWritten, SaveReplaced, InHiddenObjectLevel };
+enum class KillKind {
+    None,
+    Anywhere,
+    AfterSceneChange,
+    SaveWritten,
+    SaveReplaced,
+    AfterSaveOfKind,
+    InHiddenObjectLevel
+};
 
 const char* KindName(KillKind kind)
 {
@@ -64,19 +81,28 @@ const char* KindName(KillKind kind)
     case KillKind::AfterSceneChange: return "after a scene change";
     case KillKind::SaveWritten: return "inside a save, before the new file is in place";
     case KillKind::SaveReplaced: return "inside a save, just after a file is in place";
+    case KillKind::AfterSaveOfKind: return "right after a save in play";
     case KillKind::InHiddenObjectLevel: return "inside a hidden-object level";
     }
     return "?";
 }
 
+// The kinds of save in play, by what came since the player's file was
+// written before: a milestone counted, a journal record added, a close-up
+// puzzle won, an item put into the bag, a scene change (the save is part of
+// it), a level passed.
+const char* const kSaveKinds[] = {"milestone", "journal", "puzzle", "bag", "scene"};
+
 // Where a run is killed, counted as it goes: Anywhere at update `at`;
 // AfterSceneChange `delay` updates after the `at`th scene change; the
-// saves at the `at`th save of a player file; InHiddenObjectLevel at the
-// `at`th update spent on a hidden-object level.
+// saves at the `at`th save of a player file; AfterSaveOfKind right after
+// the `at`th save of the player's profile of kind `saveKind`;
+// InHiddenObjectLevel at the `at`th update spent on a hidden-object level.
 struct Kill {
     KillKind kind = KillKind::None;
     int at = 0;
     int delay = 0;
+    std::string saveKind;
 };
 
 // The child's report: lines written straight to the file, so that all
@@ -105,6 +131,14 @@ struct ChildRun {
     BaseBoard* lastNext = nullptr;
     std::string lastVersion;
     std::string lastBoard;
+    // The profile being written: its kinds and what the game held then.
+    std::string writingKinds;
+    std::string writingVersion;
+    // At the last write of a profile in play.
+    ProgressState lastSaved;
+    bool haveLastSaved = false;
+    int puzzlesWonAtLastSave = 0;
+    std::map<std::string, int> savesOfKind;
 };
 ChildRun gChild;
 
@@ -136,32 +170,123 @@ void ReportVersion(bool always)
     _exit(4); // not reached
 }
 
-void OnSave(SaveStage stage, int fd, const char* target)
+// The close-up puzzles won in the scenes loaded so far.
+int PuzzlesWon()
 {
-    if (!gChild.report)
-        return;
+    int won = 0;
+    if (QstGameControllerScene* scenes = QstGameControllerScene::Existing())
+        for (const auto& [name, scene] : scenes->Scenes())
+            for (const auto& [fieldName, field] : scene->fields)
+                if (auto* puzzle = dynamic_cast<QstFieldMinigame*>(field.get()); puzzle && puzzle->IsFinishing())
+                    ++won;
+    return won;
+}
+
+// What a write of the player's profile brings since the one before, as
+// kSaveKinds names it; "-" for nothing new.
+std::string SaveKindsOf(GameApp& app, const ProgressState& now)
+{
+    std::vector<std::string> kinds;
+    const bool sameOne = gChild.haveLastSaved && gChild.lastSaved.player == now.player;
+    const ProgressState before = sameOne ? gChild.lastSaved : ProgressState();
+    if (now.progress > before.progress + 1e-6f)
+        kinds.push_back("milestone");
+    for (const std::string& record : now.journal)
+        if (!before.journal.count(record)) {
+            kinds.push_back("journal");
+            break;
+        }
+    if (PuzzlesWon() > gChild.puzzlesWonAtLastSave)
+        kinds.push_back("puzzle");
+    auto entries = [](const ProgressState& s) {
+        std::set<std::string> all;
+        for (const auto& [cluster, joined] : s.pools) {
+            std::istringstream in(joined);
+            for (std::string entry; std::getline(in, entry, ',');)
+                all.insert(entry);
+        }
+        return all;
+    };
+    const std::set<std::string> had = entries(before);
+    for (const std::string& entry : entries(now))
+        if (!had.count(entry)) {
+            kinds.push_back("bag");
+            break;
+        }
+    if (dynamic_cast<GameBoard*>(app.NextBoard()) && app.NextBoard() != gChild.lastNext)
+        kinds.push_back("scene");
+    for (const std::string& level : now.levels)
+        if (!before.levels.count(level)) {
+            kinds.push_back("level");
+            break;
+        }
+    // A script of the scene on screen has steps still to run (a wait and
+    // what follows it): a moment no restart should go on from.
+    auto* board = dynamic_cast<GameBoard*>(app.CurrentBoard());
+    if (board && board->scene && board->scene->runningActions.Busy())
+        kinds.push_back("mid-script");
+    std::string joined;
+    for (const std::string& kind : kinds)
+        joined += (joined.empty() ? "" : ",") + kind;
+    return joined.empty() ? "-" : joined;
+}
+
+int OnSave(SaveStage stage, int fd, const char* target)
+{
+    if (!gChild.report || stage == SaveStage::Opening)
+        return 0;
     std::string path;
     if (stage == SaveStage::Written) {
         char link[4096];
         const ssize_t length = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link - 1);
         if (length <= 0)
-            return;
+            return 0;
         path.assign(link, size_t(length));
     } else {
         path = target ? target : "";
     }
     if (!IsPlayerFile(path))
-        return;
+        return 0;
+    const bool profile = fs::path(path).filename().string().find(".prf") != std::string::npos;
     if (stage == SaveStage::Written) {
         ++gChild.saves;
+        if (profile) {
+            // What the game holds now is what the file holds; at the exit the
+            // game is being taken down and is not read.
+            GameApp* app = GetGameApp();
+            gChild.writingKinds = "exit";
+            gChild.writingVersion.clear();
+            if (app && !app->Lifecycle().Exiting()) {
+                const ProgressState now = ReadProgress(false);
+                gChild.writingKinds = SaveKindsOf(*app, now);
+                gChild.writingVersion = now.ToText();
+            }
+        }
         if (gChild.kill.kind == KillKind::SaveWritten && gChild.saves == gChild.kill.at)
             KillNow("save " + std::to_string(gChild.saves) + " written " + path);
     } else {
         gChild.report->Line("save " + std::to_string(gChild.update) + " " + std::to_string(gChild.saves) + " " +
                             fs::path(path).filename().string());
+        std::vector<std::string> kinds;
+        if (profile && !gChild.writingVersion.empty()) {
+            gChild.report->Line("saved " + std::to_string(gChild.update) + " " + gChild.writingKinds + "\n" +
+                                gChild.writingVersion + "end");
+            gChild.lastSaved.FromText(gChild.writingVersion);
+            gChild.haveLastSaved = true;
+            gChild.puzzlesWonAtLastSave = PuzzlesWon();
+            std::istringstream in(gChild.writingKinds);
+            for (std::string kind; std::getline(in, kind, ',');)
+                kinds.push_back(kind);
+            gChild.writingVersion.clear();
+        }
         if (gChild.kill.kind == KillKind::SaveReplaced && gChild.saves == gChild.kill.at)
             KillNow("save " + std::to_string(gChild.saves) + " replaced " + path);
+        for (const std::string& kind : kinds)
+            if (++gChild.savesOfKind[kind] == gChild.kill.at && gChild.kill.kind == KillKind::AfterSaveOfKind &&
+                kind == gChild.kill.saveKind)
+                KillNow("right after " + kind + " save " + std::to_string(gChild.kill.at) + " " + path);
     }
+    return 0;
 }
 
 void OnUpdate(GameApp& app)
@@ -236,6 +361,7 @@ std::string ReadText(const std::string& path)
 struct Version {
     int update = 0;
     ProgressState state;
+    std::string kinds; // of a save: what it brought
 };
 
 struct ChildReport {
@@ -243,6 +369,7 @@ struct ChildReport {
     std::vector<std::pair<int, std::string>> scenes; // update, scene
     std::vector<std::pair<int, std::string>> boards; // update, board settled on
     std::vector<std::pair<int, int>> saves;          // update, save number (replaced)
+    std::vector<Version> saved;                       // each write of a profile in play
     std::vector<std::string> boxes;
     std::string last;    // the last settled board
     std::string done;    // "<updates> ok" or "<updates> failed: ..."
@@ -260,14 +387,14 @@ ChildReport ReadReport(const std::string& path)
         std::string kind;
         words >> kind;
         std::string rest = line.size() > kind.size() ? line.substr(kind.size() + 1) : std::string();
-        if (kind == "version") {
+        if (kind == "version" || kind == "saved") {
             Version version;
-            version.update = std::atoi(rest.c_str());
+            words >> version.update >> version.kinds;
             std::string text;
             while (std::getline(in, line) && line != "end")
                 text += line + "\n";
             version.state.FromText(text);
-            report.versions.push_back(std::move(version));
+            (kind == "version" ? report.versions : report.saved).push_back(std::move(version));
         } else if (kind == "scene" || kind == "board") {
             int update = 0;
             std::string name;
@@ -427,6 +554,23 @@ std::string CheckAtLeast(const ChildReport& killed, const ProgressState& found)
     return errors;
 }
 
+// The restarted game's state `found` against the last write of that
+// player's profile in the killed run: exactly what the game held then.
+std::string CheckOneMoment(const ChildReport& killed, const ProgressState& found)
+{
+    const Version* last = nullptr;
+    for (const Version& v : killed.saved)
+        if (v.state.player == found.player)
+            last = &v;
+    // Nothing of that player written in the run: the files it began with.
+    if (!last)
+        return std::string();
+    if (found.SameProgress(last->state))
+        return std::string();
+    return " not the moment of the last save (update " + std::to_string(last->update) + ", " + last->kinds +
+           "), which held:\n" + last->state.ToText();
+}
+
 // ---- The run ----
 
 // The last lines of a child's output, for a failure's message.
@@ -439,22 +583,23 @@ std::string Tail(const std::string& path)
     return text.substr(at == std::string::npos ? 0 : at);
 }
 
+// The walkthrough names its player in the name box a first start opens by
+// itself; beside Ann no such box opens, and the player is made through the
+// main menu's name tag.
 std::string Walkthrough()
 {
-    return ReadText(QUIB_WALKTHROUGH);
+    std::string text = ReadText(QUIB_WALKTHROUGH);
+    const std::string named = "\ntype Marin\n";
+    const size_t at = text.find(named);
+    if (at != std::string::npos)
+        text.replace(at, named.size(), "\nclick_button profiles\nwait 1.5\nclick_button create\nwait 1" + named);
+    return text;
 }
-
-const std::string kTitleToMenu =
-    "wait_board TitleScreen\nclick 512 384\nwait 1\nclick 512 384\nwait_board MainMenu\nwait 1\n";
 
 // Another player with progress of her own, current when the runs begin:
 // the walkthrough's player is new beside her.
-const std::string kSeedScript = kTitleToMenu +
-                                "click_button profiles\nwait 1.5\nclick_button create\nwait 1\ntype Ann\nwait 1.5\n"
-                                "click_button play\nwait_board Movie:intro\nwait 1\nskip_movie\n"
-                                "wait_board GameBoard:harbour\nwait 2\nclick_item harbour/crate\nwait 2\n"
-                                "click_item harbour/match\nwait 2\n"
-                                "click_button menu\nwait 1\nclick_button main_menu\nwait_board MainMenu\nwait 1\n";
+const std::string kSeedScript = kTitleToMenu + NameFirstPlayer("Ann") + kNewGame +
+                                "click_item harbour/crate\nwait 2\nclick_item harbour/match\nwait 2\n" + kToMainMenu;
 
 // The next start: what the game holds at the main menu, then Play.
 const std::string kRestartScript = kTitleToMenu + "mark restart\nclick_button play\nwait 2.5\n";
@@ -517,6 +662,11 @@ TEST(KillAnywhere, ProgressSurvivesSigkillAtAnyMomentOfThePlaythrough)
     // and updates on hidden-object levels it has. The light run spares it
     // and kills early in the run.
     int updates = 3000, sceneChanges = 2, runningSaves = 6, hogUpdates = 150;
+    // Saves of the player's profile in play, by kind; the light run takes the
+    // first of each.
+    std::map<std::string, int> savesOfKind;
+    for (const char* kind : kSaveKinds)
+        savesOfKind[kind] = 1;
     if (!light) {
         copySeed(work / "reference");
         const std::string folder = work / "reference";
@@ -541,15 +691,31 @@ TEST(KillAnywhere, ProgressSurvivesSigkillAtAnyMomentOfThePlaythrough)
         ASSERT_GT(sceneChanges, 3);
         ASSERT_GT(runningSaves, 3);
         ASSERT_GT(hogUpdates, 100);
+        savesOfKind.clear();
+        for (const Version& save : reference.saved) {
+            std::istringstream in(save.kinds);
+            for (std::string kind; std::getline(in, kind, ',');)
+                ++savesOfKind[kind];
+            // No moment of the game counts more than its milestones add up to.
+            EXPECT_LE(save.state.progress, 1.0f + 1e-5f) << save.state.ToText();
+            // Saves in play wait for the script that asked for them to end;
+            // only a scene change (a script's last step) saves inside one.
+            if (save.kinds.find("mid-script") != std::string::npos) {
+                EXPECT_NE(save.kinds.find("scene"), std::string::npos)
+                    << "a save at update " << save.update << " (" << save.kinds << ") in the middle of a script";
+            }
+        }
+        for (const char* kind : kSaveKinds)
+            ASSERT_GT(savesOfKind[kind], 0) << "the walkthrough makes no save of kind " << kind;
     }
 
     // The moments, seeded and spread over the run.
     std::vector<Episode> episodes;
     auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, std::max(low, high))(random); };
-    auto add = [&](KillKind kind, int at, int delay = 0) {
+    auto add = [&](KillKind kind, int at, int delay = 0, const std::string& saveKind = std::string()) {
         Episode e;
         e.number = int(episodes.size());
-        e.kill = {kind, at, delay};
+        e.kill = {kind, at, delay, saveKind};
         e.folder = work / ("kill" + std::to_string(e.number));
         episodes.push_back(e);
     };
@@ -561,6 +727,9 @@ TEST(KillAnywhere, ProgressSurvivesSigkillAtAnyMomentOfThePlaythrough)
         add(i % 2 ? KillKind::SaveReplaced : KillKind::SaveWritten, uniform(1, runningSaves));
     for (int i = 0; i < (light ? 1 : 6); ++i)
         add(KillKind::InHiddenObjectLevel, uniform(1, hogUpdates - 1));
+    for (const char* kind : kSaveKinds)
+        for (int i = 0; i < (light ? 1 : 2); ++i)
+            add(KillKind::AfterSaveOfKind, light ? 1 : uniform(1, savesOfKind[kind]), 0, kind);
 
     // Up to four at a time: a run killed, its folders checked, the game
     // started again on them and what it finds compared.
@@ -590,7 +759,8 @@ TEST(KillAnywhere, ProgressSurvivesSigkillAtAnyMomentOfThePlaythrough)
         ASSERT_GT(pid, 0);
         Episode& e = *byPid.at(pid);
         byPid.erase(pid);
-        const std::string label = "kill " + std::to_string(e.number) + " (" + KindName(e.kill.kind) + ", at " +
+        const std::string label = "kill " + std::to_string(e.number) + " (" + KindName(e.kill.kind) +
+                                  (e.kill.saveKind.empty() ? "" : " " + e.kill.saveKind) + ", at " +
                                   std::to_string(e.kill.at) + ")";
         const double childSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - e.started).count();
         e.started = std::chrono::steady_clock::now();
@@ -641,6 +811,7 @@ TEST(KillAnywhere, ProgressSurvivesSigkillAtAnyMomentOfThePlaythrough)
         ProgressState found;
         ASSERT_TRUE(found.FromText(ReadText(e.folder + "/restart-found"))) << label;
         e.errors += CheckAtLeast(e.killedReport, found);
+        e.errors += CheckOneMoment(e.killedReport, found);
         if (restart.done.substr(restart.done.find(' ') + 1) != "ok" || !restart.boxes.empty() || !intoGame)
             e.errors += " the restart went wrong;";
         EXPECT_EQ(e.errors, "") << label << ", killed " << e.killedReport.killed << "; found:\n" << found.ToText();
@@ -655,13 +826,16 @@ TEST(KillAnywhere, ProgressSurvivesSigkillAtAnyMomentOfThePlaythrough)
         total += count;
         kinds << ", " << count << " " << KindName(kind);
     }
+    std::ostringstream saveKinds;
+    for (const auto& [kind, count] : savesOfKind)
+        saveKinds << (saveKinds.tellp() > 0 ? ", " : "") << count << " " << kind;
     std::cout << "kill anywhere: " << total << " of " << episodes.size() << " kills survived" << kinds.str() << "; "
               << savesCut << " saves cut short (" << tempsLeft << " temporary files left after the restarts); the run " << updates << " updates, " << sceneChanges
-              << " scene changes, " << runningSaves << " saves, " << hogUpdates << " updates in hidden-object levels; "
+              << " scene changes, " << runningSaves << " saves (of the profile in play: " << saveKinds.str() << "), " << hogUpdates << " updates in hidden-object levels; "
               << seconds
               << " s" << (light ? " (light run: early moments only)" : "") << " (the killed runs " << killedSeconds << " s, the restarts " << restartSeconds << " s)\n";
     EXPECT_EQ(size_t(total), episodes.size());
-    EXPECT_GE(episodes.size(), light ? 4u : 30u);
+    EXPECT_GE(episodes.size(), light ? 9u : 40u);
     EXPECT_GT(savesCut, 0) << "no kill landed inside a save";
 }
 

@@ -318,10 +318,7 @@ wait 1
 click 512 384
 wait_board MainMenu
 )") + (Testing::LightTestRun() ? "" : R"(
-click_button profiles
 wait 1.5
-click_button create
-wait 1
 type Marin
 wait 1.5
 click_button play

@@ -14,6 +14,7 @@
 #include "src/screens/GameBoard.h"
 #include "src/screens/MessageBubble.h"
 #include "tests/playthrough/PlaythroughSession.h"
+#include "tests/playthrough/ScriptSteps.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -38,8 +39,6 @@ struct Seen {
     std::u16string bubble;          // what the hero's bubble says, or is about to
 };
 
-const std::string kTitle = "wait_board TitleScreen\nclick 512 384\nwait 1\nclick 512 384\nwait_board MainMenu\nwait 1\n";
-const std::string kToMainMenu = "click_button menu\nwait 1\nclick_button main_menu\nwait_board MainMenu\nwait 1\n";
 
 std::map<std::string, Seen> Play(const std::string& script, const std::string& home, const TempDir& work,
                                  const char* demo)
@@ -110,7 +109,7 @@ TEST(NewPlayer, TheBagComesBackWhenThePlayerContinuesAfterARestart)
 
     // Started again: Play goes on in the harbour with the match in the bag,
     // and the match lights the lantern from there.
-    const std::string again = kTitle + "click_button play\nwait_board GameBoard:harbour\nwait 2\nmark back\n" +
+    const std::string again = kTitleToMenu + "click_button play\nwait_board GameBoard:harbour\nwait 2\nmark back\n" +
                               "use_item match harbour/lantern\nwait 2\nmark used\n";
     std::map<std::string, Seen> after = Play(again, home, work, "again.dmo");
     ASSERT_TRUE(after.count("back") && after.count("used"));
@@ -141,7 +140,7 @@ TEST(NewPlayer, ThePierFuseBoxLetsThePlayerGoOnceItsLeverIsPulled)
     EXPECT_NE(m["pulled"].bubble.find(u"lightning"), std::u16string::npos);
 
     // The next start: the pier, nothing in the way.
-    const std::string again = kTitle + "click_button play\nwait_board GameBoard:pier\nwait 2\nmark restarted\n";
+    const std::string again = kTitleToMenu + "click_button play\nwait_board GameBoard:pier\nwait 2\nmark restarted\n";
     std::map<std::string, Seen> r = Play(again, home, work, "again.dmo");
     ASSERT_TRUE(r.count("restarted"));
     EXPECT_EQ(r["restarted"].board, "pier");

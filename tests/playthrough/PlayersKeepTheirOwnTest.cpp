@@ -8,6 +8,7 @@
 #include "src/Profiles.h"
 #include "tests/playthrough/PlaythroughSession.h"
 #include "tests/playthrough/ProgressProbe.h"
+#include "tests/playthrough/ScriptSteps.h"
 #include "tests/playthrough/Walkthrough.h"
 #include "tests/support/TempDir.h"
 
@@ -22,63 +23,33 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Into the scene, for a new player: the intro movie first.
-constexpr const char* kNewGame = R"(
-click_button play
-wait_board Movie:intro
-wait 1
-skip_movie
-wait_board GameBoard:harbour
-wait 2
-)";
-
-constexpr const char* kToMainMenu = R"(
-click_button menu
-wait 1
-click_button main_menu
-wait_board MainMenu
-wait 1
-)";
-
-std::string Create(const std::string& name)
-{
-    return "click_button profiles\nwait 1.5\nclick_button create\nwait 1\ntype " + name + "\nwait 1.5\n";
-}
-
-std::string Choose(const std::string& name)
-{
-    return "click_button profiles\nwait 1.5\nclick_profile " + name + "\nwait 0.5\nclick_button back\nwait 1.5\n";
-}
-
-const std::string kTitle = "wait_board TitleScreen\nclick 512 384\nwait 1\nclick 512 384\nwait_board MainMenu\nwait 1\n";
-
-// The turns: Developer (made at the first start), Ann, Bob (renamed Cy),
-// Dan, Eve; the Developer is deleted.
-const std::string kTurns = kTitle + "mark developer\n" +
-                           Create("Ann") + "mark ann-new\n" + kNewGame + "mark ann-start\n" +
+// The turns: Kim (named at the first start, which asks for a name), Ann,
+// Bob (renamed Cy), Dan, Eve; Kim is deleted.
+const std::string kTurns = kTitleToMenu + NameFirstPlayer("Kim") + "mark kim\n" +
+                           CreatePlayer("Ann") + "mark ann-new\n" + kNewGame + "mark ann-start\n" +
                            "click_item harbour/crate\nwait 2\nclick_item harbour/match\nwait 2\n"
                            "use_item match harbour/lantern\nwait 2\n" +
                            kToMainMenu + "mark ann-left\n" +
-                           Create("Bob") + "mark bob-new\n" + kNewGame + "mark bob-start\n" +
+                           CreatePlayer("Bob") + "mark bob-new\n" + kNewGame + "mark bob-start\n" +
                            "click_item harbour/crate\nwait 2\n" + kToMainMenu + "mark bob-left\n" +
-                           Choose("Ann") + "mark ann-again\n" +
+                           ChoosePlayer("Ann") + "mark ann-again\n" +
                            // Bob becomes Cy, then Ann is chosen again and Back pressed.
                            "click_button profiles\nwait 1.5\nclick_profile Bob\nwait 0.5\nclick_button rename\nwait 1\n"
                            "key Backspace\nkey Backspace\nkey Backspace\ntype Cy\nwait 1\n"
                            "click_profile Ann\nwait 0.5\nclick_button back\nwait 1.5\nmark ann-after-rename\n"
                            "click_button play\nwait_board GameBoard:harbour\nwait 2\nmark ann-continues\n" +
-                           kToMainMenu + Choose("Cy") + "mark cy\n" +
-                           Create("Dan") + "mark dan-new\n" +
-                           "click_button profiles\nwait 1.5\nclick_profile Developer\nwait 0.5\nclick_button delete\n"
+                           kToMainMenu + ChoosePlayer("Cy") + "mark cy\n" +
+                           CreatePlayer("Dan") + "mark dan-new\n" +
+                           "click_button profiles\nwait 1.5\nclick_profile Kim\nwait 0.5\nclick_button delete\n"
                            "wait 1\nclick_button dialog_ok\nwait 1\nclick_profile Dan\nwait 0.5\nclick_button back\n"
                            "wait 1.5\nmark dan-after-delete\n" +
-                           Create("Eve") + kNewGame + "mark eve-start\n" +
+                           CreatePlayer("Eve") + kNewGame + "mark eve-start\n" +
                            "click_item harbour/crate\nwait 2\nclick_item harbour/match\nwait 2\n" + kToMainMenu +
-                           "mark eve-left\n" + Choose("Ann") + "mark ann-last\n";
+                           "mark eve-left\n" + ChoosePlayer("Ann") + "mark ann-last\n";
 
 // The next start: each player chosen in turn.
-const std::string kRestart = kTitle + "mark restart-ann\n" + Choose("Cy") + "mark restart-cy\n" + Choose("Dan") +
-                             "mark restart-dan\n" + Choose("Eve") + "mark restart-eve\n";
+const std::string kRestart = kTitleToMenu + "mark restart-ann\n" + ChoosePlayer("Cy") + "mark restart-cy\n" +
+                             ChoosePlayer("Dan") + "mark restart-dan\n" + ChoosePlayer("Eve") + "mark restart-eve\n";
 
 using Testing::TempDir;
 using Marks = std::map<std::string, ProgressState>;
@@ -102,7 +73,7 @@ TEST(PlayersKeepTheirOwn, FivePlayersInTurnsEachFindExactlyTheirOwnProgress)
     TempDir work;
     const std::string home = work / "home";
     Marks m = Play(kTurns, home, work, "turns.dmo");
-    for (const char* label : {"developer", "ann-new", "ann-start", "ann-left", "bob-new", "bob-start", "bob-left",
+    for (const char* label : {"kim", "ann-new", "ann-start", "ann-left", "bob-new", "bob-start", "bob-left",
                               "ann-again", "ann-after-rename", "ann-continues", "cy", "dan-new", "dan-after-delete",
                               "eve-start", "eve-left", "ann-last"})
         ASSERT_TRUE(m.count(label)) << "the script did not reach " << label;
@@ -110,7 +81,7 @@ TEST(PlayersKeepTheirOwn, FivePlayersInTurnsEachFindExactlyTheirOwnProgress)
 
     // Who is current is who the menu was given.
     const std::map<std::string, std::string> players = {
-        {"developer", "Developer"}, {"ann-new", "Ann"},        {"ann-start", "Ann"}, {"ann-left", "Ann"},
+        {"kim", "Kim"},             {"ann-new", "Ann"},        {"ann-start", "Ann"}, {"ann-left", "Ann"},
         {"bob-new", "Bob"},         {"bob-start", "Bob"},      {"bob-left", "Bob"},  {"ann-again", "Ann"},
         {"ann-after-rename", "Ann"}, {"ann-continues", "Ann"}, {"cy", "Cy"},         {"dan-new", "Dan"},
         {"dan-after-delete", "Dan"}, {"eve-start", "Eve"},     {"eve-left", "Eve"},  {"ann-last", "Ann"}};
@@ -119,7 +90,7 @@ TEST(PlayersKeepTheirOwn, FivePlayersInTurnsEachFindExactlyTheirOwnProgress)
 
     // New players: nothing done, the tutorial to come; in the scene, each
     // starts alike.
-    for (const char* label : {"developer", "ann-new", "bob-new", "dan-new", "dan-after-delete"})
+    for (const char* label : {"kim", "ann-new", "bob-new", "dan-new", "dan-after-delete"})
         EXPECT_TRUE(m[label].IsFresh()) << show(label);
     EXPECT_TRUE(m["ann-start"].tutorial);
     EXPECT_EQ(m["ann-start"].tutorialStep, 0);
@@ -138,7 +109,7 @@ TEST(PlayersKeepTheirOwn, FivePlayersInTurnsEachFindExactlyTheirOwnProgress)
     EXPECT_TRUE(m["cy"].SameProgress(m["bob-left"])) << show("cy") << show("bob-left");
     EXPECT_FALSE(m["eve-left"].SameProgress(m["eve-start"])) << show("eve-left");
 
-    // On disk: the four players left, each file whole; the Developer gone.
+    // On disk: the four players left, each file whole; Kim gone.
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(home + "/data/Pelleranthe/profiles")) {
         std::unique_ptr<IniDocument> doc;

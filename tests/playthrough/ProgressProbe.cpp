@@ -152,7 +152,8 @@ ProgressState ReadProgress(bool allScenes)
     if (allScenes)
         ListProfileSectionKeys("Levels", names);
     for (const std::string& name : names)
-        if (Scenario::Instance().GetLevelInfo(name)->passed)
+        // [Levels] also keeps the time played, which is no level.
+        if (name != "TimePlayed" && Scenario::Instance().GetLevelInfo(name)->passed)
             state.levels.insert(name);
     return state;
 }

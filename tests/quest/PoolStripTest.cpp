@@ -105,7 +105,7 @@ TEST_F(PoolStripTest, HoveredCellAndItsNeighboursAreMagnified)
     EXPECT_EQ(targets, (std::vector<float>{n, n, b, 1.0f, b, n, n, n}));
 }
 
-TEST_F(PoolStripTest, FewPlacesStayUnmagnifiedAndMagnificationReturnsWithMore)
+TEST_F(PoolStripTest, FewPlacesTurnMagnificationOffUntilTheLayoutIsReadAgain)
 {
     std::vector<QstItem*> items = Fill(8);
     for (int i = 0; i < 3; ++i)
@@ -116,10 +116,19 @@ TEST_F(PoolStripTest, FewPlacesStayUnmagnifiedAndMagnificationReturnsWithMore)
     HoverPlace(2);
     for (const QstPoolPlace& p : Pool().places)
         EXPECT_EQ(p.targetScale, 1.0f);
+    // Eight places again: still unmagnified.
     Fill(3);
     HoverPlace(3);
+    for (const QstPoolPlace& p : Pool().places)
+        EXPECT_EQ(p.scale, 1.0f);
+    // The board reads the layout again (the next scene): magnified.
+    Pool().LoadLayout();
+    ShowStrip();
+    HoverPlace(3);
+    EXPECT_LT(Pool().normalScale, 1.0f);
     EXPECT_EQ(Pool().places[0].targetScale, Pool().normalScale);
     EXPECT_LT(Pool().places[0].scale, 1.0f);
+    EXPECT_EQ(Pool().places[3].scale, 1.0f);
 }
 
 TEST_F(PoolStripTest, PressInTheGapPicksTheNearerCell)
@@ -160,6 +169,30 @@ TEST_F(PoolStripTest, PressPicksUpOnlyPlacedEntries)
     press(0);
     EXPECT_EQ(Pool().GetDraggedItem(), nullptr);
     EXPECT_TRUE(drag->dropped);
+}
+
+TEST_F(PoolStripTest, APressWhileDraggingPutsTheItemBackAndTakesNothingElse)
+{
+    std::vector<QstItem*> items = Fill(2);
+    ShowStrip();
+    auto press = [&](size_t i) {
+        const QstPoolPlace& p = Pool().places[i];
+        Pool().MouseDown(int(p.x + p.width / 2), int(p.y + p.height / 2), 0, 1);
+    };
+    press(0);
+    QstPoolItemDrag* first = Pool().drag;
+    ASSERT_EQ(Pool().GetDraggedItem(), items[0]);
+    // The entry keeps its place while it is dragged.
+    EXPECT_EQ(Pool().places[0].entry->item, items[0]);
+    // A press on the other entry ends the drag and takes nothing.
+    press(1);
+    EXPECT_EQ(Pool().GetDraggedItem(), nullptr);
+    EXPECT_TRUE(first->dropped);
+    // Only the next press takes it.
+    press(1);
+    EXPECT_EQ(Pool().GetDraggedItem(), items[1]);
+    EXPECT_EQ(Pool().places[0].entry->item, items[0]);
+    EXPECT_EQ(Pool().places[1].entry->item, items[1]);
 }
 
 TEST_F(PoolStripTest, PickUpHookCanRefuse)

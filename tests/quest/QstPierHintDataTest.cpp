@@ -1,6 +1,8 @@
 // The generated pier in a headless application, its pictures loaded: where
-// the compass points. It points only at what can be done now: never at the
-// dry lamp before the workshop's oil can is in the bag.
+// the compass points. It points at what can be done now, or at the cue to
+// the next step: never at the dry lamp while the boathouse is locked; at the
+// lamp (whose bubble says where its oil is) once the boathouse is open; at
+// the oil can's use once the workshop's bench has given it.
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
 #include "src/game/quest/QstPoolData.h"
@@ -32,7 +34,7 @@ protected:
     }
 };
 
-TEST_F(QstPierHints, TheCompassPointsOnlyAtWhatCanBeDoneNow)
+TEST_F(QstPierHints, TheCompassPointsAtWhatCanBeDoneOrAtTheCueToTheNextStep)
 {
     using Names = std::vector<std::string>;
     // Before the storm: the storm board and the wreck.
@@ -44,11 +46,23 @@ TEST_F(QstPierHints, TheCompassPointsOnlyAtWhatCanBeDoneNow)
     scene->GetItem("wreck")->SetState("searched", true);
     EXPECT_EQ(Targets(), Names{});
     EXPECT_FALSE(scene->ShowHint());
-    // With the oil can in the bag, the lamp.
+    // The boathouse key opens the boathouse: the lamp, which tells where
+    // its oil is.
+    QstItem* key = QstScene::GetItemByRef("study:boat_key");
+    ASSERT_NE(key, nullptr);
+    key->SetState("pool", true);
+    scene->GetPool()->AddItem(key, "pool", "", nullptr, false, nullptr, nullptr);
+    EXPECT_EQ(Targets(), Names{"boathouse<study:boat_key"});
+    ASSERT_TRUE(key->GetCurrentState()->OnUse("pier:boathouse", "locked"));
+    EXPECT_EQ(Targets(), Names{"lamp"});
+    ASSERT_TRUE(scene->ShowHint());
+    // The bench's oil can in the bag (its win puts the lamp back to "dark"):
+    // the oil can's use on the lamp.
     QstItem* oil = QstScene::GetItemByRef("workshop:oilcan");
     ASSERT_NE(oil, nullptr);
     oil->SetState("pool", true);
     scene->GetPool()->AddItem(oil, "pool", "", nullptr, false, nullptr, nullptr);
+    scene->GetItem("lamp")->SetState("dark", true);
     EXPECT_EQ(Targets(), Names{"lamp<workshop:oilcan"});
 }
 

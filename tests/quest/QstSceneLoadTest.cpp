@@ -163,8 +163,33 @@ TEST_F(QstSceneLoadTest, EveryLoadErrorIsReportedOnceAndTheSceneIsNotShown)
         ASSERT_EQ(sink.boxes.size(), 1u) << ::testing::PrintToString(BoxTexts());
         EXPECT_EQ(sink.boxes[0].text.rfind(c.firstBox, 0), 0u) << sink.boxes[0].text;
         EXPECT_EQ(sink.boxes[0].caption, "Xml error (\"data\\scenes\\Bad.xml\")!");
+        // The text names the file too: a box may show no title.
+        EXPECT_TRUE(sink.boxes[0].text.ends_with("\nFile: data\\scenes\\Bad.xml")) << sink.boxes[0].text;
         EXPECT_LE(scene.onScreenFields.size(), 1u);
     }
+}
+
+// A document that names pictures its layered picture lacks is read on,
+// each one reported; the player gets one box about the file (the first
+// error), the output has them all. Loaded again in the same run, it shows
+// no box.
+TEST_F(QstSceneLoadTest, ManyErrorsInOneFileGiveOneBox)
+{
+    WriteScene("Dock",
+               DockXml(R"(<Item name="a"><State name="s" image="main/gone1"/></Item>)"
+                       R"(<Item name="b"><State name="s" image="main/gone2"/></Item>)"
+                       R"(<Item name="c"><State name="s" image="main/gone3"/></Item>)"),
+               kDockLayers);
+    QstScene* scene = LoadOwn("Dock");
+    EXPECT_FALSE(scene->LoadFailed());
+    ASSERT_EQ(sink.boxes.size(), 1u) << ::testing::PrintToString(BoxTexts());
+    EXPECT_EQ(sink.boxes[0].text.rfind("Image \"main/gone1\" not found\n", 0), 0u) << sink.boxes[0].text;
+    EXPECT_TRUE(sink.boxes[0].text.ends_with("\nFile: data\\scenes\\Dock.xml")) << sink.boxes[0].text;
+    for (const char* image : {"gone1", "gone2", "gone3"})
+        EXPECT_EQ(LogCount(std::string("Image \"main/") + image + "\" not found"), 1) << image;
+    LoadOwn("Dock");
+    EXPECT_EQ(sink.boxes.size(), 1u);
+    EXPECT_EQ(LogCount("Image \"main/gone1\" not found"), 2);
 }
 
 TEST_F(QstSceneLoadTest, AFieldOfAnUnknownMinigameTypeIsReportedAndMakesNoField)
@@ -190,7 +215,8 @@ TEST_F(QstSceneLoadTest, AnErrorNamesTheElementAndItsLine)
     QstScene scene("Bad");
     EXPECT_FALSE(scene.LoadScene());
     ASSERT_EQ(sink.boxes.size(), 1u);
-    EXPECT_EQ(sink.boxes[0].text, "Empty state name not allowed\nScene/Item(\"box\")/State(\"\") (line 3)");
+    EXPECT_EQ(sink.boxes[0].text, "Empty state name not allowed\nScene/Item(\"box\")/State(\"\") (line 3)\n"
+                                  "File: data\\scenes\\Bad.xml");
     // The closing quote of the file name comes after the separator.
     EXPECT_EQ(LogCount("(file: \"data\\scenes\\Bad.xml; \"Scene/Item(\"box\")/State(\"\") (line 3)): "
                        "Empty state name not allowed\n"),
@@ -212,7 +238,7 @@ TEST_F(QstSceneLoadTest, AMissingSceneIsReportedAndNeverBecomesActive)
     QstGameControllerScene& controller = QstGameControllerScene::Instance();
     controller.SetLevelName("Nowhere");
     EXPECT_EQ(controller.GetActiveScene(), nullptr);
-    ASSERT_EQ(BoxTexts(), std::vector<std::string>{"Can't load file"});
+    ASSERT_EQ(BoxTexts(), std::vector<std::string>{"Can't load file\nFile: data\\scenes\\Nowhere.xml"});
     // Registered before loading: asking again loads nothing and shows nothing.
     EXPECT_NE(controller.FindLoadedScene("Nowhere"), nullptr);
     EXPECT_EQ(controller.GetActiveScene(), nullptr);
@@ -264,7 +290,7 @@ TEST_F(QstSceneLoadTest, DescriptionNamesAndItemNamesStayUnique)
     WriteScene("Dock", DockXml(R"(<Item name="a"><State name="s"><OnClick><Sound name="ping" sound_name="x"/></OnClick></State></Item>)"
                                R"(<Item name="b"><State name="s"><OnClick><Sound name="ping" sound_name="y"/></OnClick></State></Item>)"));
     QstScene* scene = LoadOwn("Dock");
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Action \"ping\" already exists"});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Action \"ping\" already exists\nFile: data\\scenes\\Dock.xml"});
     EXPECT_NE(scene->FindActionData("ping"), nullptr);
 
     EXPECT_EQ(scene->DoCreateAction(scene->GetItem("a"), "nothing", true, true), nullptr);

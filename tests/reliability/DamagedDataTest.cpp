@@ -2,7 +2,11 @@
 // flipped or is removed, in a copy of the data folder, and the game starts
 // on it (with sound, on a headless device) and is led over the boards that
 // read the file. It must not crash or hang, and what it reports (the log,
-// the debugger output, a message box) must name the file.
+// the debugger output, a message box) must name the file. The player gets
+// at most one box about the file (and, for a scene that cannot load, one
+// more when the scene is asked for), every box about data names its file,
+// a fatal error ends with a code other than 0, and no ordinary log entry
+// carries the source position of another entry.
 // Each case runs in a process of its own, a few at a time, under a time
 // bound. QUIB_DAMAGE_FILTER=text runs only the cases whose name has it.
 #include "tests/reliability/ReliabilitySupport.h"
@@ -17,6 +21,7 @@
 #include "src/screens/GameBoard.h"
 #include "src/screens/MainMenu.h"
 #include "src/UserFolders.h"
+#include "tests/support/DeveloperProfile.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +31,7 @@
 #include <csignal>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 
@@ -57,24 +63,36 @@ struct DamageCase {
     // False where the damage cannot be told from good data (a flipped
     // sample of a sound): then the game need only go on.
     bool mustReport = true;
+    // The message boxes the player gets.
+    int boxes = 0;
+    // The scene cannot load: going to it tells the player so (one of the boxes).
+    bool sceneRefused = false;
+    // The file is a demo file (the recorded playthrough) that the game is
+    // started to play back.
+    bool demo = false;
+    // The start ends with a fatal error.
+    bool fatal = false;
 };
 
 // Files of every kind the game reads: texts and settings, layouts, scene
-// descriptions, pictures, fonts, sounds and music, movies, particles and
-// the archive.
+// descriptions, pictures, fonts, sounds and music, movies, particles, the
+// archive and demo files.
 const DamageCase kDamageCases[] = {
     {"res/game.ini", Damage::Remove},
+    // A scene that is not there: told at the start and when it is asked for.
+    {.file = "data/scenes/harbour.xml", .damage = Damage::Remove, .boxes = 2, .sceneRefused = true},
     // A text table cut short ends inside a line; the first text it lacks
     // also names it.
     {"res/lang.ini", Damage::Truncate, "harbour"},
     {"res/sounds.ini", Damage::Remove},
-    // The layout ends inside a line (the scene, lacking layers, is refused).
-    {"data/scenes/harbour/layers.ini", Damage::Truncate, "harbour"},
+    // The layout ends inside a line: the scene, lacking layers, is refused
+    // (its description names pictures it lacks; one box tells the first).
+    {.file = "data/scenes/harbour/layers.ini", .damage = Damage::Truncate, .boxes = 2, .sceneRefused = true},
     {"data/gui/main_menu/layers.ini", Damage::Remove},
-    {"data/scenes/harbour.xml", Damage::Truncate},
-    {"data/scenes/harbour.xml", Damage::Flip},
-    {"data/properties/resources.xml", Damage::Flip},
-    {"data/images/cursor_arrow.png", Damage::Truncate},
+    {.file = "data/scenes/harbour.xml", .damage = Damage::Truncate, .boxes = 2, .sceneRefused = true},
+    {.file = "data/scenes/harbour.xml", .damage = Damage::Flip, .boxes = 2, .sceneRefused = true},
+    {.file = "data/properties/resources.xml", .damage = Damage::Flip, .boxes = 1, .fatal = true},
+    {.file = "data/images/cursor_arrow.png", .damage = Damage::Truncate, .boxes = 1, .fatal = true},
     {"data/gui/main_menu/_back.jpg", Damage::Flip},
     // A JPEG cut short decodes to a picture with its lower part grey, and
     // the decoder's warning is reported.
@@ -82,6 +100,7 @@ const DamageCase kDamageCases[] = {
     {"data/scenes/harbour/main/crate_closed.png", Damage::Flip},
     // A descriptor cut short holds fewer characters than it declares.
     {"data/fonts/text.fnt", Damage::Truncate, "harbour"},
+    {.file = "data/fonts/head.fnt", .damage = Damage::Flip, .boxes = 1, .fatal = true},
     {"data/fonts/head_0.png", Damage::Remove},
     {"data/music/track01boevik.ogg", Damage::Flip},
     // Music cut short lacks its end-of-stream page; it plays, ending sooner.
@@ -96,9 +115,16 @@ const DamageCase kDamageCases[] = {
     // layers, and its last entry lacks values.
     {"data/hog/market/pic.ini", Damage::Truncate, "", "market"},
     {"data/hog/market/back.jpg", Damage::Remove, "", "market"},
-    {"game.dat", Damage::Flip, "harbour", "", "", true},
-    {"game.dat", Damage::Truncate, "harbour", "", "", true},
+    // The only data there is: the start ends, telling why.
+    {.file = "game.dat", .damage = Damage::Flip, .packed = true, .boxes = 1, .fatal = true},
+    {.file = "game.dat", .damage = Damage::Truncate, .packed = true, .boxes = 1, .fatal = true},
+    // Refused before the start goes on.
+    {.file = "play.dmo", .damage = Damage::Flip, .scene = "", .boxes = 1, .demo = true, .fatal = true},
+    {.file = "play.dmo", .damage = Damage::Truncate, .scene = "", .boxes = 1, .demo = true, .fatal = true},
 };
+
+// Starts each box in the report.
+constexpr const char* kBoxMark = "=== box ";
 
 std::string CaseName(const DamageCase& c)
 {
@@ -143,16 +169,22 @@ void DamageFile(const std::string& path, Damage damage)
         out << "--- output\n";
         for (const std::string& line : sink.tail)
             out << line << (line.empty() || line.back() != '\n' ? "\n" : "");
-        out << "--- boxes\n" << sink.lastBox << "\n";
+        out << "--- boxes " << sink.boxes << "\n";
+        for (const std::string& box : sink.shownBoxes)
+            out << kBoxMark << box << "\n";
     };
-    // As in the program, a fatal error ends the process.
+    // As in the program, a fatal error ends the process, with its code.
     SetFatalExitHandler([&](int code) {
         writeReport("fatal exit " + std::to_string(code));
-        _exit(3);
+        _exit(code);
     });
 
     auto app = std::make_unique<ReliabilityGameApp>();
     app->Volumes().SetSoundDisabled(false);
+    if (c.demo) {
+        app->Demo().SetPlaying(true);
+        app->Demo().SetDemoFileName(dataRoot + "/" + c.file);
+    }
     app->Initialize();
     // Shown, as the main loop shows it: a window that cannot be seen pauses the game.
     if (app->MainWindow())
@@ -274,6 +306,79 @@ bool NamesTheFile(const std::string& report, const std::string& file, std::strin
     return named;
 }
 
+// The boxes of a report, "caption: text" each.
+std::vector<std::string> BoxesOf(const std::string& report)
+{
+    std::vector<std::string> boxes;
+    const std::string mark = std::string("\n") + kBoxMark;
+    for (size_t at = report.find(mark); at != std::string::npos;) {
+        const size_t start = at + mark.size();
+        const size_t next = report.find(mark, start);
+        std::string box = report.substr(start, next == std::string::npos ? std::string::npos : next - start);
+        while (!box.empty() && box.back() == '\n')
+            box.pop_back();
+        boxes.push_back(std::move(box));
+        at = next;
+    }
+    return boxes;
+}
+
+bool BoxNamesFile(const std::string& box, const std::string& file)
+{
+    std::istringstream lines(box);
+    for (std::string line; std::getline(lines, line);)
+        if (LineNamesFile(line, file))
+            return true;
+    return false;
+}
+
+// Every box about a data file names it in its text (a box may show no
+// title), and the player gets the boxes the case expects: one about the
+// damaged file at most, and one more (the scene cannot be played) when a
+// scene that failed is asked for.
+void CheckBoxes(const DamageCase& c, const std::string& report)
+{
+    const std::string name = CaseName(c);
+    const std::vector<std::string> boxes = BoxesOf(report);
+    int aboutFile = 0, notices = 0;
+    for (const std::string& box : boxes) {
+        SCOPED_TRACE(name + ": box \"" + box + "\"");
+        const std::string xmlCaption = "Xml error (\"";
+        if (box.rfind(xmlCaption, 0) == 0) {
+            const size_t end = box.find("\")!: ");
+            ASSERT_NE(end, std::string::npos);
+            const std::string file = box.substr(xmlCaption.size(), end - xmlCaption.size());
+            EXPECT_NE(box.find(file, end), std::string::npos) << "the text does not name " << file;
+        }
+        const bool notice = box.rfind("Error: Scene \"", 0) == 0 &&
+                            box.find("\" failed to load from \"") != std::string::npos;
+        if (notice)
+            ++notices;
+        else if (BoxNamesFile(box, c.file))
+            ++aboutFile;
+    }
+    EXPECT_EQ(int(boxes.size()), c.boxes) << name << ": boxes shown";
+    EXPECT_LE(aboutFile, 1) << name << ": boxes about the file";
+    EXPECT_EQ(notices, c.sceneRefused ? 1 : 0) << name << ": boxes telling that the scene cannot be played";
+    if (c.fatal) {
+        EXPECT_EQ(aboutFile, 1) << name << ": the fatal box names the file";
+    }
+}
+
+// Only an entry written with a source position names one: ordinary lines
+// (the info entries) never carry the position of an error before them.
+void CheckLogPositions(const std::string& name, const std::string& report, bool demo)
+{
+    const size_t from = report.find("--- log.html\n");
+    const size_t to = report.find("--- output\n");
+    ASSERT_NE(from, std::string::npos);
+    const std::string log = report.substr(from, to - from);
+    // (A demo file is refused before the log is opened.)
+    EXPECT_TRUE(demo || log.find("<span class=\"info\">") != std::string::npos)
+        << name << ": the log holds no entry";
+    EXPECT_EQ(BorrowedSourcePositions(log), "") << name << ": ordinary entries name a source position";
+}
+
 TEST(DamagedData, EveryDamagedFileIsReportedByNameWithoutACrashOrAHang)
 {
     const char* filter = std::getenv("QUIB_DAMAGE_FILTER");
@@ -305,6 +410,11 @@ TEST(DamagedData, EveryDamagedFileIsReportedByNameWithoutACrashOrAHang)
             fs::copy(packedData.Path(), root, fs::copy_options::recursive);
         else
             CopyGameData(root);
+        // The game is stepped here, where nothing answers the name box a
+        // first start opens: it starts with a player.
+        Testing::StartWithADeveloperProfile(root);
+        if (run.c->demo)
+            fs::copy_file(std::string(QUIB_TEST_DATA) + "/playthrough/playthrough.dmo", root + "/" + run.c->file);
         DamageFile(root + "/" + run.c->file, run.c->damage);
         std::cout.flush();
         run.started = std::chrono::steady_clock::now();
@@ -351,7 +461,18 @@ TEST(DamagedData, EveryDamagedFileIsReportedByNameWithoutACrashOrAHang)
         EXPECT_TRUE(WIFEXITED(run.status)) << name << ": ended by signal "
                                            << (WIFSIGNALED(run.status) ? WTERMSIG(run.status) : 0);
         const int code = WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1;
-        EXPECT_TRUE(code == 0 || code == 3) << name << ": exit code " << code;
+        // A fatal error is no success.
+        if (c.fatal) {
+            EXPECT_EQ(report.rfind("ending: fatal exit " + std::to_string(kFatalExitCode) + "\n", 0), 0u)
+                << name << ": " << report.substr(0, report.find('\n'));
+            EXPECT_EQ(code, kFatalExitCode) << name;
+        } else {
+            EXPECT_EQ(report.rfind("ending: ran through\n", 0), 0u)
+                << name << ": " << report.substr(0, report.find('\n'));
+            EXPECT_EQ(code, 0) << name;
+        }
+        CheckBoxes(c, report);
+        CheckLogPositions(name, report, c.demo);
         std::string lines;
         const bool named = NamesTheFile(report, c.file, lines);
         if (c.mustReport) {

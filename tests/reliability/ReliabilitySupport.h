@@ -19,8 +19,10 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QUIB_RELIABILITY_ASAN 1
@@ -62,12 +64,16 @@ public:
         std::lock_guard lock(mMutex);
         ++boxes;
         lastBox = std::string(caption) + ": " + std::string(text);
+        if (shownBoxes.size() < kKeptBoxes)
+            shownBoxes.push_back(lastBox);
         return DefaultAnswer(style);
     }
 
+    static constexpr size_t kKeptBoxes = 50;
     size_t lines = 0;
     size_t boxes = 0;
     std::string lastBox;
+    std::vector<std::string> shownBoxes; // "caption: text", the first ones
     std::deque<std::string> tail;
 
 private:
@@ -122,6 +128,20 @@ inline long EnvNumber(const char* name, long def)
 inline double Megabytes(uint64_t bytes)
 {
     return double(bytes) / (1024.0 * 1024.0);
+}
+
+// The ordinary (info) entries of a log page that name a source position,
+// one a line; empty when none does. Only an entry written with a position
+// of its own (an error block) names one.
+inline std::string BorrowedSourcePositions(const std::string& log)
+{
+    static const std::regex info(R"(<span class="info">([^<]*)</span>)");
+    static const std::regex position(R"(^[^ ]*\(\d+\) : )");
+    std::string found;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), info); it != std::sregex_iterator(); ++it)
+        if (std::regex_search((*it)[1].first, (*it)[1].second, position))
+            found += (*it)[1].str() + "\n";
+    return found;
 }
 
 // A copy of the generated data to run in.

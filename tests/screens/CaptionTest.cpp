@@ -122,7 +122,7 @@ TEST_F(CaptionTest, ABubbleTextOfTwentyCharactersStaysThreeSecondsThenFadesOut)
     EXPECT_EQ(bubble.text, text);
 }
 
-TEST_F(CaptionTest, TheTooltipSitsBelowRightOfTheMouseStaysOnScreenAndFlipsNearTheBottom)
+TEST_F(CaptionTest, TheTooltipSitsBelowRightOfTheMouseTouchesTheRightEdgeAndFlipsNearTheBottom)
 {
     ToolTip tip;
     tip.SetText(u"Brass key", -1.0f);
@@ -130,7 +130,7 @@ TEST_F(CaptionTest, TheTooltipSitsBelowRightOfTheMouseStaysOnScreenAndFlipsNearT
     EXPECT_EQ(tip.height, tip.flipLift - 45.0f) << "lift is text height + 53, height text height + 8";
     struct Case {
         int mouseX, mouseY;
-        int x, y; // -1: the margin off the right edge, -2: just above the mouse
+        int x, y; // -1: against the right edge, -2: just above the mouse
     };
     const Case cases[] = {
         {100, 100, 110, 140},
@@ -142,7 +142,7 @@ TEST_F(CaptionTest, TheTooltipSitsBelowRightOfTheMouseStaysOnScreenAndFlipsNearT
         app.manager->mouseX = c.mouseX;
         app.manager->mouseY = c.mouseY;
         Run(tip, 20); // the flip eases in over ten updates
-        const int x = c.x == -1 ? 800 - ToolTip::kScreenMargin - tip.width : c.x;
+        const int x = c.x == -1 ? 800 - tip.width : c.x;
         EXPECT_EQ(tip.x, x) << c.mouseX << "," << c.mouseY;
         if (c.y == -2)
             EXPECT_EQ(tip.y + tip.height, c.mouseY - 5) << c.mouseX << "," << c.mouseY;
@@ -222,14 +222,30 @@ TEST_F(BubbleTest, TakesItsFrameAndGrowsUpFromItsAnchor)
     EXPECT_EQ(bubble.y + bubble.height, 430);
 }
 
-TEST_F(BubbleTest, NoPointOfItTakesAClickFromTheScene)
+TEST_F(BubbleTest, OnlyItsVisibleBodyTakesClicksAndAClickDismissesIt)
 {
+    EXPECT_FALSE(bubble.AcceptsPoint(0, 0)) << "no text";
     bubble.Show(u"A rather long sentence for a wide bubble", -1.0f);
+    ASSERT_GT(bubble.width, 60);
+    EXPECT_FALSE(bubble.AcceptsPoint(bubble.width / 2, bubble.height / 2)) << "alpha 0";
     Run(bubble, 10);
-    ASSERT_GT(bubble.alpha, 0.0f);
+    struct Case {
+        int x, y;
+        bool hit;
+    };
     const int w = bubble.width, h = bubble.height;
-    for (const Point& p : {Point(w / 2, h / 2), Point(2, h / 2), Point(7, 7), Point(2, 2)})
-        EXPECT_FALSE(bubble.AcceptsPoint(p.x, p.y)) << p.x << "," << p.y;
+    // The frame's transparent corners stay transparent however it stretches.
+    const Case cases[] = {
+        {2, 2, false},          {w - 2, h - 2, false}, {w - 2, 2, false}, {2, h - 2, false},
+        {w / 2, h / 2, true},   {2, h / 2, true},      {w / 2, 1, true},  {w - 1, h / 2, true},
+        {7, 7, true},           {-1, 5, false},        {w, 5, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(bubble.AcceptsPoint(c.x, c.y), c.hit) << c.x << "," << c.y;
+    bubble.OnMouseDownButton(w / 2, h / 2, 0, 1);
+    EXPECT_TRUE(bubble.textEmpty);
+    Run(bubble, 10);
+    EXPECT_FALSE(bubble.AcceptsPoint(w / 2, h / 2)) << "faded out";
 }
 
 TEST_F(BubbleTest, DrawsItsFrameStretchedAndTheTextInPaleYellow)

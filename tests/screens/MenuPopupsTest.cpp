@@ -163,18 +163,19 @@ TEST_F(MenuPopupsTest, NameFieldRefusesSpacesAndAnEleventhCharacterAndHidesOkWhi
     delete dialog;
 }
 
-// The rename dialog opens on the old name, selected: what the player types
-// replaces it.
-TEST_F(MenuPopupsTest, RenameTypingReplacesTheOldName)
+// The rename dialog opens on the old name with the cursor after it and
+// nothing selected: what the player types goes on from it.
+TEST_F(MenuPopupsTest, RenameFieldHoldsTheOldNameUnselected)
 {
     std::u16string name = u"Old";
     auto* dialog = new TPsdEditDialog("ProfDlgRenameOk", "ProfDlgRenameCancel", "ProfDlgRenameText", &name, true);
     app.GetWidgetManager()->AttachChild(dialog);
     ASSERT_EQ(app.GetWidgetManager()->focusWidget, dialog->edit);
+    EXPECT_EQ(dialog->edit->text, u"Old");
     Type(*app.GetWidgetManager(), u"Nina");
-    EXPECT_EQ(dialog->edit->text, u"Nina");
+    EXPECT_EQ(dialog->edit->text, u"OldNina");
     app.GetWidgetManager()->HandleKeyDown(kEnter);
-    EXPECT_EQ(name, u"Nina");
+    EXPECT_EQ(name, u"OldNina");
     delete dialog;
 }
 

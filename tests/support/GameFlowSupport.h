@@ -17,6 +17,7 @@
 #include "src/screens/Movie.h"
 #include "src/ui/TGameButton.h"
 #include "tests/support/AppTestSupport.h"
+#include "tests/support/DeveloperProfile.h"
 #include "tests/support/GameFlowApp.h"
 #include "tests/support/ScopedPak.h"
 #include "tests/support/TempDir.h"
@@ -44,6 +45,7 @@ protected:
     {
         SingletoneBase::DestroyAll();
         std::filesystem::copy(QUIB_GAME_DATA, data.Path(), std::filesystem::copy_options::recursive);
+        StartWithADeveloperProfile(data.Path());
         PrepareData();
         cwd = std::make_unique<ScopedWorkingDirectory>(data.Path());
         app = std::make_unique<GameFlowApp>();

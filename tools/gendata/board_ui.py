@@ -225,35 +225,6 @@ def _bay(night=False, land=True):
     return c
 
 
-def _storm(w, h):
-    """The bay under a storm: a low, torn sky, rain slanting across, a rough sea with white caps."""
-    import numpy as np
-    from . import harbour
-    from .paint import blur_f, noise2d
-    c = _bay(land=True)
-    rng = np.random.default_rng(11)
-    grey = c.rgb.mean(axis=-1, keepdims=True)
-    c.rgb = (c.rgb * 0.25 + grey * 0.75) * np.array([0.42, 0.48, 0.58], np.float32)
-    n = noise2d(harbour.W, harbour.H, rng, cell=90, octaves=4)
-    clouds = np.clip((n - 0.35) * 2.4, 0, 1)
-    rows = np.arange(harbour.H, dtype=np.float32)[:, None]
-    sky = rows < harbour.HZ
-    c.rgb = np.where(sky[..., None], c.rgb * (1 - 0.55 * clouds[..., None]) + 0.07 * (1 - clouds[..., None]), c.rgb)
-    # White caps on the water.
-    caps = (noise2d(harbour.W, harbour.H, rng, cell=6, octaves=2) > 0.8) & ~sky
-    c.rgb += blur_f(caps.astype(np.float32), 0.8)[..., None] * 0.22 * np.clip((rows - harbour.HZ) / 300, 0, 1)[..., None]
-    # Rain: thin slanting streaks.
-    rain = np.zeros((harbour.H, harbour.W), np.float32)
-    for _ in range(1400):
-        x, y, l = int(rng.uniform(0, harbour.W)), int(rng.uniform(0, harbour.H)), int(rng.uniform(10, 30))
-        for k in range(l):
-            xx, yy = x + k // 3, y + k
-            if 0 <= xx < harbour.W and 0 <= yy < harbour.H:
-                rain[yy, xx] = 1
-    c.rgb += blur_f(rain, 0.6)[..., None] * 0.16
-    return _to_image(c, w, h, 150)
-
-
 def _lightning(w, h):
     """A forked bolt with its glow, on a clear picture."""
     import numpy as np
@@ -278,50 +249,19 @@ def _lightning(w, h):
     return Image.fromarray(np.dstack([rgb, a]).astype(np.uint8), "RGBA")
 
 
-def _harbour_night(w, h):
-    from . import harbour
-    scene = harbour.paint(4, night=True)
-    return _to_image(harbour.composite(scene), w, h, 150)
-
-
-def _boat():
-    """The keeper's boat: a planked hull lit from the left, a mast and a sail that takes the evening light."""
-    import numpy as np
-    from .paint import Canvas, polygon, radial
-    w, h = 220, 160
-    c = Canvas(w, h, alpha=0.0)
-    hull = [(6, 108), (214, 104), (186, 148), (38, 150)]
-    c.over((92, 50, 26), polygon(w, h, hull))
-    for k in range(1, 4):
-        y = 108 + k * 10
-        c.over((50, 26, 12), polygon(w, h, [(6 + k * 8, y), (214 - k * 7, y - 1), (214 - k * 7, y + 1),
-                                            (6 + k * 8, y + 2)]))
-    c.over((200, 180, 140), polygon(w, h, [(6, 106), (214, 102), (214, 106), (6, 110)]))  # the gunwale
-    c.multiply(0.6, polygon(w, h, [(110, 104), (214, 104), (186, 148), (110, 150)]))
-    c.over((58, 36, 18), polygon(w, h, [(108, 8), (112, 8), (112, 106), (108, 106)]))
-    sail = polygon(w, h, [(114, 12), (200, 98), (114, 98)])
-    c.over((236, 224, 196), sail)
-    c.multiply(0.75, sail.full(w, h) * np.clip(1 - radial(w, h, 120, 30, 110, 90, 1.0) * 1.5, 0, 1))
-    c.over((226, 212, 180), polygon(w, h, [(106, 20), (40, 98), (106, 98)]))
-    c.multiply(0.85, polygon(w, h, [(106, 20), (40, 98), (106, 98)]))
-    return c.image()
-
-
 def movie_picture(kind, w, h):
-    """The pictures the demo movies use: the bay at dusk, in a storm and at night, the harbour at night,
-    the boat, a lantern's glow and a bolt of lightning."""
+    """The pictures the demo movies use: those of tools/gendata/movie_art.py, the bay at dusk and at
+    night, a lantern's glow, a bolt of lightning, black and white."""
+    from . import movie_art
+    made = movie_art.picture(kind, w, h)
+    if made is not None:
+        return made
     if kind == "dusk":
         return _to_image(_bay(), w, h, 150)
-    if kind == "storm":
-        return _storm(w, h)
     if kind == "night":
         return _to_image(_bay(night=True, land=False), w, h, 150)
-    if kind == "harbour_night":
-        return _harbour_night(w, h)
     if kind == "lightning":
         return _lightning(360, 420)
-    if kind == "boat":
-        return _boat()
     if kind == "lantern":
         img = Image.new("RGBA", (120 * SS, 120 * SS), (0, 0, 0, 0))
         d = ImageDraw.Draw(img)
@@ -335,13 +275,28 @@ def movie_picture(kind, w, h):
     raise ValueError(f"unknown movie picture kind {kind!r}")
 
 
-def movies(spec, src, out_root):
-    """Pictures of data-src/movies/movies.toml, then every data-src/movies/*.dat copied to res/movies/."""
-    w, h = spec["width"], spec["height"]
+def movie_picture_groups(spec):
+    """The movies' pictures (name, kind) in groups that are painted together: the pictures of one painted
+    harbour share its painting."""
+    groups = {}
+    for name, kind in sorted(spec["pictures"].items()):
+        family = "night" if "night" in kind and kind != "night" else (
+            "dusk" if kind.startswith(("harbour_", "lamp")) else "rest")
+        groups.setdefault(family, []).append((name, kind))
+    return [groups[k] for k in sorted(groups)]
+
+
+def make_movie_pictures(spec, out_root, group):
+    """Paints one group of the movies' pictures into data/images/movies/."""
     folder = os.path.join(out_root, "data", "images", "movies")
     os.makedirs(folder, exist_ok=True)
-    for name, kind in sorted(spec["pictures"].items()):
-        movie_picture(kind, w, h).save(os.path.join(folder, name + ".png"), compress_level=6)
+    for name, kind in group:
+        movie_picture(kind, spec["width"], spec["height"]).save(os.path.join(folder, name + ".png"),
+                                                                compress_level=6)
+
+
+def movies(src, out_root):
+    """Every data-src/movies/*.dat copied to res/movies/ (their pictures are painted apart)."""
     target = os.path.join(out_root, "res", "movies")
     os.makedirs(target, exist_ok=True)
     movie_dir = os.path.join(src, "movies")
@@ -353,4 +308,4 @@ def movies(spec, src, out_root):
 def generate(spec, src, out_root):
     interface_parts(spec["interface"], out_root)
     movie_layout(spec["movie"], out_root)
-    movies(spec["movies"], src, out_root)
+    movies(src, out_root)

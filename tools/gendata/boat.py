@@ -162,6 +162,11 @@ def _far_light(strength, size=14):
     return c
 
 
+def farlight0():
+    """The far light between its flashes: barely there."""
+    return _far_light(0.1)
+
+
 def farlight1():
     return _far_light(0.25)
 
@@ -221,18 +226,9 @@ def wheel():
 
 
 def logbook():
-    """The boat's log lying open on a chest by the wheel."""
-    c = Canvas(120, 100, alpha=0.0)
-    _poly(c, (82, 56, 40), [(6, 40), (114, 40), (110, 100), (10, 100)])
-    _poly(c, WOOD_DARK, [(6, 40), (114, 40), (114, 46), (6, 46)])
-    _poly(c, (230, 216, 180), [(14, 14), (58, 20), (58, 42), (12, 38)])
-    _poly(c, (222, 206, 170), [(62, 20), (106, 14), (108, 38), (62, 42)])
-    for k in range(4):
-        y = 22 + k * 4
-        _poly(c, (90, 70, 50), [(18, y), (52, y + 2), (52, y + 3), (18, y + 1)])
-        _poly(c, (90, 70, 50), [(68, y + 2), (102, y), (102, y + 1), (68, y + 3)])
-    c.rgb *= NIGHT * 1.2
-    return c
+    """The boat's log lying open on a chest by the wheel (boat_closeups.py)."""
+    from . import boat_closeups
+    return boat_closeups.logbook()
 
 
 def pipe():
@@ -245,20 +241,9 @@ def pipe():
 
 
 def log_back():
-    """The log's close-up: an open book on the dark chest."""
-    c = Canvas(500, 420)
-    c.rgb = vgradient(500, 420, [(0, (44, 30, 24)), (420, (20, 14, 12))])
-    _poly(c, (60, 36, 26), [(20, 30), (480, 30), (490, 400), (10, 400)])
-    _poly(c, (236, 222, 186), [(34, 44), (246, 54), (246, 388), (26, 384)])
-    _poly(c, (228, 212, 176), [(254, 54), (466, 44), (474, 384), (254, 388)])
-    _poly(c, (150, 120, 90), [(244, 50), (256, 50), (256, 392), (244, 392)], 0.6)
-    rng = np.random.default_rng(9)
-    n = noise2d(500, 420, rng, cell=30, octaves=2)
-    c.rgb *= (0.92 + 0.1 * n)[..., None]
-    # Water stains on the pages.
-    for x, y, r in ((120, 320, 40), (390, 110, 30)):
-        c.multiply(0.9, radial(500, 420, x, y, r, power=0.6))
-    return c
+    """The log's close-up: the book open on the chest (boat_closeups.py)."""
+    from . import boat_closeups
+    return boat_closeups.log_back()
 
 
 def text_page():

@@ -1,33 +1,67 @@
-"""The close-up of an item found in a hidden-object level: a wooden frame with a lit well for the item, a line
-of text below it and a close button on the bottom ledge. Also the mini-games' help dialog."""
+"""The close-up of an item found in a hidden-object level: a wooden frame round its text, a brass-rimmed crest on
+its top edge where the item shows, a close button on the bottom ledge. Also the mini-games' help dialog, which
+shows the same box without an item: the box is sized to its text, and the crest, a compass rose engraved on
+dark velvet, is an ornament of its own rather than an empty picture."""
+import math
+
 import numpy as np
 
 from . import ui
 from .gui import LayeredPicture, add_button, brass_corners, drop_shadow, placeholder, rounded
-from .paint import Canvas, dilate, radial, vgradient
+from .paint import Canvas, dilate, polygon, radial, vgradient
+from .shade import BRASS, relief
+
+
+def _crest(c, cx, cy, r):
+    """A round crest: a brass rim round dark velvet with a compass rose engraved faintly in gold."""
+    w, h = c.w, c.h
+    yy, xx = np.mgrid[0:h, 0:w].astype(np.float32)
+    d = np.sqrt((xx - cx) ** 2 + (yy - cy) ** 2)
+    disc = np.clip(r + 0.5 - d, 0, 1)
+    inner = np.clip(r - 7.5 - d, 0, 1)
+    drop_shadow(c, disc, 3, 5, 5, 0.6)
+    c.over(BRASS, disc)
+    relief(c, disc, 3, 0.6, gloss=0.35)
+    c.over(vgradient(w, h, [(int(cy - r), (40, 42, 84)), (int(cy + r), (16, 16, 38))]), inner)
+    c.add((255, 214, 140), radial(w, h, cx, cy - r * 0.2, r * 0.9, r * 0.9, 1.6) * inner * 0.22)
+    rose = np.zeros((h, w), np.float32)
+    for k in range(8):
+        a = k * math.pi / 4
+        length = (r - 16) * (1.0 if k % 2 == 0 else 0.6)
+        tip = (cx + math.sin(a) * length, cy - math.cos(a) * length)
+        side = 0.22 if k % 2 == 0 else 0.3
+        left = (cx + math.sin(a - side) * length * 0.3, cy - math.cos(a - side) * length * 0.3)
+        right = (cx + math.sin(a + side) * length * 0.3, cy - math.cos(a + side) * length * 0.3)
+        rose = np.maximum(rose, polygon(w, h, [(cx, cy), left, tip, right]).full(w, h))
+    ring = np.clip(r - 13 - d, 0, 1) - np.clip(r - 15 - d, 0, 1)
+    c.over((226, 178, 92), np.clip(rose * 0.22 + ring * 0.35, 0, 1) * inner)
 
 
 def closeup_trash(spec, out_root):
     pic = LayeredPicture(out_root, spec["folder"])
     b = spec["back"]
     x, y, w, h = b["x"], b["y"], b["w"], b["h"]
+    ix, iy, iw, ih = spec["item"]["rect"]
+    lift = max(0, -iy)  # the crest stands above the box: the back's picture reaches up to it
     rng = np.random.default_rng(11)
 
     dark = Canvas(64, 64, alpha=0.0)
     dark.over((0, 0, 0), np.full((64, 64), 0.5, np.float32))
     pic.add("dark", dark, 0, 0, 0)
 
-    c = Canvas(w, h, alpha=0.0)
+    box = Canvas(w, h, alpha=0.0)
     body = rounded(w, h, 6, 4, w - 8, h - 10, 18)
-    drop_shadow(c, body)
-    c.over(ui.wood(w, h, rng, base=(84, 52, 34)), body)
+    drop_shadow(box, body)
+    box.over(ui.wood(w, h, rng, base=(84, 52, 34)), body)
     panel = rounded(w, h, 20, 18, w - 22, h - 24, 12)
-    c.over(vgradient(w, h, [(0, (34, 36, 70)), (h, (14, 14, 34))]), panel * 0.95)
-    ix, iy, iw, ih = spec["item"]["rect"]
-    c.add((255, 214, 140), radial(w, h, ix + iw / 2, iy + ih / 2, iw * 0.7, ih * 0.7, 1.4) * panel * 0.35)
-    c.over((226, 178, 92), np.clip(dilate(panel, 2) - panel, 0, 1))
-    brass_corners(c, 6, 4, w - 8, h - 10, 22)
-    pic.add("back", c, x, y, 10)
+    box.over(vgradient(w, h, [(0, (34, 36, 70)), (h, (14, 14, 34))]), panel * 0.95)
+    box.add((255, 214, 140), radial(w, h, w / 2, h * 0.3, w * 0.6, h * 0.8, 1.6) * panel * 0.16)
+    box.over((226, 178, 92), np.clip(dilate(panel, 2) - panel, 0, 1))
+    brass_corners(box, 6, 4, w - 8, h - 10, 22)
+    c = Canvas(w, h + lift, alpha=0.0)
+    c.paste(box, 0, lift)
+    _crest(c, ix + iw / 2, lift + iy + ih / 2, spec["crest"]["r"])
+    pic.add("back", c, x, y - lift, 10)
 
     bh = spec["bottom"]["h"]
     ledge = Canvas(w, bh, alpha=0.0)

@@ -5,7 +5,8 @@ import numpy as np
 from PIL import Image
 
 from . import harbour, ui
-from .paint import M, Canvas, blur, dilate, fancy_text, font, noise2d, polygon, radial, radial_at, shapes, vgradient
+from .paint import (M, Canvas, blur, dilate, fancy_text, font, noise2d, polygon, radial, radial_at, shapes,
+                    text_mask, vgradient)
 from . import screens
 
 # Big noisy layers: zlib's top level costs ten times the time for a tenth less size.
@@ -253,6 +254,15 @@ def frame_picture(size, border, rng):
     return c
 
 
+def engrave(c, text, cx, cy, size=20):
+    """A word cut into a dark slot, pale on its lower edges, centred on (cx, cy)."""
+    m, _ = text_mask(text, font(ui.SERIF_BOLD, size), pad=4)
+    h, w = m.shape
+    x, y = int(round(cx - w / 2)), int(round(cy - h / 2))
+    c.over((4, 2, 2), m * 0.8, x, y - 1)
+    c.over((150, 112, 62), m * 0.75, x, y)
+
+
 def ramka(spec, out_root):
     pic = LayeredPicture(out_root, spec["folder"])
     f = spec["frame"]
@@ -270,6 +280,8 @@ def ramka(spec, out_root):
         slot = rounded(base.w, base.h, 8 + sx, 8 + sy, 8 + sx + sw, 8 + sy + sh, sh // 2)
         base.over((20, 12, 10), slot * 0.9)
         base.multiply(0.5, np.clip(slot - np.roll(slot, 3, 0), 0, 1))
+        if p.get("engraved"):
+            engrave(base, p["engraved"], 8 + sx + sw / 2, 8 + sy + sh / 2)
         pic.add(base_name, base, x + bx, y + by, 20)
         for state in ("in", "ac", "dn"):
             c, dx, dy = plate(sw, sh, np.random.default_rng(seed + 10), state, light=True, pad=10)

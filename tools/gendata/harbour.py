@@ -272,6 +272,8 @@ def church(c, x, base):
 
 
 QUAY_TOP = 612
+# The quay's lamp posts: x and height.
+LAMP_POSTS = ((110, 70), (300, 74), (470, 70), (780, 64))
 
 
 def quay(c, rng):
@@ -454,9 +456,10 @@ def gulls(c, rng):
         c.over((40, 28, 52), shapes(W, H, draw))
 
 
-def paint(seed=1, night=False, quay_lamps=True):
+def paint(seed=1, night=False, quay_lamps=True, boats=True):
     """The scene: back (opaque), front (transparent foreground), lights (positions of flickering lights).
-    night: the moonlit bay after dusk; quay_lamps False: the quay's lamps dark."""
+    night: the moonlit bay after dusk; quay_lamps False: the quay's lamps dark; boats False: no boats
+    moored (the movies sail their own in)."""
     rng = np.random.default_rng(seed)
     back = Canvas(W, H)
     sky(back, rng, night)
@@ -468,9 +471,10 @@ def paint(seed=1, night=False, quay_lamps=True):
     town(back, rng, window_lights)
     quay(back, rng)
     pier(back)
-    boat(back, 860, 572, 50, rng, hull_col=(90, 80, 110), mast=0.5)
-    boat(back, 600, 668, 190, rng)
-    boat(back, 330, 720, 90, rng, sail=False, hull_col=(60, 90, 110))
+    if boats:
+        boat(back, 860, 572, 50, rng, hull_col=(90, 80, 110), mast=0.5)
+        boat(back, 600, 668, 190, rng)
+        boat(back, 330, 720, 90, rng, sail=False, hull_col=(60, 90, 110))
     if night:
         # Moonlight: everything darker and bluer; the lit windows shine on.
         back.rgb *= np.array([0.62, 0.66, 0.9], np.float32)
@@ -478,7 +482,7 @@ def paint(seed=1, night=False, quay_lamps=True):
             back.add((255, 196, 110), radial_at(W, H, x, y, 5.5, power=0.35) * 0.75)
             back.add((255, 160, 70), glow(W, H, x, y, 20, 2.4) * 0.35)
     lamps = []
-    for lx, h in ((110, 70), (300, 74), (470, 70), (780, 64)):
+    for lx, h in LAMP_POSTS:
         ground = QUAY_TOP - 10 if lx < 560 else QUAY_TOP - 12
         lamps.append(lantern_post(back, lx, ground, h, rng, lit=quay_lamps) + (ground,))
     for x, y, ground in lamps:

@@ -312,8 +312,8 @@ def progress(pic, spec):
 
 def bubble_frame(size):
     """A dark, slightly see-through speech bubble with a brass rim. The game stretches it nine-sliced (corners of a
-    third of the picture), so the edges' middle thirds are plain along their length; the tail pointing down at the
-    hero's portrait lies wholly in the bottom-left corner."""
+    third of the picture), so the edges' middle thirds are plain along their length; the tail, pointing down and
+    left, lies wholly in the bottom-left corner."""
     third = size // 3
     body_bottom = size - third // 2 - 6
     radius = third - 8

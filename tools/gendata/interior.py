@@ -1,5 +1,6 @@
 """The rooms of the puzzle scenes, painted like the harbour: the harbour
-master's study and the keeper's workshop in the boathouse. Each room is lit
+master's study here, the keeper's workshop in workshop_room.py, with the
+painters they share. Each room is lit
 by its lamps and its window; the furniture the puzzles stand on is part of
 the room, so that they stand in it rather than float over it."""
 import functools
@@ -7,7 +8,7 @@ import functools
 import numpy as np
 
 from . import harbour
-from .paint import Canvas, blur, blur_f, glow, noise2d, polygon, radial, shapes, vgradient
+from .paint import Canvas, blur, glow, noise2d, polygon, radial, vgradient
 
 W, H = 1024, 768
 
@@ -249,80 +250,5 @@ def study_room():
     c.multiply(0.8, radial(W, H, 150, 440, 140, 70, 1.0))
     hanging_lamp(c, 600, 0, 150)
     vignette(c, 0.5)
-    dither(c, rng)
-    return c
-
-
-# --- the workshop --------------------------------------------------------------------------------
-
-def workshop_room():
-    rng = np.random.default_rng(62)
-    c = Canvas(W, H)
-    floor_y = 478
-    # Rough planks, upright, grey-brown and old; beams along the top.
-    c.rgb[:] = grain(W, H, rng, (86, 76, 64), 0.24, horizontal=False, cell=8)
-    x = 0
-    while x < W:
-        pw = int(rng.integers(44, 80))
-        c.rgb[:, x:x + pw] *= rng.uniform(0.82, 1.08)
-        box(c, x, 0, x + 2, floor_y, (20, 16, 12), 0.8)
-        box(c, x + 2, 0, x + 3, floor_y, (255, 220, 170), 0.08)
-        x += pw
-    for y in (0, 230):
-        textured(c, [(0, y), (W, y), (W, y + 34), (0, y + 34)], grain(W, H, rng, (70, 48, 32), 0.2), 1.0)
-        box(c, 0, y + 34, W, y + 44, (8, 6, 4), 0.45)
-    # The big window over the bay, where the telescope stands on the sill.
-    window(c, rng, 410, 80, 590, 330, frame=(70, 60, 50))
-    # Tools on the wall: a saw, a coil of rope, hanging spanners.
-    c.over((150, 150, 160), polygon(W, H, [(120, 120), (250, 120), (250, 150), (130, 160)]))
-    c.over((110, 76, 44), polygon(W, H, [(250, 112), (290, 112), (290, 158), (250, 158)]))
-    for k in range(12):
-        c.over((80, 80, 90), polygon(W, H, [(130 + k * 10, 160 - k * 0.8), (136 + k * 10, 160 - k * 0.8),
-                                             (133 + k * 10, 166 - k * 0.8)]))
-    for r in range(5):
-        c.over((170, 140, 90), shapes(W, H, lambda d, s, r=r: d.ellipse(
-            [(320 + r * 3) * s, (100 + r * 2) * s, (380 - r * 3) * s, (170 - r * 2) * s], outline=255, width=3 * s)))
-    for k in range(4):
-        x0 = 650 + k * 22
-        c.over((120, 120, 130), polygon(W, H, [(x0, 290), (x0 + 6, 290), (x0 + 6, 350 + k * 8), (x0, 350 + k * 8)]))
-        c.over((40, 36, 30), radial(W, H, x0 + 3, 288, 4, 4, 0.5))
-    # Nets and floats hung in the corner.
-    for k in range(18):
-        c.over((60, 70, 60), polygon(W, H, [(900 + k * 7, 40), (902 + k * 7, 40), (880 + k * 9, 460), (878 + k * 9, 460)]) * 0.5)
-    for (fx, fy) in ((920, 200), (960, 280), (990, 170)):
-        c.over((180, 60, 40), radial(W, H, fx, fy, 12, 12, 0.3))
-        c.add((255, 220, 180), radial(W, H, fx - 4, fy - 4, 4, 4, 1.0) * 0.6)
-    floor_boards(c, rng, floor_y, (92, 80, 64))
-    skirting(c, floor_y, (60, 50, 40))
-    # The low work table the jigsaw and the burner stand on.
-    top = 496
-    wood = grain(W, H, rng, (104, 72, 46), 0.22)
-    soft_shadow(c, [(50, top + 10), (410, top + 10), (420, 650), (60, 650)], 10, 0.55)
-    textured(c, [(56, top), (400, top), (400, top + 14), (56, top + 14)], wood, 1.25)
-    box(c, 56, top, 400, top + 2, (255, 220, 170), 0.35)
-    for x in (66, 380):
-        textured(c, [(x, top + 14), (x + 12, top + 14), (x + 12, 640), (x, 640)], wood, 0.8)
-    textured(c, [(66, 600), (392, 600), (392, 610), (66, 610)], wood, 0.7)
-    # Shavings and an old sail on the floor.
-    c.over((200, 190, 160), polygon(W, H, [(600, 700), (860, 660), (980, 740), (700, 768), (580, 760)]) * 0.8)
-    c.multiply(0.8, polygon(W, H, [(620, 705), (850, 668), (900, 700), (700, 740)]))
-    # Wood shavings curled on the floor round the table.
-    curls = np.zeros((H, W), np.float32)
-    for _ in range(90):
-        sx, sy = int(rng.uniform(60, 560)), int(rng.uniform(600, 740))
-        r = rng.uniform(3, 6)
-        t = np.linspace(0, rng.uniform(3, 5), 24)
-        xs = np.clip((sx + r * np.cos(t) * (1 + t * 0.3)).astype(int), 0, W - 1)
-        ys = np.clip((sy + r * 0.5 * np.sin(t) * (1 + t * 0.3)).astype(int), 0, H - 1)
-        curls[ys, xs] = 1
-    c.over((214, 178, 120), np.clip(blur_f(curls, 0.7) * 2.2, 0, 0.8))
-    # A crate on the table under the jigsaw.
-    crate = grain(W, H, rng, (128, 92, 58), 0.2)
-    textured(c, [(96, 478), (206, 478), (206, 496), (96, 496)], crate, 1.1)
-    box(c, 96, 478, 206, 480, (255, 220, 170), 0.3)
-    box(c, 96, 494, 206, 496, (10, 6, 4), 0.5)
-    for lx in (300, 720):
-        hanging_lamp(c, lx, 0, 120, 0.8)
-    vignette(c, 0.55)
     dither(c, rng)
     return c

@@ -1,12 +1,12 @@
-"""The inventory strip: a wooden shelf with five cells, a tab that shows while it is hidden and a line along the
-bottom edge, added to the adventure board's interface picture as its "inventory/" layers."""
+"""The inventory strip: a wooden shelf with five cells, the bag's tab that stands above it while it is hidden and a
+line along the bottom edge, added to the adventure board's interface picture as its "inventory/" layers."""
 import os
 
 import numpy as np
 
 from . import ui
 from .gui import brass, drop_shadow, rounded
-from .paint import Canvas, dilate, radial, save_png, vgradient
+from .paint import Canvas, dilate, polygon, radial, save_png, vgradient
 
 PNG_LEVEL = 6
 
@@ -43,15 +43,34 @@ def overlay(w, h, cells):
 
 
 def tab(w, h):
+    """The bag's tab: a brass tab standing up from the hidden strip's top edge, a leather bag on it between two
+    arrows pointing up, plain to see while the strip is down. Its lower part lies behind the hidden strip."""
     c = Canvas(w, h, alpha=0.0)
-    body = rounded(w, h, 1, 1, w - 1, h + 10, 9)
-    c.over(brass(w, h), body)
-    arrow = np.zeros((h, w), np.float32)
-    for y in range(6, h - 5):
-        half = (h - 5 - y) * 0.9
-        x0, x1 = int(w / 2 - half), int(w / 2 + half)
-        arrow[y, max(0, x0):min(w, x1 + 1)] = 1
-    c.over((70, 40, 16), arrow)
+    body = rounded(w, h, 1, 1, w - 1, h + 12, 12)
+    drop_shadow(c, body, 0, -2, 4, 0.5)
+    c.over((60, 34, 12), np.clip(dilate(body, 1), 0, 1))
+    c.over(brass(w, h, (255, 232, 150), (196, 132, 52)), body)
+    c.over((255, 248, 210), np.clip(body - np.roll(body, 2, 0), 0, 1) * 0.7)
+    ink = (70, 40, 16)
+    mid = w / 2
+    # The bag: a rounded leather body under a flap and a handle.
+    bag_top, bag_bottom = 10, h - 8
+    bw = (bag_bottom - bag_top) * 1.15
+    bag = rounded(w, h, mid - bw / 2, bag_top + 5, mid + bw / 2, bag_bottom, 6)
+    handle = np.clip(rounded(w, h, mid - bw * 0.28, bag_top - 1, mid + bw * 0.28, bag_top + 12, 6)
+                     - rounded(w, h, mid - bw * 0.28 + 3, bag_top + 2, mid + bw * 0.28 - 3, bag_top + 12, 4), 0, 1)
+    c.over(ink, np.clip(dilate(bag, 1) + handle, 0, 1))
+    c.over((150, 86, 40), bag)
+    flap = bag * (np.arange(h, dtype=np.float32)[:, None] < bag_top + 5 + (bag_bottom - bag_top) * 0.4)
+    c.over((118, 64, 28), flap)
+    c.over((255, 214, 120), radial(w, h, mid, bag_top + 5 + (bag_bottom - bag_top) * 0.4, 2.2, power=0.5))
+    # Arrows up on either side.
+    for ax in (mid - bw / 2 - 22, mid + bw / 2 + 22):
+        for dy in (0, 8):
+            top = 9 + dy
+            chevron = polygon(w, h, [(ax - 9, top + 9), (ax, top), (ax + 9, top + 9), (ax + 9, top + 13),
+                                     (ax, top + 4), (ax - 9, top + 13)])
+            c.over(ink, chevron)
     return c
 
 

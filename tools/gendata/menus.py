@@ -1,7 +1,7 @@
 """Layered pictures of the menu popups and boards: profiles, name-entry dialog, exit confirmation, credits."""
 import numpy as np
 
-from . import gui, harbour, ui
+from . import gui, movie_art, ui
 from .paint import Canvas, dilate, radial_at
 
 # Pixel places of the layouts (screen coordinates of a 1024 x 768 board).
@@ -117,11 +117,8 @@ def credits(out_root):
     pic = gui.LayeredPicture(out_root, "data/gui/credits")
     rng = np.random.default_rng(37)
     w, h = 1024, 768
-    # The harbour at night, dimmed toward the middle where the credits rise, so that they stay readable.
-    back = harbour.composite(harbour.paint(4, night=True))
-    yy, xx = np.mgrid[0:h, 0:w].astype(np.float32)
-    band = np.clip(1 - np.abs(xx - w / 2) / 420, 0, 1) ** 0.8
-    back.rgb *= (0.55 - 0.3 * band)[..., None]
+    # A picture of their own: the night sea from the keeper's boat, darker down the middle where they rise.
+    back = movie_art.credits_picture()
     back.rgb += rng.uniform(-0.5, 0.5, back.rgb.shape).astype(np.float32) / 255
     pic.add("_back", back, 0, 0, 0, opaque=True)
     logos = ui.title_text("Pelleranthe", 96)

@@ -100,146 +100,6 @@ def closeup_back(top, bottom):
     return c
 
 
-def object_box(w, h, col, text, border):
-    return label(rect(w, h, col, border=border), text, 16, (250, 236, 200))
-
-
-def _icon_safe(c, d, open_):
-    d(rect(96, 72, (86, 90, 100), border=(40, 40, 48)), 12, 4)
-    if open_:
-        d(rect(72, 54, (24, 22, 26)), 24, 13)
-        d(rect(16, 60, (110, 114, 126), border=(40, 40, 48)), 8, 10)
-        d(rect(56, 4, (70, 70, 80)), 32, 40)  # an empty shelf: the chart goes straight into the bag
-    else:
-        d(disc(34, (150, 150, 160), (60, 60, 70)), 43, 23)
-        d(rect(4, 12, (200, 40, 30)), 58, 25)
-
-
-def _icon_bureau(c, d, open_):
-    d(rect(108, 14, (120, 78, 48), border=(60, 36, 24)), 6, 6)
-    d(rect(96, 58, (104, 64, 40), border=(60, 36, 24)), 12, 20)
-    for k in range(4):
-        d(disc(14, (200, 160, 90), (90, 60, 30)), 22 + 21 * k, 30)
-    if open_:
-        d(rect(60, 16, (140, 96, 60), border=(60, 36, 24)), 30, 54)
-        d(rect(20, 8, (236, 226, 196)), 50, 58)  # the letter
-
-
-def _icon_door(c, d, open_):
-    d(rect(56, 78, (90, 86, 84)), 32, 2)
-    if open_:
-        d(rect(44, 70, (255, 200, 120)), 38, 8)
-        d(rect(12, 70, (96, 60, 40)), 38, 8)
-    else:
-        d(rect(44, 70, (110, 70, 46), border=(62, 40, 30)), 38, 8)
-        d(disc(8, (206, 176, 96)), 72, 40)
-        d(rect(4, 10, (30, 20, 16)), 74, 50)  # the keyhole
-
-
-def _icon_tiles(c, d, open_):
-    d(rect(84, 76, (70, 60, 80), border=(40, 32, 44)), 18, 2)
-    for i in range(9):
-        col = (120 + 12 * i, 110, 160 - 8 * i) if not open_ else (170, 150 + 8 * i, 110)
-        d(rect(22, 20, col, border=(40, 32, 44)), 25 + 24 * (i % 3), 8 + 22 * (i // 3))
-
-
-def _icon_musicbox(c, d, open_):
-    d(rect(90, 44, (140, 100, 60), border=(70, 46, 26)), 14, 34)
-    if open_:
-        d(rect(90, 30, (120, 84, 50), border=(70, 46, 26)), 14, 4)
-        for k in range(3):
-            d(disc(10, (250, 236, 200)), 30 + 24 * k, 48 - 6 * k)
-    else:
-        d(rect(94, 12, (160, 116, 70), border=(70, 46, 26)), 12, 26)
-    d(rect(14, 4, (200, 170, 90)), 104, 52)
-    d(rect(4, 14, (200, 170, 90)), 114, 44)  # the crank
-
-
-def _icon_jigsaw(c, d, open_):
-    d(rect(100, 72, (90, 70, 50), border=(50, 36, 24)), 10, 4)
-    for i in range(6):
-        col = (110 + 20 * (i % 3), 140 - 10 * i, 90 + 15 * (i // 3))
-        shift = 0 if open_ else (i * 7) % 9 - 4
-        d(rect(28, 28, col, border=(40, 30, 20)), 18 + 29 * (i % 3) + shift, 10 + 29 * (i // 3) - shift)
-
-
-def _icon_burner(c, d, open_):
-    d(rect(40, 46, (170, 130, 60), border=(90, 64, 26)), 40, 32)
-    d(rect(16, 16, (150, 110, 50), border=(90, 64, 26)), 52, 18)
-    if open_:
-        flame = Canvas(30, 30, alpha=0.0)
-        flame.over((255, 170, 60), polygon(30, 30, [(15, 0), (28, 26), (2, 26)]))
-        flame.over((255, 236, 150), polygon(30, 30, [(15, 10), (22, 26), (8, 26)]))
-        d(flame, 45, 0)
-
-
-def _icon_telescope(c, d, open_):
-    tube = Canvas(100, 40, alpha=0.0)
-    tube.over((120, 100, 70), polygon(100, 40, [(4, 26), (92, 4), (96, 14), (8, 36)]))
-    tube.over((200, 170, 90), polygon(100, 40, [(84, 6), (92, 4), (96, 14), (88, 16)]))
-    d(tube, 10, 8)
-    legs = Canvas(60, 44, alpha=0.0)
-    for pts in ([(28, 0), (32, 0), (8, 44), (4, 44)], [(28, 0), (32, 0), (56, 44), (52, 44)],
-                [(28, 0), (32, 0), (32, 44), (28, 44)]):
-        legs.over((70, 50, 36), polygon(60, 44, pts))
-    d(legs, 30, 34)
-    if open_:
-        d(disc(14, (255, 250, 220)), 96, 6)
-
-
-def _icon_winch(c, d, open_):
-    d(rect(12, 60, (90, 80, 66)), 16, 16)
-    d(rect(12, 60, (90, 80, 66)), 92, 16)
-    d(rect(72, 30, (130, 120, 100), border=(60, 54, 44)), 28, 30)
-    for k in range(6):
-        d(rect(4, 30, (80, 74, 62)), 34 + 11 * k, 30)
-    chain = Canvas(8, 40, alpha=0.0)
-    for y in range(0, 40, 8):
-        chain.over((170, 170, 180), shapes(8, 40, lambda dd, s, y=y: dd.ellipse([0, y * s, 8 * s, (y + 8) * s],
-                                                                               outline=255, width=2 * s)))
-    d(chain, 60, 42 if not open_ else 28)
-
-
-def _icon_sarcophagus(c, d, open_):
-    """Sealed (open_ False), its lid slid aside by the winch with the mummy showing (open_ "lifted"), or open and
-    empty (open_ True)."""
-    body = Canvas(92, 80, alpha=0.0)
-    outline = [(18, 0), (52, 0), (66, 22), (58, 80), (12, 80), (4, 22)]
-
-    def lid(dx, dy):
-        pts = [(x + dx, y + dy) for x, y in outline]
-        body.over((132, 108, 62), polygon(92, 80, pts))
-        body.over((176, 150, 96), shapes(92, 80, lambda dd, s: dd.ellipse([(22 + dx) * s, (6 + dy) * s, (48 + dx) * s,
-                                                                          (30 + dy) * s], fill=255)))
-        for x in (28, 38):
-            body.over((60, 40, 20), polygon(92, 80, [(x + dx, 16 + dy), (x + 4 + dx, 16 + dy), (x + 4 + dx, 19 + dy),
-                                                     (x + dx, 19 + dy)]))
-        for y, col in ((40, (40, 70, 110)), (52, (150, 40, 30)), (64, (40, 70, 110))):
-            body.over(col, polygon(92, 80, [(8 + dx, y + dy), (62 + dx, y + dy), (61 + dx, y + 5 + dy),
-                                            (9 + dx, y + 5 + dy)]) * 0.8)
-    if open_ is True:
-        body.over((40, 30, 20), polygon(92, 80, outline))
-        body.over((132, 108, 62), polygon(92, 80, [(0, 70), (20, 44), (70, 60), (58, 80)]))
-    elif open_ == "lifted":
-        body.over((40, 30, 20), polygon(92, 80, outline))
-        # The wrapped mummy in the dark inside, its bandages in bands.
-        body.over((196, 184, 150), shapes(92, 80, lambda dd, s: dd.ellipse([24 * s, 4 * s, 46 * s, 24 * s], fill=255)))
-        body.over((186, 174, 140), polygon(92, 80, [(20, 22), (50, 22), (46, 76), (24, 76)]))
-        for y in range(8, 76, 6):
-            body.over((120, 108, 84), polygon(92, 80, [(18, y), (52, y - 2), (52, y), (18, y + 2)]) * 0.7)
-        body.over((30, 20, 16), polygon(92, 80, [(30, 12), (33, 12), (33, 15), (30, 15)]))
-        body.over((30, 20, 16), polygon(92, 80, [(37, 12), (40, 12), (40, 15), (37, 15)]))
-        lid(24, 14)  # slid aside and down, held by the chain
-    else:
-        lid(0, 0)
-    d(body, 25, 0)
-
-
-ICONS = {"safe": _icon_safe, "bureau": _icon_bureau, "door": _icon_door, "tiles": _icon_tiles,
-         "musicbox": _icon_musicbox, "jigsaw": _icon_jigsaw, "burner": _icon_burner, "telescope": _icon_telescope,
-         "winch": _icon_winch, "sarcophagus": _icon_sarcophagus}
-
-
 def lit_object(c, foot_y=None, lamp=(0.3, 0.0)):
     """Lights a drawn object in place: brighter toward the lamp (lamp: the light's place as fractions of the
     picture), a light rim on its upper edges, a dark one below, a soft shadow round it and a cast shadow on
@@ -267,16 +127,22 @@ def lit_object(c, foot_y=None, lamp=(0.3, 0.0)):
     return c
 
 
+def _things():
+    """The painted things of the rooms: name -> (painter of a 120 x 100 picture given its state, the y its foot
+    stands at)."""
+    from . import study_things as st, workshop_things as wt
+    return {"burner": (wt.burner_object, 96), "telescope": (wt.telescope, 84), "winch": (wt.winch, 96),
+            "sarcophagus": (wt.sarcophagus, 174), "jigsaw": (wt.jigsaw_object, 97),
+            "safe": (st.safe, 96), "bureau": (st.bureau, 97), "door": (st.little_door, None),
+            "tiles": (st.tile_box, 97), "musicbox": (st.music_box, 97)}
+
+
 def object_picture(name, text, open_, border):
-    """A puzzle's object standing in the room: its drawing lit by the room's lamp, with its shadow (which
+    """A puzzle's object standing in the room: its painting lit by the room's lamp, with its shadow (which
     takes the mouse too). text and border are kept for the callers: the room shows no labels."""
     del text, border
-    c = Canvas(120, 100, alpha=0.0)
-
-    def draw(piece, x, y):
-        c.paste(piece, int(x), int(y) + 16)
-    ICONS[name](c, draw, open_)
-    return lit_object(c, foot_y=96)
+    paint, foot = _things()[name]
+    return lit_object(paint(open_), foot_y=foot)
 
 
 def exit_sign(text):
@@ -290,25 +156,18 @@ def exit_sign(text):
 
 def add_objects(pic, objects, border):
     """Each puzzle's object in the main view, shut and open."""
-    for name, col, text, x, y in objects:
-        if name in ICONS:
-            pic.add(f"main/{name}", object_picture(name, text, False, border), x, y, 10)
-            pic.add(f"main/{name}_open", object_picture(name, text, True, border), x, y, 10)
-        else:
-            pic.add(f"main/{name}", object_box(120, 100, col, text, border), x, y, 10)
-            pic.add(f"main/{name}_open", object_box(120, 100, tuple(min(255, v + 60) for v in col), text + " ok",
-                                                    border), x, y, 10)
+    for name, _col, text, x, y in objects:
+        pic.add(f"main/{name}", object_picture(name, text, False, border), x, y, 10)
+        pic.add(f"main/{name}_open", object_picture(name, text, True, border), x, y, 10)
 
 
-def add_tiles(pic, whole, name, cols, count, tile, edge_col, x0, y0, z, numbered=False):
+def add_tiles(pic, whole, name, cols, count, tile, edge_col, x0, y0, z):
     """Cuts whole into count square tiles, cols to a row, each with a dark top and left edge."""
     for i in range(count):
         x, y = (i % cols) * tile, (i // cols) * tile
         piece = whole.crop(x, y, tile, tile)
         for edge in ([(0, 0), (tile, 0), (tile, 2), (0, 2)], [(0, 0), (2, 0), (2, tile), (0, tile)]):
             piece.over(edge_col, polygon(tile, tile, edge))
-        if numbered:
-            label(piece, str(i + 1), 28, (255, 250, 230), tile // 2, tile // 2)
         pic.add(f"{name}/{i + 1:02d}", piece, x0 + x, y0 + y, z)
 
 

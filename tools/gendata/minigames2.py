@@ -10,13 +10,14 @@ solved places over "puzzle/redy" (the game scatters them), the burner's
 stages share one place, the chain's anchors in the scene XML sit at the
 hook's foot and the first post's top.
 """
+import functools
+
 import numpy as np
 
-from . import interior, props
+from . import icons, props, workshop_closeups, workshop_room, workshop_things
 from .minigame_common import (BACK_H, BACK_W, BACK_X, BACK_Y, add_objects, add_sounds, add_texts, add_tiles,
                               add_to_cluster, closeup_back, exit_sign, object_picture, write_scene)
-from .minigame_common import label as _label, rect as _rect
-from .paint import Canvas, polygon, radial, shapes
+from .paint import Canvas, polygon, radial
 
 SCENE = "workshop"
 
@@ -24,8 +25,8 @@ SCENE = "workshop"
 JIG_X, JIG_Y, JIG_TILE = 332, 200, 120
 # Burner: the stage pictures' place and the loose parts' places.
 STAGE_X, STAGE_Y, STAGE_W, STAGE_H = 412, 180, 200, 200
-PART_PLACES = [(300, 450), (477, 450), (654, 450)]
-PART_W, PART_H = 70, 50
+PART_PLACES = [(278, 458), (452, 458), (626, 458)]
+PART_W, PART_H = 120, 90
 
 SOUNDS = {"take_pic": "pick", "right_pic": "chime", "take_item": "pick", "right_item": "chime",
           "wrong_item": "thud"}
@@ -38,8 +39,11 @@ TEXTS = {
         "TombSealed": "The lid of the sarcophagus is far too heavy to lift by hand. A chain from the winch might do it.",
         "TombLifted": "The chain takes the weight: the lid of the sarcophagus slides open. Something stirs inside.",
         "JigsawDone": "The picture is whole again: the keeper's boat before this very boathouse.",
-        "TelescopeLook": "The keeper's telescope points out to sea. Move the lens over the dark water and keep looking.",
-        "TelescopeDone": "Far out at sea a small light blinks, then waits.",
+        "TelescopeLook": "The keeper's telescope points out to sea. Move the lens along the horizon and look for a "
+                         "while: it closes by itself once you have seen what it shows.",
+        "TelescopeDone": "Far out on the horizon lies the old light-ship, and a small lamp burns on it: someone is out "
+                         "there.",
+        "TelescopeAgain": "The telescope still points at the old light-ship and its small lamp, far out at sea.",
         "CompassFound": "The mummy crumbles to dust and rags. In its hands: the keeper's compass!",
     },
     "Hint": {
@@ -51,7 +55,6 @@ TEXTS = {
         "workshop.mummy/bandage": "A loose end of the mummy's bandages.",
         "workshop.mummy/mummy_down": "Dust and rags: the mummy will not rise again.",
         "workshop.mummy/mummy_sleep": "Take the burning torch up from your bag before the mummy wakes.",
-        "workshop.mummy/mummy_awake": "The mummy is awake! Strike it with the burning torch.",
     },
     "PoolItems": {
         "workshop:torch_pool": "A burning torch",
@@ -67,60 +70,41 @@ TEXTS = {
         "rec10": "The jigsaw in the workshop shows the keeper's boat moored before the boathouse, a lamp burning at "
                  "its bow. So that is how it should look when it sails.",
         "head11": "The light at sea",
-        "rec11": "Through the keeper's telescope: far out at sea a small light blinks, then waits for an answer. "
-                 "The keeper is out there, and he needs someone to sail to him.",
+        "rec11": "Through the keeper's telescope: far out on the horizon, the old light-ship, a small lamp burning "
+                 "on it. The keeper is out there, and he needs someone to sail to him.",
         "head12": "The compass",
-        "rec12": "The mummy fell, and in its hands lay the keeper's compass. With the chart and the compass the "
-                 "keeper's boat at the pier can sail, once it is moored.",
+        "rec12": "The mummy fell, and in its hands lay the keeper's compass. With a chart and a compass a boat "
+                 "could find the way out to his light, and the keeper's own boat is somewhere by the pier.",
     },
 }
 
 
-def _ring(size, col, width):
-    c = Canvas(size, size, alpha=0.0)
-    c.over(col, shapes(size, size, lambda d, s: d.ellipse([1 * s, 1 * s, (size - 1) * s, (size - 1) * s],
-                                                          outline=255, width=width * s)))
-    return c
-
-
-def _closeup_back(top=(58, 56, 64), bottom=(26, 24, 30)):
-    return closeup_back(top, bottom)
-
-
 def _room():
-    return interior.workshop_room()
+    return workshop_room.paint()
 
 
 def _main_layers(pic):
     pic.add("main/back", _room(), 0, 0, 0, opaque=True)
     objects = [("jigsaw", (90, 110, 70), "Jigsaw", 80, 380), ("burner", (140, 90, 50), "Burner", 250, 400),
                ("telescope", (70, 90, 130), "Telescope", 440, 260), ("winch", (110, 100, 80), "Winch", 630, 400),
-               ("sarcophagus", (150, 130, 70), "Tomb", 810, 420)]
+               ("sarcophagus", (150, 130, 70), "Tomb", 770, 340)]
     add_objects(pic, objects, (30, 26, 20))
     # The sarcophagus once the winch has slid its lid aside.
-    pic.add("main/sarcophagus_lifted", object_picture("sarcophagus", "Tomb", "lifted", (30, 26, 20)), 810, 420, 10)
-    torch = Canvas(70, 24, alpha=0.0)
-    torch.over((120, 80, 40), polygon(70, 24, [(0, 9), (50, 9), (50, 15), (0, 15)]))
-    torch.over((250, 170, 60), shapes(70, 24, lambda d, s: d.ellipse([46 * s, 1 * s, 69 * s, 23 * s], fill=255)))
-    pic.add("main/torch", torch, 420, 600, 20)
-    icon = Canvas(72, 72, alpha=0.0)
-    icon.paste(torch, 1, 24)
-    pic.add("pool/torch", icon, 0, 0, 90)
+    pic.add("main/sarcophagus_lifted", object_picture("sarcophagus", "Tomb", "lifted", (30, 26, 20)), 770, 340, 10)
+    # The old torch lying on the floor, alight once the burner burns (its middle where it flies from).
+    pic.add("main/torch", workshop_things.torch(84, 60), 413, 572, 20)
+    pic.add("pool/torch", workshop_things.torch(72, 72), 0, 0, 90)
     pic.add("main/exit", exit_sign("Pier"), 24, 200, 10)
     # The dusk over the room until the burner is lit: the visible group "dark".
     dusk = Canvas(1024, 768, (8, 10, 24), 0.55)
-    for lx in (300, 720):
-        dusk.a *= 1.0 - 0.5 * radial(1024, 768, lx, 120, 160, power=1.6)
+    for lx, ly in workshop_room.LAMPS:
+        dusk.a *= 1.0 - 0.5 * radial(1024, 768, lx, ly, 160, power=1.6)
     pic.add("main/dark_room", dusk, 0, 0, 5)
-    compass = Canvas(72, 72, alpha=0.0)
-    compass.over((150, 110, 40), shapes(72, 72, lambda d, s: d.ellipse([6 * s, 6 * s, 66 * s, 66 * s], fill=255)))
-    compass.over((236, 226, 196), shapes(72, 72, lambda d, s: d.ellipse([12 * s, 12 * s, 60 * s, 60 * s], fill=255)))
-    compass.over((200, 40, 30), polygon(72, 72, [(36, 14), (41, 36), (31, 36)]))
-    compass.over((60, 60, 70), polygon(72, 72, [(31, 36), (41, 36), (36, 58)]))
-    pic.add("pool/compass", compass, 0, 0, 90)
+    pic.add("pool/compass", icons.compass(), 0, 0, 90)
 
 
-def _jigsaw_picture():
+@functools.lru_cache(maxsize=1)
+def jigsaw_picture():
     """The keeper's boat moored before the boathouse at dusk, painted like the harbour and cut to the
     jigsaw's size."""
     from PIL import Image
@@ -151,96 +135,185 @@ def _jigsaw_picture():
 
 
 def _puzzle_layers(pic):
-    pic.add("puzzle/back", _closeup_back((56, 64, 52), (24, 28, 22)), BACK_X, BACK_Y, 50)
+    from .paint import M
+    from .shade import cast_shadow
     w, h = 3 * JIG_TILE, 2 * JIG_TILE
-    pic.add("puzzle/board", _rect(w + 20, h + 20, (30, 34, 28), border=(70, 80, 60)), JIG_X - 10, JIG_Y - 10, 51)
-    whole = _jigsaw_picture()
+    # The tray lies on the work table, under the lamp.
+    back = _workbench_back((64, 52, 44), (28, 22, 18), JIG_Y + 40)
+    whole = jigsaw_picture()
+    workshop_closeups.jigsaw_table(back, whole, JIG_Y + 40)
+    tray = workshop_closeups.jigsaw_tray(w + 20, h + 20)
+    cast_shadow(back, M(tray.a, JIG_X - 10 - BACK_X, JIG_Y - 10 - BACK_Y), 6, 9, 7, 0.6)
+    pic.add("puzzle/back", back, BACK_X, BACK_Y, 50)
+    pic.add("puzzle/board", tray, JIG_X - 10, JIG_Y - 10, 51)
     pic.add("puzzle/redy", whole, JIG_X, JIG_Y, 52)
     add_tiles(pic, whole, "puzzle/parts", 3, 6, JIG_TILE, (40, 36, 30), JIG_X, JIG_Y, 53)
 
 
-def _stage(n):
-    """The burner with n - 1 parts mounted."""
-    c = Canvas(STAGE_W, STAGE_H, alpha=0.0)
-    c.over((90, 90, 100), polygon(STAGE_W, STAGE_H, [(30, 170), (170, 170), (150, 196), (50, 196)]))  # the base
-    if n >= 2:
-        c.over((150, 110, 60), polygon(STAGE_W, STAGE_H, [(85, 100), (115, 100), (115, 170), (85, 170)]))
-    if n >= 3:
-        c.over((180, 180, 190), polygon(STAGE_W, STAGE_H, [(60, 70), (140, 70), (130, 100), (70, 100)]))
-    if n >= 4:
-        c.over((255, 170, 40), shapes(STAGE_W, STAGE_H, lambda d, s: d.ellipse([80 * s, 10 * s, 120 * s, 70 * s],
-                                                                               fill=255)))
+def _workbench_back(wall_top, wall_bottom, table_y, cloth=None):
+    """A close-up's backdrop in the workshop: the plank wall above the work table's top, lamplight from above;
+    cloth (x0, y0, x1, y1 in the close-up) a piece of old sailcloth spread on the table."""
+    from .shade import Pen
+    from .workshop_things import wood_tex
+    c = closeup_back(wall_top, wall_bottom)
+    ty = table_y - BACK_Y
+    top = wood_tex(BACK_W, BACK_H, (118, 84, 54), 91, 0.2, along_y=False)
+    depth = np.clip((np.arange(BACK_H, dtype=np.float32)[:, None] - ty) / (BACK_H - ty), 0, 1)
+    top = top * (0.7 + 0.45 * depth)[..., None]
+    c.rgb[ty:] = top[ty:]
+    c.rgb[ty:ty + 3] = np.clip(c.rgb[ty:ty + 3] * 1.5 + 0.05, 0, 1)  # the table's lit back edge
+    c.rgb[ty - 8:ty] *= np.linspace(1, 0.45, 8, dtype=np.float32)[:, None, None]  # its shadow on the wall
+    if cloth:
+        pen = Pen(c, -BACK_X, -BACK_Y, 1)
+        x0, y0, x1, y1 = cloth
+        m = pen.poly([(x0 + 10, y0), (x1 - 6, y0 + 4), (x1, y1), (x0, y1 - 2)])
+        pen.fill((150, 136, 108), m, 5, 0.5)
+        c.multiply(0.85, pen.poly([(x0 + 40, y0 + 2), (x0 + 60, y0 + 3), (x0 + 50, y1 - 2), (x0 + 30, y1 - 2)]))
+    c.add((255, 190, 120), radial(BACK_W, BACK_H, BACK_W / 2, ty - 40, BACK_W * 0.6, BACK_H * 0.5, 1.6) * 0.18)
+    c.rgb[-5:] *= 0.45
+    c.rgb[:, -5:] *= 0.55
+    return c
+
+
+def _burner_sketch():
+    """The keeper's drawing of his burner pinned to the wall: its lines in ink, the parts numbered in the
+    order they go on."""
+    from PIL import Image
+    from .minigame_common import label
+    from .shade import Pen
+    w, h = 130, 150
+    c = Canvas(w, h, alpha=0.0)
+    pen = Pen(c, 0, 0, 1)
+    pen.fill((222, 208, 170), pen.poly([(6, 4), (124, 8), (122, 146), (4, 142)]), 3, 0.35)
+    burner = workshop_things.burner_stage(4)
+    lum = burner.rgb.mean(axis=2) * burner.a
+    gy, gx = np.gradient(lum)
+    ay, ax = np.gradient(burner.a)
+    edges = np.clip((np.abs(gx) + np.abs(gy) + np.abs(ax) + np.abs(ay)) * 255 * 3, 0, 255).astype(np.uint8)
+    ink = np.asarray(Image.fromarray(edges, "L").resize((100, 100), Image.LANCZOS), np.float32) / 255
+    c.over((50, 40, 60), np.clip(ink * 1.6, 0, 0.9), 18, 30)
+    for n, (tx, ty, px, py) in enumerate(((14, 120, 44, 104), (112, 74, 70, 76), (112, 30, 80, 44)), start=1):
+        label(c, str(n), 15, (120, 30, 24), tx, ty)
+        pen.fill((120, 30, 24), pen.line([(tx + (6 if tx < 60 else -6), ty - 2), (px, py)], 1.4))
+    label(c, "BURNER", 10, (60, 50, 60), w / 2, 20)
+    pen.fill((200, 40, 30), pen.ellipse(60, 4, 68, 12), 1.5, gloss=0.4)  # the pin
     return c
 
 
 def _burner_layers(pic):
-    pic.add("burner/back", _closeup_back((64, 52, 44), (28, 22, 18)), BACK_X, BACK_Y, 50)
+    from .paint import blur
+    from .shade import cast_shadow
+    from .paint import M
+    back = _workbench_back((64, 52, 44), (28, 22, 18), STAGE_Y + 150,
+                           (PART_PLACES[0][0] - 16, PART_PLACES[0][1] - 8,
+                            PART_PLACES[2][0] + PART_W + 16, PART_PLACES[0][1] + PART_H + 6))
+    sketch = _burner_sketch()
+    sx, sy = 292 - BACK_X, 172 - BACK_Y
+    cast_shadow(back, M(sketch.a, sx, sy), 4, 6, 3, 0.5)
+    back.paste(sketch, sx, sy)
+    pic.add("burner/back", back, BACK_X, BACK_Y, 50)
     # The burner places its stages and parts against the close-up's own
     # top-left corner (the game adds the frame's margins), not the scene's.
     for n in range(1, 5):
         shadow = Canvas(STAGE_W, STAGE_H, alpha=0.0)
-        shadow.over((0, 0, 0), polygon(STAGE_W, STAGE_H, [(36, 176), (176, 176), (156, 199), (56, 199)]) * 0.5)
-        pic.add(f"burner/gorelka/_st_{n:02d}_sh", shadow, STAGE_X + 4 - BACK_X, STAGE_Y + 4 - BACK_Y, 51)
-        pic.add(f"burner/gorelka/st_{n:02d}", _stage(n), STAGE_X - BACK_X, STAGE_Y - BACK_Y, 52)
-    colours = [(150, 110, 60), (180, 180, 190), (255, 170, 40)]
+        shadow.over((0, 0, 0), np.clip(radial(STAGE_W, STAGE_H, 106, 188, 84, 12, 0.8) * 1.2, 0, 0.7))
+        pic.add(f"burner/gorelka/_st_{n:02d}_sh", shadow, STAGE_X - BACK_X, STAGE_Y - BACK_Y, 51)
+        pic.add(f"burner/gorelka/st_{n:02d}", workshop_things.burner_stage(n), STAGE_X - BACK_X, STAGE_Y - BACK_Y, 52)
     for k, (x, y) in enumerate(PART_PLACES, start=1):
-        part = _label(_rect(PART_W, PART_H, colours[k - 1], border=(40, 30, 20)), str(k), 18, (30, 20, 10))
-        shadow = _rect(PART_W, PART_H, (0, 0, 0), alpha=0.4)
-        pic.add(f"burner/parts/_part_{k:02d}_sh", shadow, x + 5 - BACK_X, y + 5 - BACK_Y, 53)
+        part = workshop_things.burner_part(k, PART_W, PART_H)
+        shadow = Canvas(PART_W, PART_H, alpha=0.0)
+        shadow.over((0, 0, 0), np.clip(blur(np.roll(np.roll(part.a, 4, 0), 3, 1), 3) * 0.55, 0, 1))
+        pic.add(f"burner/parts/_part_{k:02d}_sh", shadow, x - BACK_X, y - BACK_Y, 53)
         pic.add(f"burner/parts/part_{k:02d}", part, x - BACK_X, y - BACK_Y, 54)
+        # Where a press takes the part: the whole of it, the gaps between its pieces too.
+        grip = Canvas(PART_W, PART_H, alpha=0.0)
+        grip.over((255, 255, 255), (blur(np.clip(part.a * 4, 0, 1), 6) > 0.08).astype(np.float32))
+        pic.add(f"burner/parts/part_{k:02d}_alfa", grip, x - BACK_X, y - BACK_Y, 54)
 
 
 def _spy_layers(pic):
-    dark = _closeup_back((30, 34, 44), (12, 14, 20))
-    pic.add("spy/back", dark, BACK_X, BACK_Y, 50)
-    hidden = _closeup_back((150, 180, 210), (60, 80, 110))
-    for k in range(6):
-        hidden.over((250, 250, 240), shapes(BACK_W, BACK_H, lambda d, s, k=k: d.ellipse(
-            [(40 + 80 * k) * s, (60 + 30 * (k % 2)) * s, (60 + 80 * k) * s, (80 + 30 * (k % 2)) * s], fill=255)))
-    _label(hidden, "A SHIP!", 48, (120, 40, 30), BACK_W / 2, BACK_H * 0.65)
-    pic.add("spy/_back_01", hidden, BACK_X, BACK_Y, 51)
-    r = 110
-    pic.add("spy/_ramka", _ring(2 * r + 24, (60, 50, 40), 14), 400, 250, 52)
-    glare = Canvas(60, 30, alpha=0.0)
-    glare.over((255, 255, 255), shapes(60, 30, lambda d, s: d.ellipse([0, 0, 60 * s, 30 * s], fill=90)))
-    pic.add("spy/_blik", glare, 420, 270, 53)
-    marks = Canvas(120, 12, alpha=0.0)
-    for i in range(0, 120, 12):
-        marks.over((230, 220, 180), polygon(120, 12, [(i, 0), (i + 2, 0), (i + 2, 12), (i, 12)]))
-    pic.add("spy/_riski", marks, 462, 232, 53)
+    workshop_closeups.spy_layers(pic, 110)
+
+
+def _floor_back(wall_top, wall_bottom, floor_y):
+    """A close-up's backdrop in the boathouse: its plank wall down to the floor at floor_y (on the screen),
+    the floor's boards running away from the viewer."""
+    from .shade import Pen
+    from .workshop_things import wood_tex
+    c = closeup_back(wall_top, wall_bottom)
+    fy = floor_y - BACK_Y
+    floor = wood_tex(BACK_W, BACK_H, (96, 78, 58), 92, 0.22, along_y=True)
+    pool = radial(BACK_W, BACK_H, BACK_W / 2, fy + 90, BACK_W * 0.7, (BACK_H - fy) * 1.3, 1.2)
+    c.rgb[fy:] = (floor * (0.5 + 0.55 * pool)[..., None])[fy:]
+    pen = Pen(c, 0, 0, 1)
+    vx = BACK_W / 2
+    for k in range(-9, 10):  # the seams, toward a point far above
+        xb = vx + k * 70
+        xt = vx + (xb - vx) * 0.55
+        c.over((24, 18, 12), pen.poly([(xt - 0.6, fy), (xt + 0.6, fy), (xb + 1.5, BACK_H), (xb - 1.5, BACK_H)]) * 0.8)
+    y = fy + 12.0
+    rng = np.random.default_rng(93)
+    while y < BACK_H:  # where the boards end
+        for e in rng.uniform(0, BACK_W, 4):
+            c.over((24, 18, 12), pen.poly([(e - 1, y), (e + 1, y), (e + 1, y + 10), (e - 1, y + 10)]) * 0.5)
+        y *= 1.18
+    c.rgb[fy:fy + 10] *= np.linspace(0.4, 1, 10, dtype=np.float32)[:, None, None]
+    skirt = pen.poly([(0, fy - 16), (BACK_W, fy - 16), (BACK_W, fy), (0, fy)])
+    pen.fill((70, 56, 42), skirt, 1.5, 0.6)
+    c.add((255, 190, 120), radial(BACK_W, BACK_H, BACK_W / 2, BACK_H * 0.35, BACK_W * 0.6, BACK_H * 0.55, 1.6)
+          * 0.15)
+    c.rgb[-5:] *= 0.45
+    c.rgb[:, -5:] *= 0.55
+    return c
 
 
 def _chain_layers(pic):
-    pic.add("chain/back", _closeup_back((60, 58, 50), (26, 24, 20)), BACK_X, BACK_Y, 50)
-    hook = Canvas(60, 64, alpha=0.0)
-    hook.over((170, 170, 180), polygon(60, 64, [(26, 0), (34, 0), (34, 40), (26, 40)]))
-    hook.over((170, 170, 180), shapes(60, 64, lambda d, s: d.arc([12 * s, 30 * s, 48 * s, 63 * s], 0, 180,
-                                                                  fill=255, width=6 * s)))
-    pic.add("chain/hook", hook, 300, 200, 52)
+    from .shade import IRON, Pen, cast_shadow
+    back = _floor_back((60, 58, 50), (26, 24, 20), 404)
+    pen = Pen(back, -BACK_X, -BACK_Y, 1)
+    # The winch's drum on its iron brackets, high on the wall, the chain wound on it and hanging to the hook.
+    for bx in (272, 384):
+        bracket = pen.poly([(bx - 6, 152), (bx + 6, 152), (bx + 6, 186), (bx - 6, 186)])
+        cast_shadow(back, bracket, 5, 7, 3, 0.5)
+        pen.fill(IRON, bracket, 2, 0.6, gloss=0.2)
+    drum = pen.poly([(276, 160), (380, 160), (380, 184), (276, 184)])
+    cast_shadow(back, drum, 5, 8, 4, 0.55)
+    pen.turned_y((120, 84, 54), drum, 160, 184, gloss=0.15)
+    for k in range(10):
+        x = 284 + k * 9
+        pen.fill((120, 118, 128), pen.ellipse(x, 158, x + 8, 186, width=2.4), 1, 0.5, gloss=0.3)
+    pen.fill((110, 60, 36), pen.line([(380, 172), (404, 172), (404, 196)], 4), 1.5)  # the crank
+    for k in range(3):  # the chain from the drum to the hook's eye
+        y = 184 + k * 6
+        m = pen.ellipse(327, y, 333, y + 9, width=2) if k % 2 == 0 else pen.poly([(329, y), (331, y), (331, y + 9),
+                                                                                (329, y + 9)])
+        pen.fill((120, 118, 128), m, 1, gloss=0.3)
+    # The sarcophagus at the right, whose lid the chain will lift, half in the shadow.
+    case = Canvas(BACK_W, BACK_H, alpha=0.0)
+    workshop_things.coffin_lid(Pen(case, 752 - BACK_X - 37 * 2.1, 404 - BACK_Y - 80 * 2.1, 2.1))
+    case.rgb *= 0.45
+    cast_shadow(back, case.a, -8, 6, 6, 0.55)
+    back.paste(case, 0, 0)
+    pic.add("chain/back", back, BACK_X, BACK_Y, 50)
+    pic.add("chain/hook", workshop_things.hook(), 300, 200, 52)
     for name, x, y in (("post1", 480, 390), ("post2", 650, 300)):
-        for suffix, col in (("", (110, 90, 60)), ("_ready", (170, 140, 80)), ("_tied", (120, 160, 90))):
-            post = _rect(50, 120, col, border=(50, 40, 26))
-            pic.add(f"chain/{name}{suffix}", post, x, y, 52)
+        for state in ("idle", "ready", "tied"):
+            post = workshop_things.post(state)
+            shadow = Canvas(post.w + 30, post.h + 12, alpha=0.0)
+            shadow.over((0, 0, 0), np.clip(radial(shadow.w, shadow.h, post.w / 2 + 10, post.h - 2, 34, 8, 1.0) * 1.3,
+                                           0, 0.6))
+            shadow.paste(post, 0, 0)
+            suffix = "" if state == "idle" else "_" + state
+            pic.add(f"chain/{name}{suffix}", shadow, x, y, 52)
     link = Canvas(14, 55, alpha=0.0)
-    link.over((200, 200, 210), shapes(14, 55, lambda d, s: d.ellipse([1 * s, 1 * s, 13 * s, 54 * s], outline=255,
-                                                                      width=3 * s)))
+    lp = Pen(link, 0, 0, 1)
+    lp.fill((150, 148, 158), lp.ellipse(1, 1, 13, 33, width=3.2), 1.5, 0.6, gloss=0.35)
+    lp.turned((130, 128, 138), lp.rounded(5, 26, 9, 55, 2), 5, 9, gloss=0.4)
     pic.add("inventory_items/cep_zveno", link, 0, 0, 1)
 
 
 def _mummy_layers(pic):
-    pic.add("mummy/back", _closeup_back((66, 58, 40), (28, 24, 16)), BACK_X, BACK_Y, 50)
-    body = [(0, 40), (40, 0), (80, 40), (70, 260), (10, 260)]
-    for state, col in (("sleep", (200, 190, 160)), ("awake", (220, 200, 150)), ("down", (150, 140, 120))):
-        c = Canvas(80, 260, alpha=0.0)
-        c.over(col, polygon(80, 260, body))
-        for y in range(50, 250, 22):
-            c.over((150, 140, 110), polygon(80, 260, [(8, y), (72, y + 6), (72, y + 9), (8, y + 3)]))
-        if state == "awake":
-            c.over((255, 60, 30), shapes(80, 260, lambda d, s: d.ellipse([26 * s, 28 * s, 34 * s, 36 * s], fill=255)))
-            c.over((255, 60, 30), shapes(80, 260, lambda d, s: d.ellipse([46 * s, 28 * s, 54 * s, 36 * s], fill=255)))
-        pic.add(f"mummy/mummy_{state}", c, 472, 200, 52)
-    bandage = _rect(60, 18, (230, 220, 190), border=(150, 140, 110))
-    pic.add("mummy/bandage", bandage, 560, 330, 53)
+    workshop_closeups.mummy_layers(pic)
 
 
 def make_minigames2(src, out):

@@ -1,17 +1,11 @@
-"""Story props drawn for more than one scene: the keeper's bench of the
+"""Story props drawn for more than one scene: the keeper's shelves of the
 workshop (a hidden-object level) with the oil can found there, and the
 ship's lantern of the boat in its three inventory pictures (empty, filled,
 lit)."""
-import numpy as np
-
-from .minigame_common import label, lit_object
+from .minigame_common import label
 from .paint import Canvas, glow, polygon, radial, shapes
 
-WOOD, WOOD_DARK, IRON = (128, 86, 56), (62, 40, 30), (70, 66, 72)
-
-
-def _box(c, x0, y0, x1, y1, col, alpha=1.0):
-    c.over(col, polygon(c.w, c.h, [(x0, y0), (x1, y0), (x1, y1), (x0, y1)]) * alpha)
+IRON = (70, 66, 72)
 
 
 def plaque(c, text, x, y, w, h=18, colour=(196, 160, 108), size=11):
@@ -21,41 +15,9 @@ def plaque(c, text, x, y, w, h=18, colour=(196, 160, 108), size=11):
     c.paste(p, x, y)
 
 
-def bench():
-    """The keeper's workbench under a shelf, both crowded with his things."""
-    w, h = 230, 150
-    c = Canvas(w, h, alpha=0.0)
-    _box(c, 10, 40, 220, 48, WOOD)  # the shelf
-    _box(c, 10, 96, 220, 106, WOOD)  # the bench top
-    for x in (18, 204):
-        _box(c, x, 106, x + 8, 132, WOOD_DARK)
-    rng = np.random.default_rng(44)
-    # Jars and tins on the shelf, tools and rags on the bench.
-    x = 16
-    while x < 200:
-        bw, bh = int(rng.integers(10, 24)), int(rng.integers(14, 34))
-        col = tuple(int(v) for v in rng.integers(70, 200, 3))
-        _box(c, x, 40 - bh, x + bw, 40, col)
-        _box(c, x + 2, 40 - bh + 2, x + 5, 38, (255, 255, 255), 0.25)
-        x += bw + int(rng.integers(2, 8))
-    for _ in range(9):
-        x0 = int(rng.integers(16, 190))
-        col = tuple(int(v) for v in rng.integers(80, 210, 3))
-        c.over(col, polygon(w, h, [(x0, 96), (x0 + int(rng.integers(10, 30)), 96),
-                                   (x0 + int(rng.integers(6, 24)), 96 - int(rng.integers(6, 20)))]))
-    return lit_object(c, foot_y=134)
-
-
 def oilcan_icon():
-    c = Canvas(72, 72, alpha=0.0)
-    c.over((150, 40, 30), shapes(72, 72, lambda d, s: d.rounded_rectangle([14 * s, 26 * s, 54 * s, 64 * s],
-                                                                         radius=6 * s, fill=255)))
-    c.over((190, 70, 50), polygon(72, 72, [(18, 30), (24, 30), (24, 60), (18, 60)]))
-    c.over((110, 104, 100), polygon(72, 72, [(50, 34), (68, 12), (70, 16), (54, 40)]))  # the spout
-    c.over((60, 40, 30), shapes(72, 72, lambda d, s: d.arc([18 * s, 12 * s, 46 * s, 38 * s], 180, 360, fill=255,
-                                                            width=4 * s)))
-    label(c, "OIL", 11, (250, 230, 190), 34, 46)
-    return c
+    from . import icons
+    return icons.oilcan()
 
 
 def _lantern(c, ox, oy, glass, lit=False, oil=False):
@@ -104,6 +66,13 @@ def ship_lantern_lit():
 
 
 def workshop_bench_layers(pic):
-    """The workshop's bench and the oil can's inventory picture."""
-    pic.add("main/bench", bench(), 690, 96, 10)
+    """The workshop's bench (the keeper's shelves, painted in workshop_things) and the oil can's inventory
+    picture."""
+    from .shade import cast_shadow
+    from .workshop_things import bench as shelves
+    c = shelves()
+    shadow = Canvas(c.w, c.h, alpha=0.0)
+    cast_shadow(shadow, c.a, 5, 8, 4, 0.55)
+    shadow.paste(c, 0, 0)
+    pic.add("main/bench", shadow, 690, 96, 10)
     pic.add("pool/oilcan", oilcan_icon(), 0, 0, 90)

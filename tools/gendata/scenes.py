@@ -14,8 +14,8 @@ import tomllib
 
 import numpy as np
 
-from . import action_kinds, harbour, minigame_common
-from .minigame_common import label, label as _label
+from . import action_kinds, harbour, icons, minigame_common, pier_things
+from .minigame_common import label as _label
 from .paint import Canvas, blur_f, glow, polygon, radial, shapes
 from .screens import LayeredPicture, cropped
 
@@ -64,10 +64,7 @@ def match():
 
 
 def match_icon():
-    c = Canvas(72, 72, alpha=0.0)
-    c.over((222, 196, 150), polygon(72, 72, [(10, 58), (54, 14), (60, 20), (16, 64)]))
-    c.over((170, 40, 30), shapes(72, 72, lambda d, s: d.ellipse([50 * s, 6 * s, 66 * s, 22 * s], fill=255)))
-    return c
+    return icons.match()
 
 
 def _lantern(c, ox, oy, lit):
@@ -118,63 +115,39 @@ def rowing_boat():
 
 
 def fusebox():
-    """The pier lights' fuse box: a grey iron box on a post."""
-    c = Canvas(70, 110, alpha=0.0)
-    _box(c, 30, 50, 40, 110, WOOD_DARK)
-    _box(c, 4, 4, 66, 64, (96, 100, 108))
-    _box(c, 8, 8, 62, 60, (120, 124, 132))
-    c.over((230, 190, 40), polygon(70, 110, [(35, 14), (46, 34), (38, 34), (42, 50), (26, 28), (34, 28)]))
-    c.add((255, 170, 90), polygon(70, 110, [(60, 4), (66, 4), (66, 64), (60, 64)]) * 0.3)
-    return c
+    """The pier lights' fuse box on its post (pier_things.py)."""
+    return pier_things.fusebox()
 
 
 def fusebox_tripped():
-    """The fuse box after the storm's lightning: its door blown ajar, the lever's red flag showing, sparks
-    and a scorch mark, a wisp of smoke above. Same place and size as fusebox."""
-    c = Canvas(70, 110, alpha=0.0)
-    _box(c, 30, 50, 40, 110, WOOD_DARK)
-    _box(c, 4, 4, 66, 64, (96, 100, 108))
-    _box(c, 8, 8, 62, 60, (52, 54, 60))  # the dark inside behind the open door
-    c.over((200, 40, 30), polygon(70, 110, [(44, 14), (58, 14), (58, 24), (44, 24)]))  # the lever's flag, up
-    c.over((120, 124, 132), polygon(70, 110, [(8, 8), (22, 12), (22, 64), (8, 60)]))  # the door, swung open
-    c.over((30, 24, 20), radial(70, 110, 30, 36, 16) * 0.55)  # scorched
-    c.add((255, 220, 120), glow(70, 110, 34, 38, 16, 1.6))
-    c.over((255, 250, 210), shapes(70, 110, lambda d, s: [d.line([(34 * s, 38 * s), (x * s, y * s)], fill=255, width=s)
-                                                       for x, y in ((22, 28), (48, 30), (40, 52), (26, 48), (50, 44))]))
-    c.over((150, 150, 160), radial(70, 110, 40, 0, 12) * 0.35)  # smoke
-    return c
-
-
-def _fuse_panel(up):
-    c = Canvas(300, 226, alpha=0.0)
-    _box(c, 0, 0, 300, 226, (90, 94, 102))
-    _box(c, 10, 10, 290, 216, (116, 120, 128))
-    for k in range(4):
-        _box(c, 30 + k * 40, 40, 56 + k * 40, 96, (40, 40, 46))
-        _box(c, 36 + k * 40, 50, 50 + k * 40, 86, (220, 200, 150))
-    _box(c, 210, 30, 270, 196, (60, 60, 68))  # the lever's slot
-    y = 40 if up else 150
-    _box(c, 232, 60, 248, 170, (30, 30, 36))
-    c.over((200, 40, 30), shapes(300, 226, lambda d, s: d.rounded_rectangle([216 * s, y * s, 264 * s, (y + 36) * s],
-                                                                            radius=8 * s, fill=255)))
-    label(c, "ON" if not up else "OFF", 14, (250, 236, 200), 240, y + 18)
-    label(c, "PIER LIGHTS", 16, (40, 36, 30), 110, 150)
-    return c
+    """The fuse box after the storm's lightning (pier_things.py)."""
+    return pier_things.fusebox_tripped()
 
 
 def fuse_lever_up():
-    return _fuse_panel(True)
+    return pier_things.fuse_panel(True)
 
 
 def fuse_lever_down():
-    return _fuse_panel(False)
+    return pier_things.fuse_panel(False)
+
+
+def locker_back():
+    """Inside the fuse box (pier_things.py)."""
+    return pier_things.locker_back()
 
 
 def rowing_boat_dark():
-    """The boat as the dark shows it: a faint shape against the water."""
-    c = rowing_boat()
-    c.rgb = c.rgb * 0.25 + np.array([0.05, 0.06, 0.12], np.float32)
-    c.a *= 0.55
+    """What the dark shows of the boat: no boat at all, only a few glints of
+    broken water where something knocks against the pier. The boat's shape
+    stays in the picture at a trace of alpha, unseen, so that it still takes
+    the mouse (and the rope)."""
+    boat = rowing_boat()
+    c = Canvas(boat.w, boat.h, alpha=0.0)
+    c.over((8, 10, 20), boat.a * 0.02)
+    for x0, y0, length in ((6, 58, 26), (40, 64, 34), (86, 60, 30), (20, 50, 14), (104, 52, 16), (64, 55, 12)):
+        c.over((120, 134, 170), shapes(c.w, c.h, lambda d, s, x0=x0, y0=y0, n=length: d.line(
+            [(x0 * s, y0 * s), ((x0 + n) * s, y0 * s)], fill=255, width=s)) * 0.3)
     return c
 
 
@@ -189,12 +162,8 @@ def boat_sail():
 
 
 def pier_sign():
-    """A weather board on a post: the harbour's storm warning."""
-    c = Canvas(70, 80, alpha=0.0)
-    _box(c, 32, 30, 38, 80, WOOD_DARK)
-    _planks(c, 2, 2, 68, 36, 2)
-    c.over((200, 40, 30), polygon(70, 80, [(35, 8), (48, 30), (22, 30)]))  # the warning triangle
-    return c
+    """A weather board on a post: the harbour's storm warning (pier_things.py)."""
+    return pier_things.pier_sign()
 
 
 def wreck():
@@ -243,36 +212,6 @@ def lid_closed():
     return c
 
 
-def lid_open():
-    c = Canvas(300, 226, alpha=0.0)
-    _box(c, 0, 0, 300, 60, (96, 56, 38))  # the lid, up
-    _planks(c, 0, 56, 300, 226, 4, (110, 66, 44))
-    _box(c, 16, 72, 284, 214, (34, 22, 16))  # inside
-    return c
-
-
-def _key(c, ox, oy, scale):
-    def draw(d, s):
-        k = s * scale
-        d.ellipse([ox * s, oy * s, ox * s + 22 * k, oy * s + 22 * k], outline=255, width=int(5 * k))
-        d.rectangle([ox * s + 20 * k, oy * s + 9 * k, ox * s + 60 * k, oy * s + 14 * k], fill=255)
-        d.rectangle([ox * s + 48 * k, oy * s + 14 * k, ox * s + 53 * k, oy * s + 22 * k], fill=255)
-        d.rectangle([ox * s + 56 * k, oy * s + 14 * k, ox * s + 60 * k, oy * s + 20 * k], fill=255)
-    c.over((214, 180, 92), shapes(c.w, c.h, draw))
-
-
-def key():
-    c = Canvas(64, 26, alpha=0.0)
-    _key(c, 1, 2, 1.0)
-    return c
-
-
-def key_icon():
-    c = Canvas(72, 72, alpha=0.0)
-    _key(c, 4, 24, 1.05)
-    return c
-
-
 def _rope(c, ox, oy, w, h):
     """A coil of hemp rope with its loose end, like the one in the wreck."""
     def draw(d, s):
@@ -292,9 +231,7 @@ def rope():
 
 
 def rope_icon():
-    c = Canvas(72, 72, alpha=0.0)
-    _rope(c, 6, 10, 60, 52)
-    return c
+    return icons.rope()
 
 
 def _flame(phase):
@@ -420,14 +357,7 @@ def boathouse_open():
 
 
 def hairpin_icon():
-    c = Canvas(72, 72, alpha=0.0)
-    c.over((60, 56, 70), shapes(72, 72, lambda d, s: (
-        d.line([(12 * s, 60 * s), (58 * s, 14 * s)], fill=255, width=4 * s),
-        d.line([(18 * s, 62 * s), (62 * s, 18 * s)], fill=255, width=4 * s),
-        d.arc([(54 * s, 10 * s), (66 * s, 22 * s)], -135, 45, fill=255, width=4 * s))))
-    c.add((200, 190, 220), shapes(72, 72, lambda d, s: d.line([(14 * s, 58 * s), (56 * s, 16 * s)], fill=255,
-                                                               width=1 * s)) * 0.6)
-    return c
+    return icons.hairpin()
 
 
 def chest_open():
@@ -491,9 +421,9 @@ def _harbour_paint(spec, cache, lamps=None):
 
 
 def _painter(name):
-    """A painter by name: of this module, the boat's or the story props'."""
-    from . import boat, props
-    for module in (globals(), vars(boat), vars(props)):
+    """A painter by name: of this module, the boat's, the harbour's things' or the story props'."""
+    from . import boat, harbour_things, props
+    for module in (globals(), vars(boat), vars(harbour_things), vars(props)):
         if name in module:
             return module[name]
     raise ValueError("unknown painter " + name)
@@ -521,7 +451,7 @@ def _write_picture(spec, out_root, folder):
             pic.add(layer["name"], light, lx, ly, layer["z"])
         elif painter == "door_lock":
             from . import minigames
-            minigames.door_lock_layers(pic, layer["name"], closeup_back())
+            minigames.door_lock_layers(pic, layer["name"], layer.get("kind", "door"))
         elif painter == "exit_glow":
             pad = layer.get("pad", 8)
             pic.add(layer["name"], exit_glow(_painter(layer["of"])(), pad), layer["x"] - pad, layer["y"] - pad,

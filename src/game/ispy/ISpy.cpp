@@ -253,16 +253,8 @@ void ISpy::BuildInterface()
 
 void ISpy::ShowTooltip(const std::u16string& text, float seconds)
 {
-    if (!tooltip)
-        return;
-    // The notepad's band along the bottom, its title above its lines (and
-    // the compass in its corner), stays readable.
-    constexpr int kTitleBand = 32;
-    if (picture) {
-        const int top = picture->notepad.y - kTitleBand;
-        tooltip->keepClear = Rect(0, top, width, height - top);
-    }
-    tooltip->SetText(text, seconds);
+    if (tooltip)
+        tooltip->SetText(text, seconds);
 }
 
 bool ISpy::RequestHint()

@@ -9,8 +9,6 @@
 #include "src/game/Sounds.h"
 #include "src/game/quest/QstFieldControl.h"
 #include "src/game/quest/QstFieldLayer.h"
-#include "src/game/quest/QstPoolData.h"
-#include "src/game/quest/QstScene.h"
 #include "src/game/quest/QstXmlElement.h"
 #include "src/game/quest/Layer/QstImageLayer.h"
 #include "src/game/quest/Layer/QstImageLayerData.h"
@@ -137,16 +135,11 @@ bool QstFieldLock15::UseItem(int px, int py, const std::string& itemName, const 
             if (!PictureHitAt(lock.lockPicture, px, py))
                 continue;
             // A lock that holds its key already takes nothing.
-            const bool fresh = !lock.inserted;
-            inserted = inserted || fresh;
+            inserted = inserted || !lock.inserted;
             lock.inserted = true;
             if (AllKeysIn()) {
                 skipShown = true;
                 GetSkipControl()->SetVisible(true, false);
-                // Every keyhole holds a key: the box needs no more of them.
-                QstPoolData* pool = scene ? scene->GetPool() : nullptr;
-                if (fresh && pool)
-                    spentKey = pool->GetDraggedItem();
             }
         }
         break;
@@ -174,13 +167,6 @@ void QstFieldLock15::OnMouseDownButton(int px, int py, int button, int count)
 void QstFieldLock15::Update(float seconds)
 {
     QstFieldMinigame::Update(seconds);
-    if (spentKey) {
-        QstPoolData* pool = scene ? scene->GetPool() : nullptr;
-        if (pool && pool->GetDraggedItem() != spentKey) {
-            pool->RemoveItem(spentKey);
-            spentKey = nullptr;
-        }
-    }
     ApproachFloat(lockedFade, seconds, AllKeysIn() ? 0.0f : 1.0f);
     if (!moving)
         return;

@@ -11,8 +11,6 @@ namespace Quib {
 // The sliding-tile lock: nine scrambled tiles on a 3 x 3 grid and four locks
 // between them. With a key in every lock, a click on a lock rotates the four
 // tiles around it (left one way, right the other); every tile home wins.
-class QstItem;
-
 class QstFieldLock15 : public QstFieldMinigame {
 public:
     // The cells of each lock's 2 x 2 block, in cycle order.
@@ -67,11 +65,6 @@ public:
     MinigamePicture* background = nullptr;
     MinigamePicture* lockedOverlay = nullptr;
     float lockedFade = 1.0f;
-
-private:
-    // The key item whose last lock it filled: it leaves the bag once it is
-    // no longer on the mouse.
-    QstItem* spentKey = nullptr;
 };
 
 } // namespace Quib

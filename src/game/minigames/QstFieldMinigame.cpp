@@ -149,25 +149,10 @@ void QstFieldMinigame::Open()
 {
     QstField::Open();
     opened = true;
-    // The help comes with the first opening only; the profile keeps that it
-    // was shown.
-    if (showTutorial && !tutorShown) {
-        if (QstTutorDialog* help = ShowMinigameTutorDialog(this, typeName)) {
-            // The help's own Close is the only one while it shows.
-            GetCloseControl()->SetVisible(false, true);
-            GetSkipControl()->SetVisible(false, true);
-            help->closeDelegate = Delegate(this, &QstFieldMinigame::OnHelpClosed);
-        }
-    }
     tutorShown = true;
-}
-
-void QstFieldMinigame::OnHelpClosed()
-{
-    if (closed)
-        return;
-    GetCloseControl()->SetVisible(closable, false);
-    GetSkipControl()->SetVisible(skipShown, false);
+    // The help comes with every opening.
+    if (showTutorial)
+        ShowMinigameTutorDialog(this, typeName);
 }
 
 bool QstFieldMinigame::IsHintStop() { return true; }

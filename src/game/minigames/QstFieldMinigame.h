@@ -28,7 +28,6 @@ public:
     void UnloadLayers() override;
     void Open() override;
     bool IsHintStop() override;
-    bool TakesPlainClicks() const override { return true; }
     virtual bool SaveMinigameState(QstXmlElement& element);
     // opened: set when saved puzzle state was found.
     virtual bool LoadMinigameState(QstXmlElement& element, bool* openedFlag);
@@ -75,9 +74,6 @@ protected:
     bool finishing = false;
 
 private:
-    // The help dialog has gone: the field's own controls show again.
-    void OnHelpClosed();
-
     // Watched by the DelayActor: cleared when the field goes.
     std::shared_ptr<QstFieldMinigame*> self;
 };

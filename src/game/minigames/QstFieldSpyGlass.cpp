@@ -7,7 +7,6 @@
 #include "framework/widgets/WidgetManager.h"
 #include "src/game/quest/QstXmlElement.h"
 
-#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -48,21 +47,6 @@ void QstFieldSpyGlass::Update(float seconds)
     }
 }
 
-TPoint<float> QstFieldSpyGlass::LensCentre(float mouseX, float mouseY) const
-{
-    // The glass with its frame stays inside the close-up's inner area, clear
-    // of the frame and its controls; it follows the mouse up to the edge.
-    const Image* frame = framePictureOfLens ? framePictureOfLens->image.get() : nullptr;
-    const float halfW = frame ? float(frame->width) * 0.5f : float(radius);
-    const float halfH = frame ? float(frame->height) * 0.5f : float(radius);
-    const Rect inner = GetInnerArea();
-    auto clampAxis = [](float v, float low, float high) {
-        return low > high ? (low + high) * 0.5f : std::clamp(v, low, high);
-    };
-    return TPoint<float>(clampAxis(mouseX, float(inner.x) + halfW, float(inner.x + inner.width) - halfW),
-                  clampAxis(mouseY, float(inner.y) + halfH, float(inner.y + inner.height) - halfH));
-}
-
 void QstFieldSpyGlass::DrawLens(Graphics& g, float cx, float cy)
 {
     if (segments <= 0 || !backPicture || !backPicture->image)
@@ -99,9 +83,8 @@ void QstFieldSpyGlass::Draw(Graphics& g)
     if (!manager)
         return;
     const Point screen = GetScreenPosition();
-    const TPoint<float> lens = LensCentre(float(manager->mouseX - screen.x), float(manager->mouseY - screen.y));
-    const float cx = lens.x;
-    const float cy = lens.y;
+    const float cx = float(manager->mouseX - screen.x);
+    const float cy = float(manager->mouseY - screen.y);
     g.SaveState();
     BeginPuzzlePass(g);
     g.colorizeImages = true;

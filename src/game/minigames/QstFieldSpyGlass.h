@@ -1,5 +1,4 @@
 #pragma once
-#include "framework/core/Point.h"
 #include "src/game/minigames/QstFieldMinigame.h"
 
 #include <cstdint>
@@ -21,9 +20,6 @@ public:
 
     // The lens's triangles at (cx, cy) in field coordinates.
     void DrawLens(Graphics& g, float cx, float cy);
-    // Where the lens is drawn for a mouse position (both in field
-    // coordinates): the mouse's place, held inside the inner area.
-    TPoint<float> LensCentre(float mouseX, float mouseY) const;
 
     MinigamePicture* backPicture = nullptr;
     MinigamePicture* framePictureOfLens = nullptr;

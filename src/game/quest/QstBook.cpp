@@ -251,11 +251,6 @@ void QstBook::Update()
     }
     for (ScaleButton* button : {closeButton, leftButton, rightButton})
         AnimatePopupButton(*this, button, progress);
-    // An arrow shows only where there is a spread to turn to.
-    if (leftButton)
-        leftButton->visible = page > 0;
-    if (rightButton)
-        rightButton->visible = page + 2 < int(pages.size());
     Invalidate();
 }
 

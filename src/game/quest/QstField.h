@@ -89,8 +89,6 @@ public:
     virtual void OnInnerMouseMove(int x, int y);
     virtual void OnInnerMouseDown(int x, int y, int button, int clicks);
     virtual void OnMouseLeft();
-    // A puzzle takes clicks on its own pieces: a click there misses nothing.
-    virtual bool TakesPlainClicks() const { return false; }
 
     // --- Names of the mouse slots ---
     void MouseLeave() { OnMouseLeave(); }
@@ -136,11 +134,6 @@ public:
 
     // --- Drawing ---
     void DrawControl(Graphics& g, QstFieldControl& control);
-    // The control's caption centred on it in the colour at the level's
-    // alpha, cut to the part within (in the control's coordinates) unless
-    // that is empty.
-    static void DrawControlCaption(Graphics& g, const QstFieldControl& control, const Color& colour, float level,
-                                   const Rect& within);
 
     // --- Update ---
     void UpdateControl(QstFieldControl& control, float seconds);

@@ -186,36 +186,17 @@ void QstField::DrawControl(Graphics& g, QstFieldControl& control)
             }
         }
     }
-    const Color readyColour(43, 14, 0);
-    if (control.readyLevel != 0.0f)
-        DrawControlCaption(g, control, readyColour, control.readyLevel, Rect());
-    // While it charges the caption still names the control: dark over the
-    // charged part, pale over the empty slot, fading as the ready caption
-    // comes.
-    if (control.readyLevel != 1.0f && control.chargePicture) {
-        const int split = control.chargeOffsetX + int(float(control.chargePicture->width) * control.chargeRatio);
-        const float level = 1.0f - control.readyLevel;
-        DrawControlCaption(g, control, readyColour, level, Rect(0, 0, split, control.height));
-        DrawControlCaption(g, control, Color(255, 243, 152), level,
-                           Rect(split, 0, std::max(control.width - split, 0), control.height));
+    // The caption once the control is ready, centred on it.
+    if (control.readyLevel != 0.0f && FONT_BUTTON && !control.text.empty()) {
+        g.SaveState();
+        g.color = MultiplyColors(Color(43, 14, 0, Clamp255(int(control.readyLevel * 255.0f))), g.color);
+        g.font = FONT_BUTTON;
+        const int textWidth = g.TextWidth(control.text);
+        const int textX = int(float(control.width - textWidth) * 0.5f);
+        const int baseline = int(float(control.height - FONT_BUTTON->Descent() + FONT_BUTTON->Ascent()) * 0.5f);
+        g.DrawText(control.text, textX, baseline);
+        g.RestoreState();
     }
-    g.RestoreState();
-}
-
-void QstField::DrawControlCaption(Graphics& g, const QstFieldControl& control, const Color& colour, float level,
-                                  const Rect& within)
-{
-    if (!FONT_BUTTON || control.text.empty())
-        return;
-    g.SaveState();
-    if (within.width > 0 || within.height > 0)
-        g.NarrowClip(within.x, within.y, within.width, within.height);
-    g.color = MultiplyColors(Color(colour.red, colour.green, colour.blue, Clamp255(int(level * 255.0f))), g.color);
-    g.font = FONT_BUTTON;
-    const int textWidth = g.TextWidth(control.text);
-    const int textX = int(float(control.width - textWidth) * 0.5f);
-    const int baseline = int(float(control.height - FONT_BUTTON->Descent() + FONT_BUTTON->Ascent()) * 0.5f);
-    g.DrawText(control.text, textX, baseline);
     g.RestoreState();
 }
 

@@ -76,10 +76,18 @@ void QstGameControllerScene::ClearLevels()
 
 void QstGameControllerScene::SaveLevels()
 {
-    if (activeLevel) {
-        for (auto& [name, scene] : levels)
-            scene->SaveState();
-    }
+    if (activeLevel)
+        StoreAll();
+    else
+        SavePools();
+}
+
+void QstGameControllerScene::StoreAll()
+{
+    if (levels.empty())
+        return;
+    for (auto& [name, scene] : levels)
+        scene->SaveState();
     SavePools();
 }
 

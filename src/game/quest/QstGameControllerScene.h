@@ -30,6 +30,10 @@ public:
     // stay cached.
     virtual void SaveLevels();
     void UnloadLevels() override { SaveLevels(); }
+    // Every cached scene's state and the pools into the profile, whether a
+    // scene is active or not. Nothing once the scenes are let go: what they
+    // stored then stays.
+    void StoreAll();
 
     // The cached scene, else created, registered and loaded.
     QstScene* GetOrLoadScene(const std::string& name);

@@ -453,16 +453,6 @@ TPoint<float> QstPoolData::FlightTarget() const
     return TPoint<float>(float(stripX) + float(stripWidth) / 2.0f, float(stripY) + 0.9f * float(visibleHeight));
 }
 
-float QstPoolData::EffectiveNormalScale() const
-{
-    return places.size() <= kMagnifyAbove ? hoveredScale : normalScale;
-}
-
-float QstPoolData::EffectiveNeighbourScale() const
-{
-    return places.size() <= kMagnifyAbove ? hoveredScale : neighbourScale;
-}
-
 bool QstPoolData::PlaceHitArea(size_t i, float px, float py) const
 {
     const float offset = SlideOffset();
@@ -618,8 +608,8 @@ void QstPoolData::LayoutPlaces(float dt)
 void QstPoolData::UpdateHoverScales(float mx, float my)
 {
     const float offset = SlideOffset();
-    const float normal = EffectiveNormalScale();
-    const float neighbour = EffectiveNeighbourScale();
+    const float normal = normalScale;
+    const float neighbour = neighbourScale;
     const bool mouseInWindow = mx >= windowX && mx < windowX + windowWidth && my - offset >= windowY &&
                                my - offset < windowY + windowHeight;
     ptrdiff_t hoveredIndex = -1;
@@ -659,6 +649,12 @@ void QstPoolData::Update(float dt)
     HintScrollTarget(scrollTarget);
     ApproachFloat(scroll, std::max(10.0f * std::fabs(scroll - scrollTarget) * dt, 150.0f * dt), scrollTarget);
 
+    // A short row is not magnified, until the layout is read again.
+    if (places.size() <= kMagnifyAbove) {
+        normalScale = hoveredScale;
+        neighbourScale = hoveredScale;
+    }
+
     LayoutPlaces(dt);
     UpdateHoverScales(mx, my);
 }
@@ -681,9 +677,6 @@ void QstPoolData::Draw(Graphics& g)
         if (cellImage)
             g.DrawImageNineSlice(Rect(int(place.x), int(place.y), int(place.width), int(place.height)), cellImage);
         QstPoolEntry* entry = place.entry.get();
-        // The held item is drawn at the pointer, not in its cell.
-        if (entry && drag && entry->item == drag->Item())
-            continue;
         if (entry && entry->placed && entry->picture && entry->picture->state)
             DrawItemPicture(g, *entry->picture, entry->picture->x, entry->picture->y, entry->scale, entry->transform);
     }
@@ -699,10 +692,6 @@ void QstPoolData::Unused(int, int) {}
 bool QstPoolData::IsOverStrip(int px, int py)
 {
     const int offset = int(SlideOffset());
-    // The band the hidden strip leaves in view, down to the screen's lower
-    // edge, where a pointer pushed down comes to rest.
-    if (px >= 0 && px < stripWidth && py >= int(slideDistance) && py < visibleHeight)
-        return true;
     return PictureAlphaAt(stripImage, px, py - offset) > 0x14 ||
            PictureAlphaAt(lowArrowImage, px - lowArrowX, py - lowArrowY) > 0x14 ||
            PictureAlphaAt(lowerLineImage, px - lowerLineX, py - lowerLineY) > 0x14;
@@ -725,22 +714,14 @@ void QstPoolData::ClearHover()
 
 void QstPoolData::MouseDown(int px, int py, int, int)
 {
-    QstPoolPlace* place = FindPlaceAt(float(px), float(py));
+    // A press while dragging puts the item back, and does nothing else.
     if (drag) {
-        // The held item goes back; a press on another entry takes that one
-        // up in its stead.
-        QstItem* held = drag->Item();
         drag->Drop();
         drag = nullptr;
-        if (!place || !place->entry || place->entry->item == held)
-            return;
-    }
-    if (!place || !place->entry || !place->entry->placed || !place->entry->item)
         return;
-    // A cell that shows less than its upper half (the strip low, or still
-    // rising from the screen's edge where the pointer brings it up) gives
-    // nothing; one that shows, the strip still sliding, gives its item.
-    if (place->y + place->height / 2.0f > float(visibleHeight))
+    }
+    QstPoolPlace* place = FindPlaceAt(float(px), float(py));
+    if (!place || !place->entry || !place->entry->placed || !place->entry->item)
         return;
     QstPoolEntry* entry = place->entry.get();
     QstItem* item = entry->item;

@@ -42,7 +42,8 @@ public:
     static constexpr float kHintSeconds = 3.0f;
     static constexpr float kSlideDistance = 100.0f;
     static constexpr float kHoveredScale = 1.0f;
-    // Magnification is used only with more places than this.
+    // A row of this many places or fewer turns magnification off until
+    // the layout is read again.
     static constexpr size_t kMagnifyAbove = 7;
 
     QstPoolData();
@@ -207,8 +208,6 @@ private:
     void LayoutPlaces(float dt);
     void UpdateHoverScales(float mx, float my);
     bool PlaceHitArea(size_t index, float px, float py) const;
-    float EffectiveNormalScale() const;
-    float EffectiveNeighbourScale() const;
 
     std::vector<Listener> listeners;
     // Extensions no listener took.

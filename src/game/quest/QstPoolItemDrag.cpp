@@ -3,6 +3,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/WidgetApp.h"
 #include "framework/widgets/WidgetManager.h"
+#include "src/GameResources.h"
 #include "src/game/quest/QstItemPictureDraw.h"
 #include "src/game/quest/QstItemStateDraw.h"
 #include "src/game/quest/QstItem.h"
@@ -64,16 +65,6 @@ TPoint<int> QstPoolItemDrag::PointerOf(const std::function<TPoint<int>()>& given
     return TPoint<int>();
 }
 
-Rect QstPoolItemDrag::ScreenRect() const
-{
-    if (alpha <= 0.0f)
-        return Rect();
-    const TPoint<int> mouse = PointerOf(mousePosition);
-    const int w = int(std::ceil(picture->w * scale));
-    const int h = int(std::ceil(picture->h * scale));
-    return Rect(mouse.x - w / 2, mouse.y - h / 2, w, h);
-}
-
 void QstPoolItemDrag::Draw(Graphics& g)
 {
     if (alpha <= 0.0f)
@@ -82,10 +73,12 @@ void QstPoolItemDrag::Draw(Graphics& g)
     g.SaveState();
     g.colorizeImages = true;
     g.color = ColorWithAlpha(alpha, Color::White);
-    // Centred on the pointer; the pointer itself is the cursor's to draw.
-    picture->x = std::floor(float(mouse.x) - picture->w / 2.0f);
-    picture->y = std::floor(float(mouse.y) - picture->h / 2.0f);
+    // Below right of the pointer, which the item cursor marks.
+    picture->x = std::floor(float(mouse.x + kMouseOffset) - picture->w / 2.0f);
+    picture->y = std::floor(float(mouse.y + kMouseOffset) - picture->h / 2.0f);
     DrawItemPicture(g, *picture, picture->x, picture->y, scale, transform);
+    if (IMAGE_CURSOR_ITEM)
+        g.DrawImageAt(IMAGE_CURSOR_ITEM, mouse.x - 1, mouse.y - 3);
     g.RestoreState();
 }
 

@@ -6,19 +6,19 @@
 #include <memory>
 #include <string>
 #include "framework/core/Point.h"
-#include "framework/core/Rect.h"
 
 namespace Quib {
 
 class QstItem;
 class QstItemStateDraw;
 
-// An inventory entry picked up and dragged over the scene, drawn centred on
-// the mouse and fitted into a 60 by 60 box.
+// An inventory entry picked up and dragged over the scene, drawn beside the
+// mouse and fitted into a 60 by 60 box.
 class QstPoolItemDrag : public QstPoolItemExtBase {
 public:
     static constexpr float kBox = 60.0f;
     static constexpr float kFadeRate = 3.0f; // alpha per second
+    static constexpr int kMouseOffset = 70;   // the picture's centre from the mouse
 
     // stateName empty: the item's current state.
     QstPoolItemDrag(QstItem* dragged, const std::string& stateName);
@@ -29,8 +29,6 @@ public:
     // Ends the drag: the picture fades out and the board deletes it.
     void Drop();
     QstItem* Item() const;
-    // Where the picture hangs on the screen (empty while it is faded out).
-    Rect ScreenRect() const;
     // The given mouse position, else the widget manager's.
     static TPoint<int> PointerOf(const std::function<TPoint<int>()>& given);
     // The scale that fits a picture of that size into the box (1 for none).

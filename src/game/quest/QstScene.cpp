@@ -110,7 +110,7 @@ public:
 } // namespace
 
 QstScene::QstScene(const std::string& name)
-    : LevelBase(name), filePath("data\\scenes\\" + name + ".xml"), actor(std::make_unique<QstActor>(this)),
+    : LevelBase(name), filePath(FilePathFor(name)), actor(std::make_unique<QstActor>(this)),
       hintGlintCountdown(NextGlintCountdown()), glintOwner(std::make_shared<QstGlintOwner>(this))
 {
 }
@@ -271,7 +271,7 @@ void QstScene::LoadLevel()
 {
     loadFailed = !LoadScene();
     if (loadFailed)
-        QUIB_LOG_ERROR("Scene \"%s\" failed to load from \"%s\"", levelName, filePath);
+        QUIB_LOG_ERROR("%s", LoadFailureText());
     if (QstField* mainField = GetField("main")) {
         if (std::find(onScreenFields.begin(), onScreenFields.end(), mainField) == onScreenFields.end())
             AddPopupField("main", false);
@@ -393,6 +393,16 @@ void QstScene::LoadState()
 // ---------------------------------------------------------------------------
 // XML errors
 
+std::string QstScene::FilePathFor(const std::string& name)
+{
+    return "data\\scenes\\" + name + ".xml";
+}
+
+std::string QstScene::LoadFailureText() const
+{
+    return StrFormat("Scene \"%s\" failed to load from \"%s\"", levelName, filePath);
+}
+
 bool QstScene::OnXmlError(const std::string& error, TiXmlElement* element)
 {
     std::string description;
@@ -406,7 +416,9 @@ bool QstScene::OnXmlError(const std::string& error, TiXmlElement* element)
     std::string text = error;
     if (element)
         text += "\n" + description;
-    ShowMessageBox(text, "Xml error (\"" + filePath + "\")!", MB_OK);
+    // The text names the file too (a box may show no title), and one box
+    // per file is enough: the rest of the damage is in the output above.
+    ShowFileMessageBox(filePath, text, "Xml error (\"" + filePath + "\")!", MB_OK);
     return false;
 }
 

@@ -126,6 +126,10 @@ public:
     void SetPool(QstPoolData* newPool);
     const std::string& GetFilePath() const { return filePath; }
     bool LoadFailed() const { return loadFailed; }
+    // "Scene "name" failed to load from "path"".
+    std::string LoadFailureText() const;
+    // The scene document of a scene name.
+    static std::string FilePathFor(const std::string& name);
 
     // Reads every text of the scene from the text table again (after a
     // reload): fields, item layers, the tutorial's box and help dialogs.

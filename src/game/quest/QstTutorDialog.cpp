@@ -86,17 +86,16 @@ void QstTutorDialog::Draw(Graphics& g)
     g.RestoreState();
 }
 
-QstTutorDialog* ShowMinigameTutorDialog(QstField* field, const std::string& typeName)
+void ShowMinigameTutorDialog(QstField* field, const std::string& typeName)
 {
     QstScene* scene = field ? field->GetScene() : nullptr;
     if (!scene)
-        return nullptr;
+        return;
     auto* back = new DarkBack(Delegate(), scene->backdropParam);
     auto* dialog = new QstTutorDialog(back, typeName);
     back->closeDelegate = Delegate(dialog, &QstTutorDialog::Close);
     scene->AttachChild(back);
     scene->AttachChild(dialog);
-    return dialog;
 }
 
 } // namespace Quib

@@ -50,7 +50,7 @@ private:
 };
 
 // Shows the mini-game help of the field (its type name as the text key)
-// over a new backdrop, both added to the field's scene; null without a scene.
-QstTutorDialog* ShowMinigameTutorDialog(QstField* field, const std::string& typeName);
+// over a new backdrop, both added to the field's scene.
+void ShowMinigameTutorDialog(QstField* field, const std::string& typeName);
 
 } // namespace Quib

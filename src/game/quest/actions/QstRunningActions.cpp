@@ -35,6 +35,12 @@ bool QstRunningActions::Contains(const QstAction* action) const
     return std::any_of(actions.begin(), actions.end(), same) || std::any_of(pending.begin(), pending.end(), same);
 }
 
+bool QstRunningActions::Busy() const
+{
+    auto running = [](const std::unique_ptr<QstAction>& entry) { return entry && !entry->IsDone(); };
+    return std::any_of(actions.begin(), actions.end(), running) || std::any_of(pending.begin(), pending.end(), running);
+}
+
 void QstRunningActions::Update(float seconds)
 {
     if (walking)

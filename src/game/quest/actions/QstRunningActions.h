@@ -27,6 +27,8 @@ public:
 
     size_t Size() const { return actions.size() + pending.size(); }
     bool Empty() const { return Size() == 0; }
+    // Some action has not finished yet.
+    bool Busy() const;
     bool Contains(const QstAction* action) const;
 
 private:

@@ -1,0 +1,419 @@
+// The program itself (src/Main.cpp), started as a player starts it, on
+// damaged copies of the generated data:
+//   - a fatal error (a damaged font, a damaged or missing demo file, a
+//     missing resource manifest, an unknown option) shows its box and ends
+//     with a code other than 0;
+//   - a scene that is not there is told at the start in one box that names
+//     it, and the console shows no markup of the log;
+//   - on a real X display (a virtual one), SIGTERM ends a game whose message
+//     box is up at once, the box (SDL shows it from a child process) goes
+//     with the game, and it holds no lock that would keep the next start out.
+// Without the offscreen video driver's window the boxes go to stderr as
+// "[caption] text".
+#include "tests/reliability/ReliabilitySupport.h"
+#include "tests/support/DeveloperProfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace Quib::Reliability {
+namespace {
+
+using namespace Testing;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kStartLimit = std::chrono::seconds(90);
+
+// A copy of the data and a home of its own for one start of the program.
+struct ProgramHome {
+    TempDir dir;
+    std::string data = dir / "game";
+    ProgramHome()
+    {
+        CopyGameData(data);
+        for (const char* folder : {"home", "share", "config", "run"})
+            fs::create_directories(dir / folder);
+        chmod((dir / "run").c_str(), 0700);
+    }
+    std::string Log() const { return TempDir::ReadFile(dir / "share/Pelleranthe/log.html"); }
+};
+
+// One start of the program; its stderr (and stdout) go to a file.
+class Program {
+public:
+    Program(const ProgramHome& home, std::vector<std::string> arguments,
+            std::vector<std::pair<std::string, std::string>> environment = {})
+        : mOutput(home.dir / ("output" + std::to_string(++sStarts) + ".txt"))
+    {
+        arguments.insert(arguments.begin(), "-changedir=" + home.data);
+        environment.insert(environment.begin(), {{"HOME", home.dir / "home"},
+                                                 {"XDG_DATA_HOME", home.dir / "share"},
+                                                 {"XDG_CONFIG_HOME", home.dir / "config"},
+                                                 {"XDG_RUNTIME_DIR", home.dir / "run"},
+                                                 {"SDL_AUDIODRIVER", "dummy"}});
+        std::cout.flush();
+        mPid = fork();
+        if (mPid != 0)
+            return;
+        for (const auto& [name, value] : environment)
+            setenv(name.c_str(), value.c_str(), 1);
+        const int out = open(mOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(out, 2);
+        std::vector<char*> argv{const_cast<char*>(QUIB_GAME_PROGRAM)};
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        execv(QUIB_GAME_PROGRAM, argv.data());
+        _exit(127);
+    }
+    ~Program()
+    {
+        if (!mEnded && mPid > 0) {
+            kill(mPid, SIGKILL);
+            waitpid(mPid, &mStatus, 0);
+        }
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    pid_t Pid() const { return mPid; }
+    std::string Output() const { return TempDir::ReadFile(mOutput); }
+    // Whether it ended within the time; its status then in Status().
+    bool WaitForEnd(std::chrono::milliseconds limit)
+    {
+        const auto until = Clock::now() + limit;
+        while (!mEnded) {
+            const pid_t done = waitpid(mPid, &mStatus, WNOHANG);
+            if (done == mPid)
+                mEnded = true;
+            else if (Clock::now() > until)
+                return false;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+    int Status() const { return mStatus; }
+    // Steps until the output holds the text, or the program ends, or time is up.
+    bool WaitForOutput(const std::string& text, std::chrono::milliseconds limit)
+    {
+        const auto until = Clock::now() + limit;
+        while (Output().find(text) == std::string::npos) {
+            if (Clock::now() > until || (waitpid(mPid, &mStatus, WNOHANG) == mPid && (mEnded = true)))
+                return Output().find(text) != std::string::npos;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
+    }
+
+private:
+    static inline int sStarts = 0;
+    std::string mOutput;
+    pid_t mPid = -1;
+    int mStatus = 0;
+    bool mEnded = false;
+};
+
+std::string Describe(int status)
+{
+    if (WIFEXITED(status))
+        return "exit code " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return "signal " + std::to_string(WTERMSIG(status));
+    return "status " + std::to_string(status);
+}
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+void Damage(const std::string& path, bool remove)
+{
+    if (remove) {
+        fs::remove(path);
+        return;
+    }
+    std::string bytes = TempDir::ReadFile(path);
+    for (size_t i = 7; i < std::min<size_t>(bytes.size(), 4096); i += 13)
+        bytes[i] = char(~bytes[i]);
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+TEST(Program, FatalErrorsShowTheirBoxAndEndWithAFailureCode)
+{
+    struct Case {
+        const char* what;
+        const char* file; // damaged in the data copy ("" for none)
+        bool remove;
+        const char* option; // "" for none; "DEMO" plays the damaged demo file
+        const char* box;    // what the fatal box says (its first line begins so)
+        const char* names;  // the file (or option) the text names
+    } cases[] = {
+        {"a damaged font", "data/fonts/head.fnt", false, "", "[FATAL ERROR] Failed to load font: ", "head.fnt"},
+        {"a damaged demo file", "play.dmo", false, "DEMO", "[FATAL ERROR] ", "play.dmo"},
+        {"a missing demo file", "", false, "DEMO", "[FATAL ERROR] Demo file not found: ", "play.dmo"},
+        {"no resource manifest", "data/properties/resources.xml", true, "",
+         "[FATAL ERROR] Resource file not found: ", "resources.xml"},
+        {"an unknown option", "", false, "-bogus", "[FATAL ERROR] Invalid command line parameter: -bogus",
+         "-bogus"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramHome home;
+        std::vector<std::string> arguments;
+        if (std::string(c.option) == "DEMO") {
+            if (*c.file)
+                fs::copy_file(std::string(QUIB_TEST_DATA) + "/playthrough/playthrough.dmo",
+                              home.data + "/" + c.file);
+            arguments = {"-play", "-demofile=" + home.data + "/play.dmo"};
+        } else if (*c.option) {
+            arguments = {c.option};
+        }
+        if (*c.file)
+            Damage(home.data + "/" + c.file, c.remove);
+        Program program(home, arguments);
+        ASSERT_TRUE(program.WaitForEnd(kStartLimit)) << "still running: " << program.Output();
+        const std::string output = program.Output();
+        EXPECT_TRUE(WIFEXITED(program.Status()) && WEXITSTATUS(program.Status()) == kFatalExitCode)
+            << Describe(program.Status()) << "\n"
+            << output;
+        // One box, which names the file.
+        EXPECT_EQ(Count(output, "[FATAL ERROR] "), 1u) << output;
+        const size_t box = output.find(c.box);
+        ASSERT_NE(box, std::string::npos) << output;
+        EXPECT_NE(output.find(c.names, box), std::string::npos) << output;
+    }
+}
+
+TEST(Program, AMissingSceneIsToldAtTheStartByName)
+{
+    ProgramHome home;
+    // A player who goes on: her scene is loaded at the start.
+    Testing::StartWithADeveloperProfile(home.data);
+    fs::remove(home.data + "/data/scenes/harbour.xml");
+    Program program(home, {});
+    const std::string box =
+        "[Xml error (\"data\\scenes\\harbour.xml\")!] Can't load file\nFile: data\\scenes\\harbour.xml";
+    ASSERT_TRUE(program.WaitForOutput(box, kStartLimit)) << program.Output();
+    // The title runs on; the player asked for nothing more.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    kill(program.Pid(), SIGTERM);
+    ASSERT_TRUE(program.WaitForEnd(std::chrono::seconds(30)));
+    EXPECT_TRUE(WIFEXITED(program.Status()) && WEXITSTATUS(program.Status()) == 0) << Describe(program.Status());
+    const std::string output = program.Output();
+    EXPECT_EQ(Count(output, "[Xml error"), 1u) << output;
+    // The console carries the log's words, not its markup.
+    EXPECT_EQ(output.find("<a "), std::string::npos) << output;
+    EXPECT_NE(output.find("Go to: Crash dump"), std::string::npos) << output;
+    // The log knows it too, and its ordinary lines name no source position.
+    const std::string log = home.Log();
+    EXPECT_NE(log.find("Scene \"harbour\" failed to load from \"data\\scenes\\harbour.xml\""), std::string::npos);
+    EXPECT_EQ(BorrowedSourcePositions(log), "");
+}
+
+// ---- A box on a real X display ----
+
+// A virtual X server for the time of a test; Display() is empty when none
+// could be started.
+class VirtualDisplay {
+public:
+    VirtualDisplay()
+    {
+        int pipeFds[2];
+        if (access("/usr/bin/Xvfb", X_OK) != 0 || pipe(pipeFds) != 0)
+            return;
+        mPid = fork();
+        if (mPid == 0) {
+            close(pipeFds[0]);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            const std::string fd = std::to_string(pipeFds[1]);
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+                  "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(pipeFds[1]);
+        std::string number;
+        char c;
+        while (read(pipeFds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(pipeFds[0]);
+        if (!number.empty())
+            mDisplay = ":" + number;
+    }
+    ~VirtualDisplay()
+    {
+        if (mPid > 0) {
+            kill(mPid, SIGTERM);
+            waitpid(mPid, nullptr, 0);
+        }
+    }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+    const std::string& Display() const { return mDisplay; }
+
+private:
+    pid_t mPid = -1;
+    std::string mDisplay;
+};
+
+// The processes whose parent is the given one.
+std::vector<pid_t> ChildrenOf(pid_t parent)
+{
+    std::vector<pid_t> children;
+    DIR* proc = opendir("/proc");
+    if (!proc)
+        return children;
+    while (dirent* entry = readdir(proc)) {
+        const pid_t pid = pid_t(std::atol(entry->d_name));
+        if (pid <= 0)
+            continue;
+        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        // pid (name) state ppid ...: the name may hold blanks, so from its end.
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        char state = 0;
+        long ppid = 0;
+        if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &ppid) == 2 && ppid == parent && state != 'Z')
+            children.push_back(pid);
+    }
+    closedir(proc);
+    return children;
+}
+
+std::string ExecutableOf(pid_t pid)
+{
+    std::error_code error;
+    return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string();
+}
+
+// Waits until the program shows a box: SDL's box process, a child that
+// runs no program of its own, appears and stays.
+pid_t WaitForBoxChild(Program& program, std::chrono::milliseconds limit)
+{
+    const auto until = Clock::now() + limit;
+    const std::string game = fs::canonical(QUIB_GAME_PROGRAM).string();
+    pid_t seen = -1;
+    while (Clock::now() < until) {
+        pid_t box = -1;
+        for (pid_t child : ChildrenOf(program.Pid()))
+            if (ExecutableOf(child) == game)
+                box = child;
+        if (box > 0 && box == seen)
+            return box;
+        seen = box;
+        if (program.WaitForEnd(std::chrono::milliseconds(0)))
+            return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return -1;
+}
+
+// Orphans of this process's children come to it, so that it sees them end.
+class Subreaper {
+public:
+    Subreaper() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    ~Subreaper() { prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    Subreaper(const Subreaper&) = delete;
+    Subreaper& operator=(const Subreaper&) = delete;
+};
+
+// Whether an orphaned box process ended within the time (it is this
+// process's now, being the subreaper); kills it when not, if asked to.
+bool OrphanEnds(pid_t pid, std::chrono::milliseconds limit, bool killWhenNot = true)
+{
+    const auto until = Clock::now() + limit;
+    for (;;) {
+        const pid_t done = waitpid(pid, nullptr, WNOHANG);
+        if (done == pid || (done < 0 && errno == ECHILD && kill(pid, 0) != 0))
+            return true;
+        if (Clock::now() > until) {
+            if (killWhenNot) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+TEST(Program, AMessageBoxDiesWithItsGameAndSigtermEndsTheGameAtOnce)
+{
+    VirtualDisplay display;
+    if (display.Display().empty())
+        GTEST_SKIP() << "no virtual X server (Xvfb, Debian package xvfb) to show a box on";
+    Subreaper subreaper;
+    // The start stops at a fatal box, after the lock was taken and the window made.
+    ProgramHome home;
+    fs::remove(home.data + "/data/properties/resources.xml");
+    const std::vector<std::pair<std::string, std::string>> x11 = {{"SDL_VIDEODRIVER", "x11"},
+                                                                  {"DISPLAY", display.Display()}};
+
+    {
+        SCOPED_TRACE("SIGTERM while the box is up");
+        Program game(home, {}, x11);
+        const pid_t box = WaitForBoxChild(game, kStartLimit);
+        ASSERT_GT(box, 0) << "no box shown: " << game.Output();
+        // The box waits for a click.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_FALSE(game.WaitForEnd(std::chrono::milliseconds(0))) << game.Output();
+        kill(game.Pid(), SIGTERM);
+        if (game.WaitForEnd(std::chrono::seconds(5))) {
+            EXPECT_TRUE(WIFSIGNALED(game.Status()) && WTERMSIG(game.Status()) == SIGTERM)
+                << Describe(game.Status());
+        } else {
+            ADD_FAILURE() << "SIGTERM was held back while the box was up";
+            kill(game.Pid(), SIGKILL);
+            game.WaitForEnd(std::chrono::seconds(5));
+        }
+        EXPECT_TRUE(OrphanEnds(box, std::chrono::seconds(5))) << "the box outlived its game";
+    }
+    {
+        SCOPED_TRACE("SIGKILL while the box is up, then the next start");
+        Program game(home, {}, x11);
+        const pid_t box = WaitForBoxChild(game, kStartLimit);
+        ASSERT_GT(box, 0) << "no box shown: " << game.Output();
+        kill(game.Pid(), SIGKILL);
+        ASSERT_TRUE(game.WaitForEnd(std::chrono::seconds(5)));
+        EXPECT_TRUE(OrphanEnds(box, std::chrono::seconds(5), false)) << "the box outlived its game";
+        // Nothing holds the lock: the next start gets as far as its own box
+        // instead of ending at once as if another copy ran.
+        Program next(home, {}, x11);
+        const pid_t nextBox = WaitForBoxChild(next, kStartLimit);
+        EXPECT_GT(nextBox, 0) << "the next start showed no box: " << Describe(next.Status()) << " "
+                              << next.Output();
+        kill(next.Pid(), SIGTERM);
+        EXPECT_TRUE(next.WaitForEnd(std::chrono::seconds(5)));
+        for (pid_t orphan : {box, nextBox})
+            if (orphan > 0)
+                OrphanEnds(orphan, std::chrono::seconds(5));
+    }
+}
+
+} // namespace
+} // namespace Quib::Reliability

@@ -1,0 +1,377 @@
+"""The pictures the demo movies move about: the harbour at dusk, in a storm and at night (whole, 1024 x 768,
+for the movies to pan over), each quay lamp's light as a patch of its own (shown over the dark harbour it
+lights that lamp alone), the keeper's boat, the old light-ship, a swinging bell, clouds, rain, the glitter
+on the water, stars, gulls and the far lights of the town."""
+import functools
+
+import numpy as np
+from PIL import Image, ImageDraw, ImageFilter
+
+from . import harbour
+from .paint import Canvas, blur, blur_f, glow, noise2d, polygon, radial, shapes
+
+W, H = harbour.W, harbour.H
+SEED = 4
+
+
+def _rgb(c, noise_seed=77):
+    rgb = c.rgb + np.random.default_rng(noise_seed).uniform(-0.6, 0.6, c.rgb.shape).astype(np.float32) / 255
+    return Image.fromarray((np.clip(rgb, 0, 1) * 255 + 0.5).astype(np.uint8), "RGB")
+
+
+def _rgba(rgb, a):
+    arr = np.dstack([np.clip(rgb, 0, 1), np.clip(a, 0, 1)[..., None]])
+    return Image.fromarray((arr * 255 + 0.5).astype(np.uint8), "RGBA")
+
+
+@functools.lru_cache(maxsize=4)
+def _harbour(night, lit):
+    """The harbour without boats, its quay lamps lit or dark (the rest of the picture the same)."""
+    scene = harbour.paint(SEED, night=night, quay_lamps=lit, boats=False)
+    full = harbour.composite(scene)
+    full.rgb.setflags(write=False)
+    return full.rgb, tuple((x, y) for x, y, _ in scene["lamps"])
+
+
+def harbour_view(night):
+    """The harbour, lamps dark."""
+    rgb, _ = _harbour(night, False)
+    c = Canvas(W, H)
+    c.rgb = rgb.copy()
+    return _rgb(c)
+
+
+def lamp_patch(night, k):
+    """The light of the quay's lamp k alone: the dark harbour plus what that lamp adds, over the part of the
+    picture nearer to it than to any other lamp. Returns the picture and where it goes on the harbour (the
+    movies place it there: data-src/movies/*.dat)."""
+    dark, lamps = _harbour(night, False)
+    lit, _ = _harbour(night, True)
+    xs = [x for x, _ in lamps]
+    x0 = 0 if k == 0 else int((xs[k - 1] + xs[k]) / 2)
+    x1 = W if k == len(xs) - 1 else int((xs[k] + xs[k + 1]) / 2)
+    diff = np.abs(lit - dark).max(axis=-1)[:, x0:x1]
+    rows = np.nonzero(diff.max(axis=1) > 1.5 / 255)[0]
+    y0, y1 = int(rows.min()), int(rows.max()) + 1
+    c = Canvas(x1 - x0, y1 - y0)
+    c.rgb = lit[y0:y1, x0:x1].copy()
+    return _rgb(c, 78 + k), x0, y0
+
+
+def harbour_storm():
+    """The harbour under a storm: a low, torn sky, the sea rough with white caps, everything grey and blue."""
+    rgb, _ = _harbour(False, True)
+    c = Canvas(W, H)
+    c.rgb = rgb.copy()
+    rng = np.random.default_rng(11)
+    grey = c.rgb.mean(axis=-1, keepdims=True)
+    c.rgb = (c.rgb * 0.3 + grey * 0.7) * np.array([0.5, 0.56, 0.68], np.float32)
+    rows = np.arange(H, dtype=np.float32)[:, None]
+    sky = rows < harbour.HZ
+    n = noise2d(W, H, rng, cell=90, octaves=4)
+    clouds = np.clip((n - 0.35) * 2.4, 0, 1)
+    c.rgb = np.where(sky[..., None], c.rgb * (1 - 0.5 * clouds[..., None]) + 0.06 * (1 - clouds[..., None]), c.rgb)
+    sea = (rows >= harbour.HZ) & np.ones((1, W), bool)
+    sea &= ~((np.arange(W)[None, :] < 560) & (rows >= harbour.QUAY_TOP - 12))
+    # White caps: short streaks along the waves.
+    streaks = np.repeat(noise2d(W // 5 + 2, H, rng, cell=4, octaves=2), 5, axis=1)[:, :W]
+    caps = (streaks > 0.8) & sea
+    c.rgb += blur_f(caps.astype(np.float32), 0.7)[..., None] * 0.16 * np.clip((rows - harbour.HZ) / 200, 0.2, 1)[..., None]
+    return _rgb(c)
+
+
+def ship(lantern_lit=False):
+    """The keeper's boat under sail, from the side, with the lantern on its bow post and its reflection
+    below the water line (at y 168 of the picture)."""
+    w, h = 320, 250
+    water = 168
+    c = Canvas(w, h, alpha=0.0)
+    hull = [(10, 132), (30, 128), (300, 122), (312, 116), (286, 158), (250, 172), (60, 174), (30, 160)]
+    shade = np.linspace(1.15, 0.6, h, dtype=np.float32)[:, None, None]
+    wood = np.empty((h, w, 3), np.float32)
+    wood[:] = np.array((110, 56, 36), np.float32) / 255
+    wood *= shade
+    c.over(wood, polygon(w, h, hull))
+    for k in range(1, 4):
+        y = 132 + k * 10
+        c.over((50, 24, 14), polygon(w, h, [(18 + k * 6, y), (300 - k * 8, y - 5), (300 - k * 8, y - 4),
+                                            (18 + k * 6, y + 1)]) * 0.8)
+    c.over((226, 204, 160), polygon(w, h, [(10, 130), (30, 126), (304, 120), (312, 116), (312, 120), (30, 131),
+                                           (10, 134)]))
+    # The mast, the boom, the sail drawing the evening light, a small jib.
+    c.over((60, 38, 24), polygon(w, h, [(150, 10), (155, 10), (156, 126), (149, 126)]))
+    c.over((70, 44, 28), polygon(w, h, [(80, 104), (156, 100), (156, 104), (80, 108)]))
+    sail = polygon(w, h, [(146, 16), (84, 102), (146, 98)])
+    c.over((238, 226, 198), sail)
+    c.multiply(0.78, sail.full(w, h) * np.clip(1 - radial(w, h, 100, 40, 90, 90, 1.0) * 1.6, 0, 1))
+    jib = polygon(w, h, [(158, 18), (158, 112), (272, 118)])
+    c.over((226, 212, 182), jib)
+    c.multiply(0.86, jib)
+    for (ax, ay), (bx, by) in (((153, 12), (300, 120)), ((153, 12), (20, 128))):
+        c.over((40, 30, 30), shapes(w, h, lambda d, s, ax=ax, ay=ay, bx=bx, by=by: d.line(
+            [ax * s, ay * s, bx * s, by * s], fill=180, width=s)))
+    # The lantern on the bow post.
+    c.over((50, 36, 30), polygon(w, h, [(286, 84), (290, 84), (290, 120), (286, 120)]))
+    c.over((50, 36, 30), polygon(w, h, [(280, 72), (296, 72), (288, 64)]))
+    c.over((255, 226, 150) if lantern_lit else (70, 74, 88), polygon(w, h, [(281, 72), (295, 72), (294, 86),
+                                                                          (282, 86)]))
+    if lantern_lit:
+        c.add((255, 190, 100), glow(w, h, 288, 79, 40, 2.2) * 0.8)
+        c.over((255, 250, 220), radial(w, h, 288, 79, 4, 6, 0.6))
+    c.over((50, 36, 30), polygon(w, h, [(279, 86), (297, 86), (297, 89), (279, 89)]))
+    # The reflection: the boat upside down in the water, dark, broken by the ripples.
+    a = np.zeros((h, w), np.float32)
+    rows = h - water
+    src = c.a[water - rows:water][::-1]
+    breakup = (0.5 + 0.5 * np.sin(np.arange(rows, dtype=np.float32)[:, None] * 1.6)) * \
+        np.linspace(0.7, 0.0, rows, dtype=np.float32)[:, None]
+    a[water:] = src * breakup
+    c.over((40, 34, 52), a * (1 - c.a))
+    return c.image()
+
+
+def lightship():
+    """The old light-ship: a squat dark hull, a short mast with the lantern's cage, riding at anchor."""
+    w, h = 260, 230
+    water = 168
+    c = Canvas(w, h, alpha=0.0)
+    c.over((40, 30, 38), polygon(w, h, [(6, 124), (254, 118), (232, 168), (30, 170)]))
+    c.over((150, 50, 50), polygon(w, h, [(8, 130), (252, 124), (248, 134), (12, 140)]))
+    c.over((60, 44, 50), polygon(w, h, [(90, 100), (170, 100), (170, 122), (90, 124)]))
+    c.over((255, 210, 140), polygon(w, h, [(104, 106), (116, 106), (116, 116), (104, 116)]))
+    c.over((255, 210, 140), polygon(w, h, [(136, 106), (148, 106), (148, 116), (136, 116)]))
+    c.over((46, 36, 42), polygon(w, h, [(126, 20), (134, 20), (134, 100), (126, 100)]))
+    c.over((46, 36, 42), polygon(w, h, [(114, 30), (146, 30), (146, 60), (114, 60)]))
+    c.over((255, 230, 160), polygon(w, h, [(118, 34), (142, 34), (142, 56), (118, 56)]))
+    c.over((46, 36, 42), polygon(w, h, [(110, 30), (150, 30), (130, 14)]))
+    c.add((255, 200, 110), glow(w, h, 130, 45, 70, 2.2) * 0.9)
+    c.over((40, 30, 38), shapes(w, h, lambda d, s: d.line([20 * s, 124 * s, 130 * s, 22 * s, 240 * s, 118 * s],
+                                                          fill=200, width=s)))
+    a = np.zeros((h, w), np.float32)
+    rows = h - water
+    a[water:] = c.a[water - rows:water][::-1] * np.linspace(0.6, 0, rows, dtype=np.float32)[:, None]
+    c.over((30, 28, 46), a * (1 - c.a))
+    return c.image()
+
+
+def bell(angle):
+    """A ship's bell on the bracket of its post, swung by angle degrees."""
+    s = 4
+    w, h = 90, 160
+    img = Image.new("RGBA", (w * s, h * s), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    d.rectangle([6 * s, 4 * s, 13 * s, h * s], fill=(34, 26, 30, 255))
+    d.rectangle([2 * s, (h - 6) * s, 18 * s, h * s], fill=(34, 26, 30, 255))
+    d.rectangle([6 * s, 4 * s, 80 * s, 11 * s], fill=(40, 30, 30, 255))
+    d.line([13 * s, 26 * s, 34 * s, 11 * s], fill=(40, 30, 30, 255), width=3 * s)
+    bell_img = Image.new("RGBA", (w * s, h * s), (0, 0, 0, 0))
+    b = ImageDraw.Draw(bell_img)
+    b.ellipse([40 * s, 10 * s, 50 * s, 20 * s], outline=(60, 44, 30, 255), width=2 * s)
+    b.polygon([(45 * s, 18 * s), (60 * s, 24 * s), (66 * s, 50 * s), (70 * s, 72 * s), (78 * s, 80 * s),
+               (12 * s, 80 * s), (20 * s, 72 * s), (24 * s, 50 * s), (30 * s, 24 * s)], fill=(200, 150, 60, 255))
+    b.polygon([(45 * s, 18 * s), (52 * s, 22 * s), (56 * s, 74 * s), (40 * s, 74 * s), (38 * s, 22 * s)],
+              fill=(240, 200, 110, 255))
+    b.rectangle([12 * s, 76 * s, 78 * s, 82 * s], fill=(150, 100, 40, 255))
+    b.ellipse([40 * s, 80 * s, 50 * s, 92 * s], fill=(110, 80, 40, 255))
+    bell_img = bell_img.rotate(angle, center=(45 * s, 14 * s), resample=Image.BICUBIC)
+    img.alpha_composite(bell_img)
+    return img.resize((w, h), Image.LANCZOS)
+
+
+def cloud_band(w, h, seed, dark):
+    """Drifting clouds on a clear picture: dusk-lit puffs, or the dark mass of a storm."""
+    rng = np.random.default_rng(seed)
+    m = np.zeros((h, w), np.float32)
+    img = Image.new("L", (w, h), 0)
+    d = ImageDraw.Draw(img)
+    count = 40 if dark else 14
+    for _ in range(count):
+        cx, cy = rng.uniform(0, w), rng.uniform(h * (0.2 if dark else 0.3), h * (0.85 if dark else 0.7))
+        lw, th = rng.uniform(120, 360), rng.uniform(14, 40) * (2.2 if dark else 1)
+        d.ellipse([cx - lw / 2, cy - th, cx + lw / 2, cy + th], fill=255)
+    m = np.asarray(img.filter(ImageFilter.GaussianBlur(10 if dark else 7)), np.float32) / 255
+    # Thinning out toward the picture's edges, so that no edge shows as the band moves.
+    cols = np.arange(w, dtype=np.float32)[None, :]
+    rows = np.arange(h, dtype=np.float32)[:, None] / h
+    m *= np.clip(np.minimum(cols, w - 1 - cols) / 220, 0, 1) * np.clip((1 - rows) / 0.25, 0, 1)
+    if dark:
+        n = noise2d(w, h, rng, cell=40, octaves=3)
+        rgb = np.empty((h, w, 3), np.float32)
+        rgb[:] = np.array((44, 46, 62), np.float32) / 255
+        rgb *= (0.7 + 0.5 * n * (1 - rows))[..., None]
+        a = np.clip(m * 1.3, 0, 0.96) * (0.85 + 0.3 * n)
+        # Ragged, lighter rims where the clouds thin.
+        edge = np.clip(m - blur(m, 6) + 0.1, 0, 1)
+        rgb += edge[..., None] * 0.25
+        return _rgba(rgb, np.clip(a, 0, 1))
+    rgb = np.empty((h, w, 3), np.float32)
+    top, under = np.array((80, 60, 110), np.float32) / 255, np.array((250, 160, 120), np.float32) / 255
+    t = np.clip((rows - 0.3) * 1.6, 0, 1)[..., None]
+    rgb[:] = top * (1 - t) + under * t
+    return _rgba(rgb, m * 0.8)
+
+
+def rain(w, h, seed):
+    """Thin slanting streaks of rain on a clear picture."""
+    rng = np.random.default_rng(seed)
+    img = Image.new("L", (w, h), 0)
+    d = ImageDraw.Draw(img)
+    for _ in range(900):
+        x, y, length = rng.uniform(-60, w), rng.uniform(-40, h), rng.uniform(14, 40)
+        d.line([x, y, x + length * 0.35, y + length], fill=int(rng.uniform(90, 200)), width=1)
+    a = np.asarray(img.filter(ImageFilter.GaussianBlur(0.5)), np.float32) / 255
+    rgb = np.empty((h, w, 3), np.float32)
+    rgb[:] = np.array((210, 220, 240), np.float32) / 255
+    return _rgba(rgb, a * 0.7)
+
+
+def glitter(w, h, seed, colour, centre):
+    """Short bright dashes on a clear picture, a path below a light at x = centre that widens toward the
+    viewer: the light broken on the water."""
+    rng = np.random.default_rng(seed)
+    a = np.zeros((h, w), np.float32)
+    for _ in range(520):
+        y = int(rng.uniform(0, 1) ** 1.5 * (h - 2))
+        x = centre + rng.normal(0, 10 + y * 0.9)
+        length = rng.uniform(4, 16) * (0.5 + y / h)
+        a[y, int(max(0, x - length / 2)):int(min(w, x + length / 2))] += rng.uniform(0.4, 1.0)
+    a = blur_f(a, 0.7)
+    rgb = np.empty((h, w, 3), np.float32)
+    rgb[:] = np.array(colour, np.float32) / 255
+    return _rgba(rgb, np.clip(a * 1.4, 0, 1) * 0.8)
+
+
+def stars(w, h, seed):
+    rng = np.random.default_rng(seed)
+    c = Canvas(w, h, alpha=0.0)
+    for _ in range(160):
+        x, y = rng.uniform(0, w), rng.uniform(0, 1) ** 1.3 * h
+        r = 1.0 if rng.uniform() < 0.85 else 1.8
+        b = rng.uniform(0.4, 1.0) * max(0.2, 1 - y / h)
+        c.add((240, 244, 255), radial(9, 9, 4 + x % 1, 4 + y % 1, r * 1.8, power=1.5) * b, int(x) - 4, int(y) - 4)
+    return c.image()
+
+
+def gulls():
+    w, h = 140, 50
+    s = 4
+    img = Image.new("L", (w * s, h * s), 0)
+    d = ImageDraw.Draw(img)
+    for gx, gy, size in ((30, 20, 14), (80, 34, 11), (118, 14, 9)):
+        tip = size * 0.35
+        d.line([(gx - size) * s, (gy + tip * 0.6) * s, (gx - size * 0.5) * s, (gy - tip) * s, gx * s, gy * s,
+                (gx + size * 0.5) * s, (gy - tip) * s, (gx + size) * s, (gy + tip * 0.6) * s], fill=255,
+               width=int(2.4 * s), joint="curve")
+    a = np.asarray(img.resize((w, h), Image.LANCZOS), np.float32) / 255
+    rgb = np.empty((h, w, 3), np.float32)
+    rgb[:] = np.array((40, 28, 52), np.float32) / 255
+    return _rgba(rgb, a)
+
+
+def town_lights():
+    """The harbour seen far astern at night: a low dark shore with a row of small lights."""
+    w, h = 420, 70
+    rng = np.random.default_rng(9)
+    c = Canvas(w, h, alpha=0.0)
+    c.over((20, 18, 36), polygon(w, h, [(0, 50), (60, 34), (140, 30), (230, 38), (330, 44), (420, 50), (420, 58),
+                                       (0, 58)]))
+    for _ in range(34):
+        x, y = rng.uniform(20, 400), rng.uniform(38, 54)
+        c.add((255, 200, 120), radial(25, 25, 12 + x % 1, 12 + y % 1, 3.5, power=1.2) * rng.uniform(0.6, 1.0),
+              int(x) - 12, int(y) - 12)
+        c.add((255, 160, 80), radial(25, 25, 12 + x % 1, 12 + y % 1, 10, power=2.0) * 0.3, int(x) - 12, int(y) - 12)
+    return c.image()
+
+
+def picture(kind, w, h):
+    """The picture of a kind named in data-src/movies/board_ui.toml; None for kinds painted elsewhere."""
+    if kind == "harbour_dusk":
+        return harbour_view(False)
+    if kind == "harbour_night":
+        return harbour_view(True)
+    if kind == "harbour_storm":
+        return harbour_storm()
+    if kind == "ship":
+        return ship(False)
+    if kind == "ship_lit":
+        return ship(True)
+    if kind == "ship_night":
+        # The boat by moonlight, its lantern burning as bright as ever.
+        arr = np.asarray(ship(True), np.float32) / 255
+        rgb = arr[..., :3] * np.array([0.5, 0.55, 0.82], np.float32)
+        rgb[58:94, 274:302] = arr[58:94, 274:302, :3]
+        return _rgba(rgb, arr[..., 3])
+    if kind == "ship_storm":
+        # The boat under the storm's sky: its colours greyed and darkened like the harbour's.
+        arr = np.asarray(ship(False), np.float32) / 255
+        grey = arr[..., :3].mean(axis=-1, keepdims=True)
+        rgb = (arr[..., :3] * 0.3 + grey * 0.7) * np.array([0.5, 0.56, 0.68], np.float32)
+        return _rgba(rgb, arr[..., 3])
+    if kind == "lightship":
+        return lightship()
+    if kind == "bell_left":
+        return bell(14)
+    if kind == "bell_right":
+        return bell(-14)
+    if kind == "clouds":
+        return cloud_band(1500, 220, 31, False)
+    if kind == "storm_clouds":
+        return cloud_band(1800, 400, 32, True)
+    if kind in ("rain", "rain2"):
+        return rain(w, h, 33 if kind == "rain" else 34)
+    # The water right of the town, from the horizon down to the pier (placed at x 600).
+    if kind in ("glitter", "glitter2"):
+        return glitter(424, 160, 35 if kind == "glitter" else 36, (255, 200, 140), harbour.SUN[0] - 600)
+    if kind in ("moon_glitter", "moon_glitter2"):
+        return glitter(424, 160, 37 if kind == "moon_glitter" else 38, (210, 220, 250), harbour.MOON[0] - 600)
+    if kind in ("stars", "stars2"):
+        return stars(w, 300, 39 if kind == "stars" else 40)
+    if kind == "gulls":
+        return gulls()
+    if kind == "town_lights":
+        return town_lights()
+    if kind.startswith("lamp") and kind[4:5].isdigit():
+        return lamp_patch(kind.endswith("_night"), int(kind[4]) - 1)[0]
+    return None
+
+
+
+
+def credits_picture():
+    """The credits' own picture: the night sea seen from the keeper's boat, its lantern burning on the bow
+    post, the old light-ship far out and the harbour's lights low on the horizon; darker down the middle,
+    where the credits rise."""
+    from . import board_ui, hog_objects
+    c = board_ui._bay(night=True, land=False)
+    hz = harbour.HZ
+    far = np.asarray(town_lights(), np.float32) / 255
+    c.over(far[..., :3], far[..., 3], 20, hz - 52)
+    ls = lightship().resize((156, 138), Image.LANCZOS)
+    arr = np.asarray(ls, np.float32) / 255
+    c.over(arr[..., :3], arr[..., 3], 790, hz + 6 - 101)
+    c.add((255, 200, 120), glow(W, H, 868, hz - 78, 90, 2.2) * 0.5)
+    # The bow: dark planks across the bottom left, the gunwale catching the lantern's light.
+    bow = [(0, 610), (120, 600), (300, 640), (420, 700), (470, H), (0, H)]
+    grain = np.repeat(noise2d(W // 8 + 2, H, np.random.default_rng(12), cell=5, octaves=3), 8, axis=1)[:, :W]
+    lamp = np.clip(1 - np.hypot(np.arange(W, dtype=np.float32)[None, :] - 181,
+                                np.arange(H, dtype=np.float32)[:, None] - 425) / 420, 0, 1)
+    deck = np.array((62, 40, 32), np.float32)[None, None, :] / 255 * ((0.75 + 0.5 * grain) * (0.6 + 0.9 * lamp))[..., None]
+    c.over(np.clip(deck, 0, 1), polygon(W, H, bow))
+    for k in range(1, 5):
+        c.over((26, 16, 14), polygon(W, H, [(0, 610 + k * 32), (300 - k * 10, 640 + k * 28), (300 - k * 10, 642 + k * 28),
+                                            (0, 612 + k * 32)]) * 0.8)
+    c.over((150, 100, 60), polygon(W, H, [(0, 604), (120, 594), (300, 634), (424, 696), (416, 702), (300, 642),
+                                         (120, 602), (0, 612)]))
+    # The lantern on its post.
+    c.over((36, 26, 22), polygon(W, H, [(176, 470), (186, 470), (190, 640), (172, 640)]))
+    lantern = hog_objects.drawing("lantern", 96, 96, (70, 66, 80))
+    arr = np.asarray(lantern, np.float32) / 255
+    c.add((255, 170, 90), glow(W, H, 181, 420, 420, 2.0) * 0.5)
+    c.add((255, 214, 150), glow(W, H, 181, 420, 120, 2.2) * 0.5)
+    c.over(arr[..., :3], arr[..., 3], 133, 372)
+    c.add((255, 240, 200), radial(W, H, 181, 425, 14, 20, 0.8) * 0.8)
+    # Down the middle the picture is darker, for the credits.
+    xs = np.arange(W, dtype=np.float32)
+    band = np.clip(1 - np.abs(xs - W / 2) / 330, 0, 1) ** 0.8
+    c.rgb *= (1 - 0.5 * band)[None, :, None]
+    return c

@@ -1,0 +1,236 @@
+"""Things on the pier at dusk, painted into its light: the fuse box of the pier's lights on its post (shut, or
+sparking with its door blown open after the storm) and the harbour's weather board with its storm notice and
+pennant. Lit warm from the lamps on the right, dark on the left against the evening."""
+import numpy as np
+
+from .minigame_common import label
+from .paint import Canvas, glow, radial
+from .shade import BRASS, Pen, cast_shadow, relief
+from .workshop_things import wood_tex
+
+TIMBER = (92, 64, 46)
+CABINET = (52, 72, 64)
+LAMP = (255, 176, 96)
+LIGHT = (0.55, -0.83)  # the pier's lamps are to the right
+
+
+def _lamp_side(c, strength=0.35):
+    """The lamps' warm light on the right side of what is drawn, the left side in the dusk."""
+    body = c.a.copy()
+    ramp = np.clip(np.linspace(-0.4, 1.0, c.w, dtype=np.float32), 0, 1)[None, :]
+    c.rgb *= (0.62 + 0.5 * ramp)[..., None]
+    edge = np.clip(body - np.roll(body, -3, axis=1), 0, 1)
+    c.add(LAMP, edge * body * strength * 2)
+
+
+def _post(pen, x0, x1, y0, y1, seed):
+    c = pen.c
+    m = pen.poly([(x0, y0), (x1, y0), (x1, y1), (x0, y1)])
+    c.over(wood_tex(c.w, c.h, TIMBER, seed, 0.28, along_y=True), m)
+    relief(c, m, 1.5, 0.6, LIGHT)
+    return m
+
+
+def _cabinet(pen, open_):
+    """The fuse box: a painted iron cabinet under a little hood, riveted, its cable down the post."""
+    c = pen.c
+    body = pen.rounded(6, 8, 64, 64, 3)
+    c.over(CABINET, body)
+    relief(c, body, 2.5, 0.6, LIGHT, gloss=0.15)
+    hood = pen.poly([(2, 8), (68, 8), (64, 2), (6, 2)])
+    c.over(tuple(int(v * 0.8) for v in CABINET), hood)
+    relief(c, hood, 1.2, 0.6, LIGHT)
+    for x, y in ((10, 12), (60, 12), (10, 60), (60, 60)):  # rivets
+        c.over((90, 110, 100), pen.ellipse(x - 1.5, y - 1.5, x + 1.5, y + 1.5))
+    # Rust running down from the hood.
+    for x in (16, 44, 58):
+        c.over((110, 60, 36), pen.poly([(x, 9), (x + 2, 9), (x + 1.5, 22 + x % 9), (x + 0.5, 22 + x % 9)]) * 0.6)
+    # The cable in its conduit down the post.
+    pen.fill((40, 40, 44), pen.rounded(38, 62, 43, 108, 2), 1, 0.6)
+    if not open_:
+        door = pen.rounded(11, 13, 59, 59, 2)
+        c.over(tuple(int(v * 1.08) for v in CABINET), door)
+        relief(c, door, 1.5, 0.5, LIGHT)
+        # A small enamel plate: lightning, keep off.
+        plate = pen.poly([(27, 20), (43, 20), (35, 34)])
+        c.over((236, 190, 50), plate)
+        c.over((30, 26, 20), pen.poly([(36, 22), (34, 27), (37, 27), (34, 32), (35.5, 27.8), (32.8, 27.8), (34.5, 22)]))
+        relief(c, plate, 1, 0.4, LIGHT)
+        pen.fill(BRASS, pen.rounded(50, 34, 54, 46, 1.5), 1, gloss=0.4)  # the handle
+        pen.fill((30, 30, 32), pen.ellipse(50.5, 48, 53.5, 51))  # its keyhole
+
+
+def fusebox():
+    """The pier lights' fuse box on its post, shut."""
+    c = Canvas(70, 110, alpha=0.0)
+    pen = Pen(c, 0, 0, 1)
+    _post(pen, 29, 41, 50, 110, 201)
+    _cabinet(pen, False)
+    _lamp_side(c)
+    return c
+
+
+def fusebox_tripped():
+    """The fuse box after the storm's lightning: its door blown open, the fuses inside, the lever's red flag up,
+    sparks and a scorch mark, a wisp of smoke. Same place and size as fusebox."""
+    c = Canvas(70, 110, alpha=0.0)
+    pen = Pen(c, 0, 0, 1)
+    _post(pen, 29, 41, 50, 110, 201)
+    _cabinet(pen, True)
+    inside = pen.rounded(11, 13, 59, 59, 2)
+    c.over((24, 26, 28), inside)
+    for k in range(3):  # the fuses
+        x = 20 + k * 10
+        pen.fill((210, 200, 170), pen.rounded(x, 22, x + 6, 38, 2), 1, gloss=0.3)
+    pen.fill((60, 60, 66), pen.poly([(48, 20), (52, 20), (52, 50), (48, 50)]))
+    pen.fill((200, 40, 30), pen.rounded(44, 14, 58, 24, 2), 1.2, gloss=0.3)  # the lever's flag, up
+    c.over((20, 16, 12), radial(70, 110, 30, 44, 14, 10, 1.0) * 0.6)  # scorched
+    # The door, swung out to the left and hanging from one hinge.
+    door = pen.poly([(11, 13), (0, 18), (0, 66), (11, 59)])
+    c.over(tuple(int(v * 1.1) for v in CABINET), door)
+    relief(c, door, 1.2, 0.5, LIGHT)
+    _lamp_side(c)
+    # Sparks, their glow, and smoke above.
+    c.add((255, 220, 120), glow(70, 110, 34, 40, 18, 1.6).full(70, 110) * c.a)
+    for x, y in ((22, 30), (46, 32), (40, 54), (26, 50), (52, 46)):
+        pen.fill((255, 250, 210), pen.line([(34, 40), (x, y)], 1))
+    c.over((160, 160, 170), radial(70, 110, 40, 2, 14, 8, 1.0) * 0.35)
+    return c
+
+
+def pier_sign():
+    """The harbour's weather board on its post: a little roofed board with the storm notice pinned to it and a
+    red storm pennant flying from its staff."""
+    w, h = 70, 80
+    c = Canvas(w, h, alpha=0.0)
+    pen = Pen(c, 0, 0, 1)
+    _post(pen, 31, 39, 44, 80, 202)
+    # The pennant's staff and flag.
+    pen.fill((60, 44, 34), pen.poly([(60, 0), (62, 0), (62, 14), (60, 14)]))
+    flag = pen.poly([(62, 1), (70, 4), (62, 8)])
+    c.over((190, 40, 30), flag)
+    relief(c, flag, 0.8, 0.5, LIGHT)
+    board = pen.poly([(3, 12), (67, 12), (67, 46), (3, 46)])
+    c.over(wood_tex(w, h, (120, 86, 56), 203, 0.25, along_y=False), board)
+    relief(c, board, 1.5, 0.6, LIGHT)
+    roof = pen.poly([(0, 12), (70, 12), (64, 7), (6, 7)])
+    c.over((70, 48, 36), roof)
+    relief(c, roof, 1, 0.5, LIGHT)
+    # The notice pinned on it: a heading and lines of writing.
+    paper = pen.poly([(10, 16), (58, 15), (59, 43), (11, 44)])
+    c.over((226, 214, 180), paper)
+    relief(c, paper, 1, 0.35, LIGHT)
+    label(c, "STORM", 8, (150, 30, 24), 34, 21)
+    for k in range(5):
+        y = 28 + k * 3
+        c.over((90, 80, 76), pen.poly([(15, y), (54 - (k % 3) * 5, y), (54 - (k % 3) * 5, y + 1), (15, y + 1)]) * 0.8)
+    c.over((190, 40, 30), pen.ellipse(32.5, 15, 35.5, 18))  # the pin
+    _lamp_side(c, 0.3)
+    shadow = Canvas(w, h, alpha=0.0)
+    cast_shadow(shadow, c.a, -2, 2, 1.5, 0.4)
+    shadow.paste(c, 0, 0)
+    return shadow
+
+
+# --- the fuse box's close-up ------------------------------------------------------------------------------
+
+def locker_back():
+    """Inside the fuse box, its door blown open: green painted iron, scorched and rusty, the cables coming in at
+    the top, the door hanging at the left; lit by the pier's lamps from the right."""
+    from .minigame_common import BACK_H, BACK_W
+    from .paint import M, blur, noise2d
+    w, h = BACK_W, BACK_H
+    rng = np.random.default_rng(261)
+    c = Canvas(w, h)
+    pen = Pen(c, 0, 0, 1)
+    c.rgb[:] = np.array(CABINET, np.float32) / 255 * (0.8 + 0.3 * noise2d(w, h, rng, cell=24, octaves=3))[..., None]
+    # The cabinet's inside walls in perspective, darker toward the back.
+    back = pen.rounded(60, 40, w - 40, h - 40, 6)
+    c.multiply(0.7, M(1 - back.full(w, h), 0, 0))
+    c.multiply(0.6, M(np.clip(blur(1 - back.full(w, h), 12) * 1.4, 0, 1) * back.full(w, h), 0, 0))
+    for pts in ([(0, 0), (60, 40), (60, h - 40), (0, h)], [(w, 0), (w - 40, 40), (w - 40, h - 40), (w, h)]):
+        relief(c, pen.poly(pts), 6, 0.4, LIGHT)
+    # Rust and the lightning's scorch round where the fuses sit.
+    rust = np.clip(noise2d(w, h, rng, cell=10, octaves=3) * 2.2 - 1.3, 0, 1)
+    c.over((110, 58, 32), rust * 0.7)
+    c.over((16, 12, 10), np.clip(radial(w, h, w * 0.42, h * 0.45, w * 0.42, h * 0.4, 1.0) * 0.8, 0, 0.6))
+    # The cables in their conduits coming in through the top.
+    for x in (150, 180, 330):
+        conduit = pen.rounded(x - 6, 0, x + 6, 120, 3)
+        cast_shadow(c, conduit, 4, 3, 3, 0.5)
+        pen.fill((44, 44, 48), conduit, 2, 0.6, gloss=0.3)
+        pen.fill(BRASS, pen.rounded(x - 8, 110, x + 8, 122, 2), 1.5, 0.6, gloss=0.4)
+    # The door hanging open at the left, its inside face and hinge.
+    door = pen.poly([(0, 20), (40, 36), (40, h - 30), (0, h - 8)])
+    c.over(tuple(int(v * 0.9) for v in CABINET), door)
+    relief(c, door, 3, 0.5, LIGHT)
+    for y in (70, h - 80):
+        pen.fill((60, 62, 66), pen.rounded(34, y, 48, y + 30, 4), 2, 0.6, gloss=0.3)
+    # The warm lamplight from the right, the dusk at the left; the bevelled edge.
+    c.rgb *= (0.55 + 0.6 * np.clip(np.linspace(-0.1, 1.0, w, dtype=np.float32), 0, 1))[None, :, None]
+    c.add(LAMP, radial(w, h, w * 1.05, h * 0.3, w * 0.6, h * 0.7, 1.6) * 0.2)
+    c.rgb = np.clip(c.rgb, 0, 1)
+    c.rgb[:4] = np.clip(c.rgb[:4] * 1.3, 0, 1)
+    c.rgb[-5:] *= 0.45
+    c.rgb[:, -5:] *= 0.55
+    return c
+
+
+def fuse_panel(up):
+    """The fuse board: black slate on the cabinet's back, four porcelain fuses in brass clips, the big knife
+    switch with its red handle (up: tripped, "OFF"; down: the lights on, "ON") and the brass plate that names it.
+    300 x 226; a click anywhere on it pulls the switch."""
+    from .paint import noise2d
+    w, h = 300, 226
+    c = Canvas(w, h, alpha=0.0)
+    pen = Pen(c, 0, 0, 1)
+    rng = np.random.default_rng(271)
+    slate = pen.rounded(2, 2, w - 2, h - 2, 6)
+    cast_shadow(c, slate, 6, 8, 6, 0.6)
+    c.over(np.clip(np.array((44, 46, 52), np.float32) / 255 * (0.8 + 0.35 * noise2d(w, h, rng, cell=6, octaves=3))
+                   [..., None], 0, 1), slate)
+    relief(c, slate, 4, 0.6, gloss=0.1)
+    for x, y in ((14, 14), (w - 14, 14), (14, h - 14), (w - 14, h - 14)):
+        pen.fill((150, 150, 156), pen.ellipse(x - 4, y - 4, x + 4, y + 4), 2, 0.6, gloss=0.4)
+    # Four fuses: white porcelain carriers in brass clips, one blackened by the lightning.
+    for k in range(4):
+        x = 34 + k * 40
+        for y in (34, 100):
+            pen.fill(BRASS, pen.rounded(x - 2, y - 6, x + 24, y + 4, 2), 1.5, 0.6, gloss=0.4)
+        carrier = pen.rounded(x, 34, x + 22, 102, 5)
+        cast_shadow(c, carrier, 3, 4, 2, 0.6)
+        pen.fill((232, 228, 216), carrier, 4, 0.6, gloss=0.45)
+        pen.fill((60, 50, 40), pen.rounded(x + 7, 50, x + 15, 86, 2))
+        pen.fill((200, 150, 70), pen.line([(x + 11, 52), (x + 11, 84)], 1.2))  # the fuse wire
+        if k == 2 and up:
+            c.over((30, 24, 20), pen.rounded(x, 34, x + 22, 102, 5) * np.float32(0.55))
+    # The name plate.
+    plate = pen.rounded(30, 128, 186, 154, 3)
+    cast_shadow(c, plate, 2, 3, 2, 0.6)
+    pen.fill((204, 166, 84), plate, 2, 0.6, gloss=0.35)
+    m = label(Canvas(156, 26, alpha=0.0), "PIER LIGHTS", 15, (60, 36, 14))
+    c.over(m.rgb, m.a * 0.95, 30, 128)
+    # The switch: its hinge block at the bottom, the slot, the blade and the red handle.
+    pen.fill((30, 30, 34), pen.rounded(228, 26, 252, 200, 6))
+    pen.fill((150, 150, 160), pen.rounded(220, 176, 260, 206, 4), 2, 0.6, gloss=0.4)  # the hinge block
+    pen.fill((150, 150, 160), pen.rounded(222, 20, 258, 44, 4), 2, 0.6, gloss=0.4)  # the jaws at the top
+    if up:
+        blade = pen.poly([(236, 190), (244, 190), (250, 60), (242, 58)])
+        handle = pen.rounded(232, 24, 268, 62, 8)
+        word, wy = "OFF", 43
+    else:
+        blade = pen.poly([(236, 190), (244, 190), (244, 34), (236, 34)])
+        handle = pen.rounded(218, 150, 262, 186, 8)
+        word, wy = "ON", 168
+    cast_shadow(c, blade, 4, 5, 3, 0.6)
+    pen.fill((200, 120, 70), blade, 2, 0.6, gloss=0.5)  # copper
+    cast_shadow(c, handle, 4, 6, 3, 0.6)
+    pen.fill((190, 36, 28), handle, 5, 0.6, gloss=0.45)
+    hx = (232 + 268) / 2 if up else (218 + 262) / 2
+    label(c, word, 12, (250, 236, 210), hx, wy)
+    # Scorch and a last spark round the blown fuse when tripped; the lamps' light from the right.
+    if up:
+        c.over((10, 8, 6), radial(w, h, 124, 60, 40, 50, 1.2) * 0.5 * (c.a > 0))
+        c.add((255, 220, 130), glow(w, h, 124, 44, 16, 1.8).full(w, h) * 0.8)
+    _lamp_side(c, 0.25)
+    return c

@@ -1,0 +1,477 @@
+"""The workshop's close-ups painted as the things they show: the mummy standing in its open case, and the
+keeper's telescope looking out over the bay at dusk (the bare view and the lens's nearer, brighter one, where
+the old light-ship rides at anchor off the Gull Rock with her lamp lit). Each keeps the places and sizes its
+puzzle reads (minigames2.py gives them)."""
+import functools
+import math
+
+import numpy as np
+
+from .minigame_common import BACK_H, BACK_W, BACK_X, BACK_Y
+from .paint import Canvas, M, blur, noise2d, radial, vgradient
+from .shade import BRASS, Pen, cast_shadow, relief
+from .study_closeups import back_canvas, brass_fill, finish_back
+from .workshop_things import CARNELIAN, COFFIN, GOLD, LAPIS, wood_tex
+
+LINEN = (196, 182, 146)
+
+
+# --- the mummy ------------------------------------------------------------------------------------------
+
+CASE_K = 3.95  # the case's scale: COFFIN's 80 units high
+CASE_FOOT = 478  # where it stands, on the screen
+
+
+def _case_pen(c):
+    """A pen drawing the case (COFFIN's frame, middle x 37) on the close-up's backdrop, in the case's units."""
+    return Pen(c, 512 - BACK_X - 37 * CASE_K, CASE_FOOT - BACK_Y - 80 * CASE_K, CASE_K)
+
+
+def mummy_back():
+    """Inside the boathouse, the mummy's case stands open against the planks: its gilded rim painted in bands,
+    the dark cedar inside with columns of signs, its lid leaning aside on the chain; the burner's light on it."""
+    c, pen = back_canvas()
+    c.rgb[:] = wood_tex(BACK_W, BACK_H, (70, 58, 46), 211, 0.26, along_y=True)
+    x = 0
+    rng = np.random.default_rng(212)
+    while x < BACK_W:  # the wall's planks
+        pw = int(rng.integers(44, 80))
+        c.rgb[:, x:x + pw] *= rng.uniform(0.8, 1.08)
+        c.rgb[:, x:x + 2] *= 0.25
+        x += pw
+    floor_y = CASE_FOOT - 6
+    floor = wood_tex(BACK_W, BACK_H, (96, 78, 58), 213, 0.22, along_y=False)
+    c.rgb[floor_y - BACK_Y:] = floor[floor_y - BACK_Y:] * 0.8
+    c.rgb[floor_y - BACK_Y:floor_y - BACK_Y + 8] *= np.linspace(0.4, 1, 8, dtype=np.float32)[:, None, None]
+    sub = _case_pen(c)
+    # The lid leaning against the wall at the right, turned half away, on the winch's chain.
+    lid = Canvas(BACK_W, BACK_H, alpha=0.0)
+    from .workshop_things import coffin_lid
+    coffin_lid(Pen(lid, 690 - BACK_X - 37 * 3.5, CASE_FOOT - 4 - BACK_Y - 80 * 3.5, 3.5))
+    lid.rgb *= 0.4
+    cast_shadow(c, M(lid.a, 0, 0), -10, 6, 8, 0.6)
+    c.paste(lid, 0, 0)
+    pen.fill((120, 118, 128), pen.line([(692, BACK_Y), (690, 200)], 3), 1, gloss=0.3)
+    # The case: its shadow on the wall, the gilded rim, the dark inside.
+    case = sub.poly(COFFIN)
+    cast_shadow(c, case, 12, 8, 12, 0.7)
+    c.over(GOLD, case)
+    inner_pts = [(25.5, 4), (48.5, 4), (56.5, 14), (57.5, 30), (53.5, 40), (52.5, 77), (21.5, 77), (20.5, 40),
+                 (16.5, 30), (17.5, 14)]
+    for k, col in enumerate((CARNELIAN, LAPIS, GOLD)):  # bands painted round the rim
+        grow = 1.6 - k * 0.7
+        band = sub.poly([(x + (grow if x > 37 else -grow), y + (-grow if y < 40 else grow * 0.3)) for x, y in inner_pts])
+        c.over(col, band)
+    relief(c, case, 3 * CASE_K, 0.6, gloss=0.2)
+    inner = sub.poly(inner_pts)
+    c.over(wood_tex(BACK_W, BACK_H, (70, 44, 28), 214, 0.3, along_y=True), inner)
+    c.multiply(0.5, inner)
+    # Columns of painted signs down the inside, dim.
+    for col_x in (24, 50):
+        for j in range(12):
+            y = 20 + j * 4.6
+            kind = (j * 7 + col_x) % 4
+            tint = (150, 120, 60) if kind else (120, 50, 36)
+            if kind == 0:
+                m = sub.ellipse(col_x - 1.2, y, col_x + 1.2, y + 2.4)
+            elif kind == 1:
+                m = sub.poly([(col_x - 1.4, y + 2.6), (col_x, y), (col_x + 1.4, y + 2.6)])
+            elif kind == 2:
+                m = sub.poly([(col_x - 1.5, y + 0.8), (col_x + 1.5, y + 0.8), (col_x + 1.5, y + 1.6),
+                              (col_x - 1.5, y + 1.6)])
+            else:
+                m = sub.line([(col_x - 1.2, y + 2.4), (col_x - 0.3, y), (col_x + 1.2, y + 2.4)], 0.35)
+            c.over(tint, m * 0.3 * inner)
+    # The shadow the case's top throws into it, and the rim's lit edge toward the burner (left).
+    c.multiply(0.45, M(np.clip(blur(sub.poly([(20, 0), (54, 0), (54, 12), (20, 12)]).full(BACK_W, BACK_H), 14)
+                               * 1.6, 0, 1) * inner.full(BACK_W, BACK_H), 0, 0))
+    # The case's plinth on the floor.
+    plinth = pen.poly([(400, CASE_FOOT - 8), (624, CASE_FOOT - 8), (636, CASE_FOOT + 10), (388, CASE_FOOT + 10)])
+    cast_shadow(c, plinth, 8, 6, 6, 0.6)
+    c.over(wood_tex(BACK_W, BACK_H, (96, 72, 44), 215, 0.24, along_y=False), plinth)
+    relief(c, plinth, 3, 0.5)
+    _mummy_floor(c, pen)
+    c = finish_back(c, (0.05, 0.45), 0.12)
+    c.rgb *= 0.85
+    c.add((255, 150, 70), radial(BACK_W, BACK_H, 0, BACK_H * 0.6, BACK_W * 0.7, BACK_H * 0.8, 1.6) * 0.18)
+    c.rgb = np.clip(c.rgb, 0, 1)
+    return c
+
+
+def _mummy_floor(c, pen):
+    """On the floor before the case: two canopic jars by its foot, the winch's chain lying slack to the lid, rags
+    and dust fallen from the wrappings."""
+    floor = CASE_FOOT + 10
+    for jx, h, lid in ((330, 58, "jackal"), (372, 48, "man")):  # the jars, alabaster with painted lids
+        body = pen.poly([(jx - 14, floor - h + 14), (jx + 14, floor - h + 14), (jx + 17, floor - h + 30),
+                         (jx + 12, floor), (jx - 12, floor), (jx - 17, floor - h + 30)])
+        cast_shadow(c, body, 8, 3, 5, 0.55)
+        pen.turned((214, 200, 170), body, jx - 17, jx + 17, gloss=0.25)
+        pen.fill((120, 80, 40), pen.line([(jx - 6, floor - h + 30), (jx + 6, floor - h + 30)], 1), alpha=0.7)
+        for k in range(3):
+            pen.fill(LAPIS if k % 2 else CARNELIAN, pen.line([(jx - 7, floor - h + 36 + k * 5),
+                                                             (jx + 7, floor - h + 36 + k * 5)], 1.2), alpha=0.7)
+        head = pen.ellipse(jx - 11, floor - h - 6, jx + 11, floor - h + 16)
+        pen.fill((40, 44, 50) if lid == "jackal" else (200, 160, 90), head, 3, 0.6, gloss=0.3)
+        if lid == "jackal":
+            for sx in (-1, 1):
+                pen.fill((40, 44, 50), pen.poly([(jx + sx * 4, floor - h - 2), (jx + sx * 9, floor - h - 14),
+                                                 (jx + sx * 10, floor - h)]), 1, 0.5)
+            pen.fill((200, 160, 60), pen.ellipse(jx - 6, floor - h + 2, jx - 3, floor - h + 5))
+        else:
+            pen.fill(LAPIS, pen.poly([(jx - 12, floor - h + 2), (jx - 8, floor - h + 18), (jx - 12, floor - h + 18)]))
+            pen.fill(LAPIS, pen.poly([(jx + 12, floor - h + 2), (jx + 8, floor - h + 18), (jx + 12, floor - h + 18)]))
+    # The chain: links lying slack from the lid's foot across the boards, out to the right.
+    x, y, ang = 640.0, floor - 2.0, 0.5
+    for k in range(13):
+        d = (math.cos(ang), math.sin(ang))
+        half = 9 if k % 2 == 0 else 8
+        a0, a1 = (x - d[0] * half, y - d[1] * half), (x + d[0] * half, y + d[1] * half)
+        m = pen.line([a0, a1], 9 if k % 2 == 0 else 3.5)
+        cast_shadow(c, m, 2, 3, 2, 0.5)
+        if k % 2 == 0:
+            pen.fill((112, 110, 120), m, 1.5, 0.6, gloss=0.35)
+            c.multiply(0.35, pen.line([a0, a1], 3))
+        else:
+            pen.fill((122, 120, 130), m, 1, 0.6, gloss=0.4)
+        x, y = x + d[0] * 13, y + d[1] * 13
+        ang += 0.35 * math.sin(k * 1.7) - 0.12
+    # Rags and dust.
+    rng = np.random.default_rng(216)
+    for _ in range(4):
+        x, y = rng.uniform(430, 600), rng.uniform(floor + 10, floor + 60)
+        dx = rng.uniform(18, 34)
+        rag = pen.line([(x, y), (x + dx * 0.5, y + rng.uniform(-5, 5)), (x + dx, y + rng.uniform(-3, 6))], 4)
+        cast_shadow(c, rag, 2, 2, 1.5, 0.4)
+        pen.fill(tuple(int(v * rng.uniform(0.6, 0.8)) for v in LINEN), rag, 1.5, 0.5)
+    c.add((180, 160, 130), radial(BACK_W, BACK_H, 512 - BACK_X, floor + 20 - BACK_Y, 150, 24, 1.5) * 0.12)
+
+
+def _wrapped(c, pen, body, seed, tone=1.0):
+    """Linen bandages wound over body: strips slanting one way and the other, frayed, stained with age."""
+    w, h = c.w, c.h
+    rng = np.random.default_rng(seed)
+    col = np.array(LINEN, np.float32) / 255 * tone
+    yy, xx = np.mgrid[0:h, 0:w].astype(np.float32)
+    # Two layers of strips crossing at a slant.
+    s1 = np.sin((yy + xx * 0.28) * (2 * math.pi / 11))
+    s2 = np.sin((yy - xx * 0.22) * (2 * math.pi / 13) + 1.3)
+    strips = np.where(((yy // 26) % 2) == 0, s1, s2)
+    edge = np.clip(1 - np.abs(strips) * 3.2, 0, 1)  # the dark line where one strip lies on the next
+    stain = noise2d(w, h, rng, cell=18, octaves=3)
+    fibre = noise2d(w, h, rng, cell=1, octaves=1)
+    tex = col[None, None, :] * (0.78 + 0.28 * stain + 0.08 * fibre)[..., None]
+    tex *= (1 - 0.45 * edge)[..., None]
+    tex *= (1 - 0.35 * np.clip(stain - 0.55, 0, 1) * 2)[..., None] * np.array([1.0, 0.95, 0.85], np.float32)
+    c.over(np.clip(tex, 0, 1), body)
+
+
+def mummy(state, w=80, h=260):
+    """The mummy standing in its case: "sleep", its head bowed, arms crossed; "awake", its head up and its eyes
+    burning red through the wrappings, its hands come apart; "down", a heap of rags and dust on the case's
+    floor."""
+    c = Canvas(w, h, alpha=0.0)
+    pen = Pen(c, 0, 0, 1)
+    if state == "down":
+        heap = pen.poly([(2, 258), (6, 236), (18, 222), (34, 214), (50, 218), (64, 226), (76, 240), (78, 258)])
+        _wrapped(c, pen, heap, 303, 0.85)
+        relief(c, heap, 6, 0.6)
+        for x0, x1, y in ((10, 40, 232), (36, 70, 240), (20, 58, 248)):
+            pen.fill(tuple(int(v * 0.7) for v in LINEN), pen.line([(x0, y), ((x0 + x1) / 2, y - 6), (x1, y)], 3),
+                     1.5, 0.5)
+        c.add((200, 180, 150), pen.ellipse(0, 236, 80, 260) * 0.25)  # dust
+        pen.fill((60, 50, 40), pen.ellipse(30, 222, 44, 232), 2, 0.5)  # a dark hollow of the skull
+        return c
+    awake = state == "awake"
+    tilt = 0 if awake else 3
+    body = pen.poly([(32, 40 + tilt), (48, 40 + tilt), (52, 48), (70, 56), (74, 66), (72, 110), (66, 170),
+                     (58, 230), (52, 258), (28, 258), (22, 230), (14, 170), (8, 110), (6, 66), (10, 56), (28, 48)])
+    cast_shadow(c, body, 6, 4, 6, 0.5)
+    _wrapped(c, pen, body, 301 if awake else 302, 1.0 if awake else 0.92)
+    head = pen.ellipse(22, 2 + tilt, 58, 50 + tilt)
+    _wrapped(c, pen, head, 304, 1.05)
+    relief(c, head, 5, 0.6)
+    relief(c, body, 7, 0.6)
+    # The arms: crossed over the chest asleep, their hands apart and up awake.
+    if awake:
+        arms = [pen.line([(11, 64), (5, 96), (22, 112)], 13), pen.line([(69, 64), (75, 96), (58, 112)], 13),
+                pen.ellipse(12, 102, 34, 124), pen.ellipse(46, 102, 68, 124)]
+    else:
+        arms = [pen.line([(12, 70), (24, 104), (58, 94)], 12), pen.line([(68, 70), (56, 104), (22, 94)], 12)]
+    for m in arms:
+        cast_shadow(c, m, 2, 4, 3, 0.5)
+        _wrapped(c, pen, m, 305, 1.04)
+        relief(c, m, 4, 0.6)
+    # The face under the wrappings: the eyes' hollows, and a gap for the mouth.
+    ey = 22 + tilt
+    for ex in (31, 49):
+        pen.fill((40, 30, 22), pen.ellipse(ex - 5, ey - 2.5, ex + 5, ey + 3))
+        if awake:
+            c.add((255, 60, 20), radial(w, h, ex, ey, 9, 7, 1.2) * 0.9)
+            pen.fill((255, 120, 60), pen.ellipse(ex - 2.2, ey - 1.2, ex + 2.2, ey + 1.8))
+    pen.fill((46, 34, 26), pen.rounded(34, 34 + tilt, 46, 37 + tilt, 1.5), alpha=0.8)
+    # The light of the burner from the left, and the shade on its right.
+    c.rgb *= (1.12 - 0.4 * np.linspace(0, 1, w, dtype=np.float32))[None, :, None]
+    if awake:
+        c.add((255, 90, 40), radial(w, h, 40, 24, 40, 40, 1.5) * 0.2 * (c.a > 0.5))
+        for x0, y0 in ((14, 120), (64, 122)):  # loose ends hanging from the hands
+            pen.fill(tuple(int(v * 0.85) for v in LINEN), pen.line([(x0, y0), (x0 + 3, y0 + 16), (x0 - 1, y0 + 30)],
+                                                                   2.5), 1, 0.5)
+        for ex in (31, 49):
+            c.add((255, 40, 10), radial(w, h, ex, 22, 14, 10, 1.5) * 0.5)
+    np.clip(c.rgb, 0, 1, out=c.rgb)
+    return c
+
+
+def bandage(w=60, h=18):
+    """A loose end of the mummy's bandages, frayed, hanging out from its side."""
+    c = Canvas(w, h, alpha=0.0)
+    pen = Pen(c, 0, 0, 1)
+    strip = pen.poly([(0, 4), (20, 2), (40, 6), (52, 8), (58, 13), (54, 12), (50, 16), (46, 13), (38, 14), (20, 12),
+                      (0, 14)])
+    cast_shadow(c, strip, 2, 4, 2, 0.5)
+    _wrapped(c, pen, strip, 306, 1.05)
+    relief(c, strip, 2.5, 0.6)
+    for x in (50, 54, 57):
+        pen.fill(LINEN, pen.line([(x - 2, 12), (x + 1, 17)], 0.8), alpha=0.8)
+    c.rgb *= (1.1 - 0.3 * np.linspace(0, 1, w, dtype=np.float32))[None, :, None]
+    np.clip(c.rgb, 0, 1, out=c.rgb)
+    return c
+
+
+def mummy_layers(pic):
+    pic.add("mummy/back", mummy_back(), BACK_X, BACK_Y, 50)
+    for state in ("sleep", "awake", "down"):
+        pic.add(f"mummy/mummy_{state}", mummy(state), 472, 200, 52)
+    pic.add("mummy/bandage", bandage(), 560, 330, 53)
+
+
+# --- the telescope ---------------------------------------------------------------------------------------
+
+SHIP_AT = (648, 352)  # where the light-ship rides, on the screen
+HORIZON = 318
+
+
+@functools.lru_cache(maxsize=2)
+def bay(near):
+    """The bay at dusk from the boathouse's window: the last light over the far hills, the dark water; near, the
+    lens's view, brighter and sharper, with the light-ship riding at anchor off the Gull Rock, her lamp lit, and
+    far off the harbour's lighthouse. The bare view shows the ship's lamp as a speck."""
+    w, h = BACK_W, BACK_H
+    rng = np.random.default_rng(221)
+    hz = HORIZON - BACK_Y
+    c = Canvas(w, h)
+    c.rgb = vgradient(w, h, [(0, (22, 24, 52)), (hz - 90, (58, 46, 84)), (hz - 24, (150, 84, 86)),
+                             (hz, (196, 120, 90)), (hz + 1, (40, 40, 66)), (h, (12, 14, 28))])
+    # Stars, and a few clouds lit from below.
+    for _ in range(70 if near else 40):
+        x, y = rng.uniform(0, w), rng.uniform(0, hz - 60)
+        c.add((255, 250, 230), radial(w, h, x, y, rng.uniform(0.8, 1.8), power=1.5) * rng.uniform(0.3, 0.9))
+    for k in range(5):
+        cy = rng.uniform(40, hz - 50)
+        cl = radial(w, h, rng.uniform(0, w), cy, rng.uniform(60, 140), rng.uniform(5, 10), 1.2)
+        c.over((84, 60, 90), cl * 0.7)
+        c.add((200, 110, 90), radial(w, h, w / 2, cy + 6, w, 6, 2) * cl * 0.3)
+    # The far hills along the horizon, and the Gull Rock with its spit of surf.
+    xs = np.arange(w, dtype=np.float32)
+    ridge = hz - 8 - 10 * (0.5 + 0.5 * np.sin(xs / 70 + 1.2)) - 6 * np.sin(xs / 23) ** 2
+    yy = np.arange(h, dtype=np.float32)[:, None]
+    hills = ((yy > ridge[None, :]) & (yy <= hz)).astype(np.float32)
+    c.over((46, 36, 62), hills)
+    rx, ry = SHIP_AT[0] - BACK_X + 46, hz + 2
+    pen = Pen(c, 0, 0, 1)
+    rock = pen.poly([(rx - 34, ry + 4), (rx - 20, ry - 14), (rx - 4, ry - 22), (rx + 12, ry - 12), (rx + 30, ry + 4)])
+    c.over((30, 26, 40), rock)
+    if near:
+        relief(c, rock, 3, 0.5)
+    # The water: long swells, and the sky's glow lying on it.
+    streaks = _ripples(w, h, rng)
+    water = (yy > hz).astype(np.float32) * np.ones((1, w), np.float32)
+    c.add((200, 120, 100), M(water * np.clip(streaks * 1.6 - 0.5, 0, 1) * np.exp(-(yy - hz) / 70) * 0.35, 0, 0))
+    c.add((140, 130, 170), M(water * np.clip(streaks * 3 - 2.1, 0, 1) * 0.25, 0, 0))
+    c.multiply(0.8, M(water * np.clip(0.6 - streaks, 0, 1), 0, 0))
+    # The lighthouse far off at the left, its lamp lit.
+    lx = 80
+    pen.fill((200, 196, 206) if near else (90, 86, 100), pen.poly([(lx - 3, hz - 8), (lx + 3, hz - 8), (lx + 2, hz - 30),
+                                                                   (lx - 2, hz - 30)]))
+    c.add((255, 220, 150), radial(w, h, lx, hz - 32, 10 if near else 6, power=1.4))
+    # The light-ship at anchor: dark hull, stub mast with the lantern at its head, the lantern's gleam on the water.
+    sx, sy = SHIP_AT[0] - BACK_X, SHIP_AT[1] - BACK_Y
+    if near:
+        k = 1.0
+        hull = pen.poly([(sx - 34 * k, sy), (sx + 30 * k, sy), (sx + 24 * k, sy + 12 * k), (sx - 26 * k, sy + 12 * k)])
+        pen.fill((120, 40, 38), hull, 2, 0.5)
+        pen.fill((236, 230, 210), pen.poly([(sx - 34, sy), (sx + 30, sy), (sx + 29, sy + 3), (sx - 33, sy + 3)]))
+        engrave = pen.poly([(sx - 20, sy + 5), (sx + 10, sy + 5), (sx + 10, sy + 8), (sx - 20, sy + 8)])
+        c.over((236, 230, 210), engrave * 0.7)  # her name on the hull, too far to read
+        pen.fill((60, 50, 46), pen.rounded(sx - 14, sy - 12, sx + 6, sy, 2), 1.5, 0.5)  # the deckhouse
+        pen.fill((255, 220, 140), pen.rounded(sx - 10, sy - 9, sx - 6, sy - 5, 1))
+        pen.fill((70, 58, 50), pen.line([(sx + 14, sy), (sx + 14, sy - 46)], 3), 1, 0.5)
+        pen.fill((70, 58, 50), pen.line([(sx + 6, sy - 40), (sx + 22, sy - 40)], 2))
+        pen.fill((60, 60, 66), pen.rounded(sx + 9, sy - 58, sx + 19, sy - 46, 2), 1, 0.5)
+        c.add((255, 230, 160), radial(w, h, sx + 14, sy - 52, 26, power=1.8) * 1.0)
+        c.add((255, 255, 230), radial(w, h, sx + 14, sy - 52, 6, power=1.2))
+        c.add((255, 200, 120), radial(w, h, sx + 14, sy + 40, 8, 36, 1.6) * 0.5)
+        pen.fill((70, 58, 50), pen.line([(sx - 34, sy), (sx - 48, sy + 16)], 1))  # the anchor's cable
+        for k2 in range(4):
+            c.add((255, 210, 140), radial(w, h, sx + 14 + rng.uniform(-6, 6), sy + 18 + k2 * 8, 10, 1.2, 1.5) * 0.5)
+    else:
+        c.add((255, 220, 150), radial(w, h, sx + 14, sy - 52, 3, power=1.2) * 0.7)
+        c.add((255, 190, 110), radial(w, h, sx + 14, sy - 52, 9, power=2) * 0.25)
+    if near:
+        c.rgb = np.clip(c.rgb * 1.35 + 0.03, 0, 1)
+    else:
+        c.rgb *= 0.7
+    c.rgb[:4] = np.clip(c.rgb[:4] * 1.3, 0, 1)
+    c.rgb[-5:] *= 0.45
+    c.rgb[:, -5:] *= 0.55
+    return c
+
+
+def _ripples(w, h, rng):
+    """The water's swell: long flat ripples, smaller toward the horizon (0..1)."""
+    from PIL import Image
+    out = np.zeros((h, w), np.float32)
+    for cell_y, cell_x, amp in ((3, 40, 1.0), (2, 16, 0.5)):
+        grid = rng.uniform(0, 1, (h // cell_y + 2, w // cell_x + 2)).astype(np.float32)
+        img = Image.fromarray(grid, "F").resize((grid.shape[1] * cell_x, grid.shape[0] * cell_y), Image.BICUBIC)
+        out += amp * np.asarray(img, np.float32)[:h, :w]
+    return np.clip(out / 1.5, 0, 1)
+
+
+def spy_back():
+    """The bare view, framed by the window's dark sash bars over the bay."""
+    c = Canvas(BACK_W, BACK_H)
+    view = bay(False)
+    c.rgb, c.a = view.rgb.copy(), view.a.copy()
+    pen = Pen(c, -BACK_X, -BACK_Y, 1)
+    for bar in ([(BACK_X, 148), (BACK_X + BACK_W, 148), (BACK_X + BACK_W, 176), (BACK_X, 176)],
+                [(BACK_X + 24, BACK_Y), (BACK_X + 46, BACK_Y), (BACK_X + 46, BACK_Y + BACK_H), (BACK_X + 24, BACK_Y + BACK_H)],
+                [(742, BACK_Y), (762, BACK_Y), (762, BACK_Y + BACK_H), (742, BACK_Y + BACK_H)]):
+        m = pen.poly(bar)
+        cast_shadow(c, m, 4, 4, 4, 0.5)
+        c.over(wood_tex(BACK_W, BACK_H, (60, 44, 32), 231, 0.22, along_y=bar[0][1] == BACK_Y), m)
+        relief(c, m, 3, 0.5)
+    c.add((255, 170, 90), pen.poly([(BACK_X + 46, 176), (BACK_X + 48, 176), (BACK_X + 48, 570), (BACK_X + 46, 570)])
+          * 0.2)
+    return c
+
+
+def lens_view():
+    return bay(True)
+
+
+def lens_rim(size, width):
+    """The telescope's brass eyepiece round the lens: a turned rim with milled edges and a shadow inside."""
+    c = Canvas(size, size, alpha=0.0)
+    pen = Pen(c, 0, 0, 1)
+    h = size / 2
+    ring = M(np.clip(pen.ellipse(1, 1, size - 1, size - 1).full(size, size)
+                     - pen.ellipse(width, width, size - width, size - width).full(size, size), 0, 1), 0, 0)
+    yy, xx = np.mgrid[0:size, 0:size].astype(np.float32)
+    r = np.sqrt((xx - h) ** 2 + (yy - h) ** 2)
+    t = np.clip((r - (h - width)) / width, 0, 1)  # 0 inside edge .. 1 outer edge
+    ang = np.arctan2(yy - h, xx - h)
+    lit = 0.5 + 0.5 * np.cos(ang - math.atan2(-0.83, -0.55))  # toward the lamp, up and left
+    profile = 0.65 + 0.35 * np.sin(t * math.pi)  # the rim's roundness
+    shade = profile * (0.65 + 0.5 * lit) + 0.35 * np.clip(np.sin(t * math.pi) * lit - 0.6, 0, 1) * 2
+    c.over(np.clip(np.array(BRASS, np.float32) / 255 * shade[..., None], 0, 1), ring)
+    knurl = (np.sin(ang * 90) > 0.3) * (t > 0.75)
+    c.multiply(0.7, ring * M(knurl.astype(np.float32), 0, 0))
+    inner = np.clip(1 - np.abs(r - (h - width)) / 6, 0, 1) * (r < h - width + 1)
+    c.over((8, 6, 4), inner * 0.7)
+    return c
+
+
+def lens_glare(size):
+    """The light on the lens's glass: a soft crescent near its rim (the game turns it as the lens moves)."""
+    c = Canvas(size, size, alpha=0.0)
+    h = size / 2
+    yy, xx = np.mgrid[0:size, 0:size].astype(np.float32)
+    r = np.sqrt((xx - h) ** 2 + (yy - h) ** 2) / h
+    ang = np.arctan2(yy - h, xx - h)
+    crescent = np.clip(1 - np.abs(r - 0.82) / 0.08, 0, 1) * np.clip(np.cos(ang + 2.2) * 1.6 - 0.6, 0, 1)
+    c.over((255, 255, 250), crescent * 0.28)
+    c.add((255, 255, 255), radial(size, size, h * 0.55, h * 0.5, h * 0.18, power=2.0) * 0.25)
+    return c
+
+
+def lens_scale(w, h):
+    """The range scale engraved on the eyepiece's top, as the lens carries it."""
+    c = Canvas(w, h, alpha=0.0)
+    pen = Pen(c, 0, 0, 1)
+    plate = pen.rounded(0, 0, w, h, 3)
+    brass_fill(pen, plate, 1.5, 0.6, 0.3, seed=241)
+    for i in range(0, 11):
+        x = 6 + i * (w - 12) / 10
+        pen.fill((50, 34, 14), pen.line([(x, 2), (x, h - 2 if i % 5 == 0 else h - 6)], 1))
+    return c
+
+
+def spy_layers(pic, radius):
+    pic.add("spy/back", spy_back(), BACK_X, BACK_Y, 50)
+    pic.add("spy/_back_01", lens_view(), BACK_X, BACK_Y, 51)
+    pic.add("spy/_ramka", lens_rim(2 * radius + 24, 16), 400, 250, 52)
+    pic.add("spy/_blik", lens_glare(2 * radius), 402, 252, 53)
+    pic.add("spy/_riski", lens_scale(120, 12), 462, 232, 53)
+
+
+# --- the jigsaw's tray -------------------------------------------------------------------------------------
+
+def jigsaw_tray(w, h):
+    """The keeper's jigsaw tray: a shallow box of oak with a raised, mitred rim and a floor of green baize the
+    pieces are laid out on."""
+    c = Canvas(w, h, alpha=0.0)
+    pen = Pen(c, 0, 0, 1)
+    outer = pen.rounded(0, 0, w, h, 4)
+    c.over(wood_tex(w, h, (132, 96, 60), 251, 0.24, along_y=False), outer)
+    relief(c, outer, 3, 0.6, gloss=0.1)
+    rim = 10
+    for pts, along in (([(0, 0), (w, 0), (w - rim, rim), (rim, rim)], False),
+                       ([(0, h), (w, h), (w - rim, h - rim), (rim, h - rim)], False),
+                       ([(0, 0), (rim, rim), (rim, h - rim), (0, h)], True),
+                       ([(w, 0), (w - rim, rim), (w - rim, h - rim), (w, h)], True)):
+        m = pen.poly(pts)
+        c.over(wood_tex(w, h, (132, 96, 60), 252 + int(along), 0.24, along_y=along), m)
+        relief(c, m, 2.5, 0.55)
+    baize = pen.poly([(rim, rim), (w - rim, rim), (w - rim, h - rim), (rim, h - rim)])
+    rng = np.random.default_rng(253)
+    felt = np.array((46, 84, 56), np.float32) / 255 * (0.85 + 0.2 * noise2d(w, h, rng, cell=2, octaves=2))[..., None]
+    c.over(np.clip(felt, 0, 1), baize)
+    c.multiply(0.5, M(np.clip(blur(1 - baize.full(w, h), 5) * 1.6, 0, 1) * baize.full(w, h), 0, 0))
+    return c
+
+
+def jigsaw_table(back, picture, table_y):
+    """The work table round the jigsaw's tray, in the lamp's light: the puzzle's box lid with the picture on it at
+    the right, a reading glass beside it. back: the close-up's backdrop; picture: the finished picture."""
+    from PIL import Image
+    from .paint import from_image
+    pen = Pen(back, -BACK_X, -BACK_Y, 1)
+    ty = table_y - BACK_Y
+    back.rgb[ty:] *= 0.72
+    back.add((255, 180, 100), radial(BACK_W, BACK_H, BACK_W / 2, ty + 150, BACK_W * 0.55, 170, 1.4) * 0.16)
+    # The box's lid, lying aslant at the lower right, its picture pasted on.
+    lid = [(600, 486), (730, 472), (742, 548), (610, 560)]
+    m = pen.poly(lid)
+    cast_shadow(back, m, 5, 7, 5, 0.6)
+    pen.fill((70, 44, 30), m, 2, 0.6)
+    small = from_image(picture.image().resize((112, 72), Image.LANCZOS))
+    label = Canvas(BACK_W, BACK_H, alpha=0.0)
+    label.paste(small, 0, 0)
+    warped = Image.fromarray((np.dstack([label.rgb, label.a[..., None]]) * 255).astype(np.uint8), "RGBA")
+    from .study_things import _perspective
+    quad = [(p[0] - BACK_X, p[1] - BACK_Y) for p in ((608, 492), (614, 552), (734, 541), (724, 479))]
+    coeffs = _perspective(quad, 112, 72)
+    warped = warped.transform((BACK_W, BACK_H), Image.PERSPECTIVE, coeffs, Image.BICUBIC)
+    back.paste(from_image(warped), 0, 0)
+    relief(back, m, 2, 0.4)
+    # A reading glass: brass rim, the glass catching the light, a turned wooden handle.
+    handle = pen.line([(574, 540), (600, 560)], 7)
+    cast_shadow(back, handle, 4, 5, 3, 0.55)
+    pen.fill((120, 70, 40), handle, 2, 0.6, gloss=0.3)
+    rim = pen.ellipse(532, 498, 578, 544, width=5)
+    cast_shadow(back, pen.ellipse(532, 498, 578, 544), 4, 5, 3, 0.45)
+    back.add((255, 240, 210), pen.ellipse(536, 502, 574, 540) * 0.12)
+    back.add((255, 255, 255), radial(BACK_W, BACK_H, 546 - BACK_X, 512 - BACK_Y, 8, 6, 1.5) * 0.5)
+    pen.fill(BRASS, rim, 1.5, 0.6, gloss=0.45)
