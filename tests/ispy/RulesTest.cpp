@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -320,6 +321,34 @@ TEST_F(RulesTest, EveryElementTakesTheLayersItsNameOwns)
     EXPECT_EQ(byName, expected);
     EXPECT_EQ(picture.items.size(), 3u);
     EXPECT_EQ(picture.spheres.size(), 1u);
+}
+
+TEST_F(RulesTest, ALayersFileOfThousandsOfKeysLoadsInTimeGrowingWithIt)
+{
+    // One section of plain keys, as a damaged file may hold: scenery, and
+    // objects of a frame each. Eight times the keys may take about eight
+    // times as long, far from the sixty-four of a reader that looks through
+    // all the keys for each element.
+    auto seconds = [&](int keys) {
+        const std::string level = "wide" + std::to_string(keys);
+        std::string ini = "[" + level + "]\r\n";
+        for (int i = 0; i < keys; ++i)
+            ini += (i % 2 ? "k" : "trash/k") + std::to_string(i) + " = 0 0 1 1 0 255 " + std::to_string(i) + "\r\n";
+        world.dir.WriteFile("data/hog/" + level + "/layers.ini", ini);
+        double best = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            {
+                TPicture picture(level, nullptr, false);
+                EXPECT_EQ(picture.scenery.size() + picture.items.size(), size_t(keys));
+            }
+            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        return best;
+    };
+    const double few = seconds(2000);
+    const double many = seconds(16000);
+    EXPECT_LT(many, 20 * few) << few << " s for 2000 keys, " << many << " s for 16000";
 }
 
 TEST_F(RulesTest, SpheresArePlacedTakenSavedAndRestored)
