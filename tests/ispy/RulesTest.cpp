@@ -18,8 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -326,29 +326,31 @@ TEST_F(RulesTest, EveryElementTakesTheLayersItsNameOwns)
 TEST_F(RulesTest, ALayersFileOfThousandsOfKeysLoadsInTimeGrowingWithIt)
 {
     // One section of plain keys, as a damaged file may hold: scenery, and
-    // objects of a frame each. Eight times the keys may take about eight
-    // times as long, far from the sixty-four of a reader that looks through
-    // all the keys for each element.
+    // objects of a frame each. Sixteen times the keys may take about sixteen
+    // times as long (twice that with the caches outgrown), far from the 256
+    // of a reader that looks through all the keys for each element.
     auto seconds = [&](int keys) {
         const std::string level = "wide" + std::to_string(keys);
         std::string ini = "[" + level + "]\r\n";
         for (int i = 0; i < keys; ++i)
             ini += (i % 2 ? "k" : "trash/k") + std::to_string(i) + " = 0 0 1 1 0 255 " + std::to_string(i) + "\r\n";
         world.dir.WriteFile("data/hog/" + level + "/layers.ini", ini);
+        // The processor time of the fastest of three loads: other programs
+        // running at the same time count for nothing.
         double best = 1e9;
         for (int run = 0; run < 3; ++run) {
-            const auto start = std::chrono::steady_clock::now();
+            const std::clock_t start = std::clock();
             {
                 TPicture picture(level, nullptr, false);
                 EXPECT_EQ(picture.scenery.size() + picture.items.size(), size_t(keys));
             }
-            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            best = std::min(best, double(std::clock() - start) / CLOCKS_PER_SEC);
         }
         return best;
     };
-    const double few = seconds(2000);
+    const double few = seconds(1000);
     const double many = seconds(16000);
-    EXPECT_LT(many, 20 * few) << few << " s for 2000 keys, " << many << " s for 16000";
+    EXPECT_LT(many, 64 * few) << few << " s for 1000 keys, " << many << " s for 16000";
 }
 
 TEST_F(RulesTest, SpheresArePlacedTakenSavedAndRestored)
