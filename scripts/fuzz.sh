@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs every one of them for a short
-# while, as many at once as there are processors; reports every failure at
-# the end and fails when any target failed.
+# while on inputs up to 64 KB, as many at once as there are processors;
+# reports every failure at the end and fails when any target failed.
 #   scripts/fuzz.sh [seconds per target]   (default 10)
 # FUZZ_JOBS sets how many run at once; a crash input lands in build/fuzz/.
 # The programs are those of the sanitizer tree (build/asan).
@@ -33,7 +33,7 @@ run_target() {
   local program=$1 name=${1#fuzz_}
   local corpus="$out/corpus/$program" seeds="$root/tests/fuzz/seeds/$name"
   mkdir -p "$corpus"
-  local args=(-max_total_time="$seconds" -max_len=16384 -rss_limit_mb=2048 -timeout=10
+  local args=(-max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 -timeout=10
               -print_final_stats=1 -artifact_prefix="$out/$program-")
   local dict
   dict=$(dictionary "$name")
@@ -69,7 +69,7 @@ wait || true
 failed=()
 for program in "${programs[@]}"; do
   status=$(cat "$out/$program.status" 2>/dev/null || echo "?")
-  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$out/$program.log" | grep -o '[0-9]*$' || true)
+  runs=$(grep -ao 'stat::number_of_executed_units: *[0-9]*' "$out/$program.log" | grep -o '[0-9]*$' || true)
   if [ "$status" = 0 ]; then
     printf '%-28s ok      %s runs\n' "$program" "${runs:-?}"
   else

@@ -313,6 +313,11 @@ std::string Profiles::ProfilesFolderShown() const
     return resolved.empty() ? folder : resolved;
 }
 
+std::string Profiles::CurrentFileShown() const
+{
+    return HasCurrent() ? ProfilesFolderShown() + "/" + current->second.fileName : std::string();
+}
+
 std::u16string Profiles::StoredName(IniDocument& doc)
 {
     auto it = doc.FindKey(kMain, "Name");
@@ -595,7 +600,12 @@ bool ReportProfileXmlError(std::string_view message, const TiXmlNode* node)
     if (node)
         text += "\n" + description;
     OutputDebugString(StrFormat("(load from profile%s%s): %s\n", node ? "; " : "", description, message));
-    ShowMessageBox(text, "Xml error (load from profile)!", MB_ICONERROR);
+    const Profiles* profiles = Profiles::Existing();
+    const std::string file = profiles ? profiles->CurrentFileShown() : std::string();
+    if (file.empty())
+        ShowMessageBox(text, "Xml error (load from profile)!", MB_ICONERROR);
+    else
+        ShowFileMessageBox(file, text, "Xml error (load from profile)!", MB_ICONERROR);
     return false;
 }
 

@@ -96,6 +96,8 @@ public:
     // The current profile's name, empty when none.
     std::u16string CurrentName() const;
     bool HasCurrent() const { return current != profiles.end(); }
+    // The current profile's file as messages show it; empty when none.
+    std::string CurrentFileShown() const;
 
     // One value of the current profile (loaded first), falling back to the
     // game settings copy.
@@ -154,7 +156,8 @@ private:
 };
 
 // Reports XML kept in a profile that cannot be read, with the node it
-// stopped at when there is one; always false.
+// stopped at when there is one; the box names the current profile's file
+// (one box per file). Always false.
 bool ReportProfileXmlError(std::string_view message, const TiXmlNode* node);
 
 } // namespace Quib

@@ -4,6 +4,7 @@
 // left on disk and nothing on disk is read.
 #include "framework/files/PakArchiveWriter.h"
 #include "framework/files/PakInterface.h"
+#include "platform/MessageSink.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -27,6 +28,26 @@ inline std::string_view Text(const uint8_t* data, size_t size)
 {
     std::fprintf(stderr, "fuzz check failed: %s\n", what);
     std::abort();
+}
+
+// Discards what the code logs or shows in boxes from now on: reports of
+// damaged input are what a target expects, and written out run after run
+// they fill gigabytes of log.
+inline void Quiet()
+{
+    class QuietSink : public MessageSink {
+        void DebugOutput(std::string_view) override {}
+        int ShowMessageBox(std::string_view, std::string_view, unsigned style) override
+        {
+            return DefaultAnswer(style);
+        }
+    };
+    static QuietSink* const sink = [] {
+        auto* quiet = new QuietSink;
+        SetMessageSink(quiet);
+        return quiet;
+    }();
+    (void)sink;
 }
 
 // A memory file of this process, rewritten by each Write; its name opens

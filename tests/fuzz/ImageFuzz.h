@@ -10,6 +10,7 @@ namespace Quib::Fuzz {
 
 inline int LoadImageFromPak(const uint8_t* data, size_t size, const char* extension)
 {
+    Quiet(); // every refused picture is told
     const std::string bytes(Text(data, size));
     const std::string name = std::string("gfx\\pic") + extension;
     std::vector<PakMember> members{{std::string("gfx\\_pic") + extension, bytes, {}}};

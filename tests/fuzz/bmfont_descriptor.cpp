@@ -49,6 +49,7 @@ MemoryImage& PagePicture()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    Fuzz::Quiet(); // a font of many pages without pictures tells of each
     Fuzz::FuzzPak pak({{"fonts\\fuzz.fnt", std::string(Fuzz::Text(data, size)), {}}});
     {
         std::map<std::string, std::string> pairs;

@@ -74,6 +74,7 @@ void CheckMember(PakInterface& pak, const std::string& key, const PakEntry& entr
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    Fuzz::Quiet(); // every refused archive is told
     static Fuzz::MemoryFile archive("quib-fuzz-pak-input");
     const std::string_view input = Fuzz::Text(data, size);
     PakInterface pak;

@@ -3,8 +3,8 @@
 // from the profile as at the start of a game: the player's values and
 // notebook, every journal kept in it and every level record. They are
 // saved as the game saves them; the files written must select the same
-// player, keep the rest of settings.ini, and read back to values that
-// save to the same profile.
+// player, keep the rest of settings.ini (a damaged one aside, whole), and
+// read back to values that save to the same profile.
 #include "FuzzSupport.h"
 #include "ProfileFuzz.h"
 #include "framework/files/IniFile.h"
@@ -159,8 +159,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Fuzz::Fail("a loaded profile was not saved");
         saved = Fuzz::KeysOf(*profiles.Entries().at(name).document);
     }
-    if (OtherSettings(settingsPath) != otherSettings)
+    // A settings.ini the game finds damaged is kept whole beside the new
+    // one, which holds the player's name alone; any other keeps the rest.
+    const std::string damagedSettings = Fuzz::ReadBack(settingsPath + ".damaged");
+    if (!damagedSettings.empty()) {
+        if (split == std::string::npos || damagedSettings != bytes.substr(split + 6))
+            Fuzz::Fail("the damaged settings.ini was not kept whole");
+        if (!OtherSettings(settingsPath).empty())
+            Fuzz::Fail("the settings.ini written for a damaged one holds more than the player's name");
+    } else if (OtherSettings(settingsPath) != otherSettings) {
         Fuzz::Fail("saving the player's name changed the rest of settings.ini");
+    }
 
     ClearDirectoryCache();
     Profiles again(folder, profilesFolder, "res\\none.ini");

@@ -3,6 +3,7 @@
 // runs every description for a number of frames: no crash, no endless loop,
 // and the running list stays bounded.
 #include "FuzzSupport.h"
+#include "XmlFuzz.h"
 #include "src/game/quest/QstActor.h"
 #include "src/game/quest/QstXmlElement.h"
 #include "src/game/quest/actions/QstAction.h"
@@ -66,8 +67,11 @@ struct Script {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string text(Fuzz::Text(data, size));
+    Fuzz::CheckXmlNesting(text);
+    // Read as a scene reads its document.
     TiXmlDocument document;
-    document.Parse(text.c_str());
+    if (!QstParseXml(document, text, TIXML_ENCODING_LEGACY).empty())
+        return 0;
     TiXmlElement* root = document.RootElement();
     if (!root)
         return 0;

@@ -4,6 +4,7 @@
 // through the real loading path, then its state, its hints, its update and
 // the return from a hidden-object level run on whatever was read.
 #include "FuzzSupport.h"
+#include "XmlFuzz.h"
 #include "platform/FileNames.h"
 #include "platform/headless/CapturingSink.h"
 #include "src/game/quest/QstGameControllerScene.h"
@@ -29,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         xml = bytes.substr(0, split);
         layers = bytes.substr(split + 6);
     }
+    Fuzz::CheckXmlNesting(xml);
     {
         Fuzz::FuzzPak pak({{"data\\scenes\\fuzz.xml", xml, {}}, {"data\\scenes\\fuzz\\layers.ini", layers, {}}});
         ClearDirectoryCache();

@@ -25,9 +25,15 @@ namespace {
 
 using namespace Quib;
 
+// The player's folder. At exit the game's objects go first: the profiles
+// write themselves into the folder as they go.
+struct UserFolder : Fuzz::ScratchFolder {
+    ~UserFolder() { SingletoneBase::DestroyAll(); }
+};
+
 const Fuzz::ScratchFolder& User()
 {
-    static Fuzz::ScratchFolder user;
+    static UserFolder user;
     return user;
 }
 

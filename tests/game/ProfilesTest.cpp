@@ -544,5 +544,26 @@ TEST_F(ProfilesTest, XmlErrorsNameTheNode)
     EXPECT_EQ(Logged("(load from profile): No pool\n"), 1);
 }
 
+TEST_F(ProfilesTest, XmlErrorsNameTheCurrentProfileFileOnce)
+{
+    Write("profile0.prf", "[Main]\nName=0041\n");
+    SetUserDataFolder(UserFolder());
+    ClearDirectoryCache();
+    Profiles& profiles = Profiles::Instance();
+    TiXmlDocument xml;
+    xml.Parse("<Pool>\n<PoolPlace/>\n</Pool>");
+    EXPECT_FALSE(ReportProfileXmlError("Attribute \"item\" not found", xml.RootElement()->FirstChildElement()));
+    // More damage in the same profile is logged, without a second box.
+    EXPECT_FALSE(ReportProfileXmlError("Attribute \"item_state\" not found", nullptr));
+    delete &profiles;
+    SetUserDataFolder(u".");
+
+    ASSERT_EQ(sink.boxes.size(), 1u);
+    EXPECT_EQ(sink.boxes[0].caption, "Xml error (load from profile)!");
+    EXPECT_EQ(sink.boxes[0].text,
+              "Attribute \"item\" not found\nline 2, column 1: PoolPlace\nFile: " + (dir / "user/profiles/profile0.prf"));
+    EXPECT_EQ(Logged("(load from profile): Attribute \"item_state\" not found\n"), 1);
+}
+
 } // namespace
 } // namespace Quib

@@ -1,15 +1,19 @@
 // Picture elements: frames from layer groups, the animation modes, the hit
 // test on pixels, and the pic.ini values.
 #include "framework/files/IniData.h"
+#include "framework/files/ProcessLog.h"
+#include "platform/headless/CapturingSink.h"
 #include "src/game/ispy/ElementImageQueue.h"
 #include "src/game/ispy/ElementSprite.h"
 #include "src/game/ispy/TPaintElement.h"
 #include "tests/ispy/IspyTestSupport.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Quib::IspyTesting {
 
@@ -61,6 +65,29 @@ TEST(HogElement, LayerGroupsGiveTheFramesInKeyOrder)
     fire.reset();
     EXPECT_EQ(ElementImageQueue::Count(), 2u);
     ElementImageQueue::Clear();
+}
+
+TEST(HogElement, PicturesOfElementsThatGoAreDroppedAndTheOthersLoadInOrder)
+{
+    ElementImageQueue::Clear();
+    // Entries reach the sink only from an open log.
+    ProcessLog::GetInstance()->Open(Testing::TempDir::ForProgram() / "element_log.html");
+    CapturingSink sink;
+    Docs docs("[p]\na/1 = 0 0\nb/1 = 0 0\nc/1 = 0 0\nb/2 = 0 0\nc/2 = 0 0\n");
+    auto a = docs.Make("a");
+    auto b = docs.Make("b");
+    auto c = docs.Make("c");
+    EXPECT_EQ(ElementImageQueue::Count(), 5u);
+    b.reset();
+    EXPECT_EQ(ElementImageQueue::Count(), 3u);
+    // No picture file: each load tells which frame it was for.
+    while (ElementImageQueue::Count() > 0)
+        ElementImageQueue::LoadFirst();
+    std::vector<std::string> loaded;
+    for (const std::string& line : sink.debugLines)
+        if (const size_t at = line.find("no image \""); at != std::string::npos)
+            loaded.push_back(line.substr(at + 10, line.find('"', at + 10) - at - 10));
+    EXPECT_EQ(loaded, (std::vector<std::string>{"data/hog/p/a/1", "data/hog/p/c/1", "data/hog/p/c/2"}));
 }
 
 TEST(HogElement, ShortLayerLineIsOpaqueAndKeepsZ)

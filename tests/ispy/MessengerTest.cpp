@@ -31,6 +31,18 @@ public:
     std::string name;
 };
 
+// A party that ends another when a message reaches it.
+class Ender : public Listener {
+public:
+    using Listener::Listener;
+    void OnMessage(int32_t id, TMessenger* sender, TMessageData* data) override
+    {
+        Listener::OnMessage(id, sender, data);
+        victim.reset();
+    }
+    std::unique_ptr<TMessenger> victim;
+};
+
 } // namespace
 
 TEST(HogMessenger, DeliversInSubscriptionOrderOncePerSubscriber)
@@ -72,6 +84,47 @@ TEST(HogMessenger, DestroyedAndCopiedParties)
     TMessenger::SendNoData(nullptr, kIdB);
     EXPECT_EQ(log, (std::vector<std::string>{"goes:9002:0", "stays:9002:0", "goes:9002:0", "stays:9002:0",
                                              "stays:9002:0"}));
+}
+
+TEST(HogMessenger, APartyEndedDuringASendMakesItSkipNoOther)
+{
+    std::vector<std::string> log;
+    auto* early = new Listener(log, "early");
+    Ender ender(log, "ender");
+    Listener late(log, "late");
+    TMessenger::Subscribe(early, kIdA);
+    TMessenger::Subscribe(&ender, kIdA);
+    TMessenger::Subscribe(&late, kIdA);
+    ender.victim.reset(early); // reached, the ender ends one reached before it
+    TMessenger::SendNoData(nullptr, kIdA);
+    TMessenger::SendNoData(nullptr, kIdA);
+    EXPECT_EQ(log, (std::vector<std::string>{"early:9001:0", "ender:9001:0", "late:9001:0", "ender:9001:0",
+                                             "late:9001:0"}));
+    EXPECT_EQ(TMessenger::GetSubscribers(kIdA), (std::vector<TMessenger*>{&ender, &late}));
+}
+
+TEST(HogMessenger, ManyPartiesLeavingInAnyOrderKeepTheOthersInOrder)
+{
+    std::vector<std::string> log;
+    std::vector<std::unique_ptr<Listener>> parties;
+    for (int i = 0; i < 200; ++i) {
+        parties.push_back(std::make_unique<Listener>(log, std::to_string(i)));
+        TMessenger::Subscribe(parties.back().get(), kIdB);
+        TMessenger::Subscribe(parties.back().get(), kIdA);
+    }
+    // Every third from the front, then every other one from the back.
+    for (size_t i = 0; i < parties.size(); i += 3)
+        parties[i].reset();
+    for (size_t i = parties.size(); i-- > 0;)
+        if (i % 2 && parties[i])
+            parties[i].reset();
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < parties.size(); ++i)
+        if (parties[i])
+            expected.push_back(std::to_string(i) + ":9002:0");
+    TMessenger::SendNoData(nullptr, kIdB);
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(TMessenger::GetSubscribers(kIdA).size(), expected.size());
 }
 
 TEST(HogKeys, HexKeysRoundTripAndDropStrayDigits)

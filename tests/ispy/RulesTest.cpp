@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -256,6 +258,12 @@ TEST_F(RulesTest, PicIniThatDoesNotMatchTheLayersIsToldByName)
           "data/hog/cut/pic.ini has 1 entries short of their four values (trash/box); the file may be cut short"}},
         {"extra", whole + "trash/old = old,1.00,0,1.00\r\n",
          {"data/hog/extra/pic.ini has entries for 1 objects without layers (trash/old)"}},
+        // An entry stays when it and a layer agree as far as the shorter
+        // goes, either way round.
+        {"prefixes",
+         whole + "trash = t,1.00,0,1.00\r\ntrash/key/2 = k,1.00,0,1.00\r\ntrash/ne = n,1.00,0,1.00\r\n"
+                 "trash/nex = x,1.00,0,1.00\r\n",
+         {"data/hog/prefixes/pic.ini has entries for 1 objects without layers (trash/nex)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
@@ -273,6 +281,76 @@ TEST_F(RulesTest, PicIniThatDoesNotMatchTheLayersIsToldByName)
                                                                        line.find("data/hog/")));
         EXPECT_EQ(told, c.told);
     }
+}
+
+TEST_F(RulesTest, EveryElementTakesTheLayersItsNameOwns)
+{
+    // Names that begin alike, scenery named like the groups of objects and
+    // spheres, empty parts.
+    const std::vector<std::string> keys = {"back",      "fire/1",    "trash/cup/1", "fire/2",       "firework/1",
+                                           "trash",     "trash/cup", "trash/mug/a", "spheres/s1/1", "spheres",
+                                           "fire",      "/odd",      "trash//x",    "spheres/s1",   "trash/mug/a/b"};
+    std::string ini = "[mix]\r\n";
+    for (size_t i = 0; i < keys.size(); ++i)
+        ini += keys[i] + " = " + std::to_string(i) + " 0 1 1 0 255 " + std::to_string(i + 1) + "\r\n";
+    world.dir.WriteFile("data/hog/mix/layers.ini", ini);
+    TPicture picture("mix", nullptr, false);
+
+    auto paths = [](const TPaintElement& e) {
+        std::vector<std::string> out;
+        for (const TPaintElement::Frame& frame : e.frames)
+            out.push_back(frame.path.substr(std::string("data/hog/mix/").size()));
+        return out;
+    };
+    std::map<std::string, std::vector<std::string>> byName;
+    for (const auto* list : {&picture.scenery, &picture.items, &picture.spheres})
+        for (const std::unique_ptr<TPaintElement>& e : *list)
+            byName[e->name] = paths(*e);
+    const std::map<std::string, std::vector<std::string>> expected = {
+        {"back", {"back"}},
+        {"fire", {"fire/1", "fire/2", "fire"}},
+        {"firework", {"firework/1"}},
+        {"trash", {"trash/cup/1", "trash", "trash/cup", "trash/mug/a", "trash//x", "trash/mug/a/b"}},
+        {"spheres", {"spheres/s1/1", "spheres", "spheres/s1"}},
+        {"", {"/odd"}},
+        {"trash/cup", {"trash/cup/1", "trash/cup"}},
+        {"trash/mug", {"trash/mug/a", "trash/mug/a/b"}},
+        {"trash/", {"trash//x"}},
+        {"spheres/s1", {"spheres/s1/1", "spheres/s1"}},
+    };
+    EXPECT_EQ(byName, expected);
+    EXPECT_EQ(picture.items.size(), 3u);
+    EXPECT_EQ(picture.spheres.size(), 1u);
+}
+
+TEST_F(RulesTest, ALayersFileOfThousandsOfKeysLoadsInTimeGrowingWithIt)
+{
+    // One section of plain keys, as a damaged file may hold: scenery, and
+    // objects of a frame each. Sixteen times the keys may take about sixteen
+    // times as long (twice that with the caches outgrown), far from the 256
+    // of a reader that looks through all the keys for each element.
+    auto seconds = [&](int keys) {
+        const std::string level = "wide" + std::to_string(keys);
+        std::string ini = "[" + level + "]\r\n";
+        for (int i = 0; i < keys; ++i)
+            ini += (i % 2 ? "k" : "trash/k") + std::to_string(i) + " = 0 0 1 1 0 255 " + std::to_string(i) + "\r\n";
+        world.dir.WriteFile("data/hog/" + level + "/layers.ini", ini);
+        // The processor time of the fastest of three loads: other programs
+        // running at the same time count for nothing.
+        double best = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            const std::clock_t start = std::clock();
+            {
+                TPicture picture(level, nullptr, false);
+                EXPECT_EQ(picture.scenery.size() + picture.items.size(), size_t(keys));
+            }
+            best = std::min(best, double(std::clock() - start) / CLOCKS_PER_SEC);
+        }
+        return best;
+    };
+    const double few = seconds(1000);
+    const double many = seconds(16000);
+    EXPECT_LT(many, 64 * few) << few << " s for 1000 keys, " << many << " s for 16000";
 }
 
 TEST_F(RulesTest, SpheresArePlacedTakenSavedAndRestored)

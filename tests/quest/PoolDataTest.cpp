@@ -213,6 +213,16 @@ TEST_F(PoolDataTest, LoadDropsEntriesWhoseItemIsGone)
     EXPECT_EQ(Row(), (std::vector<std::string>(5, "")));
 }
 
+TEST_F(PoolDataTest, ATextNestedTooDeepIsRefusedUnreadWithOneReport)
+{
+    std::string deep = "<Pool>";
+    for (int i = 0; i < 40000; ++i)
+        deep += "<PoolPlace item=\"pooltest:key\" item_state=\"pool\">";
+    Pool().Load(deep);
+    EXPECT_EQ(Row(), (std::vector<std::string>(5, "")));
+    EXPECT_EQ(log.Count("(load from profile): Elements nested deeper than 256 levels (line 1)"), 1);
+}
+
 TEST_F(PoolDataTest, RemovingAnItemInFlightLeavesNothingBehind)
 {
     Pool().AddItem(key, "pool", "", nullptr, false, nullptr, nullptr);

@@ -23,6 +23,24 @@ std::string DockXml(const std::string& items, const std::string& fields = "", co
            fields + "</Scene>";
 }
 
+// Elements opened `depth` deep and never closed.
+std::string Opened(int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += "<a>";
+    return text;
+}
+
+// `count` attributes of empty values.
+std::string Attributes(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += " a" + std::to_string(i) + "=\"\"";
+    return text;
+}
+
 using QstSceneLoadTest = QstCoreSceneTest;
 
 TEST_F(QstSceneLoadTest, AGoodSceneLoadsItsItemsAndShowsMainOnce)
@@ -129,6 +147,11 @@ TEST_F(QstSceneLoadTest, EveryLoadErrorIsReportedOnceAndTheSceneIsNotShown)
         {"use without state", DockXml(R"(<Item name="a"><State name="s"><OnUse target_item="b"/></State></Item>)"),
          "Attribute \"target_item_state\" not found"},
         {"no main field", R"(<Scene ambient_sounds="x"/>)", "Field \"main\" not found"},
+        // Far deeper than the parser's descent survives.
+        {"nested too deep", "<Scene ambient_sounds=\"x\">\n" + Opened(40000),
+         "Elements nested deeper than 256 levels (line 2)"},
+        {"too many attributes", "<Scene ambient_sounds=\"x\"\n" + Attributes(20000) + "/>",
+         "An element with more than 256 attributes (line 1)"},
     };
     for (const LoadFailureCase& c : cases) {
         SCOPED_TRACE(c.label);

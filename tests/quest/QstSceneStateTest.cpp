@@ -140,12 +140,21 @@ TEST_F(QstSceneStateTest, AMalformedValueRestoresNothingAndShowsNothing)
 {
     WriteScene("Hall", kHallXml);
     QstScene* hall = LoadOwn("Hall");
-    for (const char* value : {"<Scene><Item", "<Other/>", "not xml at all", "<Scene><Item state=\"open\"/></Scene>"}) {
+    std::string deep = "<Scene>";
+    for (int i = 0; i < 40000; ++i)
+        deep += "<Item name=\"box\" state=\"open\">";
+    for (const std::string& value :
+         {std::string("<Scene><Item"), std::string("<Other/>"), std::string("not xml at all"),
+          std::string("<Scene><Item state=\"open\"/></Scene>"), deep}) {
         Profiles::Instance().SetString("Scenes", "Hall", value);
         hall->LoadState();
-        EXPECT_EQ(hall->GetItem("box")->GetCurrentState()->name, "closed") << value;
+        EXPECT_EQ(hall->GetItem("box")->GetCurrentState()->name, "closed") << value.substr(0, 40);
     }
     EXPECT_EQ(sink.boxes.size(), 1u); // the item without a name
+    // Nested past what the parser's descent survives: refused unread, in the log.
+    EXPECT_EQ(LogCount("Scene \"Hall\": the state kept in the profile is not restored: "
+                       "Elements nested deeper than 256 levels (line 1)"),
+              1);
 }
 
 TEST_F(QstSceneStateTest, RecentScenesReleaseTheImagesOfTheSceneLeftBehind)

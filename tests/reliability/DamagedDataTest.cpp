@@ -1,8 +1,9 @@
 // Damaged data: one generated file at a time is cut short, has bytes
-// flipped or is removed, in a copy of the data folder, and the game starts
-// on it (with sound, on a headless device) and is led over the boards that
-// read the file. It must not crash or hang, and what it reports (the log,
-// the debugger output, a message box) must name the file. The player gets
+// flipped, is removed or (a scene) nests elements past all sense, in a copy
+// of the data folder, and the game starts on it (with sound, on a headless
+// device) and is led over the boards that read the file. It must not
+// crash or hang, and what it reports (the log, the debugger output, a
+// message box) must name the file. The player gets
 // at most one box about the file (and, for a scene that cannot load, one
 // more when the scene is asked for), every box about data names its file,
 // a fatal error ends with a code other than 0, and no ordinary log entry
@@ -41,7 +42,7 @@ namespace {
 using namespace Testing;
 namespace fs = std::filesystem;
 
-enum class Damage { Truncate, Flip, Remove };
+enum class Damage { Truncate, Flip, Remove, Nest };
 
 const char* DamageName(Damage d)
 {
@@ -49,6 +50,7 @@ const char* DamageName(Damage d)
     case Damage::Truncate: return "cut short";
     case Damage::Flip: return "bytes flipped";
     case Damage::Remove: return "removed";
+    case Damage::Nest: return "nested deep";
     }
     return "?";
 }
@@ -91,6 +93,8 @@ const DamageCase kDamageCases[] = {
     {"data/gui/main_menu/layers.ini", Damage::Remove},
     {.file = "data/scenes/harbour.xml", .damage = Damage::Truncate, .boxes = 2, .sceneRefused = true},
     {.file = "data/scenes/harbour.xml", .damage = Damage::Flip, .boxes = 2, .sceneRefused = true},
+    // Elements nested far deeper than the XML parser's descent survives.
+    {.file = "data/scenes/harbour.xml", .damage = Damage::Nest, .boxes = 2, .sceneRefused = true},
     {.file = "data/properties/resources.xml", .damage = Damage::Flip, .boxes = 1, .fatal = true},
     {.file = "data/images/cursor_arrow.png", .damage = Damage::Truncate, .boxes = 1, .fatal = true},
     {"data/gui/main_menu/_back.jpg", Damage::Flip},
@@ -132,7 +136,8 @@ std::string CaseName(const DamageCase& c)
 }
 
 // Damages the file in place: cut to a third, or a run of bytes inverted in
-// its first part (where the headers and descriptions are), or removed.
+// its first part (where the headers and descriptions are), or removed, or
+// (an XML file) forty thousand elements opened inside its root element.
 void DamageFile(const std::string& path, Damage damage)
 {
     if (damage == Damage::Remove) {
@@ -142,6 +147,12 @@ void DamageFile(const std::string& path, Damage damage)
     std::string bytes = TempDir::ReadFile(path);
     if (damage == Damage::Truncate) {
         bytes.resize(bytes.size() / 3);
+    } else if (damage == Damage::Nest) {
+        std::string nested = "\n";
+        for (int i = 0; i < 40000; ++i)
+            nested += "<a>";
+        const size_t root = bytes.find('>', bytes.find("<Scene"));
+        bytes.insert(root == std::string::npos ? bytes.size() : root + 1, nested);
     } else {
         const size_t span = std::min<size_t>(bytes.size(), 4096);
         for (size_t i = 7; i < span; i += 13)

@@ -23,8 +23,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
+#include <list>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace Quib {
@@ -33,10 +35,18 @@ namespace Quib {
 
 namespace {
 
+// The pairs in order, and where each sprite's pairs are: a sprite that
+// goes away leaves in the time of its own pairs, however many are waiting.
+struct PendingList {
+    using Pairs = std::list<std::pair<std::string, ElementSprite*>>;
+    Pairs pairs;
+    std::unordered_multimap<const ElementSprite*, Pairs::iterator> bySprite;
+};
+
 // Never destroyed: elements that live in other statics leave it at exit.
-std::deque<std::pair<std::string, ElementSprite*>>& PendingImages()
+PendingList& PendingImages()
 {
-    static auto* pending = new std::deque<std::pair<std::string, ElementSprite*>>();
+    static auto* pending = new PendingList();
     return *pending;
 }
 
@@ -50,19 +60,28 @@ std::unique_ptr<DDImage> CreateElementImage(const std::string& path)
 
 void ElementImageQueue::Add(const std::string& path, ElementSprite* sprite)
 {
-    if (sprite)
-        PendingImages().emplace_back(path, sprite);
+    if (!sprite)
+        return;
+    PendingList& pending = PendingImages();
+    pending.bySprite.emplace(sprite, pending.pairs.emplace(pending.pairs.end(), path, sprite));
 }
 
-size_t ElementImageQueue::Count() { return PendingImages().size(); }
+size_t ElementImageQueue::Count() { return PendingImages().pairs.size(); }
 
 void ElementImageQueue::LoadFirst()
 {
-    auto& pending = PendingImages();
-    if (pending.empty())
+    PendingList& pending = PendingImages();
+    if (pending.pairs.empty())
         return;
-    auto [path, sprite] = pending.front();
-    pending.pop_front();
+    auto [path, sprite] = pending.pairs.front();
+    auto [from, to] = pending.bySprite.equal_range(sprite);
+    for (auto it = from; it != to; ++it) {
+        if (it->second == pending.pairs.begin()) {
+            pending.bySprite.erase(it);
+            break;
+        }
+    }
+    pending.pairs.pop_front();
     std::unique_ptr<DDImage> image = CreateElementImage(path);
     if (!image)
         QUIB_LOG_ERROR("Hidden-object picture: no image \"%s\"", path.c_str());
@@ -72,11 +91,18 @@ void ElementImageQueue::LoadFirst()
 
 void ElementImageQueue::Forget(const ElementSprite* sprite)
 {
-    auto& pending = PendingImages();
-    std::erase_if(pending, [sprite](const auto& pair) { return pair.second == sprite; });
+    PendingList& pending = PendingImages();
+    auto [from, to] = pending.bySprite.equal_range(sprite);
+    for (auto it = from; it != to; ++it)
+        pending.pairs.erase(it->second);
+    pending.bySprite.erase(from, to);
 }
 
-void ElementImageQueue::Clear() { PendingImages().clear(); }
+void ElementImageQueue::Clear()
+{
+    PendingImages().pairs.clear();
+    PendingImages().bySprite.clear();
+}
 
 // ---- TPaintElement ------------------------------------------------------------
 
@@ -98,53 +124,67 @@ bool KeyOfElement(const std::string& key, const std::string& elementName)
            key[elementName.size()] == '/';
 }
 
+// The keys of the current section that belong to the element.
+std::vector<const IniDataKey*> KeysOfElement(IniData& layers, const std::string& elementName)
+{
+    std::vector<const IniDataKey*> keys;
+    if (IniDataSection* section = layers.GetCurrentSection())
+        for (const IniDataKey& key : section->mKeys)
+            if (KeyOfElement(key.mName, elementName))
+                keys.push_back(&key);
+    return keys;
+}
+
 } // namespace
 
 TPaintElement::TPaintElement() = default;
 
 TPaintElement::TPaintElement(const std::string& elementName, const std::string& folder, IniData& layers,
                              IniData& picIni, bool loadImagesNow)
+    : TPaintElement(elementName, folder, KeysOfElement(layers, elementName), picIni, loadImagesNow)
+{
+}
+
+TPaintElement::TPaintElement(const std::string& elementName, const std::string& folder,
+                             const std::vector<const IniDataKey*>& keys, IniData& picIni, bool loadImagesNow)
     : name(elementName)
 {
     if (name.size() > 3 && EndsWith(name, "_fx"))
         isEffect = true;
-    if (IniDataSection* section = layers.GetCurrentSection()) {
-        for (IniDataKey& key : section->mKeys) {
-            if (!KeyOfElement(key.mName, name))
-                continue;
-            const std::string value = key.mValues.empty() ? std::string() : key.mValues.front();
-            // A short line: what is missing is 0, the opacity full and z
-            // that of the frame before.
-            int v[7] = {0, 0, 0, 0, 0, 255, z};
-            std::sscanf(value.c_str(), "%d%d%d%d%d%d%d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6]);
-            const uint32_t opacity = uint32_t(std::clamp(v[5], 0, 255));
-            colour = (opacity << 24) | 0xFFFFFFu;
-            z = v[6];
-            auto sprite = std::make_unique<ElementSprite>();
-            sprite->x = float(v[0]) + 0.5f;
-            sprite->y = float(v[1]) + 0.5f;
-            const std::string path = folder + key.mName;
-            if (loadImagesNow) {
-                std::unique_ptr<DDImage> image = CreateElementImage(path);
-                if (!image)
-                    QUIB_LOG_ERROR("Hidden-object picture: no image \"%s\"", path.c_str());
-                sprite->TakeImage(std::move(image));
-            } else {
-                ElementImageQueue::Add(path, sprite.get());
+    for (const IniDataKey* keyOfElement : keys) {
+        const IniDataKey& key = *keyOfElement;
+        const std::string value = key.mValues.empty() ? std::string() : key.mValues.front();
+        // A short line: what is missing is 0, the opacity full and z
+        // that of the frame before.
+        int v[7] = {0, 0, 0, 0, 0, 255, z};
+        std::sscanf(value.c_str(), "%d%d%d%d%d%d%d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6]);
+        const uint32_t opacity = uint32_t(std::clamp(v[5], 0, 255));
+        colour = (opacity << 24) | 0xFFFFFFu;
+        z = v[6];
+        auto sprite = std::make_unique<ElementSprite>();
+        sprite->x = float(v[0]) + 0.5f;
+        sprite->y = float(v[1]) + 0.5f;
+        const std::string path = folder + key.mName;
+        if (loadImagesNow) {
+            std::unique_ptr<DDImage> image = CreateElementImage(path);
+            if (!image)
+                QUIB_LOG_ERROR("Hidden-object picture: no image \"%s\"", path.c_str());
+            sprite->TakeImage(std::move(image));
+        } else {
+            ElementImageQueue::Add(path, sprite.get());
+        }
+        frames.push_back({path, std::move(sprite)});
+        if (!particles && EndsWith(key.mName, "_effect") && key.mName.size() >= 8) {
+            std::string effect = key.mName.substr(0, key.mName.size() - 8);
+            const size_t slash = effect.rfind('/');
+            if (slash != std::string::npos)
+                effect = effect.substr(slash + 1);
+            particles = CreateParticlesByName(effect);
+            if (particles) {
+                particles->StartAt(TPoint<float>(float(v[0]) + 0.5f, float(v[1]) + 0.5f));
+                particles->SetLooping(true);
             }
-            frames.push_back({path, std::move(sprite)});
-            if (!particles && EndsWith(key.mName, "_effect") && key.mName.size() >= 8) {
-                std::string effect = key.mName.substr(0, key.mName.size() - 8);
-                const size_t slash = effect.rfind('/');
-                if (slash != std::string::npos)
-                    effect = effect.substr(slash + 1);
-                particles = CreateParticlesByName(effect);
-                if (particles) {
-                    particles->StartAt(TPoint<float>(float(v[0]) + 0.5f, float(v[1]) + 0.5f));
-                    particles->SetLooping(true);
-                }
-                isEffect = true;
-            }
+            isEffect = true;
         }
     }
     if (IniDataSection* section = picIni.GetCurrentSection()) {
@@ -405,6 +445,73 @@ TPaintElement* FindByName(const std::vector<std::unique_ptr<TPaintElement>>& lis
     return nullptr;
 }
 
+// The keys of a layers section by the names of the elements they may
+// belong to: the key itself and its parts before its first and its second
+// '/' (an element's name has at most two parts). Each key is named at most
+// three times, so the elements of a long file are built in linear time.
+std::unordered_map<std::string, std::vector<const IniDataKey*>> KeysByElement(const IniDataSection* section)
+{
+    std::unordered_map<std::string, std::vector<const IniDataKey*>> byElement;
+    if (!section)
+        return byElement;
+    for (const IniDataKey& key : section->mKeys) {
+        byElement[key.mName].push_back(&key);
+        const size_t first = key.mName.find('/');
+        if (first == std::string::npos)
+            continue;
+        byElement[key.mName.substr(0, first)].push_back(&key);
+        const size_t second = key.mName.find('/', first + 1);
+        if (second != std::string::npos)
+            byElement[key.mName.substr(0, second)].push_back(&key);
+    }
+    return byElement;
+}
+
+// A set of keys that answers, in the time of reading a name, whether the
+// name and one of the keys agree as far as the shorter of them goes.
+class PrefixTree {
+public:
+    explicit PrefixTree(const std::vector<std::string>& keys)
+    {
+        nodes.emplace_back();
+        for (const std::string& key : keys) {
+            size_t node = 0;
+            for (char c : key) {
+                auto [it, added] = nodes[node].next.emplace(c, nodes.size());
+                if (added)
+                    nodes.emplace_back();
+                node = it->second;
+            }
+            nodes[node].ends = true;
+        }
+        empty = keys.empty();
+    }
+
+    bool SharesPrefix(const std::string& name) const
+    {
+        if (empty)
+            return false;
+        size_t node = 0;
+        for (char c : name) {
+            if (nodes[node].ends)
+                return true; // a key is where the name starts
+            auto it = nodes[node].next.find(c);
+            if (it == nodes[node].next.end())
+                return false;
+            node = it->second;
+        }
+        return true; // the name is where a key starts
+    }
+
+private:
+    struct Node {
+        std::map<char, size_t> next;
+        bool ends = false;
+    };
+    std::vector<Node> nodes;
+    bool empty = true;
+};
+
 template <class Element>
 void StableSortByZ(std::vector<Element>& list)
 {
@@ -500,38 +607,41 @@ void TPicture::LoadLayers(bool loadImagesNow)
     // (a file cut short shows as all three).
     std::vector<std::string> dropped, added, incomplete;
     bool rewrite = false;
+    const PrefixTree layerTree(layerKeys);
     std::erase_if(objectKeys, [&](const std::string& objectKey) {
-        for (const std::string& layerKey : layerKeys) {
-            const size_t n = std::min(objectKey.size(), layerKey.size());
-            if (objectKey.compare(0, n, layerKey, 0, n) == 0)
-                return false;
-        }
+        if (layerTree.SharesPrefix(objectKey))
+            return false;
         rewrite = true;
         dropped.push_back(objectKey);
         return true;
     });
+    const std::unordered_set<std::string> objectSet(objectKeys.begin(), objectKeys.end());
     picIni.SelectSection(section);
     if (IniDataSection* picSection = picIni.GetCurrentSection()) {
         for (const IniDataKey& key : picSection->mKeys)
             if (key.mValues.size() < 4)
                 incomplete.push_back(key.mName);
     }
-    layersIni.SelectSection(section);
+    const auto keysByElement = KeysByElement(layersIni.SelectSection(section));
+    std::unordered_set<std::string> made[3];
+    std::unordered_set<std::string> addedSet;
     for (const std::string& key : layerKeys) {
         ElementKind kind;
         const std::string elementName = ElementNameOf(key, kind);
         std::vector<std::unique_ptr<TPaintElement>>& list = kind == ElementKind::Item     ? items
                                                             : kind == ElementKind::Sphere ? spheres
                                                                                           : scenery;
-        if (!FindByName(list, elementName)) {
-            auto element = std::make_unique<TPaintElement>(elementName, folder, layersIni, picIni, loadImagesNow);
+        if (made[int(kind)].insert(elementName).second) {
+            const auto keys = keysByElement.find(elementName);
+            auto element = std::make_unique<TPaintElement>(
+                elementName, folder, keys == keysByElement.end() ? std::vector<const IniDataKey*>() : keys->second,
+                picIni, loadImagesNow);
             element->sphere = kind == ElementKind::Sphere;
             list.push_back(std::move(element));
         }
-        if (kind == ElementKind::Item &&
-            std::find(objectKeys.begin(), objectKeys.end(), elementName) == objectKeys.end()) {
+        if (kind == ElementKind::Item && !objectSet.count(elementName)) {
             rewrite = true;
-            if (std::find(added.begin(), added.end(), elementName) == added.end())
+            if (addedSet.insert(elementName).second)
                 added.push_back(elementName);
         }
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -70,14 +71,23 @@ public:
     static void Subscribe(TMessenger* subscriber, int32_t id);
     static void Send(TMessenger* sender, int32_t id, TMessageData* data);
     static void SendNoData(TMessenger* sender, int32_t id);
-    // The id's subscribers, the entry made empty when missing.
+    // The id's subscribers, the entry made empty when missing. During a send
+    // it may hold nulls where subscribers left.
     static std::vector<TMessenger*>& GetSubscribers(int32_t id);
 
     std::vector<int32_t> subscribedIds;
 
 private:
+    // Drops the nulls of an id's list, when there are any (or once they
+    // are half of it) and no send is under way, and tells the others their
+    // new places.
+    static void CloseGaps(int32_t id, bool onceHalf);
+
     // False for copies: they never entered the registry.
     bool registered = true;
+    // Where this party stands on the list of each of subscribedIds: leaving
+    // takes the same time however long the lists are.
+    std::vector<size_t> places;
 };
 
 } // namespace Quib

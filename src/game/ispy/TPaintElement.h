@@ -14,6 +14,7 @@ namespace Quib {
 class ElementSprite;
 class Graphics;
 class IniData;
+class IniDataKey;
 class ParticlesCommon;
 
 // One visible thing of a hidden-object picture: a group of layers (its
@@ -32,6 +33,10 @@ public:
     // sections current; folder "data/hog/<picture>/".
     TPaintElement(const std::string& elementName, const std::string& folder, IniData& layers, IniData& picIni,
                   bool loadImagesNow);
+    // The same from the keys of the layers section that belong to the
+    // element, in file order.
+    TPaintElement(const std::string& elementName, const std::string& folder, const std::vector<const IniDataKey*>& keys,
+                  IniData& picIni, bool loadImagesNow);
     ~TPaintElement() override;
     TPaintElement(const TPaintElement&) = delete;
     TPaintElement& operator=(const TPaintElement&) = delete;

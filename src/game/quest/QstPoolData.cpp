@@ -23,6 +23,7 @@
 #include "src/game/quest/QstScene.h"
 #include "src/game/quest/QstPixelAlpha.h"
 #include "src/game/quest/QstTutor.h"
+#include "src/game/quest/QstXmlParse.h"
 #include "src/particles/ParticlesCommon.h"
 #include "src/particles/ParticlesRef.h"
 #include "src/particles/cGlobalParticles.h"
@@ -340,7 +341,11 @@ void QstPoolData::Load(const std::string& text)
     if (text.empty())
         return;
     TiXmlDocument document;
-    document.Parse(text.c_str());
+    const std::string refused = QstParseXml(document, text, TIXML_DEFAULT_ENCODING);
+    if (!refused.empty()) {
+        ReportProfileXmlError(refused, nullptr);
+        return;
+    }
     if (document.Error()) {
         ReportProfileXmlError(document.ErrorDesc(), nullptr);
         return;

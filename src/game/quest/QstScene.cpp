@@ -40,6 +40,7 @@
 #include "src/game/quest/QstTutorialBox.h"
 #include "src/game/quest/QstTutorDialog.h"
 #include "src/game/quest/QstXmlElement.h"
+#include "src/game/quest/QstXmlParse.h"
 #include "src/game/quest/SBackFromHOGData.h"
 #include "src/game/quest/actions/QstAction.h"
 #include "src/game/quest/actions/QstActionCycles.h"
@@ -332,7 +333,11 @@ void QstScene::LoadState()
     if (!Profiles::Instance().Lookup("Scenes", levelName, stored) || stored.empty())
         return;
     TiXmlDocument document;
-    document.Parse(stored.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+    const std::string refused = QstParseXml(document, stored, TIXML_ENCODING_LEGACY);
+    if (!refused.empty()) {
+        QUIB_LOG_ERROR("Scene \"%s\": the state kept in the profile is not restored: %s", levelName, refused);
+        return;
+    }
     if (document.Error())
         return;
     TiXmlElement* rootXml = document.RootElement();
@@ -445,7 +450,9 @@ bool QstScene::ReadDocument()
         return OnXmlError("Can't load file", nullptr);
 
     TiXmlDocument document;
-    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+    const std::string refused = QstParseXml(document, text, TIXML_ENCODING_LEGACY);
+    if (!refused.empty())
+        return OnXmlError(refused, nullptr);
     if (document.Error()) {
         std::string what = document.ErrorDesc() ? document.ErrorDesc() : "XML error";
         if (document.ErrorRow() > 0)
