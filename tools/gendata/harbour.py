@@ -385,7 +385,7 @@ def lamp_light(c, x, y, ground, water, rng, strength=1.0):
 
 
 def crates(c, rng):
-    """Foreground cargo on the quay: crates, a barrel and a coil of rope."""
+    """Foreground cargo on the quay: crates and a barrel (no loose rope: the one the story needs is in the wreck)."""
     g = QUAY_TOP - 6
     wood, dark = (118, 80, 58), (60, 40, 36)
     for bx, bw, bh, by in [(18, 64, 52, g), (70, 52, 44, g), (34, 50, 40, g - 52)]:
@@ -408,13 +408,6 @@ def crates(c, rng):
     c.over(col, barrel)
     for yy in (g - bh + 10, g - 10):
         c.over((50, 44, 50), polygon(W, H, [(bx, yy), (bx + bw, yy), (bx + bw, yy + 3), (bx, yy + 3)]) * barrel)
-    # Rope coil.
-    rx, ry = 205, g - 6
-    def coil(d, s):
-        for k in range(4):
-            r = 18 - k * 3.5
-            d.ellipse([(rx - r) * s, (ry - r * 0.4) * s, (rx + r) * s, (ry + r * 0.4) * s], outline=255, width=2 * s)
-    c.over((150, 120, 80), shapes(W, H, coil, 4))
 
 
 def bollard(c, x, ground):

@@ -246,14 +246,14 @@ def k_mushroom(o):
 
 
 def k_hairpin(o):
-    """Two long prongs under a head of a flower set with stones."""
-    o.fill(o.line([(42, 30), (36, 99)], 5), None, "metal")
-    o.fill(o.line([(58, 30), (64, 99)], 5), None, "metal")
-    for k in range(5):
-        a = -math.pi / 2 + k * 2 * math.pi / 5
-        x, y = 50 + 15 * math.cos(a), 22 + 15 * math.sin(a)
-        o.fill(o.ellipse(x - 11, y - 11, x + 11, y + 11), (196, 90, 110), "round")
-    o.fill(o.ellipse(40, 12, 60, 32), GOLD, "metal")
+    """The bag's hairpin: a steel wire bent double across the picture, one leg crimped, a bead on each tip."""
+    o.fill(o.line([(84, 18), (14, 88)], 7), None, "metal")
+    wave = [(90 - t * 66 + 4 * math.sin(t * 19), 26 + t * 66 + 4 * math.sin(t * 19))
+            for t in (k / 24 for k in range(25))]
+    o.fill(o.line(wave, 7), None, "metal")
+    o.fill(o.arc(82, 17, 92, 27, 233, 413, 7), None, "metal")
+    for x, y in ((14, 88), wave[-1]):
+        o.fill(o.ellipse(x - 6, y - 6, x + 6, y + 6), tone(o.c, 0.45), "round")
 
 
 def k_coin(o):

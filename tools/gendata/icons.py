@@ -175,3 +175,50 @@ def oilcan():
     label(c, "OIL", 10, (120, 30, 24), 32, 47)
     c.multiply(0.85, pen.rounded(12, 60, 52, 66, 4))
     return c
+
+
+def lantern(state):
+    """The keeper's ship's lantern: a dark iron cage with brass fittings (the bail, the hood's rim, the fount)
+    round a glass chimney; state "empty" (clear glass, a dry wick), "full" (lamp oil showing amber in the
+    glass fount) or "lit" (a flame and its glow through the glass)."""
+    from .paint import glow
+    c = Canvas(SIZE, SIZE, alpha=0.0)
+    pen = Pen(c, 0, 0, 1)
+    bail = pen.arc(27, 0, 45, 16, 180, 360, 3)
+    hood = pen.poly([(18, 19), (54, 19), (46, 10), (26, 10)])
+    chimney = pen.rounded(31, 5, 41, 12, 2)
+    glass = pen.rounded(21, 19, 51, 53, 4)
+    fount = pen.rounded(17, 52, 55, 63, 4)
+    foot = pen.rounded(20, 62, 52, 68, 2)
+    bars = [pen.rounded(x - 1.6, 18, x + 1.6, 54, 1) for x in (22, 30, 42, 50)]
+    hoops = [pen.arc(20, y - 4, 52, y + 4, 0, 180, 2) for y in (30, 42)]
+    _shadowed([bail, hood, glass, fount, foot], c)
+    if state == "lit":
+        c.add((255, 176, 80), glow(SIZE, SIZE, 36, 36, 34, 2.0) * 0.75)
+    # The glass: clear and cool when empty, warm when it burns; its gloss down the lit side.
+    tint = (255, 184, 92) if state == "lit" else (176, 196, 206)
+    c.over(tint, glass * np.float32(0.95 if state == "lit" else 0.4))
+    if state == "full":
+        # The fount's glass band shows the oil.
+        pen.fill((222, 150, 36), pen.rounded(21, 43, 51, 53, 2), 1.2, 0.5, gloss=0.35)
+    # The burner and its wick inside.
+    pen.fill(BRASS, pen.rounded(30, 45, 42, 53, 2), 1.2, 0.6, gloss=0.4)
+    if state == "lit":
+        c.add((255, 220, 150), radial(SIZE, SIZE, 36, 36, 12, 16, 1.2) * 0.8)
+        pen.fill((255, 226, 140), pen.poly([(36, 24), (39.6, 35), (38.4, 44), (33.6, 44), (32.4, 35)]))
+        pen.fill((255, 253, 240), pen.poly([(36, 31), (38, 37), (37.2, 43), (34.8, 43), (34, 37)]))
+    else:
+        pen.fill((226, 216, 196), pen.rounded(34, 38, 38, 46, 1))  # the wick, dry
+        pen.fill((40, 34, 30), pen.rounded(34, 37, 38, 39.5, 0.8))  # its charred tip
+    c.add((255, 255, 255), pen.rounded(24, 22, 28, 50, 2) * np.float32(0.5 if state != "lit" else 0.25))
+    relief(c, glass, 2, 0.35)
+    # The cage: iron bars and hoops, then the brass hood, bail, fount and foot.
+    for m in bars + hoops:
+        pen.fill(IRON, m, 1, 0.6, gloss=0.35)
+    pen.fill(IRON, chimney, 1.5, 0.6, gloss=0.3)
+    pen.fill((90, 86, 96), hood, 2, 0.6, gloss=0.3)
+    pen.fill(BRASS, pen.rounded(17, 17, 55, 21, 1.5), 1, 0.6, gloss=0.45)  # the hood's rim
+    pen.fill(BRASS, bail, 1.2, 0.6, gloss=0.45)
+    pen.turned(BRASS, fount, 17, 55, gloss=0.45)
+    pen.fill((150, 110, 50), foot, 1.5, 0.6, gloss=0.3)
+    return c

@@ -48,7 +48,10 @@ TEXTS = {
         "StudyOpen": "The brass key turns. The harbour master's study is open.",
         "StudyDoorOpen": "The little door gives way. A key hangs on a hook behind it.",
         "MusicSlip": "As the tune ends, a slip of paper falls from the box: \"Bureau: 2, 4, 1, 3.\"",
-        "BureauLetter": "A letter in the drawer: \"The safe opens to the night I came: 3 - 7 - 1 - 0.\"",
+        "BureauLetter": "A letter in the drawer: \"The safe opens to the night I came: 3 - 7 - 1 - 0.\" "
+                        "Copied into my journal.",
+        "BureauRead": "The keeper's letter: \"The safe opens to the night I came: 3 - 7 - 1 - 0.\" It is copied "
+                      "into my journal too.",
         "ChartFound": "The keeper's sea chart was in the safe!",
         "BoatKeyFound": "Inside the tile box: a heavy key with a tag, \"Boathouse, pier\".",
         "BoathouseLocked": "The keeper's boathouse is locked. The harbour master must keep its key.",

@@ -130,8 +130,36 @@ def ship(lantern_lit=False):
     return c.image()
 
 
+def _keeper(c):
+    """The keeper on the light-ship's foredeck, waiting: a figure in a dark coat and cap, one arm up with a
+    hand lantern, lit from the mast's lamp behind him (on the light-ship's 260 x 230 picture)."""
+    w, h = c.w, c.h
+    coat = (34, 38, 58)
+    body = polygon(w, h, [(199, 90), (211, 90), (213, 108), (197, 108)])
+    legs = polygon(w, h, [(199, 107), (204.5, 107), (204, 120), (200, 120)]).full(w, h) + \
+        polygon(w, h, [(205.5, 107), (211, 107), (210, 120), (206, 120)]).full(w, h)
+    arm = shapes(w, h, lambda d, s: d.line([210 * s, 92 * s, 215 * s, 84 * s, 217 * s, 75 * s], fill=255,
+                                           width=3 * s, joint="curve"))
+    down = shapes(w, h, lambda d, s: d.line([200 * s, 92 * s, 197 * s, 104 * s], fill=255, width=3 * s))
+    for m in (body, legs, arm, down):
+        c.over(coat, m)
+    head = shapes(w, h, lambda d, s: d.ellipse([201.5 * s, 81 * s, 208.5 * s, 89 * s], fill=255))
+    c.over((200, 156, 120), head)
+    c.over((26, 28, 40), polygon(w, h, [(200, 83), (210, 83), (208.5, 79), (201.5, 79)]))  # the cap
+    c.over((26, 28, 40), polygon(w, h, [(199, 83.5), (211.5, 83.5), (211.5, 85), (199, 85)]))  # its peak
+    # The rim of light from the mast's lamp, up and to his left.
+    whole = np.clip(body.full(w, h) + legs + arm.full(w, h) + down.full(w, h) + head.full(w, h), 0, 1)
+    rim = np.clip(whole - np.roll(np.roll(whole, 1, axis=1), 1, axis=0), 0, 1)
+    c.add((255, 200, 130), rim * 0.7)
+    # The hand lantern he holds up.
+    c.over((40, 30, 30), polygon(w, h, [(214.5, 69), (219.5, 69), (219.5, 77), (214.5, 77)]))
+    c.over((255, 226, 150), polygon(w, h, [(215.5, 70.5), (218.5, 70.5), (218.5, 75.5), (215.5, 75.5)]))
+    c.add((255, 190, 100), glow(w, h, 217, 73, 16, 2.2) * 0.8)
+
+
 def lightship():
-    """The old light-ship: a squat dark hull, a short mast with the lantern's cage, riding at anchor."""
+    """The old light-ship: a squat dark hull, a short mast with the lantern's cage, riding at anchor, the keeper
+    waiting on its foredeck."""
     w, h = 260, 230
     water = 168
     c = Canvas(w, h, alpha=0.0)
@@ -147,6 +175,7 @@ def lightship():
     c.add((255, 200, 110), glow(w, h, 130, 45, 70, 2.2) * 0.9)
     c.over((40, 30, 38), shapes(w, h, lambda d, s: d.line([20 * s, 124 * s, 130 * s, 22 * s, 240 * s, 118 * s],
                                                           fill=200, width=s)))
+    _keeper(c)
     a = np.zeros((h, w), np.float32)
     rows = h - water
     a[water:] = c.a[water - rows:water][::-1] * np.linspace(0.6, 0, rows, dtype=np.float32)[:, None]
@@ -337,6 +366,12 @@ def picture(kind, w, h):
 
 
 
+# The credits' closing words lie across the middle of the screen, from about y 370 to 415 and x 210 to 815:
+# the lantern on the bow post stands below them, the light-ship right of them.
+LANTERN_Y = 481  # the lantern's flame
+LIGHTSHIP_X = 836
+
+
 def credits_picture():
     """The credits' own picture: the night sea seen from the keeper's boat, its lantern burning on the bow
     post, the old light-ship far out and the harbour's lights low on the horizon; darker down the middle,
@@ -348,13 +383,13 @@ def credits_picture():
     c.over(far[..., :3], far[..., 3], 20, hz - 52)
     ls = lightship().resize((156, 138), Image.LANCZOS)
     arr = np.asarray(ls, np.float32) / 255
-    c.over(arr[..., :3], arr[..., 3], 790, hz + 6 - 101)
-    c.add((255, 200, 120), glow(W, H, 868, hz - 78, 90, 2.2) * 0.5)
+    c.over(arr[..., :3], arr[..., 3], LIGHTSHIP_X, hz + 6 - 101)
+    c.add((255, 200, 120), glow(W, H, LIGHTSHIP_X + 78, hz - 78, 90, 2.2) * 0.5)
     # The bow: dark planks across the bottom left, the gunwale catching the lantern's light.
     bow = [(0, 610), (120, 600), (300, 640), (420, 700), (470, H), (0, H)]
     grain = np.repeat(noise2d(W // 8 + 2, H, np.random.default_rng(12), cell=5, octaves=3), 8, axis=1)[:, :W]
     lamp = np.clip(1 - np.hypot(np.arange(W, dtype=np.float32)[None, :] - 181,
-                                np.arange(H, dtype=np.float32)[:, None] - 425) / 420, 0, 1)
+                                np.arange(H, dtype=np.float32)[:, None] - LANTERN_Y) / 420, 0, 1)
     deck = np.array((62, 40, 32), np.float32)[None, None, :] / 255 * ((0.75 + 0.5 * grain) * (0.6 + 0.9 * lamp))[..., None]
     c.over(np.clip(deck, 0, 1), polygon(W, H, bow))
     for k in range(1, 5):
@@ -363,13 +398,13 @@ def credits_picture():
     c.over((150, 100, 60), polygon(W, H, [(0, 604), (120, 594), (300, 634), (424, 696), (416, 702), (300, 642),
                                          (120, 602), (0, 612)]))
     # The lantern on its post.
-    c.over((36, 26, 22), polygon(W, H, [(176, 470), (186, 470), (190, 640), (172, 640)]))
+    c.over((36, 26, 22), polygon(W, H, [(176, LANTERN_Y + 45), (186, LANTERN_Y + 45), (190, 640), (172, 640)]))
     lantern = hog_objects.drawing("lantern", 96, 96, (70, 66, 80))
     arr = np.asarray(lantern, np.float32) / 255
-    c.add((255, 170, 90), glow(W, H, 181, 420, 420, 2.0) * 0.5)
-    c.add((255, 214, 150), glow(W, H, 181, 420, 120, 2.2) * 0.5)
-    c.over(arr[..., :3], arr[..., 3], 133, 372)
-    c.add((255, 240, 200), radial(W, H, 181, 425, 14, 20, 0.8) * 0.8)
+    c.add((255, 170, 90), glow(W, H, 181, LANTERN_Y - 5, 420, 2.0) * 0.5)
+    c.add((255, 214, 150), glow(W, H, 181, LANTERN_Y - 5, 120, 2.2) * 0.5)
+    c.over(arr[..., :3], arr[..., 3], 133, LANTERN_Y - 53)
+    c.add((255, 240, 200), radial(W, H, 181, LANTERN_Y, 14, 20, 0.8) * 0.8)
     # Down the middle the picture is darker, for the credits.
     xs = np.arange(W, dtype=np.float32)
     band = np.clip(1 - np.abs(xs - W / 2) / 330, 0, 1) ** 0.8

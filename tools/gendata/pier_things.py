@@ -4,7 +4,7 @@ pennant. Lit warm from the lamps on the right, dark on the left against the even
 import numpy as np
 
 from .minigame_common import label
-from .paint import Canvas, glow, radial
+from .paint import M, Canvas, glow, radial
 from .shade import BRASS, Pen, cast_shadow, relief
 from .workshop_things import wood_tex
 
@@ -234,3 +234,133 @@ def fuse_panel(up):
         c.add((255, 220, 130), glow(w, h, 124, 44, 16, 1.8).full(w, h) * 0.8)
     _lamp_side(c, 0.25)
     return c
+
+
+# --- the wreck off the pier's end -------------------------------------------------------------------------
+
+WRECK_AT = (780, 596)  # where the picture lies on the pier's 1024 x 768
+WRECK_W, WRECK_H = 220, 124
+WRECK_LIGHT = (-0.6, -0.8)  # the lamp at the pier's end, above and left of the wreck
+END_LAMP = (0, -70)  # that lamp, in the picture's own pixels
+SEA = (34, 36, 72)
+
+
+def _lit(pen, colour, mask, radius, strength, gloss=0.0):
+    """Paints colour under mask, rounded by the pier-end lamp's light."""
+    pen.c.over(colour, mask)
+    relief(pen.c, mask, radius, strength, WRECK_LIGHT, gloss)
+    return mask
+
+
+def _end_lamp_light(c, mask, strength):
+    """The pier-end lamp's warm light on what mask covers, fading with the distance from the lamp."""
+    yy, xx = np.mgrid[0:c.h, 0:c.w].astype(np.float32)
+    near = np.clip(1 - np.hypot(xx - END_LAMP[0], yy - END_LAMP[1]) / 230, 0, 1) ** 1.5
+    c.add(LAMP, mask.full(c.w, c.h) * near * strength)
+
+
+def _ladder(pen):
+    """The iron ladder hung on the pier's end, down into the water by the wreck: two rails and their rungs."""
+    c = pen.c
+    parts = [pen.rounded(8, 2, 12, 100, 1.5), pen.rounded(19, 2, 23, 100, 1.5)]
+    parts += [pen.rounded(10, y, 21, y + 2.4, 1) for y in range(10, 98, 10)]
+    for m in parts:
+        cast_shadow(c, m, 2, 2, 1.5, 0.45)
+    for m in parts:
+        _lit(pen, (50, 44, 46), m, 1.2, 0.6, 0.2)
+    # The hooks over the deck's edge.
+    for x in (8, 19):
+        _lit(pen, (50, 44, 46), pen.arc(x - 3, 0, x + 7, 8, 180, 360, 2.4), 1, 0.5)
+    return parts
+
+
+def _hull(pen, seed):
+    """The wreck: a boat's broken hull lying tilted in the shallows, its bow up out of the water, the ribs of its
+    stern standing bare. Returns the whole hull's mask (ribs included)."""
+    c = pen.c
+    side = pen.poly([(30, 104), (64, 90), (104, 72), (134, 52), (142, 56), (140, 72), (120, 94), (84, 110),
+                     (40, 116)])
+    c.over(wood_tex(c.w, c.h, (86, 70, 56), seed, 0.34, along_y=False), side)
+    relief(c, side, 2.5, 0.6, WRECK_LIGHT)
+    # Its planks, and where they have gone: the dark inside through a hole.
+    for k in range(4):
+        seam = pen.line([(34 + k * 3, 108 - k * 5), (72, 96 - k * 5), (112, 80 - k * 5), (138, 62 - k * 3)], 1.1)
+        c.over((40, 26, 20), seam * side)
+    weed = pen.line([(34, 106), (64, 98), (104, 84), (128, 70)], 3)
+    c.over((52, 70, 46), weed * side * np.float32(0.7))
+    hole = pen.poly([(70, 92), (86, 84), (94, 96), (80, 104), (68, 101)])
+    c.over((22, 14, 12), hole)
+    # The gunwale along the top, catching the lamp.
+    rail = pen.line([(28, 102), (64, 88), (104, 70), (136, 50), (144, 50)], 3.2)
+    _lit(pen, (108, 84, 62), rail, 1.2, 0.6, 0.1)
+    # The ribs of the stern standing bare above the gunwale, some broken off.
+    ribs = []
+    for k, (x, y, top) in enumerate(((38, 100, 30), (54, 94, 36), (70, 87, 32), (86, 80, 22))):
+        bend = 6 + k
+        ribs.append(pen.line([(x, y), (x + 2, y - top * 0.55), (x + bend, y - top)], 3.4))
+    for m in ribs:
+        cast_shadow(c, m, 2, 2, 1.5, 0.35)
+        _lit(pen, (64, 48, 38), m, 1.2, 0.6)
+    # The stem post at the bow, leaning.
+    stem = pen.line([(138, 54), (146, 36)], 3.6)
+    _lit(pen, (64, 48, 38), stem, 1.2, 0.6)
+    whole = np.maximum.reduce([m.full(c.w, c.h) for m in [side, rail, stem] + ribs])
+    return M(whole, 0, 0), hole
+
+
+def _water_over(c, pen, top):
+    """The sea over everything below the water line at top: the sunken part shows dim through it, and the
+    ripples where the wreck and the ladder stand in the water catch the lamp."""
+    depth = np.clip((np.arange(c.h, dtype=np.float32)[:, None] - top) / 14, 0, 1)
+    c.over(SEA, np.broadcast_to(depth * 0.7, (c.h, c.w)) * c.a * (c.a > 0.02))
+    for x0, x1, y in ((4, 28, top + 1), (28, 70, top + 3), (76, 132, top - 2), (96, 150, top + 6), (6, 40, top + 8),
+                      (120, 150, top + 12)):
+        c.over((255, 186, 130), pen.line([(x0, y), ((x0 + x1) / 2, y - 0.8), (x1, y)], 1.1) * np.float32(0.55))
+
+
+def _marker(pen):
+    """A stake in the water beside the wreck with its painted board: "WRECK" in red on white, as the harbour
+    marks what a boat must keep clear of; the lamp lights its left side."""
+    c = pen.c
+    stake = pen.rounded(178, 58, 183, 122, 1.5)
+    c.over(wood_tex(c.w, c.h, TIMBER, 205, 0.28, along_y=True), stake)
+    relief(c, stake, 1.2, 0.6, WRECK_LIGHT)
+    board = pen.rounded(148, 56, 214, 78, 2)
+    cast_shadow(c, board, 2, 3, 2, 0.45)
+    c.over((218, 208, 188), board)
+    relief(c, board, 1.5, 0.45, WRECK_LIGHT)
+    c.over((170, 36, 28), pen.rounded(150.5, 58.5, 211.5, 75.5, 1.5, width=1.6))
+    label(c, "WRECK", 12, (160, 30, 24), 181, 67)
+    for x in (152.5, 209.5):  # its nails
+        c.over((60, 50, 50), pen.ellipse(x - 1, 66, x + 1, 68))
+    return stake, board
+
+
+def _wreck(searched):
+    c = Canvas(WRECK_W, WRECK_H, alpha=0.0)
+    pen = Pen(c, 0, 0, 1)
+    hull, hole = _hull(pen, 207)
+    if searched:
+        # The planks torn further open where the rope was pulled out.
+        c.over((18, 12, 10), pen.poly([(64, 94), (84, 82), (102, 90), (96, 102), (76, 108), (62, 104)]))
+    ladder = _ladder(pen)
+    _, board = _marker(pen)
+    _water_over(c, pen, 104)
+    _end_lamp_light(c, hull, 0.5)
+    for m in ladder:
+        _end_lamp_light(c, m, 0.18)
+    _end_lamp_light(c, board, 0.25)
+    return c
+
+
+def wreck():
+    """The wreck off the pier's end, as the pier's lamp shows it: a broken hull lying in the shallows with its
+    bare ribs up, an iron ladder down the pier's end to it and a marker stake with its "WRECK" board.
+    WRECK_W x WRECK_H, laid at WRECK_AT; nothing of it reaches up right of the pier's end, where the sail's
+    exit label answers."""
+    return _wreck(False)
+
+
+def wreck_searched():
+    """The wreck once searched: the same, its planks torn further open."""
+    return _wreck(True)

@@ -40,21 +40,18 @@ def _lantern(c, ox, oy, glass, lit=False, oil=False):
 
 
 def lantern_icon():
-    c = Canvas(72, 72, alpha=0.0)
-    _lantern(c, 8, 4, (64, 70, 84))
-    return c
+    from . import icons
+    return icons.lantern("empty")
 
 
 def lantern_full_icon():
-    c = Canvas(72, 72, alpha=0.0)
-    _lantern(c, 8, 4, (96, 92, 84), oil=True)
-    return c
+    from . import icons
+    return icons.lantern("full")
 
 
 def lantern_lit_icon():
-    c = Canvas(72, 72, alpha=0.0)
-    _lantern(c, 8, 4, (255, 214, 140), lit=True, oil=True)
-    return c
+    from . import icons
+    return icons.lantern("lit")
 
 
 def ship_lantern_lit():

@@ -167,34 +167,12 @@ def pier_sign():
 
 
 def wreck():
-    """The half-sunk wreck of a boat off the pier: its broken hull and ribs standing out of the water, which
-    lies over its lower half clear enough to show the sunken planks, with ripples round it."""
-    w, h = 110, 70
-    c = Canvas(w, h, alpha=0.0)
-    hull = [(0, 34), (92, 8), (110, 40), (22, 66)]
-    c.over((84, 58, 40), polygon(w, h, hull))
-    for k in range(4):
-        y0 = 30 - k * 6
-        c.over((46, 30, 22), polygon(w, h, [(6 + k * 24, y0 + 4), (30 + k * 24, y0 - 2), (31 + k * 24, y0 + 1),
-                                             (7 + k * 24, y0 + 7)]))
-    for k in range(3):  # the ribs sticking up
-        _box(c, 22 + 26 * k, 18 - 6 * k, 27 + 26 * k, 58 - 8 * k, WOOD_DARK)
-        c.add((255, 170, 110), polygon(w, h, [(26 + 26 * k, 18 - 6 * k), (27 + 26 * k, 18 - 6 * k),
-                                               (27 + 26 * k, 58 - 8 * k), (26 + 26 * k, 58 - 8 * k)]) * 0.35)
-    c.add((255, 160, 100), polygon(w, h, [(0, 34), (92, 8), (94, 11), (2, 37)]) * 0.3)  # the sunset on the rail
-    # The water over the lower half: the sea's colour, see-through near the top, with lit ripples.
-    water = polygon(w, h, [(0, 48), (110, 42), (110, 70), (0, 70)]).full(w, h)
-    depth = np.clip((np.arange(h, dtype=np.float32)[:, None] - 42) / 28, 0, 1)
-    c.over((34, 36, 72), water * (0.55 + 0.4 * depth))
-    for y, x0, x1 in ((47, 4, 40), (45, 56, 104), (53, 18, 70), (58, 70, 106), (63, 2, 36)):
-        c.add((255, 180, 130), polygon(w, h, [(x0, y), (x1, y - 1), (x1, y), (x0, y + 1)]) * 0.45)
-    return c
+    """The wreck off the pier's end, its ladder and its marker board (pier_things.py)."""
+    return pier_things.wreck()
 
 
 def wreck_searched():
-    c = wreck()
-    c.over((30, 22, 18), polygon(110, 70, [(40, 22), (70, 14), (74, 34), (44, 40)]))  # the hole opened
-    return c
+    return pier_things.wreck_searched()
 
 
 def closeup_back():

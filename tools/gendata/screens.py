@@ -90,9 +90,10 @@ def main_menu(spec, out_root, rng):
     tag.multiply((0.36, 0.26, 0.2))
     pic.add("name_tag", tag, n["x"], n["y"], 45)
     for state in ("in", "ac", "dn"):
-        tint = {"in": (214, 180, 130), "ac": (255, 226, 160), "dn": (180, 150, 104)}[state]
+        # Bold and bright on the dark paper, so that it reads as the way to change players.
+        tint = {"in": (244, 214, 156), "ac": (255, 238, 180), "dn": (200, 170, 120)}[state]
         line = Canvas(n["w"], n["h"], alpha=0.0)
-        m, _ = text_mask(n["hint"], font(ui.SERIF, 13), pad=2)
+        m, _ = text_mask(n["hint"], font(ui.SERIF_BOLD, 15), pad=2)
         line.over(tint, m, (n["w"] - m.shape[1]) // 2, n["h"] - 26)
         # A faint backing over the whole tag, so that all of it answers the
         # mouse, not only the letters.

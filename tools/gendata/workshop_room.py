@@ -117,31 +117,6 @@ def _chisels(c, x, y):
         pen.turned(col, steel, hx + 3, hx + 7, gloss=0.5)
 
 
-def _rope(c, cx, cy, r, turns=5):
-    """A coil of rope hung on a peg."""
-    pen = Pen(c, 0, 0, 1)
-    rng = np.random.default_rng(83)
-    masks = []
-    for k in range(turns):
-        dx, dy = rng.uniform(-4, 4), k * 2.4
-        masks.append(pen.ellipse(cx - r + dx, cy - r * 0.9 + dy, cx + r + dx, cy + r * 1.15 + dy, width=7))
-    whole = np.zeros((H, W), np.float32)
-    for m in masks:
-        whole = np.maximum(whole, m.full(W, H))
-    coil = M(whole[int(cy - r - 10):int(cy + r * 1.4 + 20), int(cx - r - 10):int(cx + r + 10)],
-             int(cx - r - 10), int(cy - r - 10))
-    cast_shadow(c, coil, 7, 10, 5, 0.5)
-    for m in masks:
-        c.over((176, 146, 96), m)
-        relief(c, m, 2.5, 0.6)
-    # The twist of the strands.
-    yy, xx = np.mgrid[0:H, 0:W].astype(np.float32)
-    twist = (np.sin((xx + yy) * 1.3) > 0.3).astype(np.float32)
-    c.multiply(0.78, coil * M(twist[coil.y:coil.y + coil.arr.shape[0], coil.x:coil.x + coil.arr.shape[1]],
-                              coil.x, coil.y))
-    pen.fill(WOOD_DARK, pen.rounded(cx - 5, cy - r - 12, cx + 5, cy - r + 2, 3), 1.5)  # the peg
-
-
 def _spanner(c, x, y, length, angle, col=STEEL):
     """An open-ended spanner hung on a nail."""
     pen = Pen(c, 0, 0, 1)
@@ -358,9 +333,9 @@ def paint():
     _walls(c, rng)
     window(c, rng, 410, 80, 590, 330, frame=(70, 60, 50))
     wall = c.rgb.copy()
-    # The tool wall left of the window, its lamp between the saw and the rope.
+    # The tool wall left of the window, its lamp beside the saw (no coil of rope: the one the story needs is in
+    # the wreck).
     _saw(c, wall)
-    _rope(c, 366, 118, 28)
     _chisels(c, 258, 156)
     _hammer(c, 196, 150)
     _bow_saw(c, 120, 290)
