@@ -9,7 +9,7 @@
 #include "src/game/quest/QstScene.h"
 #include "src/game/quest/QstTutorDialog.h"
 
-namespace Quib::MgTest {
+namespace Quib::MinigameTests {
 
 MinigameSceneTest::MinigameSceneTest(std::string sceneName, std::u16string profileName, bool dismissTutorOnRestart)
     : SceneAppTest(std::move(sceneName), std::move(profileName)), dismissTutorOnRestart(dismissTutorOnRestart)
@@ -149,4 +149,4 @@ void MinigameSceneTest::ExpectWonAndSaved(const std::string& fieldName, const st
         EXPECT_EQ(saved.find(kind), std::string::npos) << saved;
 }
 
-} // namespace Quib::MgTest
+} // namespace Quib::MinigameTests

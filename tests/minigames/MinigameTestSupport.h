@@ -11,7 +11,7 @@ class ImgPart;
 class QstFieldControl;
 }
 
-namespace Quib::MgTest {
+namespace Quib::MinigameTests {
 
 class MinigameSceneTest : public Testing::SceneAppTest {
 protected:
@@ -51,20 +51,20 @@ private:
     bool dismissTutorOnRestart;
 };
 
-} // namespace Quib::MgTest
+} // namespace Quib::MinigameTests
 
-namespace Quib::Mg1Test {
+namespace Quib::StudyPuzzleTests {
 // The study demo scene.
-class StudyTest : public MgTest::MinigameSceneTest {
+class StudyTest : public MinigameTests::MinigameSceneTest {
 protected:
     StudyTest() : MinigameSceneTest("study", u"solver", false) {}
 };
-} // namespace Quib::Mg1Test
+} // namespace Quib::StudyPuzzleTests
 
-namespace Quib::Mg2Test {
+namespace Quib::WorkshopPuzzleTests {
 // The workshop demo scene.
-class WorkshopTest : public MgTest::MinigameSceneTest {
+class WorkshopTest : public MinigameTests::MinigameSceneTest {
 protected:
     WorkshopTest() : MinigameSceneTest("workshop", u"maker", true) {}
 };
-} // namespace Quib::Mg2Test
+} // namespace Quib::WorkshopPuzzleTests

@@ -1,4 +1,6 @@
-// Loading action scripts: the factory, names, cursor kinds, load errors.
+// Loading action scripts: the factory, names, cursor kinds, load errors,
+// and scripts that would run themselves again, refused or cut.
+#include "src/game/quest/actions/QstAction.h"
 #include "src/game/quest/actions/QstActionAddParticles.h"
 #include "src/game/quest/actions/QstActionAddPopupField.h"
 #include "src/game/quest/actions/QstActionAddProgress.h"
@@ -298,6 +300,110 @@ TEST(QstActionsGroupData, ScriptsNestedBeyondAnyNeedAreRefused)
     EXPECT_TRUE(fine.Load("<g><Action><Action><Wait time='0'><Action><MsgBook record='r'/></Action></Wait></Action>"
                           "</Action></g>",
                           "G"));
+}
+
+TEST(QstActionNames, ANamedWaitRunsItsOwnNestedGroupOnce)
+{
+    ScriptBook book;
+    ASSERT_TRUE(book.Load("<g><Wait name='W' time='0.5'><MsgBook record='r'/></Wait></g>", "G"));
+    EXPECT_TRUE(book.Find("W_WaitEnd"));
+    ASSERT_TRUE(book.Run("G"));
+    for (int i = 0; i < 50; ++i)
+        book.Update(0.1f);
+    EXPECT_EQ(book.actor.Calls(), "Journal r");
+    EXPECT_TRUE(book.running.Empty());
+    EXPECT_EQ(book.RefuseCycles(), 0u);
+}
+
+TEST(QstActionNames, ANamedToHOGHandsBackItsOwnWonGroup)
+{
+    ScriptBook book;
+    ASSERT_TRUE(book.Load("<g><ToHOG name='H' item1='a' scene_name='lvl' hog_item='k'><MsgBook record='won'/>"
+                          "</ToHOG></g>",
+                          "G"));
+    auto* hog = dynamic_cast<QstActionDataToHOG*>(book.Find("H"));
+    ASSERT_TRUE(hog);
+    EXPECT_EQ(hog->winGroupName, "H_WinHOG");
+    // What the scene runs when the level is won: the group, not the level.
+    book.Run(hog->winGroupName);
+    EXPECT_EQ(book.actor.Calls(), "Journal won");
+}
+
+struct QaCycleCase {
+    const char* xml;
+    std::vector<std::string> refused;
+};
+
+TEST(QstActionCycles, ScriptsThatRunThemselvesAreRefusedAtLoad)
+{
+    const QaCycleCase cases[] = {
+        {"<g><Action name='A'><UseAction name='A'/></Action></g>", {"A"}},
+        {"<g><Action name='A'><UseAction name='B'/></Action><Action name='B'><UseAction name='A'/></Action>"
+         "<MsgBook name='ok' record='r'/></g>",
+         {"A", "B"}},
+        {"<g><Wait name='W' time='1'><UseAction name='W'/></Wait></g>", {"W", "W_WaitEnd"}},
+        {"<g><ToHOG name='H' item1='a' scene_name='l' hog_item='k'><UseAction name='H'/></ToHOG></g>",
+         {"H", "H_WinHOG"}},
+        {"<g><ToMovie name='M' movie_name='m' next_scene='s'><OnDone><UseAction name='M'/></OnDone></ToMovie></g>",
+         {"M", "M_OnDone"}},
+        {"<g><Action name='A'><MsgBook record='r'/></Action><UseAction name='A'/><UseAction name='A'/></g>", {}},
+    };
+    for (const QaCycleCase& c : cases) {
+        ScriptBook book;
+        ASSERT_TRUE(book.Load(c.xml, "G")) << c.xml;
+        EXPECT_EQ(book.RefuseCycles(), c.refused.size()) << c.xml;
+        for (const std::string& name : c.refused) {
+            EXPECT_EQ(book.Find(name), nullptr) << name;
+            bool reported = false;
+            for (const std::string& error : book.errors)
+                reported = reported || error == "Action \"" + name + "\" runs itself again; it is refused";
+            EXPECT_TRUE(reported) << name;
+        }
+        // Whatever is left runs and ends.
+        book.Run("G");
+        for (int i = 0; i < 30; ++i)
+            book.Update(0.1f);
+        EXPECT_TRUE(book.running.Empty()) << c.xml;
+    }
+}
+
+TEST(QstActionCycles, ACycleLeftInTheMapIsCutWhileCreatingAndQueried)
+{
+    ActionLogCapture log;
+    ScriptBook book;
+    ASSERT_TRUE(book.Load("<g><Action name='A'><MsgBook record='r'/><UseAction name='A'/></Action></g>", "G"));
+    std::string popup;
+    EXPECT_EQ(book.Find("A")->GetCursorType(&book.actor, popup, nullptr, nullptr), QST_CURSOR_USE);
+    EXPECT_FALSE(book.Find("A")->HasMessage(&book.actor, nullptr, nullptr));
+    QstAction* action = book.Run("A");
+    ASSERT_TRUE(action);
+    EXPECT_TRUE(log.Contains("is nested too deep"));
+    EXPECT_TRUE(action->IsDone());
+}
+
+TEST(QstActionCycles, SharedReferencesThatFanOutAreBounded)
+{
+    // L0 runs L1 eight times, L1 runs L2 eight times, ... : 8^8 leaves.
+    std::string xml = "<g>";
+    for (int level = 0; level < 8; ++level) {
+        xml += "<Action name='L" + std::to_string(level) + "'>";
+        for (int i = 0; i < 8; ++i)
+            xml += "<UseAction name='L" + std::to_string(level + 1) + "'/>";
+        xml += "</Action>";
+    }
+    xml += "<Action name='L8'><Sound sound_name=''/><MsgBubble text='k'/></Action></g>";
+    ActionLogCapture log;
+    ScriptBook book;
+    ASSERT_TRUE(book.Load(xml, "G"));
+    EXPECT_EQ(book.RefuseCycles(), 0u);
+    std::string popup;
+    book.Find("L0")->GetCursorType(&book.actor, popup, nullptr, nullptr);
+    book.Find("L0")->HasMessage(&book.actor, nullptr, nullptr);
+    QstAction* action = book.Run("L0");
+    ASSERT_TRUE(action);
+    EXPECT_LE(QstAction::LiveCount(), QstAction::kMaxLive + 64);
+    book.running.Clear();
+    EXPECT_EQ(QstAction::LiveCount(), 0u);
 }
 
 } // namespace

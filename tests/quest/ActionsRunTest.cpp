@@ -1,8 +1,16 @@
-// Running action scripts: what each kind does, waits, checks, groups.
+// Running action scripts: what each kind does, waits, checks on missing
+// things, groups, the list of running actions and its bounds, and the
+// boards the scripts start through the hooks.
+#include "src/game/quest/QstActor.h"
+#include "src/game/quest/QstBoardHooks.h"
 #include "src/game/quest/QstItem.h"
+#include "src/game/quest/SBackFromHOGData.h"
 #include "src/game/quest/actions/QstAction.h"
+#include "src/game/quest/actions/QstActionToHOG.h"
+#include "src/game/quest/actions/QstActionToMovie.h"
 #include "src/game/quest/actions/QstActionWait.h"
 #include "src/game/quest/actions/QstActionsGroup.h"
+#include "src/game/quest/actions/QstRunningActions.h"
 #include "tests/quest/ActionsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +196,168 @@ TEST(QstActionsGroup, ADestroyedRunningWaitDeletesItsNestedGroup)
     book.running.Clear(); // the sanitizer build checks that nothing leaks
     EXPECT_TRUE(book.running.Empty());
     EXPECT_EQ(book.actor.Calls(), "");
+}
+
+TEST(QstActionCheckState, AMissingItemFailsTheCheckAndIsLoggedOnce)
+{
+    ActionLogCapture log;
+    ScriptBook book;
+    book.actor.items["door"] = "open";
+    ASSERT_TRUE(book.Load("<g><CheckState name='c' item1='door' state1='open' item2='ghost' state2='x'>"
+                          "<ToScene scene_name='s'/></CheckState></g>",
+                          "G"));
+    std::string popup;
+    bool conditional = false;
+    EXPECT_EQ(book.Find("G")->GetCursorType(&book.actor, popup, &conditional, nullptr), QST_CURSOR_NONE);
+    EXPECT_TRUE(conditional);
+    book.Run("G");
+    EXPECT_EQ(book.actor.Calls(), "");
+    EXPECT_EQ(log.Count("QstActionDataCheckState name=\"c\" can't get state for item \"ghost\""), 1);
+}
+
+TEST(QstActionCheckState, RepeatedUnmetChecksDoNotPileUp)
+{
+    ScriptBook book;
+    book.actor.items["door"] = "closed";
+    ASSERT_TRUE(book.Load("<g><CheckState item1='door' state1='open'><Wait time='1'><MsgBook record='r'/></Wait>"
+                          "</CheckState></g>",
+                          "G"));
+    for (int click = 0; click < 100; ++click) {
+        book.Run("G");
+        book.Update(0.02f);
+        EXPECT_LE(book.running.Size(), 1u);
+    }
+    EXPECT_EQ(book.actor.Calls(), "");
+}
+
+// An action that starts another top action from inside the running list's
+// walk (a level won at once, a flying item's follow-up).
+class QaSpawningAction : public QstAction {
+public:
+    QaSpawningAction(QstRunningActions* list, int* updates) : QstAction(nullptr, nullptr), list(list), updates(updates) {}
+    void Start() override {}
+    void Update(float) override
+    {
+        ++*updates;
+        if (spawn) {
+            spawn = false;
+            auto* child = new QaSpawningAction(list, updates);
+            child->spawn = false;
+            list->Add(child);
+            child->Start();
+        }
+        done = finishOnUpdate;
+    }
+    QstRunningActions* list;
+    int* updates;
+    bool spawn = true;
+    bool finishOnUpdate = false;
+};
+
+TEST(QstRunningActions, ActionsAddedDuringTheWalkJoinAfterIt)
+{
+    QstRunningActions list;
+    int updates = 0;
+    for (int i = 0; i < 20; ++i)
+        list.Add(new QaSpawningAction(&list, &updates));
+    list.Update(0.1f);
+    EXPECT_EQ(updates, 20);
+    EXPECT_EQ(list.Size(), 40u);
+    list.Update(0.1f);
+    EXPECT_EQ(updates, 60);
+}
+
+TEST(QstRunningActions, TheListIsBoundedAndClearWaitsForTheWalk)
+{
+    ActionLogCapture log;
+    QstRunningActions list;
+    int updates = 0;
+    size_t added = 0;
+    for (size_t i = 0; i < QstRunningActions::kMaxActions + 10; ++i) {
+        auto* action = new QaSpawningAction(&list, &updates);
+        action->spawn = false;
+        added += list.Add(action);
+    }
+    EXPECT_EQ(added, QstRunningActions::kMaxActions);
+    EXPECT_EQ(list.Size(), QstRunningActions::kMaxActions);
+    EXPECT_TRUE(log.Contains("Too many running actions"));
+
+    // An action that clears the list it runs in.
+    class Clearing : public QstAction {
+    public:
+        explicit Clearing(QstRunningActions* l) : QstAction(nullptr, nullptr), list(l) {}
+        void Start() override {}
+        void Update(float) override { list->Clear(); }
+        QstRunningActions* list;
+    };
+    list.Clear();
+    list.Add(new Clearing(&list));
+    auto* after = new QaSpawningAction(&list, &updates);
+    after->spawn = false;
+    list.Add(after);
+    updates = 0;
+    list.Update(0.1f);
+    EXPECT_TRUE(list.Empty());
+    EXPECT_EQ(updates, 0);
+}
+
+// The boards a script starts, as the screens will provide them.
+class QaFakeBoards : public QstBoardHooks {
+public:
+    QaFakeBoards() { QstBoardHooks::Set(this); }
+    ~QaFakeBoards() override { QstBoardHooks::Set(nullptr); }
+    void StartHOG(const std::string& level, const SBackFromHOGData& data) override
+    {
+        std::string line = "hog " + level + " " + data.sceneName + "," + data.wonActions + "," + data.itemRef + "," +
+                           (data.noToPool ? "1" : "0") + "," + data.hogItem;
+        for (const std::string& item : data.foundItems)
+            line += "," + item;
+        calls.push_back(line);
+    }
+    void StartMovie(const std::string& movie, const SMovieReturnData& data) override
+    {
+        calls.push_back("movie " + movie + " " + data.nextScene + "," + data.onDoneGroup + "," + data.sceneName + "," +
+                        data.itemRef);
+    }
+    void GoToScene(const std::string& scene) override { calls.push_back("scene " + scene); }
+    std::vector<std::string> calls;
+};
+
+TEST(QstBoardHooks, BoardActionsGoThroughTheHooks)
+{
+    QaFakeBoards boards;
+    ScriptBook book;
+    ASSERT_TRUE(book.Load("<g><ToHOG name='H' item1='a' item2='b' scene_name='lvl' hog_item='k' no_to_pool='1'/>"
+                          "<ToMovie name='M' movie_name='intro' next_scene='hall'><OnDone/></ToMovie>"
+                          "<ToScene scene_name='hall'/></g>",
+                          "G"));
+    QstActor actor(nullptr); // no scene: the records name none
+    auto create = [&](const char* name) {
+        return std::unique_ptr<QstAction>(book.Find(name)->CreateAction(&actor, nullptr, book.create));
+    };
+    create("H")->Start();
+    create("M")->Start();
+    create("G_00")->Start();
+    ASSERT_EQ(boards.calls.size(), 3u);
+    EXPECT_EQ(boards.calls[0], "hog lvl ,H_WinHOG,,1,k,a,b");
+    EXPECT_EQ(boards.calls[1], "movie intro hall,M_OnDone,,");
+    EXPECT_EQ(boards.calls[2], "scene hall");
+}
+
+TEST(QstBoardHooks, WithoutHooksBoardActionsOnlyLog)
+{
+    ActionLogCapture log;
+    ScriptBook book;
+    ASSERT_TRUE(book.Load("<g><ToMovie movie_name='intro' next_scene='hall'><OnDone/></ToMovie>"
+                          "<ToScene scene_name='hall'/></g>",
+                          "G"));
+    QstActor actor(nullptr);
+    std::unique_ptr<QstAction> group(book.Find("G")->CreateAction(&actor, nullptr, book.create));
+    // Children are made through the book with its fake actor; run the real one directly.
+    std::unique_ptr<QstAction>(book.Find("G_00")->CreateAction(&actor, nullptr, book.create))->Start();
+    std::unique_ptr<QstAction>(book.Find("G_01")->CreateAction(&actor, nullptr, book.create))->Start();
+    EXPECT_TRUE(log.Contains("no board for the movie \"intro\""));
+    EXPECT_TRUE(log.Contains("no board for the scene \"hall\""));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The inventory strip: its geometry from the interface picture, sliding,
-// scrolling, magnification, hit areas, picking an entry up and dragging it.
+// scrolling, magnification, hit areas, picking an entry up and dragging it;
+// the boards' hooks on the pool and the fire mode that keeps it hidden.
 #include "src/game/quest/QstPoolData.h"
 #include "src/game/quest/QstPoolEntry.h"
 #include "src/game/quest/QstPoolItemDrag.h"
@@ -320,6 +321,47 @@ TEST_F(PoolStripTest, TutorHearsOfPickUpsAndOfUnusedDrags)
     EXPECT_EQ(player.currentTutorialStep, 0);
     player.showTutorial = true;
     player.currentTutorialStep = 0;
+}
+
+// The pool of a cluster outlives its boards: the next board sets its hooks
+// before the last one goes, and the last one must not clear them.
+TEST(PoolBoardHooks, AGoingBoardClearsOnlyItsOwnHooks)
+{
+    QstPoolData pool;
+    Widget firstBoard, secondBoard;
+    int first = 0, second = 0;
+    pool.SetBoardHooks(&firstBoard, [&](QstItem*, const std::string&) { return ++first, true; }, nullptr, nullptr);
+    pool.SetBoardHooks(&secondBoard, [&](QstItem*, const std::string&) { return ++second, false; },
+                       [](const std::u16string&, float) {}, [] { return static_cast<QstTutor*>(nullptr); });
+    pool.ClearBoardHooks(&firstBoard);
+    ASSERT_TRUE(pool.canTakeItem);
+    EXPECT_FALSE(pool.canTakeItem(nullptr, "pool"));
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(first, 0);
+    EXPECT_TRUE(pool.showTooltip);
+    EXPECT_TRUE(pool.getTutor);
+    pool.ClearBoardHooks(&secondBoard);
+    EXPECT_FALSE(pool.canTakeItem);
+    EXPECT_FALSE(pool.showTooltip);
+    EXPECT_FALSE(pool.getTutor);
+    EXPECT_EQ(pool.hooksBoard, nullptr);
+}
+
+TEST(PoolBoardHooks, TheFireModeFlagKeepsTheStripHidden)
+{
+    QstPoolData pool;
+    pool.mousePosition = [] { return TPoint<int>(0, 0); };
+    pool.hintTime = 1.0f; // a hint would call the strip up
+    pool.SetFireMode(true);
+    for (int i = 0; i < 50; ++i)
+        pool.Update(0.02f);
+    EXPECT_TRUE(pool.IsFireMode());
+    EXPECT_EQ(pool.slide, 1.0f);
+    pool.SetFireMode(false);
+    pool.hintTime = 1.0f;
+    for (int i = 0; i < 50; ++i)
+        pool.Update(0.02f);
+    EXPECT_LT(pool.slide, 1.0f);
 }
 
 } // namespace

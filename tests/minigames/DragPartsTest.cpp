@@ -12,7 +12,7 @@
 #include <cmath>
 #include <vector>
 
-namespace Quib::Mg2Test {
+namespace Quib::DragPartTests {
 namespace {
 
 template <class T>
@@ -182,4 +182,4 @@ TEST(ChainRope, CoincidentPointsAndFarEndsStayFinite)
 }
 
 } // namespace
-} // namespace Quib::Mg2Test
+} // namespace Quib::DragPartTests

@@ -1,4 +1,4 @@
-// What a new player meets when leaving and coming back, played through the
+// What a player meets on leaving the game and coming back, played through the
 // game's own input and read from the running game at the marks of the
 // script: the bag a player continues with after a restart, and the pier's
 // fuse box, which the story keeps open until its lever is pulled.
@@ -97,7 +97,7 @@ std::string WalkthroughUpTo(const std::string& line)
     return at == std::string::npos ? all : all.substr(0, at + 1);
 }
 
-TEST(NewPlayer, TheBagComesBackWhenThePlayerContinuesAfterARestart)
+TEST(ComingBack, TheBagComesBackWhenThePlayerContinuesAfterARestart)
 {
     TempDir work;
     const std::string home = work / "home";
@@ -118,7 +118,7 @@ TEST(NewPlayer, TheBagComesBackWhenThePlayerContinuesAfterARestart)
     EXPECT_TRUE(after["used"].bag.empty());
 }
 
-TEST(NewPlayer, ThePierFuseBoxLetsThePlayerGoOnceItsLeverIsPulled)
+TEST(ComingBack, ThePierFuseBoxLetsThePlayerGoOnceItsLeverIsPulled)
 {
     TempDir work;
     const std::string home = work / "home";

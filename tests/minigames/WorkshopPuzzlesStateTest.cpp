@@ -8,14 +8,14 @@
 #include "src/game/minigames/QstFieldPuzzle.h"
 #include "src/game/quest/QstFieldControl.h"
 #include "src/game/quest/QstItem.h"
-#include "tests/minigames/Mg2WorkshopPlay.h"
+#include "tests/minigames/WorkshopPuzzlesPlay.h"
 
 #include <map>
 #include <regex>
 #include <set>
 #include <vector>
 
-namespace Quib::Mg2Test {
+namespace Quib::WorkshopPuzzleTests {
 namespace {
 
 class WorkshopState : public WorkshopPlay {
@@ -285,4 +285,4 @@ TEST_F(WorkshopState, MummyClosedInFireModeIsSavedAimingAndGoesOnWhenOpened)
 }
 
 } // namespace
-} // namespace Quib::Mg2Test
+} // namespace Quib::WorkshopPuzzleTests

@@ -13,7 +13,7 @@
 #include "src/game/quest/QstScene.h"
 #include "tests/minigames/MinigameTestSupport.h"
 
-namespace Quib::Mg1Test {
+namespace Quib::StudyPuzzleTests {
 namespace {
 
 class StudyState : public StudyTest {
@@ -143,4 +143,4 @@ TEST_F(StudyState, TileLockSavedHalfwayKeepsKeysAndTiles)
 }
 
 } // namespace
-} // namespace Quib::Mg1Test
+} // namespace Quib::StudyPuzzleTests

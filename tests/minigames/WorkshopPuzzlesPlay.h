@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace Quib::Mg2Test {
+namespace Quib::WorkshopPuzzleTests {
 
 class WorkshopPlay : public WorkshopTest {
 protected:
@@ -225,4 +225,4 @@ protected:
     }
 };
 
-} // namespace Quib::Mg2Test
+} // namespace Quib::WorkshopPuzzleTests

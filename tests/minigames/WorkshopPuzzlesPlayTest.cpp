@@ -28,12 +28,12 @@
 #include "src/game/quest/Layer/QstParticlesLayerData.h"
 #include "src/particles/ParticlesCommon.h"
 #include "src/particles/cGlobalParticles.h"
-#include "tests/minigames/Mg2WorkshopPlay.h"
+#include "tests/minigames/WorkshopPuzzlesPlay.h"
 
 #include <algorithm>
 #include <vector>
 
-namespace Quib::Mg2Test {
+namespace Quib::WorkshopPuzzleTests {
 
 TEST_F(WorkshopPlay, PuzzleJoinsEveryPartAndWinsOnce)
 {
@@ -524,4 +524,4 @@ TEST_F(WorkshopPlay, MummyMovesTheSystemPointerWhereItMayAndKeepsAnOffsetWhereNo
     EXPECT_NE(mummy->virtualOffset, Point()) << "the pointer wandered";
 }
 
-} // namespace Quib::Mg2Test
+} // namespace Quib::WorkshopPuzzleTests

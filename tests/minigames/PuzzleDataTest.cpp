@@ -1,34 +1,45 @@
-// Data and saved states the puzzles refuse or survive: bad combinations,
-// saved codes and tile lists, missing pictures, a win whose field is gone.
+// Data the puzzles cannot use: field attributes refused with the message
+// they report, saved codes and tile lists that do not fit, missing
+// pictures, a win whose field is gone.
 #include "framework/files/Singletone.h"
-#include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/FileNames.h"
 #include "platform/TextCodecs.h"
 #include "src/GameSettings.h"
 #include "src/Profiles.h"
 #include "src/UserFolders.h"
+#include "src/game/minigames/ChainLayer.h"
 #include "src/game/minigames/DelayActor.h"
+#include "src/game/minigames/QstChainLayerData.h"
+#include "src/game/minigames/QstFieldChain.h"
 #include "src/game/minigames/QstFieldLock15.h"
+#include "src/game/minigames/QstFieldMummy.h"
 #include "src/game/minigames/QstFieldMusicBox.h"
+#include "src/game/minigames/QstFieldPuzzle.h"
 #include "src/game/minigames/QstFieldSeif.h"
+#include "src/game/minigames/QstFieldSpyGlass.h"
 #include "src/game/minigames/QstMinigameMakers.h"
+#include "src/game/quest/Layer/SLoadLayerDataCont.h"
 #include "src/game/quest/QstScene.h"
 #include "src/game/quest/QstXmlElement.h"
-#include "src/game/quest/Layer/SLoadLayerDataCont.h"
 #include "tests/support/AppTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
-namespace Quib::Mg1Test {
+namespace Quib::PuzzleDataTests {
 namespace {
 
-struct MendErrors {
+
+struct ReadErrors {
     std::vector<std::string> texts;
     QstXmlErrorHandler Handler()
     {
@@ -39,9 +50,9 @@ struct MendErrors {
     }
 };
 
-class MinigameMends : public ::testing::Test {
+class PuzzleData : public ::testing::Test {
 protected:
-    MinigameMends() : cwd(env.temp.Path())
+    PuzzleData() : cwd(env.temp.Path())
     {
         RegisterMinigameKinds();
         app.Screen().SetAppWidth(1024);
@@ -54,10 +65,10 @@ protected:
         env.temp.WriteFile("res/game.ini", "[Game]\r\nMinigameSkipTime=30\r\n[Clusters]\r\nroom=room\r\n");
         ClearDirectoryCache();
         LoadGameSettings();
-        Profiles::Instance().AddProfile(u"mender");
-        Profiles::Instance().SelectProfile(u"mender");
+        Profiles::Instance().AddProfile(u"solver");
+        Profiles::Instance().SelectProfile(u"solver");
     }
-    ~MinigameMends() override
+    ~PuzzleData() override
     {
         // The profiles save as they go: before their folder does.
         SingletoneBase::DestroyAll();
@@ -89,12 +100,12 @@ protected:
     Testing::HeadlessAppEnvironment env;
     Testing::ScopedWorkingDirectory cwd;
     Testing::TestApp app;
-    MendErrors errors;
+    ReadErrors errors;
     SLoadLayerDataCont context;
     std::unique_ptr<TiXmlDocument> document;
 };
 
-TEST_F(MinigameMends, SafeRefusesCombinationsThatCannotBeEntered)
+TEST_F(PuzzleData, SafeRefusesCombinationsThatCannotBeEntered)
 {
     for (const char* combination : {"", "1123", "12a4", "7 1", "-12"}) {
         bool loaded = true;
@@ -114,7 +125,7 @@ TEST_F(MinigameMends, SafeRefusesCombinationsThatCannotBeEntered)
     EXPECT_TRUE(errors.texts.empty());
 }
 
-TEST_F(MinigameMends, SafeSceneWithBadCombinationIsReportedWithSceneAndField)
+TEST_F(PuzzleData, SafeSceneWithBadCombinationIsReportedWithSceneAndField)
 {
     env.temp.WriteFile("data/scenes/room.xml",
                        "<Scene ambient_sounds=\"none\"><Field name=\"main\" mask=\"main/\"/>"
@@ -131,7 +142,7 @@ TEST_F(MinigameMends, SafeSceneWithBadCombinationIsReportedWithSceneAndField)
     EXPECT_TRUE(named) << "a message names the scene and the field";
 }
 
-TEST_F(MinigameMends, SafeIgnoresSavedCodesThatDoNotFit)
+TEST_F(PuzzleData, SafeIgnoresSavedCodesThatDoNotFit)
 {
     auto safe = Read<QstFieldSeif>(
         "<Field name=\"vault\" mask=\"v/\" type=\"safe\" combination=\"905\"><OnWin/></Field>", "safe");
@@ -153,7 +164,7 @@ TEST_F(MinigameMends, SafeIgnoresSavedCodesThatDoNotFit)
     EXPECT_FALSE(LoadSaved(*safe, "cur_combination=\"9\""));
 }
 
-TEST_F(MinigameMends, TileLockAcceptsOnlyArrangementsOfTheNineTiles)
+TEST_F(PuzzleData, TileLockAcceptsOnlyArrangementsOfTheNineTiles)
 {
     auto lock = Read<QstFieldLock15>("<Field name=\"tiles\" mask=\"t/\" type=\"lock15\" key1=\"a\" key2=\"a\" "
                                      "key3=\"a\" key4=\"a\"><OnWin/></Field>",
@@ -173,7 +184,7 @@ TEST_F(MinigameMends, TileLockAcceptsOnlyArrangementsOfTheNineTiles)
     EXPECT_FALSE(QstFieldLock15::ParseArrangement("", homes));
 }
 
-TEST_F(MinigameMends, MusicBoxWithoutPicturesNeitherCrashesNorLocks)
+TEST_F(PuzzleData, MusicBoxWithoutPicturesNeitherCrashesNorLocks)
 {
     bool loaded = false;
     auto box = Read<QstFieldMusicBox>("<Field name=\"box\" mask=\"m/\" type=\"musicbox\"><OnWin/></Field>",
@@ -195,7 +206,7 @@ TEST_F(MinigameMends, MusicBoxWithoutPicturesNeitherCrashesNorLocks)
     box->UnloadLayers();
 }
 
-TEST_F(MinigameMends, WinWhoseFieldIsGoneRunsNothing)
+TEST_F(PuzzleData, WinWhoseFieldIsGoneRunsNothing)
 {
     auto safe = Read<QstFieldSeif>(
         "<Field name=\"vault\" mask=\"v/\" type=\"safe\" combination=\"905\"><OnWin/></Field>", "safe");
@@ -210,5 +221,120 @@ TEST_F(MinigameMends, WinWhoseFieldIsGoneRunsNothing)
     app.FlushDeferredDeletes(); // the actor queued by Win finds no owner either
 }
 
+class PuzzleKindLoading : public ::testing::Test {
+protected:
+    PuzzleKindLoading() : cwd(env.temp.Path())
+    {
+        app.Screen().SetAppWidth(1024);
+        app.Screen().SetAppHeight(768);
+        app.Initialize();
+        SetUserDataFolder(Utf8ToUtf16(env.temp / "user"));
+        env.temp.WriteFile("res/game.ini", "[Game]\r\nMinigameSkipTime=30\r\n");
+        ClearDirectoryCache();
+        LoadGameSettings();
+    }
+    ~PuzzleKindLoading() override
+    {
+        // The profiles save as they go: before their folder does.
+        SingletoneBase::DestroyAll();
+        SetUserDataFolder(u".");
+    }
+
+    // Reads the element into a new field of the kind; the reports collected.
+    bool Read(QstFieldMinigame* field, const std::string& xml)
+    {
+        owned.reset(field);
+        errors.clear();
+        document = std::make_unique<TiXmlDocument>();
+        document->Parse(xml.c_str());
+        QstXmlErrorHandler handler{[this](const std::string& error, TiXmlElement*) {
+                                       errors.push_back(error);
+                                       return false;
+                                   }};
+        QstXmlElement element(document->RootElement(), handler);
+        return field->DoInitFromXML(element, context);
+    }
+    bool Reported(const std::string& text) const
+    {
+        for (const std::string& e : errors)
+            if (e.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    Testing::HeadlessAppEnvironment env;
+    Testing::ScopedWorkingDirectory cwd;
+    Testing::TestApp app;
+    SLoadLayerDataCont context;
+    std::unique_ptr<TiXmlDocument> document;
+    std::unique_ptr<QstFieldMinigame> owned;
+    std::vector<std::string> errors;
+};
+
+TEST_F(PuzzleKindLoading, MissingOrBadAttributesAreReportedAndRefused)
+{
+    const std::string win = "<OnWin/>";
+    struct Case {
+        const char* what;
+        std::function<QstFieldMinigame*()> make;
+        std::string xml;
+        const char* message; // null: loads
+    };
+    const Case cases[] = {
+        {"puzzle without range", [] { return new QstFieldPuzzle(nullptr, "puzzle"); },
+         "<Field name=\"p\" mask=\"p/\">" + win + "</Field>", "Attribute \"range\" not found"},
+        {"puzzle with a negative range", [] { return new QstFieldPuzzle(nullptr, "puzzle"); },
+         "<Field name=\"p\" mask=\"p/\" range=\"-4\">" + win + "</Field>", "range"},
+        {"puzzle", [] { return new QstFieldPuzzle(nullptr, "puzzle"); },
+         "<Field name=\"p\" mask=\"p/\" range=\"30\">" + win + "</Field>", nullptr},
+        {"spy glass without time", [] { return new QstFieldSpyGlass(nullptr, "spy_glass"); },
+         "<Field name=\"s\" mask=\"s/\">" + win + "</Field>", "Attribute \"time_out\" not found"},
+        {"spy glass", [] { return new QstFieldSpyGlass(nullptr, "spy_glass"); },
+         "<Field name=\"s\" mask=\"s/\" time_out=\"3\">" + win + "</Field>", nullptr},
+        {"chain without its item", [] { return new QstFieldChain(nullptr, "chain"); },
+         "<Field name=\"c\" mask=\"c/\" chain_item_state=\"x\" target_item1=\"t\" chain_pos1=\"1,2\">" + win + "</Field>",
+         "Attribute \"chain_item_name\" not found"},
+        {"chain without targets", [] { return new QstFieldChain(nullptr, "chain"); },
+         "<Field name=\"c\" mask=\"c/\" chain_item_name=\"h\" chain_item_state=\"x\">" + win + "</Field>",
+         "No one target item declared"},
+        {"chain with an empty anchor", [] { return new QstFieldChain(nullptr, "chain"); },
+         "<Field name=\"c\" mask=\"c/\" chain_item_name=\"h\" chain_item_state=\"x\" target_item1=\"t\" chain_pos1=\"\">" + win +
+             "</Field>",
+         "Attribute \"chain_pos\" can't be empty"},
+        {"chain after a layer the scene lacks", [] { return new QstFieldChain(nullptr, "chain"); },
+         "<Field name=\"c\" mask=\"c/\" chain_item_name=\"h\" chain_item_state=\"x\" insert_chain_after=\"nope\" "
+         "target_item1=\"t\" chain_pos1=\"1,2\">" +
+             win + "</Field>",
+         "Layer \"nope\" not found (attribute \"insert_chain_after\""},
+        {"mummy without hit count", [] { return new QstFieldMummy(nullptr, "mummy"); },
+         "<Field name=\"m\" mask=\"m/\" pool_item_name=\"a:b\" mummy_item_name=\"m\" mummy_item_state=\"s\" "
+         "mummy_item_new_state=\"n\" mummy_item2_name=\"b\">" +
+             win + "</Field>",
+         "Attribute \"hit_count\" not found"},
+    };
+    for (const Case& c : cases) {
+        const bool loaded = Read(c.make(), c.xml);
+        if (c.message) {
+            EXPECT_FALSE(loaded) << c.what;
+            EXPECT_TRUE(Reported(c.message)) << c.what << ": " << (errors.empty() ? "" : errors.back());
+        } else {
+            EXPECT_TRUE(loaded) << c.what << ": " << (errors.empty() ? "" : errors.back());
+        }
+    }
+}
+
+TEST_F(PuzzleKindLoading, ChainAnchorsKeepTheirDefaultsForMissingNumbers)
+{
+    auto* chain = new QstFieldChain(nullptr, "chain");
+    ASSERT_TRUE(Read(chain, "<Field name=\"c\" mask=\"c/\" chain_item_name=\"h\" chain_item_state=\"x\" target_item1=\"t\" "
+                            "chain_pos1=\"12\" target_item2=\"u\" chain_pos2=\",7\"><OnWin/></Field>"));
+    ASSERT_EQ(chain->targets.size(), 2u);
+    EXPECT_EQ(chain->targets[0].layer->chainData->anchorX, 12.0f);
+    EXPECT_EQ(chain->targets[0].layer->chainData->anchorY, 300.0f);
+    EXPECT_EQ(chain->targets[1].layer->chainData->anchorX, 500.0f);
+    EXPECT_EQ(chain->targets[1].layer->chainData->anchorY, 7.0f);
+    EXPECT_FALSE(chain->targets[0].layer->IsTargetVisible()) << "hidden until the chain is out";
+}
+
 } // namespace
-} // namespace Quib::Mg1Test
+} // namespace Quib::PuzzleDataTests

@@ -17,7 +17,7 @@
 #include <cmath>
 #include <memory>
 
-namespace Quib::Mg1Test {
+namespace Quib::MinigameBaseTests {
 namespace {
 
 constexpr float kTwoPiF = 6.2831855f;
@@ -190,4 +190,4 @@ TEST_F(MinigameBase, PuzzleStateIsSavedOnlyWhileOpened)
 }
 
 } // namespace
-} // namespace Quib::Mg1Test
+} // namespace Quib::MinigameBaseTests

@@ -26,7 +26,7 @@
 #include <tuple>
 #include <vector>
 
-namespace Quib::Mg1Test {
+namespace Quib::StudyPuzzleTests {
 namespace {
 
 // Moves of the tile lock: (lock index 0..3, forward).
@@ -370,4 +370,4 @@ TEST_F(StudyPlay, EveryPuzzleDrawsItsPictures)
 }
 
 } // namespace
-} // namespace Quib::Mg1Test
+} // namespace Quib::StudyPuzzleTests
