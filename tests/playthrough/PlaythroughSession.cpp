@@ -131,22 +131,8 @@ public:
         const std::string board = BoardName(*this);
         if (board == lastSumBoard && Timing().UpdateCount() - lastSumUpdate < options.checksumEvery)
             return;
-        GetWidgetManager()->InvalidateAll();
-        GetWidgetManager()->DrawScreen();
-        // The frame as drawn, read back from the screen image.
-        DDImage* drawn = DisplayInterface() ? DisplayInterface()->screenImage : nullptr;
-        if (!drawn)
+        if (!DrawFrame())
             return;
-        frame.width = drawn->width;
-        frame.height = drawn->height;
-        const size_t count = size_t(std::max(drawn->width, 1)) * size_t(std::max(drawn->height, 1));
-        if (frameWords.size() != count)
-            frameWords.assign(count, 0);
-        frame.pixels = frameWords.data();
-        if (!drawn->ReadPictureInto(frame.pixels)) {
-            frame.pixels = nullptr;
-            return;
-        }
         // Only the colour: the alpha byte of an opaque screen is not part of the picture.
         uint32_t crc = uint32_t(crc32(0L, Z_NULL, 0));
         std::vector<uint8_t> row(size_t(frame.width) * 3);
@@ -168,6 +154,37 @@ public:
         frame.pixels = nullptr; // the words are the vector's
         lastSumUpdate = Timing().UpdateCount();
         lastSumBoard = board;
+    }
+
+    // Draws the frame and reads it back into `frame`; false when there is
+    // no screen to read.
+    bool DrawFrame()
+    {
+        GetWidgetManager()->InvalidateAll();
+        GetWidgetManager()->DrawScreen();
+        // The frame as drawn, read back from the screen image.
+        DDImage* drawn = DisplayInterface() ? DisplayInterface()->screenImage : nullptr;
+        if (!drawn)
+            return false;
+        frame.width = drawn->width;
+        frame.height = drawn->height;
+        const size_t count = size_t(std::max(drawn->width, 1)) * size_t(std::max(drawn->height, 1));
+        if (frameWords.size() != count)
+            frameWords.assign(count, 0);
+        frame.pixels = frameWords.data();
+        if (!drawn->ReadPictureInto(frame.pixels)) {
+            frame.pixels = nullptr;
+            return false;
+        }
+        return true;
+    }
+
+    // The frame as it is now into the file.
+    void WriteFrame(const std::string& path)
+    {
+        if (GetWidgetManager() && GetWidgetManager()->screenImage && DrawFrame())
+            ImageLib::WritePng(path, &frame);
+        frame.pixels = nullptr;
     }
 
     void Close()
@@ -276,6 +293,14 @@ SessionResult RunSession(const SessionOptions& options)
         if (record) {
             app->player = std::make_unique<WalkthroughPlayer>(std::move(steps));
             app->player->onMark = options.onMark;
+            if (!options.markShotFolder.empty()) {
+                SessionApp* shooter = app.get();
+                app->player->onMark = [shooter, &options](const std::string& label) {
+                    shooter->WriteFrame(options.markShotFolder + "/" + label + ".png");
+                    if (options.onMark)
+                        options.onMark(label);
+                };
+            }
         }
         // The hint compass's timer lives for the process: made before the
         // run's random numbers are seeded, and made anew once they are, so

@@ -41,6 +41,7 @@ struct SessionOptions {
     int checksumEvery = 100; // 0: no frame is drawn
     int updateLimit = 400000;  // a run that goes on longer fails
     std::string shotFolder;    // when set, every checksummed frame as PNG
+    std::string markShotFolder; // when set, the frame at each "mark" step as <label>.png
     bool verbose = false;
     // The pace of a replay: the fake clock moves this many microseconds
     // more with every update, drawn evenly from [min, max] with the seed;

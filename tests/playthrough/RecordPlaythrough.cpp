@@ -2,9 +2,12 @@
 // it once to make sure the replay agrees, and writes both into the
 // playthrough folder.
 //   record_playthrough [--data DIR] [--walkthrough FILE] [--out DIR]
-//                      [--shots DIR] [--replay-shots DIR] [--every N] [--home DIR] [--verbose]
+//                      [--shots DIR] [--replay-shots DIR] [--every N] [--home DIR]
+//                      [--mark-shots DIR] [--verbose]
 // With --home the player's folders stay in DIR (data/, config/) and the run
 // only records: a way to bring a player to a point of the game.
+// --mark-shots writes the frame at each "mark <label>" step as DIR/<label>.png
+// (scripts/gallery.sh takes the screens of docs/gallery/ so).
 #include "tests/playthrough/PlaythroughSession.h"
 #include "tests/support/TempDir.h"
 
@@ -77,11 +80,13 @@ int main(int argc, char** argv)
             options.checksumEvery = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--home" && hasValue)
             options.userHome = argv[++i];
+        else if (arg == "--mark-shots" && hasValue)
+            options.markShotFolder = argv[++i];
         else if (arg == "--verbose")
             verbose = true;
         else {
             std::cerr << "usage: record_playthrough [--data DIR] [--walkthrough FILE] [--out DIR] [--shots DIR] "
-                         "[--replay-shots DIR] [--every N] [--home DIR] [--verbose]\n";
+                         "[--replay-shots DIR] [--every N] [--home DIR] [--mark-shots DIR] [--verbose]\n";
             return 2;
         }
     }
@@ -93,6 +98,8 @@ int main(int argc, char** argv)
     }
     if (!options.shotFolder.empty())
         fs::create_directories(options.shotFolder);
+    if (!options.markShotFolder.empty())
+        fs::create_directories(options.markShotFolder);
 
     Quib::Testing::TempDir work;
     options.dataFolder = dataFolder;

@@ -33,9 +33,11 @@
 #include "src/game/quest/QstPoolWidget.h"
 #include "src/game/quest/QstScene.h"
 #include "src/game/quest/QstTrashDialog.h"
+#include "src/screens/ExitScreen.h"
 #include "src/screens/GameBoard.h"
 #include "src/screens/MainMenu.h"
 #include "src/screens/Movie.h"
+#include "src/screens/Options.h"
 #include "src/screens/ProfileScreen.h"
 #include "src/game/quest/QstBookButton.h"
 #include "src/ui/HintWidget.h"
@@ -248,13 +250,27 @@ T* FindInTree(WidgetContainer* parent)
 using Testing::FindButton;
 
 // The named button of what is shown: the main menu's play, profiles,
-// options, credits and exit; the profile screen's create, delete, rename
-// and back; a scene's journal, menu and hint; a movie's skip.
+// options, credits and exit; the options' close (options_close), the quit
+// question's "No" (exit_no) and a close-up's help box's close (help_close);
+// the profile screen's create, delete, rename and back; a scene's journal,
+// menu and hint; a movie's skip.
 Widget* NamedButton(GameApp& app, const std::string& name)
 {
     BaseBoard* board = app.CurrentBoard();
     if (!board)
         return nullptr;
+    if (name == "options_close") {
+        Options* options = FindInTree<Options>(board);
+        return options ? FindButton(options, Options::kClose) : nullptr;
+    }
+    if (name == "exit_no") {
+        ExitScreen* question = FindInTree<ExitScreen>(board);
+        return question ? FindButton(question, ExitScreen::kNo) : nullptr;
+    }
+    if (name == "help_close") {
+        QstTutorDialog* help = FindInTree<QstTutorDialog>(board);
+        return help ? help->closeButton : nullptr;
+    }
     if (ProfileScreen* profiles = FindInTree<ProfileScreen>(board)) {
         static const std::map<std::string, int, std::less<>> ids = {
             {"create", ProfileScreen::kCreate}, {"delete", ProfileScreen::kDelete}, {"rename", ProfileScreen::kRename}};
@@ -458,6 +474,7 @@ bool ParseWalkthrough(const std::string& text, std::vector<WalkStep>& steps, std
         {"type", {1, 1}},       {"key", {1, 1}},       {"skip_movie", {0, 0}}, {"solve_field", {1, 1}},
         {"solve_hog", {0, 0}},  {"wait", {1, 1}},      {"move", {2, 2}},       {"click_button", {1, 1}},
         {"click_close", {1, 1}},  {"click_profile", {1, 1}}, {"mark", {1, 1}},
+        {"take_item", {1, 1}},  {"close_help", {0, 0}},
     };
     steps.clear();
     std::istringstream in(text);
@@ -775,6 +792,38 @@ bool WalkthroughPlayer::RunStep(GameApp& app, const WalkStep& step)
             return ClickWhenStable(p.has_value(), p ? p->x : 0, p ? p->y : 0);
         }
         }
+    }
+    if (verb == "close_help") {
+        // A close-up's help box closed, when one shows within a second.
+        const auto p = BoardSettled(app) ? ButtonPoint(app, "help_close") : std::nullopt;
+        if (p)
+            return ClickWhenStable(true, p->x, p->y);
+        return now - stepStart >= kUpdatesPerSecond;
+    }
+    if (verb == "take_item") {
+        // Taken up from the strip; it stays on the mouse.
+        if (!BoardSettled(app))
+            return false;
+        if (phase == 0) {
+            const auto strip = StripPoint(app);
+            if (!strip) {
+                Fail("no inventory strip");
+                return false;
+            }
+            const Point2 s = *strip;
+            Queue(1, [s](HeadlessWindow& w) { w.MouseMove(s.x, s.y); });
+            phase = 1;
+            return false;
+        }
+        if (phase == 1) {
+            const auto p = PoolPoint(app, args[0]);
+            if (ResolveStable(p.has_value(), p ? p->x : 0, p ? p->y : 0, x, y)) {
+                QueueClick(x, y);
+                phase = 2;
+            }
+            return false;
+        }
+        return IsDragged(app, args[0]);
     }
     if (verb == "solve_hog") {
         if (phase == 0) {
