@@ -149,14 +149,14 @@ TEST(QstActionsGroup, UnknownReferenceIsLeftOutAndTheRestRuns)
 {
     ScriptBook book;
     ASSERT_TRUE(book.Load("<g><UseAction name='nowhere'/><MsgBook record='r'/><UseAction name='G_00'/></g>", "G"));
-    auto* group = dynamic_cast<QstActionsGroup*>(book.create(nullptr, "G"));
+    std::unique_ptr<QstAction> made = book.create(nullptr, "G");
+    auto* group = dynamic_cast<QstActionsGroup*>(made.get());
     ASSERT_TRUE(group);
     EXPECT_EQ(group->GetChildCount(), 2u);
     EXPECT_EQ(book.unknownNames, std::vector<std::string>{"nowhere"});
     group->Start();
     EXPECT_EQ(book.actor.Calls(), "Journal r | Journal r");
     EXPECT_TRUE(group->IsDone());
-    delete group;
 }
 
 TEST(QstActionsGroup, AnEmptyGroupIsDoneAtStart)

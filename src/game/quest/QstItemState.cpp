@@ -33,9 +33,10 @@ namespace Quib {
 namespace {
 
 // Hands every description of a tree to the item's scene, which owns them.
-ActionDataVisitor RegisterWithItem(QstItem* item)
+void RegisterWithItem(QstItem* item, std::unique_ptr<QstActionData> tree)
 {
-    return {[item](QstActionData* data) { item->DoAddActionData(std::unique_ptr<QstActionData>(data)); }};
+    HandOverActionTree(std::move(tree),
+                       [item](std::unique_ptr<QstActionData> data) { item->DoAddActionData(std::move(data)); });
 }
 
 // Takes an item layer that is being deleted out of every user list.
@@ -152,11 +153,9 @@ bool QstItemState::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& con
     const std::string prefix = item->GetName() + "." + name;
     if (TiXmlElement* click = xml ? xml->FirstChildElement("OnClick") : nullptr) {
         QstXmlElement cursor(click, element);
-        QstActionsGroupData* group = QstActionsGroupData::Create(&cursor, prefix + "_OnClick");
-        if (group) {
-            clickGroup = group->GetName();
-            group->ForEachData(RegisterWithItem(item));
-        }
+        std::unique_ptr<QstActionsGroupData> group = QstActionsGroupData::Create(&cursor, prefix + "_OnClick");
+        clickGroup = group->GetName();
+        RegisterWithItem(item, std::move(group));
     }
 
     int index = 0;
@@ -177,9 +176,7 @@ bool QstItemState::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& con
                 return cursor.ReportError("Found 2 equal OnUse actions\n(target_item=\"" + entry.targetItem +
                                           "\", target_item_state=\"" + entry.targetState + "\"");
         }
-        QstActionsGroupData* group = QstActionsGroupData::Create(&cursor, entry.groupName);
-        if (group)
-            group->ForEachData(RegisterWithItem(item));
+        RegisterWithItem(item, QstActionsGroupData::Create(&cursor, entry.groupName));
         useEntries.push_back(std::move(entry));
     }
     return true;
