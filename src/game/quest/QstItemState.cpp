@@ -49,18 +49,18 @@ void ForgetLayerUser(SLoadLayerDataCont& context, QstFieldItemLayer* itemLayer)
 }
 
 // The layer and data of a layer element; null for other element names.
-QstLayer* MakeLayerOfElement(const char* tag)
+std::unique_ptr<QstLayer> MakeLayerOfElement(const char* tag)
 {
     if (std::strcmp(tag, "Image") == 0)
-        return new QstImageLayer(new QstImageLayerData(0));
+        return std::make_unique<QstImageLayer>(std::make_unique<QstImageLayerData>(0));
     if (std::strcmp(tag, "Anim") == 0)
-        return new QstAnimLayer(new QstAnimLayerData(0));
+        return std::make_unique<QstAnimLayer>(std::make_unique<QstAnimLayerData>(0));
     if (std::strcmp(tag, "Particles") == 0)
-        return new QstParticlesLayer(new QstParticlesLayerData(0));
+        return std::make_unique<QstParticlesLayer>(std::make_unique<QstParticlesLayerData>(0));
     if (std::strcmp(tag, "Text") == 0)
-        return new QstTextLayer(new QstTextLayerData(0));
+        return std::make_unique<QstTextLayer>(std::make_unique<QstTextLayerData>(0));
     if (std::strcmp(tag, "SeaBack") == 0)
-        return new QstSeaLayer(new QstImageLayerData(0));
+        return std::make_unique<QstSeaLayer>(std::make_unique<QstImageLayerData>(0));
     return nullptr;
 }
 
@@ -97,9 +97,9 @@ bool QstItemState::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& con
             if (info.name != image)
                 continue;
             info.used = true;
-            auto* data = new QstImageLayerData(info.baseZ + static_cast<int32_t>(info.users.size()));
+            auto data = std::make_unique<QstImageLayerData>(info.baseZ + static_cast<int32_t>(info.users.size()));
             data->SetResource(context.directory, info.name);
-            auto* layer = new QstImageLayer(data);
+            auto* layer = new QstImageLayer(std::move(data));
             layer->x = info.x;
             layer->y = info.y;
             auto* itemLayer = new QstFieldItemLayer(layer, this);
@@ -115,10 +115,10 @@ bool QstItemState::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& con
     if (!exitName.empty()) {
         if (PsdLayerInfo* info = context.Find(exitName)) {
             info->used = true;
-            auto* data = new QstImageLayerData(info->baseZ + static_cast<int32_t>(info->users.size()));
+            auto data = std::make_unique<QstImageLayerData>(info->baseZ + static_cast<int32_t>(info->users.size()));
             data->forceLoad = true;
             data->SetResource(context.directory, info->name);
-            auto* layer = new QstImageLayer(data);
+            auto* layer = new QstImageLayer(std::move(data));
             layer->x = info->x;
             layer->y = info->y;
             QstImageLayer::SetDataVisible(layer, false, true);
@@ -133,10 +133,11 @@ bool QstItemState::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& con
 
     TiXmlElement* xml = element.GetElement();
     for (TiXmlElement* child = xml ? xml->FirstChildElement() : nullptr; child; child = child->NextSiblingElement()) {
-        QstLayer* layer = MakeLayerOfElement(child->Value());
+        std::unique_ptr<QstLayer> made = MakeLayerOfElement(child->Value());
+        QstLayer* layer = made.get();
         if (!layer)
             continue;
-        auto* itemLayer = new QstFieldItemLayer(layer, this);
+        auto* itemLayer = new QstFieldItemLayer(made.release(), this);
         QstXmlElement cursor(child, element);
         TPoint<float> position{0.0f, 0.0f};
         if (!layer->data->DoInitFromXML(cursor, context, mask, position, itemLayer)) {
