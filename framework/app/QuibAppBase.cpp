@@ -401,14 +401,14 @@ ImageDisplay* QuibAppBase::Display() const
     return display.get();
 }
 
-DDImage* QuibAppBase::CreateImage(const std::string& fileName, bool applyNow)
+std::unique_ptr<DDImage> QuibAppBase::CreateImage(const std::string& fileName, bool applyNow)
 {
     if (fileName.empty())
         return nullptr;
     std::unique_ptr<ImageLib::Image> picture = ImageLib::LoadImageFile(fileName, true);
     if (!picture)
         return nullptr;
-    auto* image = new DDImage(display.get());
+    auto image = std::make_unique<DDImage>(display.get());
     image->textureFlags |= 8; // an 8-8-8-8 texture
     image->name = fileName;
     if (picture->spareWord) {
@@ -419,10 +419,8 @@ DDImage* QuibAppBase::CreateImage(const std::string& fileName, bool applyNow)
     } else {
         image->AssignPixels(picture->pixels, picture->width, picture->height, applyNow);
     }
-    if (image->width != picture->width || image->height != picture->height) {
-        delete image; // no room for the pixels
-        return nullptr;
-    }
+    if (image->width != picture->width || image->height != picture->height)
+        return nullptr; // no room for the pixels
     return image;
 }
 

@@ -169,7 +169,7 @@ public:
     // picture looked up), textureFlags 8 (an 8-8-8-8 texture) set and named
     // after the file; null for an empty name, a file that cannot be read or
     // pixels there is no room for. The caller owns it.
-    DDImage* CreateImage(const std::string& fileName, bool applyNow) override;
+    std::unique_ptr<DDImage> CreateImage(const std::string& fileName, bool applyNow) override;
     // The shared picture of (name, variant), letter case aside, made on
     // first use: empty for a name starting with "!", else read from the
     // file (null when it cannot be read). created tells whether this call

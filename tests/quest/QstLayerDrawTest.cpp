@@ -271,7 +271,7 @@ public:
         height = 10;
         loaded = true;
     }
-    Font* Clone() const override { return new LayerRecordingFont(*this); }
+    std::unique_ptr<Font> Clone() const override { return std::make_unique<LayerRecordingFont>(*this); }
     int WidthOfChar(char16_t) const override { return 6; }
     int WidthOfCharAfter(char16_t, char16_t) const override { return 6; }
     int WidthOfText(std::u16string_view text, float, float, float) const override { return 6 * int(text.size()); }

@@ -43,7 +43,7 @@ std::deque<std::pair<std::string, ElementSprite*>>& PendingImages()
 std::unique_ptr<DDImage> CreateElementImage(const std::string& path)
 {
     ImageRegistry* registry = DefaultImageRegistry();
-    return std::unique_ptr<DDImage>(registry ? registry->CreateImage(path, true) : nullptr);
+    return registry ? registry->CreateImage(path, true) : nullptr;
 }
 
 } // namespace

@@ -131,7 +131,7 @@ void QstFieldMinigame::Layout()
     QstField::Layout();
     for (MinigamePicture& picture : pictures) {
         picture.image.reset(); // the old one goes before the new one loads
-        picture.image.reset(LoadQstLayerImage(picture.imagePath));
+        picture.image = LoadQstLayerImage(picture.imagePath);
     }
 }
 
