@@ -480,8 +480,12 @@ void QuibAppBase::ShowDialog(int id, Dialog* dialog)
     if (!dialog)
         return;
     const auto shown = dialogMap.find(id);
-    if (shown != dialogMap.end() && shown->second == dialog)
+    if (shown != dialogMap.end() && shown->second.get() == dialog)
         return; // already open
+    const auto elsewhere = std::find_if(dialogMap.begin(), dialogMap.end(),
+                                        [dialog](const auto& entry) { return entry.second.get() == dialog; });
+    if (elsewhere != dialogMap.end())
+        CloseDialog(elsewhere->first, true, false); // it moves to this id
     CloseDialog(id);
 
     if (dialog->width == 0) {
@@ -489,7 +493,7 @@ void QuibAppBase::ShowDialog(int id, Dialog* dialog)
         dialog->SetBounds((screen_.appWidth - dialogWidth) / 2, screen_.appHeight / 5, dialogWidth,
                           dialog->GetPreferredHeight(dialogWidth));
     }
-    dialogMap[id] = dialog;
+    dialogMap.emplace(id, std::unique_ptr<Dialog>(dialog));
     dialogList.push_back(dialog);
     widgetManager->AttachChild(dialog);
     if (dialog->IsModal()) {
@@ -502,7 +506,7 @@ void QuibAppBase::CloseDialog(Dialog* dialog)
 {
     // By the id it is shown under (its own unless shown under another).
     for (const auto& [id, shown] : dialogMap) {
-        if (shown == dialog) {
+        if (shown.get() == dialog) {
             CloseDialog(id, true, true);
             return;
         }
@@ -519,17 +523,19 @@ bool QuibAppBase::CloseDialog(int dialogId, bool removeWidget, bool deleteWidget
     const auto it = dialogMap.find(dialogId);
     if (it == dialogMap.end())
         return false;
-    Dialog* dialog = it->second;
+    std::unique_ptr<Dialog> dialog = std::move(it->second);
     dialogMap.erase(it);
-    dialogList.remove(dialog);
+    dialogList.remove(dialog.get());
     if (removeWidget || deleteWidget)
-        widgetManager->DetachChild(dialog);
+        widgetManager->DetachChild(dialog.get());
     if (dialog->IsModal()) {
         OnModalDialogClosed();
-        widgetManager->PopModalLayer(dialog);
+        widgetManager->PopModalLayer(dialog.get());
     }
     if (deleteWidget)
-        QueueDeferredDelete(dialog);
+        QueueDeferredDelete(dialog.release());
+    else
+        dialog.release(); // the caller's
     return true;
 }
 
