@@ -97,7 +97,7 @@ void BM_CreateImagesOnly(benchmark::State& state)
         }
     for (auto _ : state)
         for (const std::string& name : names)
-            delete App().CreateImage(name, true);
+            App().CreateImage(name, true);
 }
 BENCHMARK(BM_CreateImagesOnly)->Unit(benchmark::kMillisecond)->Repetitions(5);
 

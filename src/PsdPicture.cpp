@@ -296,8 +296,7 @@ void PsdPicture::LoadLayerImage(PsdPictureLayer* layer)
     if (!layer || layer->image)
         return;
     ImageRegistry* registry = DefaultImageRegistry();
-    layer->TakeImage(
-        std::unique_ptr<Image>(registry ? registry->CreateImage(directory + layer->name, true) : nullptr));
+    layer->TakeImage(registry ? registry->CreateImage(directory + layer->name, true) : nullptr);
     if (!layer->image && !layer->missingReported) {
         layer->missingReported = true;
         QUIB_LOG_ERROR("Layered picture \"%s\": no image for layer \"%s\"", directory.c_str(), layer->name.c_str());

@@ -39,10 +39,10 @@ Scenario& Scenario::Instance()
     return scenario;
 }
 
-LevelInfoBase* Scenario::CreateLevelInfo(const std::string& name)
+std::unique_ptr<LevelInfoBase> Scenario::CreateLevelInfo(const std::string& name)
 {
-    auto* info = new LevelInfo(name);
-    index[name] = info;
+    auto info = std::make_unique<LevelInfo>(name);
+    index[name] = info.get();
     return info;
 }
 
@@ -63,7 +63,7 @@ LevelInfo* Scenario::GetLevelInfo(const std::string& name)
     auto found = index.find(name);
     if (found != index.end())
         return found->second;
-    std::unique_ptr<LevelInfoBase> info(CreateLevelInfo(name));
+    std::unique_ptr<LevelInfoBase> info = CreateLevelInfo(name);
     std::string text;
     if (GetGameShellHost().LookupProfileValue(kLevels, name, text))
         info->Parse(text);

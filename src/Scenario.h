@@ -17,7 +17,7 @@ public:
     Scenario(const Scenario&) = delete;
     Scenario& operator=(const Scenario&) = delete;
 
-    LevelInfoBase* CreateLevelInfo(const std::string& name) override;
+    std::unique_ptr<LevelInfoBase> CreateLevelInfo(const std::string& name) override;
     void ClearLevels() override;
     // Forgets every record, then the scenes restore their saved state.
     void LoadAll() override;

@@ -11,7 +11,7 @@ namespace Quib {
 class ScenarioBase {
 public:
     // A new record for the level; the derived scenario keeps its own index.
-    virtual LevelInfoBase* CreateLevelInfo(const std::string& name) = 0;
+    virtual std::unique_ptr<LevelInfoBase> CreateLevelInfo(const std::string& name) = 0;
     // Deletes every record.
     virtual void ClearLevels();
     // Forgets every record.

@@ -31,7 +31,7 @@ DemoDialog::DemoDialog(Kind dialogKind, Procedure dialogProcedure)
     // button handlers.
     dialogListener = nullptr;
     headerFont = std::make_unique<SysFont>("Tahoma", 10, true, false, false);
-    bodyFont.reset(controlFont->Clone());
+    bodyFont = controlFont->Clone();
 
     // The dialog base units of the font: its average letter width and its
     // height.
@@ -50,7 +50,7 @@ DemoDialog::DemoDialog(Kind dialogKind, Procedure dialogProcedure)
         AttachChild(edit.get());
     } else {
         list = std::make_unique<MarkerListBox>();
-        list->font.reset(controlFont->Clone());
+        list->font = controlFont->Clone();
         list->onDoubleClick = [this](int) { Command(DEMO_ID_ITEM, DEMO_NOTIFY_DOUBLE_CLICK); };
         list->onKey = [this](int key) { OnKeyDown(key); };
         AttachChild(list.get());

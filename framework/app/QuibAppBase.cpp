@@ -330,14 +330,14 @@ ImageDisplay* QuibAppBase::Display() const
     return display.get();
 }
 
-DDImage* QuibAppBase::CreateImage(const std::string& fileName, bool applyNow)
+std::unique_ptr<DDImage> QuibAppBase::CreateImage(const std::string& fileName, bool applyNow)
 {
     if (fileName.empty())
         return nullptr;
     std::unique_ptr<ImageLib::Image> picture = ImageLib::LoadImageFile(fileName, true);
     if (!picture)
         return nullptr;
-    auto* image = new DDImage(display.get());
+    auto image = std::make_unique<DDImage>(display.get());
     image->textureFlags |= 8; // an 8-8-8-8 texture
     image->name = fileName;
     // An opaque picture's flags are known without a look at its pixels.
@@ -350,10 +350,8 @@ DDImage* QuibAppBase::CreateImage(const std::string& fileName, bool applyNow)
     } else {
         image->AssignPixels(picture->pixels, picture->width, picture->height, scan);
     }
-    if (image->width != picture->width || image->height != picture->height) {
-        delete image; // no room for the pixels
-        return nullptr;
-    }
+    if (image->width != picture->width || image->height != picture->height)
+        return nullptr; // no room for the pixels
     if (picture->opaque)
         image->NoteOpaquePixels();
     return image;
@@ -411,8 +409,12 @@ void QuibAppBase::ShowDialog(int id, Dialog* dialog)
     if (!dialog)
         return;
     const auto shown = dialogMap.find(id);
-    if (shown != dialogMap.end() && shown->second == dialog)
+    if (shown != dialogMap.end() && shown->second.get() == dialog)
         return; // already open
+    const auto elsewhere = std::find_if(dialogMap.begin(), dialogMap.end(),
+                                        [dialog](const auto& entry) { return entry.second.get() == dialog; });
+    if (elsewhere != dialogMap.end())
+        CloseDialog(elsewhere->first, true, false); // it moves to this id
     CloseDialog(id);
 
     if (dialog->width == 0) {
@@ -420,7 +422,7 @@ void QuibAppBase::ShowDialog(int id, Dialog* dialog)
         dialog->SetBounds((screen_.AppWidth() - dialogWidth) / 2, screen_.AppHeight() / 5, dialogWidth,
                           dialog->GetPreferredHeight(dialogWidth));
     }
-    dialogMap[id] = dialog;
+    dialogMap.emplace(id, std::unique_ptr<Dialog>(dialog));
     dialogList.push_back(dialog);
     widgetManager->AttachChild(dialog);
     if (dialog->IsModal()) {
@@ -433,7 +435,7 @@ void QuibAppBase::CloseDialog(Dialog* dialog)
 {
     // By the id it is shown under (its own unless shown under another).
     for (const auto& [id, shown] : dialogMap) {
-        if (shown == dialog) {
+        if (shown.get() == dialog) {
             CloseDialog(id, true, true);
             return;
         }
@@ -450,17 +452,19 @@ bool QuibAppBase::CloseDialog(int dialogId, bool removeWidget, bool deleteWidget
     const auto it = dialogMap.find(dialogId);
     if (it == dialogMap.end())
         return false;
-    Dialog* dialog = it->second;
+    std::unique_ptr<Dialog> dialog = std::move(it->second);
     dialogMap.erase(it);
-    dialogList.remove(dialog);
+    dialogList.remove(dialog.get());
     if (removeWidget || deleteWidget)
-        widgetManager->DetachChild(dialog);
+        widgetManager->DetachChild(dialog.get());
     if (dialog->IsModal()) {
         OnModalDialogClosed();
-        widgetManager->PopModalLayer(dialog);
+        widgetManager->PopModalLayer(dialog.get());
     }
     if (deleteWidget)
-        QueueDeferredDelete(dialog);
+        QueueDeferredDelete(dialog.release());
+    else
+        dialog.release(); // the caller's
     return true;
 }
 

@@ -106,8 +106,9 @@ public:
     virtual void LoadingThreadProc();
     virtual void SaveRegistrySettings();
     virtual void LoadRegistrySettings();
-    virtual Dialog* CreateDialogWidget(int id, bool modal, const std::u16string& header, const std::u16string& body,
-                                       const std::u16string& footer, int buttonMode);
+    virtual std::unique_ptr<Dialog> CreateDialogWidget(int id, bool modal, const std::u16string& header,
+                                                       const std::u16string& body, const std::u16string& footer,
+                                                       int buttonMode);
     virtual void BeforeCreateWindowHook();
     virtual void BeginPopup();
     virtual void EndPopup();
@@ -165,7 +166,7 @@ public:
     // picture looked up), textureFlags 8 (an 8-8-8-8 texture) set and named
     // after the file; null for an empty name, a file that cannot be read or
     // pixels there is no room for. The caller owns it.
-    DDImage* CreateImage(const std::string& fileName, bool applyNow) override;
+    std::unique_ptr<DDImage> CreateImage(const std::string& fileName, bool applyNow) override;
     // The shared picture of (name, variant), letter case aside, made on
     // first use: empty for a name starting with "!", else read from the
     // file (null when it cannot be read). created tells whether this call
@@ -182,7 +183,8 @@ public:
     // the application width and its preferred height, centred horizontally
     // at a fifth of the application height, attaches it to the widget
     // manager and pushes a modal layer for a modal dialog. The application
-    // owns the dialog from then on.
+    // owns the dialog from then on (a dialog open under another id moves to
+    // this one).
     virtual void ShowDialog(Dialog* dialog);
     virtual void ShowDialog(int id, Dialog* dialog);
     virtual void CloseDialog(Dialog* dialog);
@@ -190,6 +192,7 @@ public:
     // the widget manager, pops its modal layer when it is modal and queues
     // it for deletion; nothing when no dialog has the id.
     void CloseDialog(int dialogId) override;
+    // Without deleteWidget the dialog is the caller's again.
     virtual bool CloseDialog(int dialogId, bool removeWidget, bool deleteWidget);
     virtual int GetDialogCount();
     virtual void OnModalDialogOpened();
@@ -447,7 +450,7 @@ public:
     SharedImageStore& SharedImages() { return sharedImages; }
     DeveloperTools& GetDeveloperTools() { return developerTools; }
     // Open dialogs by id, and in the order shown.
-    const std::map<int, Dialog*>& DialogMap() const { return dialogMap; }
+    const std::map<int, std::unique_ptr<Dialog>>& DialogMap() const { return dialogMap; }
     const std::list<Dialog*>& DialogList() const { return dialogList; }
     DeferredDeleteQueue& DeferredDeletes() { return deferredDeletes; }
     // Entry a + b is min(a + b, 255) for two channel values.
@@ -483,8 +486,8 @@ private:
     SharedImageStore sharedImages{this};
     // Debug: the debug keys and the overlays (on, kind, their images).
     DeveloperTools developerTools;
-    std::map<int, Dialog*> dialogMap; // open dialogs by id, owned
-    std::list<Dialog*> dialogList;    // open dialogs in the order shown
+    std::map<int, std::unique_ptr<Dialog>> dialogMap; // open dialogs by id
+    std::list<Dialog*> dialogList;                    // the same, in the order shown
     DeferredDeleteQueue deferredDeletes;
 
     void ApplyMouseMessage(const WindowMessage& m);

@@ -37,25 +37,26 @@ std::string TimeOfDayText()
 
 } // namespace
 
-Dialog* QuibAppBase::CreateDialogWidget(int id, bool modal, const std::u16string& header,
-                                        const std::u16string& body, const std::u16string& footer, int buttonMode)
+std::unique_ptr<Dialog> QuibAppBase::CreateDialogWidget(int id, bool modal, const std::u16string& header,
+                                                        const std::u16string& body, const std::u16string& footer,
+                                                        int buttonMode)
 {
-    return new Dialog(id, modal, header, body, footer, buttonMode);
+    return std::make_unique<Dialog>(id, modal, header, body, footer, buttonMode);
 }
 
 Dialog* QuibAppBase::OpenDialog(int id, bool modal, const std::u16string& header, const std::u16string& body,
                                 const std::u16string& footer, int buttonMode)
 {
     CloseDialog(id);
-    Dialog* dialog = CreateDialogWidget(id, modal, header, body, footer, buttonMode);
-    ShowDialog(id, dialog);
+    Dialog* dialog = CreateDialogWidget(id, modal, header, body, footer, buttonMode).release();
+    ShowDialog(id, dialog); // the application's from here
     return dialog;
 }
 
 Dialog* QuibAppBase::FindDialog(int id)
 {
     const auto it = dialogMap.find(id);
-    return it == dialogMap.end() ? nullptr : it->second;
+    return it == dialogMap.end() ? nullptr : it->second.get();
 }
 
 int QuibAppBase::GetDialogCount()

@@ -749,7 +749,7 @@ bool ResourceManager::DoLoadFont(FontRes* res)
             Font* source = FindLoadedFont(refId);
             if (!source)
                 return RecordLoadError(*res, "Ref font not found: " + refId);
-            font.reset(source->Clone());
+            font = source->Clone();
         } else {
             font = std::make_unique<BMFont>(res->path);
         }

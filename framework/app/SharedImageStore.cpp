@@ -48,7 +48,7 @@ SharedImageRef SharedImageStore::GetSharedImage(const std::string& name, const s
     if (!name.empty() && name[0] == '!')
         image = std::make_unique<DDImage>(registry->Display());
     else
-        image.reset(registry->CreateImage(name, false));
+        image = registry->CreateImage(name, false);
 
     std::lock_guard lock(mutex);
     auto& slot = entries[key];

@@ -91,7 +91,10 @@ BMFont::BMFont(const BMFont& other) : Font(other), pages(other.pages), mShared(o
 
 BMFont::~BMFont() = default;
 
-Font* BMFont::Clone() const { return new BMFont(*this); }
+std::unique_ptr<Font> BMFont::Clone() const
+{
+    return std::make_unique<BMFont>(*this);
+}
 
 int32_t BMFont::Kerning(const BMFontGlyph& glyph, int32_t previous) const
 {

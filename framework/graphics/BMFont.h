@@ -33,7 +33,7 @@ public:
     BMFont& operator=(const BMFont&) = delete;
     ~BMFont() override;
 
-    Font* Clone() const override;
+    std::unique_ptr<Font> Clone() const override;
     void LayoutText(FRect& r, std::u16string_view text, float x, float y, float scaleX, float scaleY,
                     float spacing, int hAlign, int vAlign) const override;
     // Draws with g's colourise-images flag on and the given colour and

@@ -4,6 +4,7 @@
 #include "framework/core/Rect.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -37,7 +38,7 @@ public:
     Font() = default;
     virtual ~Font();
 
-    virtual Font* Clone() const = 0;
+    virtual std::unique_ptr<Font> Clone() const = 0;
     virtual bool IsLoaded() const;
     virtual int Ascent() const;
     virtual int Descent() const;

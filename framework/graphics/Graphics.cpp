@@ -35,9 +35,15 @@ Graphics::Graphics(const Graphics& other) : GraphicsState(other) {}
 
 Graphics::~Graphics() = default;
 
-Graphics* Graphics::Clone() const { return new Graphics(*this); }
+std::unique_ptr<Graphics> Graphics::Clone() const
+{
+    return std::make_unique<Graphics>(*this);
+}
 
-Graphics* NewGraphicsForImage(Image* image) { return new Graphics(image); }
+std::unique_ptr<Graphics> NewGraphicsForImage(Image* image)
+{
+    return std::make_unique<Graphics>(image);
+}
 
 void Graphics::SaveState() { mSavedStates.push_back(static_cast<const GraphicsState&>(*this)); }
 

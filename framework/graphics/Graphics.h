@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -47,7 +48,7 @@ public:
     Graphics& operator=(const Graphics&) = delete;
     virtual ~Graphics();
 
-    Graphics* Clone() const;
+    std::unique_ptr<Graphics> Clone() const;
 
     // The state stack: last in, first out; a restore with nothing saved
     // does nothing.
@@ -130,7 +131,7 @@ private:
     std::list<GraphicsState> mSavedStates;
 };
 
-// A new Graphics drawing into the image; the caller owns it.
-Graphics* NewGraphicsForImage(Image* image);
+// A new Graphics drawing into the image.
+std::unique_ptr<Graphics> NewGraphicsForImage(Image* image);
 
 } // namespace Quib

@@ -7,6 +7,7 @@
 #include "platform/DisplaySurface.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -67,8 +68,8 @@ public:
     // The display, or null while there is none.
     virtual ImageDisplay* Display() const = 0;
     // A new display image holding the picture file; null when it cannot be
-    // read. The caller owns it.
-    virtual DDImage* CreateImage(const std::string& fileName, bool applyNow) = 0;
+    // read.
+    virtual std::unique_ptr<DDImage> CreateImage(const std::string& fileName, bool applyNow) = 0;
 
     // The lock of the image set: the display's critical section, or the
     // registry's own while there is no display.

@@ -60,7 +60,10 @@ SysFont::SysFont(const SysFont& other) : Font(), faceName(other.faceName)
 
 SysFont::~SysFont() = default;
 
-Font* SysFont::Clone() const { return new SysFont(*this); }
+std::unique_ptr<Font> SysFont::Clone() const
+{
+    return std::make_unique<SysFont>(*this);
+}
 
 void SysFont::CreateGdiFont(const std::string& face, int pointSize, bool bold, int /*charset*/, bool italic,
                             bool underline, bool useDeviceDpi)

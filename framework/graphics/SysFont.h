@@ -25,7 +25,7 @@ public:
     SysFont& operator=(const SysFont&) = delete;
     ~SysFont() override;
 
-    Font* Clone() const override;
+    std::unique_ptr<Font> Clone() const override;
     void LayoutText(FRect& r, std::u16string_view text, float x, float y, float scaleX, float scaleY,
                     float spacing, int hAlign, int vAlign) const override;
     void RenderText(Graphics& g, int x, int y, std::u16string_view text, const Color& color, const Rect& clip,

@@ -85,12 +85,12 @@ void Dialog::SetButtonFont(Font* newFont)
 
 void Dialog::SetTitleFont(Font* newFont)
 {
-    headerFont.reset(newFont ? newFont->Clone() : nullptr);
+    headerFont = newFont ? newFont->Clone() : nullptr;
 }
 
 void Dialog::SetTextFont(Font* newFont)
 {
-    bodyFont.reset(newFont ? newFont->Clone() : nullptr);
+    bodyFont = newFont ? newFont->Clone() : nullptr;
 }
 
 void Dialog::EnsureFonts()

@@ -316,8 +316,8 @@ void EditWidget::ScrollToCursor(bool largeSteps)
 void EditWidget::SetFont(const Font* newFont, const Font* widthCheckFont)
 {
     // Cloned before the old fonts go: either argument may be one of them.
-    std::unique_ptr<Font> kept(newFont ? newFont->Clone() : nullptr);
-    std::unique_ptr<Font> check(widthCheckFont ? widthCheckFont->Clone() : nullptr);
+    std::unique_ptr<Font> kept = newFont ? newFont->Clone() : nullptr;
+    std::unique_ptr<Font> check = widthCheckFont ? widthCheckFont->Clone() : nullptr;
     font = std::move(kept);
     widthCheckFonts.clear();
     if (check)

@@ -85,7 +85,7 @@ void AboutScreen::Init()
     creditsImage = std::make_unique<MemoryImage>();
     creditsImage->Resize(imageWidth, imageHeight);
     if (bold && plain) {
-        std::unique_ptr<Graphics> g(NewGraphicsForImage(creditsImage.get()));
+        std::unique_ptr<Graphics> g = NewGraphicsForImage(creditsImage.get());
         g->ClearArea(imageWidth, imageHeight);
         g->color = Color::White;
         g->font = bold;

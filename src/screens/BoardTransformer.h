@@ -2,6 +2,7 @@
 #include "framework/widgets/Widget.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Quib {
@@ -62,9 +63,9 @@ int ParseScreenEffect(const std::string& name, int defaultKind);
 // The started transition from the old board to the new one (null: the new
 // board loads first), chosen by the [ScreenEffect] key "<Old>To<New>", else
 // by "default" (read at the first call of the process). Both boards are
-// hidden until it finishes. The caller owns it and attaches it.
-BoardTransformer* CreateBoardTransformer(BaseBoard* oldBoard, BaseBoard* newBoard,
-                                         BoardTransformerListener* listener);
+// hidden until it finishes. The caller attaches it.
+std::unique_ptr<BoardTransformer> CreateBoardTransformer(BaseBoard* oldBoard, BaseBoard* newBoard,
+                                                         BoardTransformerListener* listener);
 
 // Forgets the default kind, so that the next call reads it again.
 void ResetDefaultScreenEffect();

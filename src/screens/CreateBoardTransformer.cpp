@@ -24,16 +24,16 @@ std::optional<int>& DefaultKind()
     return kind;
 }
 
-BoardTransformer* NewTransformer(int kind)
+std::unique_ptr<BoardTransformer> NewTransformer(int kind)
 {
     switch (kind) {
-    case SCREEN_EFFECT_FADE: return new BoardTransformerFade();
-    case SCREEN_EFFECT_SLIDE: return new BoardTransformerSlide();
-    case SCREEN_EFFECT_PAGE: return new BoardTransformerPager();
-    case SCREEN_EFFECT_FADE_IN: return new BoardTransformerFadeIn();
-    case SCREEN_EFFECT_TO_MOVIE: return new BoardTransformerToMovie();
-    case SCREEN_EFFECT_FROM_MOVIE: return new BoardTransformerFromMovie();
-    default: return new BoardTransformerEmpty();
+    case SCREEN_EFFECT_FADE: return std::make_unique<BoardTransformerFade>();
+    case SCREEN_EFFECT_SLIDE: return std::make_unique<BoardTransformerSlide>();
+    case SCREEN_EFFECT_PAGE: return std::make_unique<BoardTransformerPager>();
+    case SCREEN_EFFECT_FADE_IN: return std::make_unique<BoardTransformerFadeIn>();
+    case SCREEN_EFFECT_TO_MOVIE: return std::make_unique<BoardTransformerToMovie>();
+    case SCREEN_EFFECT_FROM_MOVIE: return std::make_unique<BoardTransformerFromMovie>();
+    default: return std::make_unique<BoardTransformerEmpty>();
     }
 }
 
@@ -53,8 +53,8 @@ int ParseScreenEffect(const std::string& name, int defaultKind)
     return defaultKind;
 }
 
-BoardTransformer* CreateBoardTransformer(BaseBoard* oldBoard, BaseBoard* newBoard,
-                                         BoardTransformerListener* listener)
+std::unique_ptr<BoardTransformer> CreateBoardTransformer(BaseBoard* oldBoard, BaseBoard* newBoard,
+                                                         BoardTransformerListener* listener)
 {
     std::optional<int>& defaultKind = DefaultKind();
     if (!defaultKind)
@@ -64,7 +64,7 @@ BoardTransformer* CreateBoardTransformer(BaseBoard* oldBoard, BaseBoard* newBoar
     const std::string newName = newBoard ? newBoard->GetBoardName() : std::string();
     const int kind = ParseScreenEffect(GetGameIniString(oldName + "To" + newName, kEffectSection), *defaultKind);
 
-    BoardTransformer* transformer = NewTransformer(kind);
+    std::unique_ptr<BoardTransformer> transformer = NewTransformer(kind);
     if (oldBoard && newBoard)
         transformer->SetBoundsRect(oldBoard->GetBounds().Union(newBoard->GetBounds()));
     else if (oldBoard)

@@ -445,17 +445,15 @@ void GameApp::DoSwitchToBoard(BaseBoard* board)
         return;
     }
 
-    BoardTransformer* transformer = nullptr;
     if (!board->needsLoading) {
         board->LoadImages();
         board->Start();
         GetWidgetManager()->AttachChild(board);
-        transformer = CreateBoardTransformer(currentBoard, board, this);
+        boardTransformer = CreateBoardTransformer(currentBoard, board, this);
     } else {
-        transformer = CreateBoardTransformer(currentBoard, nullptr, this);
+        boardTransformer = CreateBoardTransformer(currentBoard, nullptr, this);
     }
-    boardTransformer.reset(transformer);
-    if (transformer) {
+    if (BoardTransformer* transformer = boardTransformer.get()) {
         // Nothing the player does reaches a board while it runs: a click or
         // a key could otherwise start another switch.
         currentBoard->SetDisabled(true);

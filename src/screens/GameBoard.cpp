@@ -346,9 +346,9 @@ void GameBoard::ShowToolTip(const std::u16string& text, float seconds)
         tooltip->SetText(text, seconds);
 }
 
-OptionsFunc* GameBoard::MakeBoardFactory()
+std::unique_ptr<OptionsFunc> GameBoard::MakeBoardFactory()
 {
-    return new OptionsBoardFunc<GameBoard>(boardName);
+    return std::make_unique<OptionsBoardFunc<GameBoard>>(boardName);
 }
 
 void SetNotebookAttention(QstBookButton* button, bool on, bool dimMode)

@@ -50,8 +50,8 @@ public:
     void DoExit() override {}
     void ButtonDepress(int id) override;
 
-    // A factory that builds this board again (owned by the caller).
-    virtual OptionsFunc* MakeBoardFactory();
+    // A factory that builds this board again.
+    virtual std::unique_ptr<OptionsFunc> MakeBoardFactory();
 
     void ShowJournalAttention();
     void ShowToolTip(const std::u16string& text, float seconds);

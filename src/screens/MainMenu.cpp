@@ -133,7 +133,7 @@ void MainMenu::SetPlayerName(const std::u16string& name)
     nameImage = std::make_unique<MemoryImage>();
     nameImage->Resize(std::max(textWidth, 0), std::max(font->Height(), 0));
     if (nameImage->width > 0 && nameImage->height > 0) {
-        std::unique_ptr<Graphics> g(NewGraphicsForImage(nameImage.get()));
+        std::unique_ptr<Graphics> g = NewGraphicsForImage(nameImage.get());
         g->ClearArea(nameImage->width, nameImage->height);
         g->font = font;
         g->color = Color::White;

@@ -57,7 +57,7 @@ Movie::Movie(const std::string& name) : GameBase(false, name), movieName(name)
         Sounds::Instance().LoadIni();
     }
     if (GameApp* app = GetGameApp())
-        fastPicture.reset(app->CreateImage("data\\images\\fast", true));
+        fastPicture = app->CreateImage("data\\images\\fast", true);
 }
 
 Movie::~Movie()

@@ -24,8 +24,8 @@ TitleScreen::TitleScreen() : BaseBoard(false)
     for (const std::string& name : names) {
         if (name.empty() || !gQuibAppBase)
             continue;
-        if (DDImage* image = gQuibAppBase->CreateImage(name, true))
-            logos.emplace_back(image);
+        if (std::unique_ptr<DDImage> image = gQuibAppBase->CreateImage(name, true))
+            logos.push_back(std::move(image));
     }
 }
 

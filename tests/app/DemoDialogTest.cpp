@@ -150,7 +150,7 @@ TEST_F(DemoDialogTest, WithoutAProcedureOkAndEscapeEndTheDialog)
     app.steps.push_back([&] { app.GetWidgetManager()->HandleKeyDown(VK_ESCAPE); });
     EXPECT_EQ(ShowJumpToTimeDialog(app, nullptr), DEMO_ID_CANCEL);
     app.steps.push_back([&] {
-        DemoDialog* d = static_cast<DemoDialog*>(app.DialogMap().at(DemoDialog::kJumpToTimeDialogId));
+        DemoDialog* d = static_cast<DemoDialog*>(app.DialogMap().at(DemoDialog::kJumpToTimeDialogId).get());
         Click(Centre(*d->yesButton), CLICK_LEFT);
     });
     EXPECT_EQ(ShowJumpToTimeDialog(app, nullptr), DEMO_ID_OK);

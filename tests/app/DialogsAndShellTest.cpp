@@ -82,6 +82,26 @@ TEST(AppDialogs, OpenFindCountAndClose)
     app.FlushDeferredDeletes();
 }
 
+TEST(AppDialogs, ADialogShownUnderAnotherIdMovesToIt)
+{
+    ShellApp app;
+    Dialog* d = app.OpenDialog(7, true, u"", u"", u"", DIALOG_BUTTONS_OK_CANCEL);
+    app.ShowDialog(8, d);
+    EXPECT_EQ(app.FindDialog(7), nullptr);
+    EXPECT_EQ(app.FindDialog(8), d);
+    EXPECT_EQ(app.GetDialogCount(), 1);
+    EXPECT_EQ(app.DialogList(), (std::list<Dialog*>{d}));
+    EXPECT_EQ(app.GetWidgetManager()->modalLayers.size(), 1u);
+    EXPECT_FALSE(app.DeferredDeletes().Contains(d));
+
+    // Closed once, deleted once.
+    app.CloseDialog(d);
+    EXPECT_EQ(app.GetDialogCount(), 0);
+    EXPECT_TRUE(app.GetWidgetManager()->modalLayers.empty());
+    EXPECT_FALSE(app.GetWidgetManager()->ContainsChild(d));
+    app.FlushDeferredDeletes();
+}
+
 // Notes whether the application's input belonged to the box while it was
 // up.
 struct PopupWatchingSink : CapturingSink {

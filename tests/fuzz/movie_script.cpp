@@ -18,7 +18,7 @@ namespace {
 class FuzzImages : public ImageRegistry {
 public:
     ImageDisplay* Display() const override { return nullptr; }
-    DDImage* CreateImage(const std::string& fileName, bool applyNow) override
+    std::unique_ptr<DDImage> CreateImage(const std::string& fileName, bool applyNow) override
     {
         if (fileName.find("missing") != std::string::npos)
             return nullptr;
@@ -27,7 +27,7 @@ public:
         std::vector<uint32_t> words(size_t(w * h));
         for (size_t i = 0; i < words.size(); ++i)
             words[i] = i % 2 ? 0xFF8040C0u : 0x7F20E010u;
-        auto* image = new DDImage(nullptr);
+        auto image = std::make_unique<DDImage>(nullptr);
         image->AssignPixels(words.data(), w, h, applyNow);
         return image;
     }

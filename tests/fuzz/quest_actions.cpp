@@ -77,19 +77,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     Script script;
     script.actor.map = &script.map;
-    script.create = {[&script](QstItem* item, const std::string& name) -> QstAction* {
+    script.create = {[&script](QstItem* item, const std::string& name) -> std::unique_ptr<QstAction> {
         QstActionData* data = script.actor.FindActionData(name);
         return data ? data->CreateAction(&script.actor, item, script.create) : nullptr;
     }};
     QstXmlElement cursor(root, QstXmlErrorHandler{});
-    QstActionsGroupData::Create(&cursor, "root")->ForEachData(ActionDataVisitor{[&script](QstActionData* data) {
-        std::unique_ptr<QstActionData> taken(data);
-        const std::string name = taken->GetName();
-        if (script.map.count(name))
-            script.refused.push_back(std::move(taken));
-        else
-            script.map.emplace(name, std::move(taken));
-    }});
+    HandOverActionTree(QstActionsGroupData::Create(&cursor, "root"),
+                       [&script](std::unique_ptr<QstActionData> taken) {
+                           const std::string name = taken->GetName();
+                           if (script.map.count(name))
+                               script.refused.push_back(std::move(taken));
+                           else
+                               script.map.emplace(name, std::move(taken));
+                       });
     RefuseActionCycles(script.map, script.refused);
 
     std::vector<std::string> names;
@@ -103,8 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     QstRunningActions running;
     for (const std::string& name : names) {
-        QstAction* action = script.create(nullptr, name);
-        if (action && running.Add(action))
+        std::unique_ptr<QstAction> made = script.create(nullptr, name);
+        QstAction* action = made.get();
+        if (action && running.Add(std::move(made)))
             action->Start();
         if (running.Size() > QstRunningActions::kMaxActions)
             Fuzz::Fail("running list over its bound");

@@ -39,7 +39,7 @@ public:
         loaded = true;
     }
 
-    Font* Clone() const override { return new FakeFont(*this); }
+    std::unique_ptr<Font> Clone() const override { return std::make_unique<FakeFont>(*this); }
     int CharWidth(char16_t c) const
     {
         auto it = widths.find(c);

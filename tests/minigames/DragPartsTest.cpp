@@ -147,7 +147,7 @@ TEST(ChainRope, NodesFollowTheDistanceToTheEnd)
     };
     for (const Case& c : {Case{0.0f, 120.0f, 3u, 10.0f}, Case{0.0f, 30.0f, 1u, 0.0f}, Case{0.0f, 0.0f, 1u, 0.0f},
                           Case{110.0f, 0.0f, 2u, 0.0f}}) {
-        ChainLayer rope(new QstChainLayerData(0), 10.0f, 55.0f);
+        ChainLayer rope(std::make_unique<QstChainLayerData>(0), 10.0f, 55.0f);
         rope.Simulate(c.vx, c.vy);
         ASSERT_EQ(rope.nodes.size(), c.nodes) << c.vx << "," << c.vy;
         EXPECT_NEAR(rope.links[0].targetLength, c.firstTarget, 1e-3f);
@@ -168,7 +168,7 @@ TEST(ChainRope, CoincidentPointsAndFarEndsStayFinite)
     SatisfyDistance(x1, y1, 1.0f, x2, y2, 1.0f, 55.0f);
     EXPECT_EQ(x1, 5.0f);
     EXPECT_EQ(y2, 5.0f);
-    ChainLayer rope(new QstChainLayerData(0), 10.0f, 55.0f);
+    ChainLayer rope(std::make_unique<QstChainLayerData>(0), 10.0f, 55.0f);
     rope.Simulate(0.0f, 30.0f);
     for (int i = 0; i < 50; ++i)
         rope.Simulate(float(i * 40), float(300 - i * 13));

@@ -71,7 +71,7 @@ TEST(QstActionFactory, MakesEveryKindByExactElementName)
         {"DisablePopupClose", QaKindIs<QstActionDataDisablePopupClose>()},
     };
     for (const QaFactoryCase& c : cases) {
-        std::unique_ptr<QstActionData> data(CreateActionData(c.element, "n"));
+        std::unique_ptr<QstActionData> data = CreateActionData(c.element, "n");
         ASSERT_TRUE(data) << c.element;
         EXPECT_TRUE(c.isKind(data.get())) << c.element;
         EXPECT_EQ(data->GetName(), "n");

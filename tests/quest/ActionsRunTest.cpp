@@ -157,14 +157,14 @@ TEST(QstActionsGroup, UnknownReferenceIsLeftOutAndTheRestRuns)
 {
     ScriptBook book;
     ASSERT_TRUE(book.Load("<g><UseAction name='nowhere'/><MsgBook record='r'/><UseAction name='G_00'/></g>", "G"));
-    auto* group = dynamic_cast<QstActionsGroup*>(book.create(nullptr, "G"));
+    std::unique_ptr<QstAction> made = book.create(nullptr, "G");
+    auto* group = dynamic_cast<QstActionsGroup*>(made.get());
     ASSERT_TRUE(group);
     EXPECT_EQ(group->GetChildCount(), 2u);
     EXPECT_EQ(book.unknownNames, std::vector<std::string>{"nowhere"});
     group->Start();
     EXPECT_EQ(book.actor.Calls(), "Journal r | Journal r");
     EXPECT_TRUE(group->IsDone());
-    delete group;
 }
 
 TEST(QstActionsGroup, AnEmptyGroupIsDoneAtStart)
@@ -241,10 +241,10 @@ public:
         ++*updates;
         if (spawn) {
             spawn = false;
-            auto* child = new QaSpawningAction(list, updates);
+            auto child = std::make_unique<QaSpawningAction>(list, updates);
             child->spawn = false;
-            list->Add(child);
             child->Start();
+            list->Add(std::move(child));
         }
         done = finishOnUpdate;
     }
@@ -259,7 +259,7 @@ TEST(QstRunningActions, ActionsAddedDuringTheWalkJoinAfterIt)
     QstRunningActions list;
     int updates = 0;
     for (int i = 0; i < 20; ++i)
-        list.Add(new QaSpawningAction(&list, &updates));
+        list.Add(std::make_unique<QaSpawningAction>(&list, &updates));
     list.Update(0.1f);
     EXPECT_EQ(updates, 20);
     EXPECT_EQ(list.Size(), 40u);
@@ -274,9 +274,9 @@ TEST(QstRunningActions, TheListIsBoundedAndClearWaitsForTheWalk)
     int updates = 0;
     size_t added = 0;
     for (size_t i = 0; i < QstRunningActions::kMaxActions + 10; ++i) {
-        auto* action = new QaSpawningAction(&list, &updates);
+        auto action = std::make_unique<QaSpawningAction>(&list, &updates);
         action->spawn = false;
-        added += list.Add(action);
+        added += list.Add(std::move(action));
     }
     EXPECT_EQ(added, QstRunningActions::kMaxActions);
     EXPECT_EQ(list.Size(), QstRunningActions::kMaxActions);
@@ -291,10 +291,10 @@ TEST(QstRunningActions, TheListIsBoundedAndClearWaitsForTheWalk)
         QstRunningActions* list;
     };
     list.Clear();
-    list.Add(new Clearing(&list));
-    auto* after = new QaSpawningAction(&list, &updates);
+    list.Add(std::make_unique<Clearing>(&list));
+    auto after = std::make_unique<QaSpawningAction>(&list, &updates);
     after->spawn = false;
-    list.Add(after);
+    list.Add(std::move(after));
     updates = 0;
     list.Update(0.1f);
     EXPECT_TRUE(list.Empty());
@@ -332,9 +332,7 @@ TEST(QstBoardHooks, BoardActionsGoThroughTheHooks)
                           "<ToScene scene_name='hall'/></g>",
                           "G"));
     QstActor actor(nullptr); // no scene: the records name none
-    auto create = [&](const char* name) {
-        return std::unique_ptr<QstAction>(book.Find(name)->CreateAction(&actor, nullptr, book.create));
-    };
+    auto create = [&](const char* name) { return book.Find(name)->CreateAction(&actor, nullptr, book.create); };
     create("H")->Start();
     create("M")->Start();
     create("G_00")->Start();
@@ -354,8 +352,8 @@ TEST(QstBoardHooks, WithoutHooksBoardActionsOnlyLog)
     QstActor actor(nullptr);
     std::unique_ptr<QstAction> group(book.Find("G")->CreateAction(&actor, nullptr, book.create));
     // Children are made through the book with its fake actor; run the real one directly.
-    std::unique_ptr<QstAction>(book.Find("G_00")->CreateAction(&actor, nullptr, book.create))->Start();
-    std::unique_ptr<QstAction>(book.Find("G_01")->CreateAction(&actor, nullptr, book.create))->Start();
+    book.Find("G_00")->CreateAction(&actor, nullptr, book.create)->Start();
+    book.Find("G_01")->CreateAction(&actor, nullptr, book.create)->Start();
     EXPECT_TRUE(log.Contains("no board for the movie \"intro\""));
     EXPECT_TRUE(log.Contains("no board for the scene \"hall\""));
 }

@@ -167,7 +167,7 @@ namespace {
 ScriptBook::ScriptBook()
 {
     actor.map = &map;
-    create = {[this](QstItem* item, const std::string& name) -> QstAction* {
+    create = {[this](QstItem* item, const std::string& name) -> std::unique_ptr<QstAction> {
         QstActionData* data = Find(name);
         if (!data) {
             unknownNames.push_back(name);
@@ -196,17 +196,16 @@ bool ScriptBook::Load(const std::string& xml, const std::string& groupName)
                              errors.push_back(error);
                              return false;
                          }});
-    QstActionsGroupData* group = QstActionsGroupData::Create(&cursor, groupName);
-    group->ForEachData(ActionDataVisitor{[this](QstActionData* data) {
-        std::unique_ptr<QstActionData> taken(data);
-        const std::string name = taken->GetName();
-        if (map.count(name)) {
-            errors.push_back("Action \"" + name + "\" already exists");
-            refused.push_back(std::move(taken));
-        } else {
-            map.emplace(name, std::move(taken));
-        }
-    }});
+    HandOverActionTree(QstActionsGroupData::Create(&cursor, groupName),
+                       [this](std::unique_ptr<QstActionData> taken) {
+                           const std::string name = taken->GetName();
+                           if (map.count(name)) {
+                               errors.push_back("Action \"" + name + "\" already exists");
+                               refused.push_back(std::move(taken));
+                           } else {
+                               map.emplace(name, std::move(taken));
+                           }
+                       });
     return errors.size() == before;
 }
 
@@ -217,10 +216,9 @@ size_t ScriptBook::RefuseCycles()
 
 QstAction* ScriptBook::Run(const std::string& name, QstItem* item)
 {
-    QstAction* action = create(item, name);
-    if (!action)
-        return nullptr;
-    if (!running.Add(action))
+    std::unique_ptr<QstAction> made = create(item, name);
+    QstAction* action = made.get();
+    if (!action || !running.Add(std::move(made)))
         return nullptr;
     action->Start();
     return action;

@@ -34,12 +34,12 @@ protected:
     {
         for (float x : {20.0f, 50.0f}) {
             MemoryImage* picture = NewSolidPicture(10, 10, 0xFFFFFFFFu);
-            auto* data = new QstImageLayerData(0);
+            auto data = std::make_unique<QstImageLayerData>(0);
             data->image.reset(picture);
             data->width = 10.0f;
             data->height = 10.0f;
             data->loaded = true;
-            auto* layer = new QstImageLayer(data);
+            auto* layer = new QstImageLayer(std::move(data));
             layer->x = x;
             layer->y = 20.0f;
             field.layers.emplace_back(new QstFieldLayer(layer));

@@ -46,7 +46,7 @@ public:
 // Hits inside its rectangle; draws by recording the colour and origin.
 class TestLayer : public QstLayer {
 public:
-    TestLayer(TestLayerData* d, float px, float py) : QstLayer(d)
+    TestLayer(std::unique_ptr<TestLayerData> d, float px, float py) : QstLayer(std::move(d))
     {
         x = px;
         y = py;
@@ -74,7 +74,7 @@ public:
 
 inline TestLayer* MakeLayer(int32_t depth, float px, float py, float w, float h, const std::string& res = "layer")
 {
-    return new TestLayer(new TestLayerData(depth, w, h, res), px, py);
+    return new TestLayer(std::make_unique<TestLayerData>(depth, w, h, res), px, py);
 }
 
 inline TestLayerData* DataOf(QstFieldLayer* layer) { return static_cast<TestLayerData*>(layer->GetLayer()->data); }

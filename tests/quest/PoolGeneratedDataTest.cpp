@@ -74,7 +74,7 @@ protected:
 
 TEST_F(PoolGeneratedDataTest, TrashLayoutHasWhatTheDialogsRead)
 {
-    std::unique_ptr<PsdPicture> layout(LoadTrashLayout());
+    std::unique_ptr<PsdPicture> layout = LoadTrashLayout();
     for (const char* name : {"dark", "close/close_in", "close/close_ac"})
         Layer(*layout, name);
     const Rect bounds = Layer(*layout, "back").Union(Layer(*layout, "bottom"));

@@ -15,9 +15,9 @@ using namespace Testing;
 
 // Frames of 2 x 2 pixels side by side, frame i at (2 i, 0), with the
 // given pixel word, loaded.
-QstAnimLayerData* AnimData(int frames, float frameTime, bool loop, uint32_t pixel = 0xFF000000)
+std::unique_ptr<QstAnimLayerData> AnimData(int frames, float frameTime, bool loop, uint32_t pixel = 0xFF000000)
 {
-    auto* data = new QstAnimLayerData(0);
+    auto data = std::make_unique<QstAnimLayerData>(0);
     for (int i = 0; i < frames; ++i) {
         QstAnimFrame frame;
         frame.name = "anim/" + std::to_string(i);

@@ -61,12 +61,12 @@ MemoryImage* PatternPicture(int scale = 1)
 template <class L = QstImageLayer>
 std::unique_ptr<L> LayerOver(MemoryImage* picture, float x, float y)
 {
-    auto* data = new QstImageLayerData(0);
+    auto data = std::make_unique<QstImageLayerData>(0);
     data->image.reset(picture);
     data->width = float(picture->width);
     data->height = float(picture->height);
     data->loaded = true;
-    auto layer = std::make_unique<L>(data);
+    auto layer = std::make_unique<L>(std::move(data));
     layer->x = x;
     layer->y = y;
     return layer;
@@ -143,10 +143,10 @@ TEST(QstLayerDraw, ImageLayerDrawsAtItsPlaceTintedAndSkipsHoles)
 TEST(QstLayerDraw, NoImageDrawsNothing)
 {
     LayerCanvas canvas(8, 8);
-    auto* data = new QstImageLayerData(0);
+    auto data = std::make_unique<QstImageLayerData>(0);
     data->width = 8;
     data->height = 8;
-    QstImageLayer layer(data);
+    QstImageLayer layer(std::move(data));
     DrawTransform t = MiddleOf(layer);
     layer.Draw(canvas.g, t, nullptr);
     for (int y = 0; y < 8; ++y)
@@ -271,7 +271,7 @@ public:
         height = 10;
         loaded = true;
     }
-    Font* Clone() const override { return new LayerRecordingFont(*this); }
+    std::unique_ptr<Font> Clone() const override { return std::make_unique<LayerRecordingFont>(*this); }
     int WidthOfChar(char16_t) const override { return 6; }
     int WidthOfCharAfter(char16_t, char16_t) const override { return 6; }
     int WidthOfText(std::u16string_view text, float, float, float) const override { return 6 * int(text.size()); }
@@ -298,7 +298,8 @@ TEST(QstTextLayer, DrawsItsTextAlignedInThePictureBox)
     std::vector<LayerRecordingFont::Line> lines;
     LayerRecordingFont font;
     font.lines = &lines;
-    auto* data = new QstTextLayerData(0);
+    auto owned = std::make_unique<QstTextLayerData>(0);
+    auto* data = owned.get();
     data->image.reset(NewSolidPicture(60, 30, 0xFF000000u));
     data->loaded = true;
     data->width = 60;
@@ -306,7 +307,7 @@ TEST(QstTextLayer, DrawsItsTextAlignedInThePictureBox)
     data->font = &font;
     data->text = u"ab cd";
     data->color = Color(43, 14, 0, 255);
-    QstTextLayer layer(data);
+    QstTextLayer layer(std::move(owned));
     layer.x = 10;
     layer.y = 20;
     LayerCanvas canvas(100, 60);

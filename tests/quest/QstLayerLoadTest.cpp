@@ -44,8 +44,9 @@ protected:
 TEST_F(QstLayerLoadTest, ImageLoadsItsPictureAndHitsItsPixels)
 {
     LayerXml xml("<Image image=\"door/1\"/>");
-    auto* data = new QstImageLayerData(0);
-    QstImageLayer layer(data);
+    auto owned = std::make_unique<QstImageLayerData>(0);
+    auto* data = owned.get();
+    QstImageLayer layer(std::move(owned));
     TPoint<float> pos;
     ASSERT_TRUE(data->DoInitFromXML(xml.Cursor(), context, "", pos, nullptr));
     EXPECT_EQ(pos, TPoint<float>(10, 20));
@@ -65,8 +66,9 @@ TEST_F(QstLayerLoadTest, ImageLoadsItsPictureAndHitsItsPixels)
 TEST_F(QstLayerLoadTest, AnimationFramesLoadAndSpanTheirUnion)
 {
     LayerXml xml("<Anim anim_mask=\"door/\"/>");
-    auto* data = new QstAnimLayerData(0);
-    QstAnimLayer layer(data);
+    auto owned = std::make_unique<QstAnimLayerData>(0);
+    auto* data = owned.get();
+    QstAnimLayer layer(std::move(owned));
     TPoint<float> pos;
     ASSERT_TRUE(data->DoInitFromXML(xml.Cursor(), context, "", pos, nullptr));
     EXPECT_EQ(pos, TPoint<float>(8, 20));

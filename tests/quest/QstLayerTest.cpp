@@ -18,12 +18,12 @@ using namespace Testing;
 // An image layer over a loaded picture of the given size.
 std::unique_ptr<QstImageLayer> ImageLayerOver(MemoryImage* picture)
 {
-    auto* data = new QstImageLayerData(0);
+    auto data = std::make_unique<QstImageLayerData>(0);
     data->image.reset(picture);
     data->width = float(picture->width);
     data->height = float(picture->height);
     data->loaded = true;
-    return std::make_unique<QstImageLayer>(data);
+    return std::make_unique<QstImageLayer>(std::move(data));
 }
 
 TEST(QstLayerFade, HidingFadesOverTheFadeTimeOrSnapsAtOnce)
@@ -51,7 +51,8 @@ TEST(QstLayerFade, ClonesSnapOnlyWhenTheDataImmediateFlagChanges)
 {
     auto layer = ImageLayerOver(NewSolidPicture(2, 2, 0xFF000000));
     std::unique_ptr<QstLayer> clone(layer->Clone());
-    EXPECT_FALSE(clone->ownsData);
+    EXPECT_EQ(clone->ownedData, nullptr) << "shares the data";
+    EXPECT_EQ(layer->ownedData.get(), layer->data);
     EXPECT_EQ(clone->data, layer->data);
 
     // First immediate change: both snap (the clone at its next update).
@@ -99,9 +100,10 @@ TEST(QstLayerFade, TargetNeedsShownGroupVisibleAndVisible)
 
 TEST(QstLayerVisibility, BecomingVisibleLoadsOnlyOnceAutoLoadIsSet)
 {
-    auto* data = new QstImageLayerData(0);
+    auto owned = std::make_unique<QstImageLayerData>(0);
+    auto* data = owned.get();
     data->SetResource("nowhere/", "missing");
-    QstImageLayer layer(data);
+    QstImageLayer layer(std::move(owned));
     layer.SetVisible(false, true);
     layer.SetVisible(true, true);
     EXPECT_FALSE(data->loaded) << "not laid out yet";
@@ -126,9 +128,10 @@ TEST(QstLayerVisibility, DataVisibilityLoadsOnShowOnlyWhenTheLayerWasVisible)
     const Case cases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
     for (const Case& c : cases) {
         LayerLog log;
-        auto* data = new QstImageLayerData(0);
+        auto owned = std::make_unique<QstImageLayerData>(0);
+        auto* data = owned.get();
         data->SetResource("nowhere/", "x");
-        QstImageLayer layer(data);
+        QstImageLayer layer(std::move(owned));
         data->autoLoad = true;
         data->groupVisible = c.otherFlag;
         layer.visible = c.layerVisible;
@@ -159,12 +162,12 @@ TEST(QstLayerHitTest, ImagePixelsAndRectangleEnds)
 
 TEST(QstLayerHitTest, TextLayerUsesItsPictureAlpha)
 {
-    auto* data = new QstTextLayerData(0);
+    auto data = std::make_unique<QstTextLayerData>(0);
     data->image.reset(NewLayerPicture(3, 1, [](int x, int) -> uint32_t { return x == 1 ? 0x00FFFFFFu : 0x80000000u; }));
     data->loaded = true;
     data->width = 3;
     data->height = 1;
-    QstTextLayer layer(data);
+    QstTextLayer layer(std::move(data));
     EXPECT_TRUE(layer.HitTest(0, 0));
     EXPECT_FALSE(layer.HitTest(1, 0));
     EXPECT_FALSE(layer.HitTest(3, 0)) << "0 outside the picture";
@@ -220,8 +223,9 @@ TEST(QstLayerData, ReloadingReleasesThePictureItReplaces)
 {
     // A picture set as loaded, then the resource moves: the old picture is
     // released (not leaked) before the new one is looked for.
-    auto* data = new QstImageLayerData(0);
-    QstImageLayer layer(data);
+    auto owned = std::make_unique<QstImageLayerData>(0);
+    auto* data = owned.get();
+    QstImageLayer layer(std::move(owned));
     data->image.reset(NewSolidPicture(2, 2, 0xFF000000));
     data->loaded = true;
     LayerLog log;

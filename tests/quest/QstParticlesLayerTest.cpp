@@ -31,10 +31,10 @@ protected:
 
     std::unique_ptr<QstParticlesLayer> Layer(float startTime, float x = 30, float y = 40)
     {
-        auto* data = new QstParticlesLayerData(0);
+        auto data = std::make_unique<QstParticlesLayerData>(0);
         data->effectName = "Fountain";
         data->startTime = startTime;
-        auto layer = std::make_unique<QstParticlesLayer>(data);
+        auto layer = std::make_unique<QstParticlesLayer>(std::move(data));
         layer->x = x;
         layer->y = y;
         layer->Start();
@@ -85,15 +85,15 @@ TEST_F(QstParticlesLayerTest, ClonesRunTheirOwnEffect)
     ASSERT_NE(copy->effect, nullptr);
     EXPECT_NE(copy->effect.get(), layer->effect.get());
     EXPECT_EQ(copy->data, layer->data);
-    EXPECT_FALSE(copy->ownsData);
+    EXPECT_EQ(copy->ownedData, nullptr) << "shares the data";
 }
 
 TEST_F(QstParticlesLayerTest, UnknownEffectsDrawNothingAndDoNotFail)
 {
     LayerLog log;
-    auto* data = new QstParticlesLayerData(0);
+    auto data = std::make_unique<QstParticlesLayerData>(0);
     data->effectName = "NoSuchEffect";
-    QstParticlesLayer layer(data);
+    QstParticlesLayer layer(std::move(data));
     layer.Start();
     layer.Update(0.01f);
     ASSERT_NE(layer.effect, nullptr);

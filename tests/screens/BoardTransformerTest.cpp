@@ -59,7 +59,7 @@ struct Transition {
     {
         oldBoard.stripes = newBoard.stripes = stripes;
         ResetDefaultScreenEffect();
-        transformer.reset(CreateBoardTransformer(&oldBoard, withNew ? &newBoard : nullptr, &listener));
+        transformer = CreateBoardTransformer(&oldBoard, withNew ? &newBoard : nullptr, &listener);
         transformer->Update(); // the clock's first reading
     }
     // Updates worth ms of game time.

@@ -585,7 +585,7 @@ TEST(QuibAppDialogs, ShowDialogSizesAnUnsizedDialogAndPushesAModalLayer)
     EXPECT_EQ(d->GetBounds(), Rect(200, 120, 400, d->GetPreferredHeight(400)));
     EXPECT_EQ(Children(wm), (std::vector<Widget*>{d, d->yesButton.get(), d->noButton.get()}));
     EXPECT_EQ(wm.modalBase, d);
-    EXPECT_EQ(app.DialogMap().at(4), d);
+    EXPECT_EQ(app.DialogMap().at(4).get(), d);
     EXPECT_EQ(app.DialogList(), (std::list<Dialog*>{d}));
 
     // A sized, non-modal dialog keeps its bounds and pushes no layer.
@@ -607,7 +607,7 @@ TEST(QuibAppDialogs, ShowingAnIdAgainClosesTheOldDialog)
     app.ShowDialog(first); // already open: nothing
     EXPECT_EQ(app.DialogList().size(), 1u);
     app.ShowDialog(second);
-    EXPECT_EQ(app.DialogMap().at(4), second);
+    EXPECT_EQ(app.DialogMap().at(4).get(), second);
     EXPECT_EQ(app.DialogList(), (std::list<Dialog*>{second}));
     EXPECT_EQ(first->manager, nullptr);
     EXPECT_TRUE(app.DeferredDeletes().Contains(first));

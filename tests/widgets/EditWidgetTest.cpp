@@ -29,7 +29,7 @@ public:
         height = 12;
         loaded = true;
     }
-    Font* Clone() const override { return new FixedFont(*this); }
+    std::unique_ptr<Font> Clone() const override { return std::make_unique<FixedFont>(*this); }
     void LayoutText(FRect& r, std::u16string_view text, float x, float y, float sx, float sy, float, int,
                     int) const override
     {

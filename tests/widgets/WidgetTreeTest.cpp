@@ -495,7 +495,7 @@ public:
     using Font::LayoutText;
     using Font::RenderText;
     using Font::WidthOfText;
-    Font* Clone() const override { return new StubFont(*this); }
+    std::unique_ptr<Font> Clone() const override { return std::make_unique<StubFont>(*this); }
     int WidthOfText(std::u16string_view text, float, float, float) const override
     {
         return 6 * static_cast<int>(text.size());

@@ -109,7 +109,7 @@ bool TextMoviePlayer::LoadMovie(const std::string& path)
     ImageRegistry* registry = DefaultImageRegistry();
     std::vector<std::unique_ptr<DDImage>> images;
     for (const MovieImageRef& ref : script->images) {
-        std::unique_ptr<DDImage> image(registry ? registry->CreateImage(ref.path, true) : nullptr);
+        std::unique_ptr<DDImage> image = registry ? registry->CreateImage(ref.path, true) : nullptr;
         if (!image || !image->Pixels()) {
             QUIB_LOG_ERROR("Movie %s: line %d: image '%s' cannot be loaded from '%s'", path.c_str(), ref.line,
                            ref.name.c_str(), ref.path.c_str());

@@ -53,7 +53,7 @@ PendingList& PendingImages()
 std::unique_ptr<DDImage> CreateElementImage(const std::string& path)
 {
     ImageRegistry* registry = DefaultImageRegistry();
-    return std::unique_ptr<DDImage>(registry ? registry->CreateImage(path, true) : nullptr);
+    return registry ? registry->CreateImage(path, true) : nullptr;
 }
 
 } // namespace

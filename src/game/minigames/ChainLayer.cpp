@@ -28,8 +28,9 @@ void SatisfyDistance(float& x1, float& y1, float w1, float& x2, float& y2, float
     y2 -= dy * k * w2;
 }
 
-ChainLayer::ChainLayer(QstChainLayerData* layerData, float g, float length)
-    : QstLayer(layerData), chainData(layerData), gravity(g), linkLength(length)
+ChainLayer::ChainLayer(std::unique_ptr<QstChainLayerData> layerData, float g, float length)
+    : QstLayer(std::move(layerData)), chainData(static_cast<QstChainLayerData*>(data)), gravity(g),
+      linkLength(length)
 {
 }
 
@@ -41,7 +42,10 @@ ChainLayer::ChainLayer(const ChainLayer& other)
 
 ChainLayer::~ChainLayer() = default;
 
-QstLayer* ChainLayer::Clone() const { return new ChainLayer(*this); }
+std::unique_ptr<QstLayer> ChainLayer::Clone() const
+{
+    return std::make_unique<ChainLayer>(*this);
+}
 
 void ChainLayer::DoAddProperties(QstPropertySink*, std::string&) {}
 

@@ -27,11 +27,11 @@ public:
     };
 
     // Owns the data.
-    ChainLayer(QstChainLayerData* data, float gravity, float linkLength);
+    ChainLayer(std::unique_ptr<QstChainLayerData> data, float gravity, float linkLength);
     ChainLayer(const ChainLayer& other);
     ~ChainLayer() override;
 
-    QstLayer* Clone() const override;
+    std::unique_ptr<QstLayer> Clone() const override;
     void DoAddProperties(QstPropertySink* page, std::string& title) override;
     void Start() override;
     // Draws at the layer's place (the anchor in field coordinates).

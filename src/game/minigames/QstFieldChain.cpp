@@ -63,11 +63,11 @@ bool QstFieldChain::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& co
         float ay = 300.0f;
         StringTokenizer tokens(position);
         tokens.NextNumber(ax).NextNumber(ay);
-        auto* data = new QstChainLayerData(z);
+        auto data = std::make_unique<QstChainLayerData>(z);
         data->linkPicture = link;
         data->anchorX = ax;
         data->anchorY = ay;
-        auto* layer = new ChainLayer(data, 10.0f, 55.0f);
+        auto* layer = new ChainLayer(std::move(data), 10.0f, 55.0f);
         // The layer stands at its anchor (a point inside the close-up).
         layer->x = ax;
         layer->y = ay;

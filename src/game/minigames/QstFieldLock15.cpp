@@ -35,10 +35,10 @@ bool QstFieldLock15::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& c
         return false;
     background = LoadFieldPicture(context, "back_clear", this, true);
     if (background) {
-        auto* data = new QstImageLayerData(background->z);
+        auto data = std::make_unique<QstImageLayerData>(background->z);
         data->SetResource(context.directory, background->name);
         data->forceLoad = true;
-        auto* image = new QstImageLayer(data);
+        auto* image = new QstImageLayer(std::move(data));
         image->x = background->x;
         image->y = background->y;
         auto fieldLayer = std::make_unique<QstFieldLayer>(image);

@@ -55,15 +55,15 @@ bool QstFieldMinigame::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont&
     if (onWin) {
         QstXmlElement cursor(onWin, element);
         onWinName = name + "_OnWin";
-        QstActionsGroupData* group = QstActionsGroupData::Create(&cursor, onWinName);
+        std::unique_ptr<QstActionsGroupData> group = QstActionsGroupData::Create(&cursor, onWinName);
         // Every description of the tree goes to the scene; without a scene
         // the whole tree goes.
-        if (group && scene)
-            group->ForEachData(ActionDataVisitor{[owner = scene](QstActionData* data) {
-                owner->DoAddActionData(std::unique_ptr<QstActionData>(data));
-            }});
+        if (scene)
+            HandOverActionTree(std::move(group), [owner = scene](std::unique_ptr<QstActionData> data) {
+                owner->DoAddActionData(std::move(data));
+            });
         else
-            DeleteActionTree(group);
+            DeleteActionTree(std::move(group));
     } else {
         element.ReportError("Tag \"OnWin\" not found");
     }
@@ -131,7 +131,7 @@ void QstFieldMinigame::Layout()
     QstField::Layout();
     for (MinigamePicture& picture : pictures) {
         picture.image.reset(); // the old one goes before the new one loads
-        picture.image.reset(LoadQstLayerImage(picture.imagePath));
+        picture.image = LoadQstLayerImage(picture.imagePath);
     }
 }
 

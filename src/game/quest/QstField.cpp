@@ -125,9 +125,9 @@ void QstField::BindPsdLayers(SLoadLayerDataCont& context)
         if (info.name.compare(0, mask.size(), mask) != 0)
             continue;
         if (!info.used) {
-            auto* data = new QstImageLayerData(info.baseZ);
+            auto data = std::make_unique<QstImageLayerData>(info.baseZ);
             data->SetResource(context.directory, info.name);
-            auto* image = new QstImageLayer(data);
+            auto* image = new QstImageLayer(std::move(data));
             image->x = info.x;
             image->y = info.y;
             auto plain = std::make_unique<QstFieldLayer>(image);

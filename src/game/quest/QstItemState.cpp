@@ -33,9 +33,10 @@ namespace Quib {
 namespace {
 
 // Hands every description of a tree to the item's scene, which owns them.
-ActionDataVisitor RegisterWithItem(QstItem* item)
+void RegisterWithItem(QstItem* item, std::unique_ptr<QstActionData> tree)
 {
-    return {[item](QstActionData* data) { item->DoAddActionData(std::unique_ptr<QstActionData>(data)); }};
+    HandOverActionTree(std::move(tree),
+                       [item](std::unique_ptr<QstActionData> data) { item->DoAddActionData(std::move(data)); });
 }
 
 // Takes an item layer that is being deleted out of every user list.
@@ -48,18 +49,18 @@ void ForgetLayerUser(SLoadLayerDataCont& context, QstFieldItemLayer* itemLayer)
 }
 
 // The layer and data of a layer element; null for other element names.
-QstLayer* MakeLayerOfElement(const char* tag)
+std::unique_ptr<QstLayer> MakeLayerOfElement(const char* tag)
 {
     if (std::strcmp(tag, "Image") == 0)
-        return new QstImageLayer(new QstImageLayerData(0));
+        return std::make_unique<QstImageLayer>(std::make_unique<QstImageLayerData>(0));
     if (std::strcmp(tag, "Anim") == 0)
-        return new QstAnimLayer(new QstAnimLayerData(0));
+        return std::make_unique<QstAnimLayer>(std::make_unique<QstAnimLayerData>(0));
     if (std::strcmp(tag, "Particles") == 0)
-        return new QstParticlesLayer(new QstParticlesLayerData(0));
+        return std::make_unique<QstParticlesLayer>(std::make_unique<QstParticlesLayerData>(0));
     if (std::strcmp(tag, "Text") == 0)
-        return new QstTextLayer(new QstTextLayerData(0));
+        return std::make_unique<QstTextLayer>(std::make_unique<QstTextLayerData>(0));
     if (std::strcmp(tag, "SeaBack") == 0)
-        return new QstSeaLayer(new QstImageLayerData(0));
+        return std::make_unique<QstSeaLayer>(std::make_unique<QstImageLayerData>(0));
     return nullptr;
 }
 
@@ -96,9 +97,9 @@ bool QstItemState::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& con
             if (info.name != image)
                 continue;
             info.used = true;
-            auto* data = new QstImageLayerData(info.baseZ + static_cast<int32_t>(info.users.size()));
+            auto data = std::make_unique<QstImageLayerData>(info.baseZ + static_cast<int32_t>(info.users.size()));
             data->SetResource(context.directory, info.name);
-            auto* layer = new QstImageLayer(data);
+            auto* layer = new QstImageLayer(std::move(data));
             layer->x = info.x;
             layer->y = info.y;
             auto* itemLayer = new QstFieldItemLayer(layer, this);
@@ -114,10 +115,10 @@ bool QstItemState::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& con
     if (!exitName.empty()) {
         if (PsdLayerInfo* info = context.Find(exitName)) {
             info->used = true;
-            auto* data = new QstImageLayerData(info->baseZ + static_cast<int32_t>(info->users.size()));
+            auto data = std::make_unique<QstImageLayerData>(info->baseZ + static_cast<int32_t>(info->users.size()));
             data->forceLoad = true;
             data->SetResource(context.directory, info->name);
-            auto* layer = new QstImageLayer(data);
+            auto* layer = new QstImageLayer(std::move(data));
             layer->x = info->x;
             layer->y = info->y;
             QstImageLayer::SetDataVisible(layer, false, true);
@@ -132,10 +133,11 @@ bool QstItemState::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& con
 
     TiXmlElement* xml = element.GetElement();
     for (TiXmlElement* child = xml ? xml->FirstChildElement() : nullptr; child; child = child->NextSiblingElement()) {
-        QstLayer* layer = MakeLayerOfElement(child->Value());
+        std::unique_ptr<QstLayer> made = MakeLayerOfElement(child->Value());
+        QstLayer* layer = made.get();
         if (!layer)
             continue;
-        auto* itemLayer = new QstFieldItemLayer(layer, this);
+        auto* itemLayer = new QstFieldItemLayer(made.release(), this);
         QstXmlElement cursor(child, element);
         TPoint<float> position{0.0f, 0.0f};
         if (!layer->data->DoInitFromXML(cursor, context, mask, position, itemLayer)) {
@@ -152,11 +154,9 @@ bool QstItemState::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& con
     const std::string prefix = item->GetName() + "." + name;
     if (TiXmlElement* click = xml ? xml->FirstChildElement("OnClick") : nullptr) {
         QstXmlElement cursor(click, element);
-        QstActionsGroupData* group = QstActionsGroupData::Create(&cursor, prefix + "_OnClick");
-        if (group) {
-            clickGroup = group->GetName();
-            group->ForEachData(RegisterWithItem(item));
-        }
+        std::unique_ptr<QstActionsGroupData> group = QstActionsGroupData::Create(&cursor, prefix + "_OnClick");
+        clickGroup = group->GetName();
+        RegisterWithItem(item, std::move(group));
     }
 
     int index = 0;
@@ -177,9 +177,7 @@ bool QstItemState::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& con
                 return cursor.ReportError("Found 2 equal OnUse actions\n(target_item=\"" + entry.targetItem +
                                           "\", target_item_state=\"" + entry.targetState + "\"");
         }
-        QstActionsGroupData* group = QstActionsGroupData::Create(&cursor, entry.groupName);
-        if (group)
-            group->ForEachData(RegisterWithItem(item));
+        RegisterWithItem(item, QstActionsGroupData::Create(&cursor, entry.groupName));
         useEntries.push_back(std::move(entry));
     }
     return true;

@@ -818,13 +818,20 @@ QstAction* QstScene::DoCreateAction(QstItem* item, const std::string& dataName, 
         QUIB_LOG_ERROR("Try to create action with type \"%s\" that doesn't exists", dataName);
         return nullptr;
     }
-    const CreateActionDelegate create{
-        [this](QstItem* forItem, const std::string& name) { return DoCreateAction(forItem, name, false, false); }};
-    QstAction* action = data->CreateAction(actor.get(), item, create);
+    // Unlisted, the action is the caller's.
+    const CreateActionDelegate create{[this](QstItem* forItem, const std::string& name) {
+        return std::unique_ptr<QstAction>(DoCreateAction(forItem, name, false, false));
+    }};
+    std::unique_ptr<QstAction> made = data->CreateAction(actor.get(), item, create);
+    QstAction* action = made.get();
     if (!action)
         return nullptr;
-    if (addToRunning && !runningActions.Add(action))
-        return nullptr; // the full list has logged and deleted it
+    if (addToRunning) {
+        if (!runningActions.Add(std::move(made)))
+            return nullptr; // the full list has logged and deleted it
+    } else {
+        made.release(); // the caller's
+    }
     if (start)
         action->Start();
     return action;

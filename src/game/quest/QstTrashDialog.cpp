@@ -50,15 +50,15 @@ std::u16string ApplyTextFormat(const std::u16string& format, const std::u16strin
 
 } // namespace
 
-PsdPicture* LoadTrashLayout()
+std::unique_ptr<PsdPicture> LoadTrashLayout()
 {
-    return new PsdPicture("data/gui/closeup_trash/", true);
+    return std::make_unique<PsdPicture>("data/gui/closeup_trash/", true);
 }
 
 QstTrashDialog::QstTrashDialog(DarkBack* back, const std::string& reference, Delegate onDone,
                                PsdPicture* layoutPicture)
-    : layout(layoutPicture ? layoutPicture : LoadTrashLayout()), itemReference(reference), backdrop(back),
-      doneDelegate(onDone)
+    : layout(layoutPicture ? std::unique_ptr<PsdPicture>(layoutPicture) : LoadTrashLayout()),
+      itemReference(reference), backdrop(back), doneDelegate(onDone)
 {
     layout->SetLayerDrawFlag("dark", false);
     Rect backRect, bottomRect;

@@ -48,6 +48,6 @@ public:
 };
 
 // A new layout of data/gui/closeup_trash/ with its images; the caller owns it.
-PsdPicture* LoadTrashLayout();
+std::unique_ptr<PsdPicture> LoadTrashLayout();
 
 } // namespace Quib

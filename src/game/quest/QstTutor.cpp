@@ -17,7 +17,7 @@ namespace Quib {
 
 namespace {
 
-Image* LoadAppImage(const std::string& path)
+std::unique_ptr<Image> LoadAppImage(const std::string& path)
 {
     return gQuibAppBase ? gQuibAppBase->CreateImage(path, true) : nullptr;
 }
@@ -116,7 +116,7 @@ bool QstTutor::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& context
         if (!arrowLayer)
             return cursor.ReportError(StrFormat("Can't find arrow layer: %s", arrowName));
         arrowLayer->used = true;
-        step.arrow.reset(LoadAppImage(context.directory + arrowLayer->name));
+        step.arrow = LoadAppImage(context.directory + arrowLayer->name);
         step.arrowX = int32_t(arrowLayer->x);
         step.arrowY = int32_t(arrowLayer->y);
 
@@ -124,7 +124,7 @@ bool QstTutor::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& context
         if (!centerLayer)
             return cursor.ReportError(StrFormat("Can't find dialog center layer: %s", centerName));
         centerLayer->used = true;
-        std::unique_ptr<Image> measure(LoadAppImage(context.directory + centerLayer->name));
+        std::unique_ptr<Image> measure = LoadAppImage(context.directory + centerLayer->name);
         const int w = measure ? measure->width : 0, h = measure ? measure->height : 0;
         step.centerX = int32_t(centerLayer->x) + w / 2;
         step.centerY = int32_t(centerLayer->y) + h / 2;

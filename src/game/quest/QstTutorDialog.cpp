@@ -17,7 +17,7 @@
 namespace Quib {
 
 QstTutorDialog::QstTutorDialog(DarkBack* back, const std::string& key, bool interfaceText, PsdPicture* layoutPicture)
-    : layout(layoutPicture ? layoutPicture : LoadTrashLayout()), textKey(key),
+    : layout(layoutPicture ? std::unique_ptr<PsdPicture>(layoutPicture) : LoadTrashLayout()), textKey(key),
       textSection(interfaceText ? "Interface" : "Tutor"), backdrop(back)
 {
     layout->SetLayerDrawFlag("dark", false);

@@ -21,13 +21,16 @@ uint32_t PackAnimColor(const Color& c)
 
 } // namespace
 
-QstAnimLayer::QstAnimLayer(QstAnimLayerData* layerData) : QstLayer(layerData), animData(layerData) {}
+QstAnimLayer::QstAnimLayer(std::unique_ptr<QstAnimLayerData> layerData)
+    : QstLayer(std::move(layerData)), animData(static_cast<QstAnimLayerData*>(data))
+{
+}
 
 QstAnimLayer::QstAnimLayer(const QstAnimLayer& other) : QstLayer(other), animData(other.animData) {}
 
-QstLayer* QstAnimLayer::Clone() const
+std::unique_ptr<QstLayer> QstAnimLayer::Clone() const
 {
-    return new QstAnimLayer(*this);
+    return std::make_unique<QstAnimLayer>(*this);
 }
 
 void QstAnimLayer::Update(float seconds)

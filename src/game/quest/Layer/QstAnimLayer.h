@@ -9,11 +9,11 @@ struct QstAnimFrame;
 // Plays the frames of an animation data by elapsed time, once or looping.
 class QstAnimLayer : public QstLayer {
 public:
-    explicit QstAnimLayer(QstAnimLayerData* data);
+    explicit QstAnimLayer(std::unique_ptr<QstAnimLayerData> data);
     // Shares the data; starts like a new layer.
     QstAnimLayer(const QstAnimLayer& other);
 
-    QstLayer* Clone() const override;
+    std::unique_ptr<QstLayer> Clone() const override;
     void Update(float seconds) override;
     void Draw(Graphics& g, DrawTransform& transform, QstSceneDistortion* distortion) override;
     // Restarts the animation at its first frame (and clears finished); the

@@ -84,7 +84,7 @@ void QstAnimLayerData::DoLoad()
     float left = 0, top = 0, right = 0, bottom = 0;
     bool firstFrame = true;
     for (QstAnimFrame& frame : frames) {
-        frame.image.reset(LoadQstLayerImage(directory + frame.name));
+        frame.image = LoadQstLayerImage(directory + frame.name);
         const float w = frame.image ? float(frame.image->width) : 0.0f;
         const float h = frame.image ? float(frame.image->height) : 0.0f;
         if (firstFrame) {

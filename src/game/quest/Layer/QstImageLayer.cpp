@@ -35,16 +35,16 @@ void SetDataFlag(QstLayer* layer, bool QstLayerData::*flag, bool QstLayerData::*
 
 } // namespace
 
-QstImageLayer::QstImageLayer(QstImageLayerData* layerData) : QstLayer(layerData) {}
+QstImageLayer::QstImageLayer(std::unique_ptr<QstImageLayerData> layerData) : QstLayer(std::move(layerData)) {}
 
 QstImageLayerData* QstImageLayer::ImageData() const
 {
     return static_cast<QstImageLayerData*>(data);
 }
 
-QstLayer* QstImageLayer::Clone() const
+std::unique_ptr<QstLayer> QstImageLayer::Clone() const
 {
-    return new QstImageLayer(*this);
+    return std::make_unique<QstImageLayer>(*this);
 }
 
 void QstImageLayer::DoAddProperties(QstPropertySink* page, std::string& title)

@@ -12,10 +12,10 @@ struct Rect;
 // A layer that draws an image of the layered picture.
 class QstImageLayer : public QstLayer {
 public:
-    explicit QstImageLayer(QstImageLayerData* data);
+    explicit QstImageLayer(std::unique_ptr<QstImageLayerData> data);
     QstImageLayer(const QstImageLayer& other) = default;
 
-    QstLayer* Clone() const override;
+    std::unique_ptr<QstLayer> Clone() const override;
     void DoAddProperties(QstPropertySink* page, std::string& title) override;
     void Draw(Graphics& g, DrawTransform& transform, QstSceneDistortion* distortion) override;
     // The image pixel's ARGB word is above 0x00FFFFFF (alpha at least 1).

@@ -51,7 +51,7 @@ void QstImageLayerData::DoAddProperties(QstPropertySink* page, std::string& titl
 void QstImageLayerData::DoLoad()
 {
     // A reload never keeps the earlier picture alive.
-    image.reset(LoadQstLayerImage(directory + name));
+    image = LoadQstLayerImage(directory + name);
     if (image) {
         width = float(image->width);
         height = float(image->height);

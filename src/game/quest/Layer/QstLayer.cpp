@@ -7,25 +7,21 @@
 
 namespace Quib {
 
-QstLayer::QstLayer(QstLayerData* layerData) : data(layerData), ownsData(true)
+QstLayer::QstLayer(std::unique_ptr<QstLayerData> layerData) : data(layerData.get()), ownedData(std::move(layerData))
 {
     QstLayer::SyncAlpha();
 }
 
-QstLayer::QstLayer(const QstLayer& other) : data(other.data), ownsData(false)
+QstLayer::QstLayer(const QstLayer& other) : data(other.data)
 {
     QstLayer::SyncAlpha();
 }
 
-QstLayer::~QstLayer()
-{
-    if (ownsData)
-        delete data;
-}
+QstLayer::~QstLayer() = default;
 
-QstLayer* QstLayer::Clone() const
+std::unique_ptr<QstLayer> QstLayer::Clone() const
 {
-    return new QstLayer(*this);
+    return std::make_unique<QstLayer>(*this);
 }
 
 void QstLayer::Update(float seconds)

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Quib {
@@ -15,7 +16,7 @@ class QstSceneDistortion;
 class QstLayer {
 public:
     // Owning layer.
-    explicit QstLayer(QstLayerData* data);
+    explicit QstLayer(std::unique_ptr<QstLayerData> data);
     // Shares the other's data without owning it.
     QstLayer(const QstLayer& other);
     QstLayer& operator=(const QstLayer&) = delete;
@@ -24,7 +25,7 @@ public:
     virtual ~QstLayer();
     // A new layer of the same kind over the same data (not owning), at
     // (0, 0), visible, alpha synced.
-    virtual QstLayer* Clone() const;
+    virtual std::unique_ptr<QstLayer> Clone() const;
     virtual void Update(float seconds);
     virtual void DoAddProperties(QstPropertySink* page, std::string& title);
     // Called once after the layer is placed (the particles kind starts its
@@ -52,7 +53,9 @@ public:
     QstLayerData* GetData() const { return data; }
 
     QstLayerData* data = nullptr;
-    bool ownsData = true;
+    // The data when this layer owns it; null for a clone, which shares
+    // another layer's.
+    std::unique_ptr<QstLayerData> ownedData;
     bool immediateSeen = false;
     float x = 0.0f; // top-left corner in field coordinates
     float y = 0.0f;

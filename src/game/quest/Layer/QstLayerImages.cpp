@@ -12,10 +12,10 @@
 
 namespace Quib {
 
-Image* LoadQstLayerImage(const std::string& path)
+std::unique_ptr<Image> LoadQstLayerImage(const std::string& path)
 {
     ImageRegistry* registry = DefaultImageRegistry();
-    Image* image = registry ? registry->CreateImage(path, true) : nullptr;
+    std::unique_ptr<Image> image = registry ? registry->CreateImage(path, true) : nullptr;
     if (!image)
         QUIB_LOG_ERROR("Image not found: \"%s\"", path.c_str());
     return image;

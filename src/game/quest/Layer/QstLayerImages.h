@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 
 namespace Quib {
@@ -7,7 +8,7 @@ class Image;
 
 // The application's picture loader for layer content: directory + name,
 // null (with the log line "Image not found") when it cannot be read.
-Image* LoadQstLayerImage(const std::string& path);
+std::unique_ptr<Image> LoadQstLayerImage(const std::string& path);
 
 // Writes the picture as "data\PoolItems\" + sourcePath + ".png" (folders
 // made as needed); the written path, or "" when nothing was written.

@@ -6,8 +6,8 @@
 
 namespace Quib {
 
-QstParticlesLayer::QstParticlesLayer(QstParticlesLayerData* layerData)
-    : QstLayer(layerData), particlesData(layerData)
+QstParticlesLayer::QstParticlesLayer(std::unique_ptr<QstParticlesLayerData> layerData)
+    : QstLayer(std::move(layerData)), particlesData(static_cast<QstParticlesLayerData*>(data))
 {
 }
 
@@ -23,9 +23,9 @@ QstParticlesLayer::~QstParticlesLayer()
     effect.reset();
 }
 
-QstLayer* QstParticlesLayer::Clone() const
+std::unique_ptr<QstLayer> QstParticlesLayer::Clone() const
 {
-    auto* copy = new QstParticlesLayer(*this);
+    auto copy = std::make_unique<QstParticlesLayer>(*this);
     copy->Start();
     return copy;
 }

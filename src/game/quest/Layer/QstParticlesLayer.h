@@ -11,13 +11,13 @@ class QstParticlesLayerData;
 // Runs a particle effect as a scene layer; never hit by the mouse.
 class QstParticlesLayer : public QstLayer {
 public:
-    explicit QstParticlesLayer(QstParticlesLayerData* data);
+    explicit QstParticlesLayer(std::unique_ptr<QstParticlesLayerData> data);
     // Shares the data; the copy has no effect until it starts.
     QstParticlesLayer(const QstParticlesLayer& other);
     ~QstParticlesLayer() override;
 
     // The clone starts its own effect at once.
-    QstLayer* Clone() const override;
+    std::unique_ptr<QstLayer> Clone() const override;
     void Update(float seconds) override;
     void DoAddProperties(QstPropertySink* page, std::string& title) override;
     // Creates the effect by name, starts it at (x, y), looping, run ahead

@@ -19,11 +19,11 @@ int gSeaHeight = 0;
 
 } // namespace
 
-QstSeaLayer::QstSeaLayer(QstImageLayerData* layerData) : QstImageLayer(layerData) {}
+QstSeaLayer::QstSeaLayer(std::unique_ptr<QstImageLayerData> layerData) : QstImageLayer(std::move(layerData)) {}
 
-QstLayer* QstSeaLayer::Clone() const
+std::unique_ptr<QstLayer> QstSeaLayer::Clone() const
 {
-    return new QstSeaLayer(*this);
+    return std::make_unique<QstSeaLayer>(*this);
 }
 
 float QstSeaLayer::SeaClock()

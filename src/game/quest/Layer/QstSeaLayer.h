@@ -7,10 +7,10 @@ namespace Quib {
 // (element SeaBack), driven by one sea clock shared by every scene.
 class QstSeaLayer : public QstImageLayer {
 public:
-    explicit QstSeaLayer(QstImageLayerData* data);
+    explicit QstSeaLayer(std::unique_ptr<QstImageLayerData> data);
     QstSeaLayer(const QstSeaLayer& other) = default;
 
-    QstLayer* Clone() const override;
+    std::unique_ptr<QstLayer> Clone() const override;
     void Draw(Graphics& g, DrawTransform& transform, QstSceneDistortion* distortion) override;
 
     // The sea clock in seconds; the scene update advances it by 0.01 per

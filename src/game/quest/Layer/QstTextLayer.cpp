@@ -7,16 +7,16 @@
 
 namespace Quib {
 
-QstTextLayer::QstTextLayer(QstTextLayerData* layerData) : QstImageLayer(layerData) {}
+QstTextLayer::QstTextLayer(std::unique_ptr<QstTextLayerData> layerData) : QstImageLayer(std::move(layerData)) {}
 
 QstTextLayerData* QstTextLayer::TextData() const
 {
     return static_cast<QstTextLayerData*>(data);
 }
 
-QstLayer* QstTextLayer::Clone() const
+std::unique_ptr<QstLayer> QstTextLayer::Clone() const
 {
-    return new QstTextLayer(*this);
+    return std::make_unique<QstTextLayer>(*this);
 }
 
 void QstTextLayer::DoAddProperties(QstPropertySink* page, std::string& title)

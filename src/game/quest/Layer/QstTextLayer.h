@@ -8,10 +8,10 @@ class QstTextLayerData;
 // A layer that draws its data's text word-wrapped into the picture's box.
 class QstTextLayer : public QstImageLayer {
 public:
-    explicit QstTextLayer(QstTextLayerData* data);
+    explicit QstTextLayer(std::unique_ptr<QstTextLayerData> data);
     QstTextLayer(const QstTextLayer& other) = default;
 
-    QstLayer* Clone() const override;
+    std::unique_ptr<QstLayer> Clone() const override;
     void DoAddProperties(QstPropertySink* page, std::string& title) override;
     void Draw(Graphics& g, DrawTransform& transform, QstSceneDistortion* distortion) override;
     // The picture's pixel (0 outside it) has a non-zero alpha byte.

@@ -35,9 +35,10 @@ EQstCursorType QstActionDataAddParticles::GetCursorType(QstActor*, std::string& 
     return QST_CURSOR_NONE;
 }
 
-QstAction* QstActionDataAddParticles::CreateAction(QstActor* actor, QstItem* item, const CreateActionDelegate&)
+std::unique_ptr<QstAction> QstActionDataAddParticles::CreateAction(QstActor* actor, QstItem* item,
+                                                                   const CreateActionDelegate&)
 {
-    return new QstActionAddParticles(actor, item, this);
+    return std::make_unique<QstActionAddParticles>(actor, item, this);
 }
 
 QstActionAddParticles::QstActionAddParticles(QstActor* actor, QstItem* item, QstActionDataAddParticles* description)

@@ -26,9 +26,10 @@ EQstCursorType QstActionDataAddPopupField::GetCursorType(QstActor*, std::string&
     return QST_CURSOR_CLOSEUP;
 }
 
-QstAction* QstActionDataAddPopupField::CreateAction(QstActor* actor, QstItem* item, const CreateActionDelegate&)
+std::unique_ptr<QstAction> QstActionDataAddPopupField::CreateAction(QstActor* actor, QstItem* item,
+                                                                    const CreateActionDelegate&)
 {
-    return new QstActionAddPopupField(actor, item, this);
+    return std::make_unique<QstActionAddPopupField>(actor, item, this);
 }
 
 QstActionAddPopupField::QstActionAddPopupField(QstActor* actor, QstItem* item, QstActionDataAddPopupField* description)

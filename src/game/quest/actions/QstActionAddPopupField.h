@@ -14,7 +14,8 @@ public:
     bool DoInitFromXML(QstXmlElement* element) override;
     EQstCursorType GetCursorType(QstActor* actor, std::string& popupField, bool* conditional,
                                  std::string* target) override;
-    QstAction* CreateAction(QstActor* actor, QstItem* item, const CreateActionDelegate& create) override;
+    std::unique_ptr<QstAction> CreateAction(QstActor* actor, QstItem* item,
+                                            const CreateActionDelegate& create) override;
 
     std::string fieldName; // field reference
 };

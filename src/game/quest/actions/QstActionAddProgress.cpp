@@ -25,9 +25,10 @@ EQstCursorType QstActionDataAddProgress::GetCursorType(QstActor*, std::string& p
     return QST_CURSOR_USE;
 }
 
-QstAction* QstActionDataAddProgress::CreateAction(QstActor* actor, QstItem* item, const CreateActionDelegate&)
+std::unique_ptr<QstAction> QstActionDataAddProgress::CreateAction(QstActor* actor, QstItem* item,
+                                                                  const CreateActionDelegate&)
 {
-    return new QstActionAddProgress(actor, item, this);
+    return std::make_unique<QstActionAddProgress>(actor, item, this);
 }
 
 QstActionAddProgress::QstActionAddProgress(QstActor* actor, QstItem* item, QstActionDataAddProgress* description)

@@ -64,10 +64,11 @@ EQstCursorType QstActionDataCheckState::GetCursorType(QstActor* actor, std::stri
     return QstActionsGroupData::GetCursorType(actor, popupField, conditional, target);
 }
 
-QstAction* QstActionDataCheckState::CreateAction(QstActor* actor, QstItem* item, const CreateActionDelegate& create)
+std::unique_ptr<QstAction> QstActionDataCheckState::CreateAction(QstActor* actor, QstItem* item,
+                                                                 const CreateActionDelegate& create)
 {
-    auto* check = new QstActionCheckState(actor, item, this);
-    CreateChildren(check, item, create);
+    auto check = std::make_unique<QstActionCheckState>(actor, item, this);
+    CreateChildren(check.get(), item, create);
     return check;
 }
 

@@ -20,7 +20,8 @@ public:
     bool DoInitFromXML(QstXmlElement* element) override;
     EQstCursorType GetCursorType(QstActor* actor, std::string& popupField, bool* conditional,
                                  std::string* target) override;
-    QstAction* CreateAction(QstActor* actor, QstItem* item, const CreateActionDelegate& create) override;
+    std::unique_ptr<QstAction> CreateAction(QstActor* actor, QstItem* item,
+                                            const CreateActionDelegate& create) override;
 
     // True when every condition holds; an item that cannot be found fails
     // the check (and is logged).

@@ -49,14 +49,14 @@ void QstActionData::CollectRunNames(std::vector<std::string>&) const {}
 namespace {
 
 template <class T>
-QstActionData* MakeActionData(const std::string& name)
+std::unique_ptr<QstActionData> MakeActionData(const std::string& name)
 {
-    return new T(name);
+    return std::make_unique<T>(name);
 }
 
 struct ActionKind {
     const char* element;
-    QstActionData* (*make)(const std::string& name);
+    std::unique_ptr<QstActionData> (*make)(const std::string& name);
 };
 
 // In the order the element names are tested.
@@ -84,17 +84,23 @@ const ActionKind kActionKinds[] = {
 
 } // namespace
 
-void DeleteActionTree(QstActionData* root)
+void HandOverActionTree(std::unique_ptr<QstActionData> root, const ActionDataSink& take)
 {
     if (!root)
         return;
     std::vector<QstActionData*> all;
     root->ForEachData(ActionDataVisitor{[&all](QstActionData* data) { all.push_back(data); }});
+    root.release(); // the first of all
     for (QstActionData* data : all)
-        delete data;
+        take(std::unique_ptr<QstActionData>(data));
 }
 
-QstActionData* CreateActionData(const std::string& elementName, const std::string& name)
+void DeleteActionTree(std::unique_ptr<QstActionData> root)
+{
+    HandOverActionTree(std::move(root), [](std::unique_ptr<QstActionData>) {});
+}
+
+std::unique_ptr<QstActionData> CreateActionData(const std::string& elementName, const std::string& name)
 {
     for (const ActionKind& kind : kActionKinds)
         if (elementName == kind.element)

@@ -1,15 +1,15 @@
 #pragma once
 #include "src/game/quest/QstCursorType.h"
+#include "src/game/quest/actions/QstAction.h"
 
 #include <functional>
-
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace Quib {
 
-class QstAction;
 class QstActionData;
 class QstActor;
 class QstItem;
@@ -31,9 +31,9 @@ struct ActionDataVisitor {
 // supplies one that neither lists nor starts the action. Null when the name
 // is unknown.
 struct CreateActionDelegate {
-    std::function<QstAction*(QstItem* item, const std::string& name)> function;
+    std::function<std::unique_ptr<QstAction>(QstItem* item, const std::string& name)> function;
 
-    QstAction* operator()(QstItem* item, const std::string& name) const
+    std::unique_ptr<QstAction> operator()(QstItem* item, const std::string& name) const
     {
         return function ? function(item, name) : nullptr;
     }
@@ -58,8 +58,9 @@ public:
     // This description, then the nested ones it holds.
     virtual void ForEachData(const ActionDataVisitor& visitor);
     virtual void CollectTargetScenes(std::set<std::string>& scenes);
-    // A new running action, owned by the caller.
-    virtual QstAction* CreateAction(QstActor* actor, QstItem* item, const CreateActionDelegate& create) = 0;
+    // A new running action.
+    virtual std::unique_ptr<QstAction> CreateAction(QstActor* actor, QstItem* item,
+                                                    const CreateActionDelegate& create) = 0;
     // True when a click is to show the item state's hint as well.
     virtual bool HasMessage(QstActor* actor, QstItem* item, QstItemState* state);
     // The names this description asks the scene to create when it runs
@@ -73,10 +74,17 @@ public:
 
 // An empty description of the kind named by the element (exact match), or
 // null when the element is no action kind. Does not read the element.
-QstActionData* CreateActionData(const std::string& elementName, const std::string& name);
+std::unique_ptr<QstActionData> CreateActionData(const std::string& elementName, const std::string& name);
 
-// Deletes a description together with every description nested in it (what
-// ForEachData reaches); for trees that were never registered.
-void DeleteActionTree(QstActionData* root);
+// The descriptions nested in a tree are not owned by their parents: the
+// tree's root holds them all until the tree is handed over, description by
+// description (what ForEachData reaches, the root first), to whoever keeps
+// them (the scene's registry). The whole tree is walked before the first
+// description is handed over.
+using ActionDataSink = std::function<void(std::unique_ptr<QstActionData> data)>;
+void HandOverActionTree(std::unique_ptr<QstActionData> root, const ActionDataSink& take);
+
+// Deletes a tree that was never handed over.
+void DeleteActionTree(std::unique_ptr<QstActionData> root);
 
 } // namespace Quib

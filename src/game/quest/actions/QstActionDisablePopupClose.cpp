@@ -25,9 +25,10 @@ EQstCursorType QstActionDataDisablePopupClose::GetCursorType(QstActor*, std::str
     return QST_CURSOR_USE;
 }
 
-QstAction* QstActionDataDisablePopupClose::CreateAction(QstActor* actor, QstItem* item, const CreateActionDelegate&)
+std::unique_ptr<QstAction> QstActionDataDisablePopupClose::CreateAction(QstActor* actor, QstItem* item,
+                                                                        const CreateActionDelegate&)
 {
-    return new QstActionDisablePopupClose(actor, item, this);
+    return std::make_unique<QstActionDisablePopupClose>(actor, item, this);
 }
 
 QstActionDisablePopupClose::QstActionDisablePopupClose(QstActor* actor, QstItem* item, QstActionDataDisablePopupClose* description)

@@ -25,9 +25,10 @@ EQstCursorType QstActionDataMsgBook::GetCursorType(QstActor*, std::string& popup
     return QST_CURSOR_USE;
 }
 
-QstAction* QstActionDataMsgBook::CreateAction(QstActor* actor, QstItem* item, const CreateActionDelegate&)
+std::unique_ptr<QstAction> QstActionDataMsgBook::CreateAction(QstActor* actor, QstItem* item,
+                                                              const CreateActionDelegate&)
 {
-    return new QstActionMsgBook(actor, item, this);
+    return std::make_unique<QstActionMsgBook>(actor, item, this);
 }
 
 QstActionMsgBook::QstActionMsgBook(QstActor* actor, QstItem* item, QstActionDataMsgBook* description)

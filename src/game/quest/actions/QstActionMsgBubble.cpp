@@ -26,9 +26,10 @@ EQstCursorType QstActionDataMsgBubble::GetCursorType(QstActor*, std::string& pop
     return QST_CURSOR_USE;
 }
 
-QstAction* QstActionDataMsgBubble::CreateAction(QstActor* actor, QstItem* item, const CreateActionDelegate&)
+std::unique_ptr<QstAction> QstActionDataMsgBubble::CreateAction(QstActor* actor, QstItem* item,
+                                                                const CreateActionDelegate&)
 {
-    return new QstActionMsgBubble(actor, item, this);
+    return std::make_unique<QstActionMsgBubble>(actor, item, this);
 }
 
 bool QstActionDataMsgBubble::HasMessage(QstActor*, QstItem*, QstItemState*)

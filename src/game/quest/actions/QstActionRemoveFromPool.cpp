@@ -26,9 +26,10 @@ EQstCursorType QstActionDataRemoveFromPool::GetCursorType(QstActor*, std::string
     return QST_CURSOR_USE;
 }
 
-QstAction* QstActionDataRemoveFromPool::CreateAction(QstActor* actor, QstItem* item, const CreateActionDelegate&)
+std::unique_ptr<QstAction> QstActionDataRemoveFromPool::CreateAction(QstActor* actor, QstItem* item,
+                                                                     const CreateActionDelegate&)
 {
-    return new QstActionRemoveFromPool(actor, item, this);
+    return std::make_unique<QstActionRemoveFromPool>(actor, item, this);
 }
 
 QstActionRemoveFromPool::QstActionRemoveFromPool(QstActor* actor, QstItem* item, QstActionDataRemoveFromPool* description)

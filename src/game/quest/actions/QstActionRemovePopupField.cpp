@@ -24,9 +24,10 @@ EQstCursorType QstActionDataRemovePopupField::GetCursorType(QstActor*, std::stri
     return QST_CURSOR_USE;
 }
 
-QstAction* QstActionDataRemovePopupField::CreateAction(QstActor* actor, QstItem* item, const CreateActionDelegate&)
+std::unique_ptr<QstAction> QstActionDataRemovePopupField::CreateAction(QstActor* actor, QstItem* item,
+                                                                       const CreateActionDelegate&)
 {
-    return new QstActionRemovePopupField(actor, item, this);
+    return std::make_unique<QstActionRemovePopupField>(actor, item, this);
 }
 
 QstActionRemovePopupField::QstActionRemovePopupField(QstActor* actor, QstItem* item, QstActionDataRemovePopupField* description)

@@ -37,9 +37,10 @@ EQstCursorType QstActionDataSetState::GetCursorType(QstActor*, std::string&, boo
     return QST_CURSOR_USE;
 }
 
-QstAction* QstActionDataSetState::CreateAction(QstActor* actor, QstItem* item, const CreateActionDelegate&)
+std::unique_ptr<QstAction> QstActionDataSetState::CreateAction(QstActor* actor, QstItem* item,
+                                                               const CreateActionDelegate&)
 {
-    return new QstActionSetState(actor, item, this);
+    return std::make_unique<QstActionSetState>(actor, item, this);
 }
 
 QstActionSetState::QstActionSetState(QstActor* actor, QstItem* item, QstActionDataSetState* description)

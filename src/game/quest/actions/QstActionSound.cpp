@@ -26,9 +26,10 @@ EQstCursorType QstActionDataSound::GetCursorType(QstActor*, std::string& popupFi
     return QST_CURSOR_USE;
 }
 
-QstAction* QstActionDataSound::CreateAction(QstActor* actor, QstItem* item, const CreateActionDelegate&)
+std::unique_ptr<QstAction> QstActionDataSound::CreateAction(QstActor* actor, QstItem* item,
+                                                            const CreateActionDelegate&)
 {
-    return new QstActionSound(actor, item, this);
+    return std::make_unique<QstActionSound>(actor, item, this);
 }
 
 QstActionSound::QstActionSound(QstActor* actor, QstItem* item, QstActionDataSound* description)

@@ -17,7 +17,7 @@ bool QstActionDataToHOG::DoInitFromXML(QstXmlElement* element)
     // The won actions keep their own name: the level hands it back and the
     // scene runs it by name, which must never start this level again.
     winGroupName = name + "_WinHOG";
-    winGroup = QstActionsGroupData::CreateNested(element, winGroupName);
+    winGroup = QstActionsGroupData::CreateNested(element, winGroupName).release();
     for (int n = 1;; ++n) {
         char attr[32];
         std::snprintf(attr, sizeof attr, "item%d", n);
@@ -48,9 +48,10 @@ void QstActionDataToHOG::ForEachData(const ActionDataVisitor& visitor)
         winGroup->ForEachData(visitor);
 }
 
-QstAction* QstActionDataToHOG::CreateAction(QstActor* actor, QstItem* item, const CreateActionDelegate&)
+std::unique_ptr<QstAction> QstActionDataToHOG::CreateAction(QstActor* actor, QstItem* item,
+                                                            const CreateActionDelegate&)
 {
-    return new QstActionToHOG(actor, item, this);
+    return std::make_unique<QstActionToHOG>(actor, item, this);
 }
 
 void QstActionDataToHOG::CollectRunNames(std::vector<std::string>& names) const

@@ -18,14 +18,15 @@ public:
     EQstCursorType GetCursorType(QstActor* actor, std::string& popupField, bool* conditional,
                                  std::string* target) override;
     void ForEachData(const ActionDataVisitor& visitor) override;
-    QstAction* CreateAction(QstActor* actor, QstItem* item, const CreateActionDelegate& create) override;
+    std::unique_ptr<QstAction> CreateAction(QstActor* actor, QstItem* item,
+                                            const CreateActionDelegate& create) override;
     void CollectRunNames(std::vector<std::string>& names) const override;
 
     std::vector<std::string> items;
     std::string sceneName;
     bool noToPool = false;
     std::string hogItem;
-    QstActionsGroupData* winGroup = nullptr; // not owned
+    QstActionsGroupData* winGroup = nullptr; // not owned (see HandOverActionTree)
     std::string winGroupName;                // name + "_WinHOG"
 };
 

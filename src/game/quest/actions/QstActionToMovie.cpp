@@ -23,7 +23,7 @@ bool QstActionDataToMovie::DoInitFromXML(QstXmlElement* element)
         return element->ReportError("Tag OnDone not found");
     QstXmlElement cursor(doneXml, *element);
     onDoneName = name + "_OnDone";
-    onDone = QstActionsGroupData::CreateNested(&cursor, onDoneName);
+    onDone = QstActionsGroupData::CreateNested(&cursor, onDoneName).release();
     return true;
 }
 
@@ -43,9 +43,10 @@ void QstActionDataToMovie::ForEachData(const ActionDataVisitor& visitor)
         onDone->ForEachData(visitor);
 }
 
-QstAction* QstActionDataToMovie::CreateAction(QstActor* actor, QstItem* item, const CreateActionDelegate&)
+std::unique_ptr<QstAction> QstActionDataToMovie::CreateAction(QstActor* actor, QstItem* item,
+                                                              const CreateActionDelegate&)
 {
-    return new QstActionToMovie(actor, item, this);
+    return std::make_unique<QstActionToMovie>(actor, item, this);
 }
 
 void QstActionDataToMovie::CollectRunNames(std::vector<std::string>& names) const

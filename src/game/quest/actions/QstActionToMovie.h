@@ -17,13 +17,14 @@ public:
     EQstCursorType GetCursorType(QstActor* actor, std::string& popupField, bool* conditional,
                                  std::string* target) override;
     void ForEachData(const ActionDataVisitor& visitor) override;
-    QstAction* CreateAction(QstActor* actor, QstItem* item, const CreateActionDelegate& create) override;
+    std::unique_ptr<QstAction> CreateAction(QstActor* actor, QstItem* item,
+                                            const CreateActionDelegate& create) override;
     void CollectRunNames(std::vector<std::string>& names) const override;
 
     std::string movieName;
     std::string nextScene;
     bool handCursor = false;
-    QstActionsGroupData* onDone = nullptr; // not owned
+    QstActionsGroupData* onDone = nullptr; // not owned (see HandOverActionTree)
     std::string onDoneName;                // name + "_OnDone"
 };
 

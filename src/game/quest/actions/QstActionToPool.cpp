@@ -40,9 +40,10 @@ EQstCursorType QstActionDataToPool::GetCursorType(QstActor*, std::string& popupF
     return QST_CURSOR_USE;
 }
 
-QstAction* QstActionDataToPool::CreateAction(QstActor* actor, QstItem* item, const CreateActionDelegate&)
+std::unique_ptr<QstAction> QstActionDataToPool::CreateAction(QstActor* actor, QstItem* item,
+                                                             const CreateActionDelegate&)
 {
-    return new QstActionToPool(actor, item, this);
+    return std::make_unique<QstActionToPool>(actor, item, this);
 }
 
 QstActionToPool::QstActionToPool(QstActor* actor, QstItem* item, QstActionDataToPool* description)

@@ -27,9 +27,10 @@ EQstCursorType QstActionDataToScene::GetCursorType(QstActor*, std::string& popup
     return QST_CURSOR_LEAVE;
 }
 
-QstAction* QstActionDataToScene::CreateAction(QstActor* actor, QstItem* item, const CreateActionDelegate&)
+std::unique_ptr<QstAction> QstActionDataToScene::CreateAction(QstActor* actor, QstItem* item,
+                                                              const CreateActionDelegate&)
 {
-    return new QstActionToScene(actor, item, this);
+    return std::make_unique<QstActionToScene>(actor, item, this);
 }
 
 void QstActionDataToScene::CollectTargetScenes(std::set<std::string>& scenes)

@@ -27,9 +27,10 @@ EQstCursorType QstActionDataVisibleGroup::GetCursorType(QstActor*, std::string&,
     return QST_CURSOR_USE;
 }
 
-QstAction* QstActionDataVisibleGroup::CreateAction(QstActor* actor, QstItem* item, const CreateActionDelegate&)
+std::unique_ptr<QstAction> QstActionDataVisibleGroup::CreateAction(QstActor* actor, QstItem* item,
+                                                                   const CreateActionDelegate&)
 {
-    return new QstActionVisibleGroup(actor, item, this);
+    return std::make_unique<QstActionVisibleGroup>(actor, item, this);
 }
 
 QstActionVisibleGroup::QstActionVisibleGroup(QstActor* actor, QstItem* item, QstActionDataVisibleGroup* description)

@@ -13,7 +13,7 @@ bool QstActionDataWait::DoInitFromXML(QstXmlElement* element)
         return false;
     // The nested group's own name, so that running it never finds the wait.
     nestedName = name + "_WaitEnd";
-    nested = QstActionsGroupData::CreateNested(element, nestedName);
+    nested = QstActionsGroupData::CreateNested(element, nestedName).release();
     return element->GetAttrFloatOpt("time", time);
 }
 
@@ -32,9 +32,10 @@ void QstActionDataWait::ForEachData(const ActionDataVisitor& visitor)
         nested->ForEachData(visitor);
 }
 
-QstAction* QstActionDataWait::CreateAction(QstActor* actor, QstItem* item, const CreateActionDelegate& create)
+std::unique_ptr<QstAction> QstActionDataWait::CreateAction(QstActor* actor, QstItem* item,
+                                                           const CreateActionDelegate& create)
 {
-    return new QstActionWait(actor, item, this, create);
+    return std::make_unique<QstActionWait>(actor, item, this, create);
 }
 
 void QstActionDataWait::CollectRunNames(std::vector<std::string>& names) const
@@ -69,7 +70,8 @@ void QstActionWait::Update(float seconds)
         return;
     // Runs once; a nested group the scene cannot make finishes the wait.
     nestedCreated = true;
-    nested.reset(description->nested ? create(item, description->nestedName) : nullptr);
+    if (description->nested)
+        nested = create(item, description->nestedName);
     if (!nested) {
         done = true;
         return;

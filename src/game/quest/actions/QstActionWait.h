@@ -18,10 +18,11 @@ public:
     EQstCursorType GetCursorType(QstActor* actor, std::string& popupField, bool* conditional,
                                  std::string* target) override;
     void ForEachData(const ActionDataVisitor& visitor) override;
-    QstAction* CreateAction(QstActor* actor, QstItem* item, const CreateActionDelegate& create) override;
+    std::unique_ptr<QstAction> CreateAction(QstActor* actor, QstItem* item,
+                                            const CreateActionDelegate& create) override;
     void CollectRunNames(std::vector<std::string>& names) const override;
 
-    QstActionsGroupData* nested = nullptr; // not owned
+    QstActionsGroupData* nested = nullptr; // not owned (see HandOverActionTree)
     std::string nestedName;                // name + "_WaitEnd"
     float time = 0.0f;
 };

@@ -13,10 +13,10 @@ QstActionsGroup::~QstActionsGroup()
         child.reset();
 }
 
-void QstActionsGroup::AddChild(QstAction* child)
+void QstActionsGroup::AddChild(std::unique_ptr<QstAction> child)
 {
     if (child)
-        children.emplace_back(child);
+        children.push_back(std::move(child));
 }
 
 void QstActionsGroup::Walk(bool start, float seconds)

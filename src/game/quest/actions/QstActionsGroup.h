@@ -15,8 +15,8 @@ public:
     QstActionsGroup(QstActor* actor, QstItem* item, QstActionsGroupData* description);
     ~QstActionsGroup() override;
 
-    // Takes ownership; null is ignored.
-    void AddChild(QstAction* child);
+    // Null is ignored.
+    void AddChild(std::unique_ptr<QstAction> child);
     void Start() override;
     void Update(float seconds) override;
 

@@ -38,16 +38,17 @@ struct NestingGuard {
 
 QstActionsGroupData::QstActionsGroupData(std::string name) : QstActionData(std::move(name)) {}
 
-QstActionsGroupData* QstActionsGroupData::Create(QstXmlElement* element, const std::string& name)
+std::unique_ptr<QstActionsGroupData> QstActionsGroupData::Create(QstXmlElement* element, const std::string& name)
 {
-    auto* group = new QstActionsGroupData(name);
+    auto group = std::make_unique<QstActionsGroupData>(name);
     group->DoInitFromXML(element);
     return group;
 }
 
-QstActionsGroupData* QstActionsGroupData::CreateNested(QstXmlElement* element, const std::string& name)
+std::unique_ptr<QstActionsGroupData> QstActionsGroupData::CreateNested(QstXmlElement* element,
+                                                                       const std::string& name)
 {
-    auto* group = new QstActionsGroupData(name);
+    auto group = std::make_unique<QstActionsGroupData>(name);
     group->ReadGroup(element, false);
     return group;
 }
@@ -87,16 +88,17 @@ bool QstActionsGroupData::ReadGroup(QstXmlElement* element, bool readName)
         char number[16];
         std::snprintf(number, sizeof number, "_%02d", counter);
         const std::string generated = name + number;
-        QstActionData* data = CreateActionData(tag, generated);
+        std::unique_ptr<QstActionData> data = CreateActionData(tag, generated);
         if (!data)
             continue;
         if (!data->DoInitFromXML(&cursor)) {
-            DeleteActionTree(data);
+            DeleteActionTree(std::move(data));
             return false;
         }
         if (data->GetName() == generated)
             ++counter;
-        children.push_back({data->GetName(), data});
+        const std::string childName = data->GetName();
+        children.push_back({childName, data.release()});
     }
     return true;
 }
@@ -167,10 +169,11 @@ void QstActionsGroupData::CreateChildren(QstActionsGroup* group, QstItem* item, 
     }
 }
 
-QstAction* QstActionsGroupData::CreateAction(QstActor* actor, QstItem* item, const CreateActionDelegate& create)
+std::unique_ptr<QstAction> QstActionsGroupData::CreateAction(QstActor* actor, QstItem* item,
+                                                             const CreateActionDelegate& create)
 {
-    auto* group = new QstActionsGroup(actor, item, this);
-    CreateChildren(group, item, create);
+    auto group = std::make_unique<QstActionsGroup>(actor, item, this);
+    CreateChildren(group.get(), item, create);
     return group;
 }
 

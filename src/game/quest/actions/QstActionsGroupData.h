@@ -1,6 +1,7 @@
 #pragma once
 #include "src/game/quest/actions/QstActionData.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,7 @@ namespace Quib {
 // reference (UseAction, no description) resolved by the scene when needed.
 struct SActionChild {
     std::string name;
-    QstActionData* data = nullptr; // not owned
+    QstActionData* data = nullptr; // not owned (see HandOverActionTree)
 };
 
 // An ordered list of actions ("Action" elements and every script group).
@@ -20,18 +21,19 @@ public:
 
     // A group read from the element's children; returned also when reading
     // reported an error (it keeps what was read before the error).
-    static QstActionsGroupData* Create(QstXmlElement* element, const std::string& name);
+    static std::unique_ptr<QstActionsGroupData> Create(QstXmlElement* element, const std::string& name);
     // The same for the group nested in an action's own element: its name
     // stays the given one whatever the element's "name" attribute says, so
     // that the action and its group never share a name.
-    static QstActionsGroupData* CreateNested(QstXmlElement* element, const std::string& name);
+    static std::unique_ptr<QstActionsGroupData> CreateNested(QstXmlElement* element, const std::string& name);
 
     bool DoInitFromXML(QstXmlElement* element) override;
     EQstCursorType GetCursorType(QstActor* actor, std::string& popupField, bool* conditional,
                                  std::string* target) override;
     void ForEachData(const ActionDataVisitor& visitor) override;
     void CollectTargetScenes(std::set<std::string>& scenes) override;
-    QstAction* CreateAction(QstActor* actor, QstItem* item, const CreateActionDelegate& create) override;
+    std::unique_ptr<QstAction> CreateAction(QstActor* actor, QstItem* item,
+                                            const CreateActionDelegate& create) override;
     bool HasMessage(QstActor* actor, QstItem* item, QstItemState* state) override;
     void CollectRunNames(std::vector<std::string>& names) const override;
 

@@ -16,9 +16,8 @@ QstRunningActions::~QstRunningActions()
         action.reset();
 }
 
-bool QstRunningActions::Add(QstAction* action)
+bool QstRunningActions::Add(std::unique_ptr<QstAction> taken)
 {
-    std::unique_ptr<QstAction> taken(action);
     if (!taken)
         return false;
     if (Size() >= kMaxActions) {

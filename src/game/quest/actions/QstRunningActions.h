@@ -18,8 +18,8 @@ public:
     QstRunningActions& operator=(const QstRunningActions&) = delete;
     ~QstRunningActions();
 
-    // Takes ownership. A full list logs, deletes the action and answers false.
-    bool Add(QstAction* action);
+    // A full list logs, deletes the action and answers false.
+    bool Add(std::unique_ptr<QstAction> action);
     // Deletes the finished actions and updates the others, in list order.
     void Update(float seconds);
     // Deletes every action (deferred to the end of a walk in progress).
