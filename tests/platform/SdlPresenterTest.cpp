@@ -68,6 +68,17 @@ protected:
     }
     static SdlPresenter& Sdl(std::unique_ptr<Presenter>& p) { return dynamic_cast<SdlPresenter&>(*p); }
 
+    // The window system tells the window that its pixels were lost.
+    void ExposeWindow(Window& window)
+    {
+        SDL_Event exposed{};
+        exposed.type = SDL_WINDOWEVENT;
+        exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+        exposed.window.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(window.NativeHandle()));
+        ASSERT_EQ(SDL_PushEvent(&exposed), 1);
+        DrainMessages(*system);
+    }
+
     static DisplaySurface* MakeSurface(int w, int h, const SurfacePixelFormat& format)
     {
         SurfaceDesc desc;
@@ -377,12 +388,7 @@ TEST_F(SdlPresenterTest, SoftwareFramesGoIntoTheWindowSurfaceWhereTheyChanged)
     EXPECT_LE(area, 64 * 8) << "one band of rows at most";
     EXPECT_TRUE(shownExactly());
 
-    SDL_Event exposed{};
-    exposed.type = SDL_WINDOWEVENT;
-    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
-    exposed.window.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(window->NativeHandle()));
-    ASSERT_EQ(SDL_PushEvent(&exposed), 1);
-    DrainMessages(*system);
+    ExposeWindow(*window);
     ASSERT_EQ(presenter.Present({frame, {0, 0, 64, 48}, {0, 0, 64, 48}, 64, 48}), DD_OK);
     ASSERT_EQ(presenter.UpdatedRects().size(), 1u);
     EXPECT_EQ(presenter.UpdatedRects()[0], whole);
@@ -419,12 +425,7 @@ TEST_F(SdlPresenterTest, ScaledChangesShowWhatAWholeFrameShows)
     }
     EXPECT_EQ(parts[size_t(8 + 21 * 5 / 4) * 80 + 25], 0xFFF0E0D0u) << "the change is shown";
 
-    SDL_Event exposed{};
-    exposed.type = SDL_WINDOWEVENT;
-    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
-    exposed.window.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(window->NativeHandle()));
-    ASSERT_EQ(SDL_PushEvent(&exposed), 1);
-    DrainMessages(*system);
+    ExposeWindow(*window);
     ASSERT_EQ(presenter.Present({frame, {0, 0, 64, 48}, {0, 0, 64, 48}, 64, 48}), DD_OK);
     ASSERT_EQ(presenter.UpdatedRects().size(), 1u);
     EXPECT_EQ(presenter.Captured(), parts);
