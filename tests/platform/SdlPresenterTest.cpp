@@ -68,6 +68,16 @@ protected:
     }
     static SdlPresenter& Sdl(std::unique_ptr<Presenter>& p) { return dynamic_cast<SdlPresenter&>(*p); }
 
+    // A 64 x 48 frame whose every pixel differs from its neighbours.
+    static DisplaySurface* MakeNoiseFrame()
+    {
+        DisplaySurface* frame = MakeSurface(64, 48, SurfacePixelFormat::X8R8G8B8());
+        for (uint32_t y = 0; y < 48; ++y)
+            for (uint32_t x = 0; x < 64; ++x)
+                frame->SetPixelAt(x, y, (x * 2654435761u + y * 40503u) & 0xFFFFFF);
+        return frame;
+    }
+
     // The window system tells the window that its pixels were lost.
     void ExposeWindow(Window& window)
     {
@@ -354,10 +364,7 @@ TEST_F(SdlPresenterTest, SoftwareFramesGoIntoTheWindowSurfaceWhereTheyChanged)
     ASSERT_NE(made, nullptr);
     SdlPresenter& presenter = Sdl(made);
     presenter.SetCapture(true);
-    DisplaySurface* frame = MakeSurface(64, 48, SurfacePixelFormat::X8R8G8B8());
-    for (uint32_t y = 0; y < 48; ++y)
-        for (uint32_t x = 0; x < 64; ++x)
-            frame->SetPixelAt(x, y, (x * 2654435761u + y * 40503u) & 0xFFFFFF);
+    DisplaySurface* frame = MakeNoiseFrame();
     const auto shownExactly = [&] {
         for (uint32_t y = 0; y < 48; ++y)
             for (uint32_t x = 0; x < 64; ++x)
@@ -405,10 +412,7 @@ TEST_F(SdlPresenterTest, ScaledChangesShowWhatAWholeFrameShows)
     ASSERT_NE(made, nullptr);
     SdlPresenter& presenter = Sdl(made);
     presenter.SetCapture(true);
-    DisplaySurface* frame = MakeSurface(64, 48, SurfacePixelFormat::X8R8G8B8());
-    for (uint32_t y = 0; y < 48; ++y)
-        for (uint32_t x = 0; x < 64; ++x)
-            frame->SetPixelAt(x, y, (x * 2654435761u ^ y * 40503u) & 0xFFFFFF);
+    DisplaySurface* frame = MakeNoiseFrame();
     ASSERT_EQ(presenter.Present({frame, {0, 0, 64, 48}, {0, 0, 64, 48}, 64, 48}), DD_OK);
     for (uint32_t y = 20; y < 23; ++y)
         for (uint32_t x = 10; x < 30; ++x)
