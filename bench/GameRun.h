@@ -8,6 +8,7 @@
 #include "framework/files/Singletone.h"
 #include "framework/sound/SoundOutput.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/Clock.h"
 #include "platform/CommandLine.h"
 #include "platform/MessageSink.h"
 #include "platform/sdl/SdlAudio.h"
@@ -179,7 +180,7 @@ public:
             window->Show(ShowCommand::Show);
             window->SetForeground();
         }
-        app->WindowState().SetInMainLoop(true);
+        app->WindowState().EnterMainLoop(TimeGetTime());
     }
 
     // One update and the deferred deletes.
