@@ -90,7 +90,7 @@ SurfaceFaults& GetSurfaceFaults()
 
 DisplaySurface::DisplaySurface(uint32_t width, uint32_t height, const SurfacePixelFormat& format, uint32_t caps,
                                int32_t pitch)
-    : mWidth(width), mHeight(height), mFormat(format), mCaps(caps), mPitch(pitch)
+    : width(width), height(height), format(format), caps(caps), pitch(pitch)
 {
 }
 
@@ -116,8 +116,8 @@ HRESULT DisplaySurface::Create(const SurfaceDesc& desc, const SurfacePixelFormat
     auto* surface = new (std::nothrow) DisplaySurface(desc.width, desc.height, format, caps, int32_t(pitch));
     if (!surface)
         return DDERR_OUTOFMEMORY;
-    surface->mBits.reset(new (std::nothrow) uint8_t[bytes]());
-    if (!surface->mBits) {
+    surface->bits.reset(new (std::nothrow) uint8_t[bytes]());
+    if (!surface->bits) {
         delete surface;
         return DDERR_OUTOFMEMORY;
     }
@@ -127,12 +127,12 @@ HRESULT DisplaySurface::Create(const SurfaceDesc& desc, const SurfacePixelFormat
 
 uint32_t DisplaySurface::AddRef()
 {
-    return ++mRefs;
+    return ++refs;
 }
 
 uint32_t DisplaySurface::Release()
 {
-    uint32_t left = --mRefs;
+    uint32_t left = --refs;
     if (left == 0)
         delete this;
     return left;
@@ -140,53 +140,53 @@ uint32_t DisplaySurface::Release()
 
 void DisplaySurface::BringToMemory(const SurfaceRect* rect) const
 {
-    if (mMirror)
-        mMirror->BringToMemory(*this, mBits.get(), rect);
+    if (mirror)
+        mirror->BringToMemory(*this, bits.get(), rect);
 }
 
 void DisplaySurface::MemoryChanged(const SurfaceRect* rect)
 {
-    if (mMirror)
-        mMirror->MemoryChanged(*this, rect);
+    if (mirror)
+        mirror->MemoryChanged(*this, rect);
 }
 
 uint8_t* DisplaySurface::Bits()
 {
     BringToMemory();
-    return mBits.get();
+    return bits.get();
 }
 
 const uint8_t* DisplaySurface::Bits() const
 {
     BringToMemory();
-    return mBits.get();
+    return bits.get();
 }
 
 HRESULT DisplaySurface::Lock(SurfaceDesc* desc, uint32_t flags)
 {
     if (!desc)
         return DDERR_INVALIDPARAMS;
-    if (mLocked)
+    if (locked)
         return DDERR_SURFACEBUSY;
     if (TakeFault(GetSurfaceFaults().failLock))
         return DDERR_SURFACELOST;
     BringToMemory();
     GetSurfaceDesc(desc);
     desc->flags |= DDSD_LPSURFACE;
-    desc->bits = mBits.get();
-    mLocked = true;
-    mLockedForWrite = !(flags & DDLOCK_READONLY);
+    desc->bits = bits.get();
+    locked = true;
+    lockedForWrite = !(flags & DDLOCK_READONLY);
     return DD_OK;
 }
 
 HRESULT DisplaySurface::Unlock()
 {
-    if (!mLocked)
+    if (!locked)
         return DDERR_NOTLOCKED;
-    mLocked = false;
-    if (mLockedForWrite)
+    locked = false;
+    if (lockedForWrite)
         MemoryChanged(nullptr);
-    mLockedForWrite = false;
+    lockedForWrite = false;
     return DD_OK;
 }
 
@@ -196,14 +196,14 @@ HRESULT DisplaySurface::GetSurfaceDesc(SurfaceDesc* desc) const
         return DDERR_INVALIDPARAMS;
     *desc = SurfaceDesc{};
     desc->flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT;
-    desc->width = mWidth;
-    desc->height = mHeight;
-    desc->pitch = mPitch;
-    desc->format = mFormat;
-    desc->caps = mCaps;
-    if (mHasSourceKey) {
+    desc->width = width;
+    desc->height = height;
+    desc->pitch = pitch;
+    desc->format = format;
+    desc->caps = caps;
+    if (hasSourceKey) {
         desc->flags |= DDSD_CKSRCBLT;
-        desc->sourceKey = mSourceKey;
+        desc->sourceKey = sourceKey;
     }
     return DD_OK;
 }
@@ -212,9 +212,9 @@ HRESULT DisplaySurface::SetColorKey(uint32_t flags, const SurfaceColorKey* key)
 {
     if (!(flags & DDCKEY_SRCBLT))
         return DDERR_INVALIDPARAMS;
-    mHasSourceKey = key != nullptr;
+    hasSourceKey = key != nullptr;
     if (key)
-        mSourceKey = *key;
+        sourceKey = *key;
     return DD_OK;
 }
 
@@ -222,17 +222,17 @@ HRESULT DisplaySurface::GetColorKey(uint32_t flags, SurfaceColorKey* key) const
 {
     if (!(flags & DDCKEY_SRCBLT) || !key)
         return DDERR_INVALIDPARAMS;
-    if (!mHasSourceKey)
+    if (!hasSourceKey)
         return DDERR_NOCOLORKEY;
-    *key = mSourceKey;
+    *key = sourceKey;
     return DD_OK;
 }
 
 uint32_t DisplaySurface::PixelAt(uint32_t x, uint32_t y) const
 {
     BringToMemory();
-    const uint8_t* row = mBits.get() + size_t(y) * size_t(mPitch);
-    if (mFormat.bitCount == 32) {
+    const uint8_t* row = bits.get() + size_t(y) * size_t(pitch);
+    if (format.bitCount == 32) {
         uint32_t v;
         std::memcpy(&v, row + size_t(x) * 4, 4);
         return v;
@@ -246,8 +246,8 @@ void DisplaySurface::SetPixelAt(uint32_t x, uint32_t y, uint32_t value)
 {
     BringToMemory();
     const SurfaceRect changed{int32_t(x), int32_t(y), int32_t(x) + 1, int32_t(y) + 1};
-    uint8_t* row = mBits.get() + size_t(y) * size_t(mPitch);
-    if (mFormat.bitCount == 32) {
+    uint8_t* row = bits.get() + size_t(y) * size_t(pitch);
+    if (format.bitCount == 32) {
         std::memcpy(row + size_t(x) * 4, &value, 4);
     } else {
         uint16_t v = uint16_t(value);
@@ -259,49 +259,49 @@ void DisplaySurface::SetPixelAt(uint32_t x, uint32_t y, uint32_t value)
 HRESULT DisplaySurface::Blt(const SurfaceRect* destRect, DisplaySurface* src, const SurfaceRect* srcRect,
                             uint32_t flags, uint32_t fillColor)
 {
-    SurfaceRect dest = destRect ? *destRect : SurfaceRect{0, 0, int32_t(mWidth), int32_t(mHeight)};
-    if (!InsideSurface(dest, mWidth, mHeight))
+    SurfaceRect dest = destRect ? *destRect : SurfaceRect{0, 0, int32_t(width), int32_t(height)};
+    if (!InsideSurface(dest, width, height))
         return DDERR_INVALIDRECT;
-    if (mLocked || (src && src != this && src->mLocked))
+    if (locked || (src && src != this && src->locked))
         return DDERR_SURFACEBUSY;
-    uint32_t mask = mFormat.bitCount == 32 ? 0xFFFFFFFFu : 0xFFFFu;
+    uint32_t mask = format.bitCount == 32 ? 0xFFFFFFFFu : 0xFFFFu;
     if (flags & DDBLT_COLORFILL) {
         BringToMemory(&dest);
-        if (mFormat.bitCount == 32)
-            FillRows<uint32_t>(mBits.get(), mPitch, dest, fillColor);
+        if (format.bitCount == 32)
+            FillRows<uint32_t>(bits.get(), pitch, dest, fillColor);
         else
-            FillRows<uint16_t>(mBits.get(), mPitch, dest, fillColor);
+            FillRows<uint16_t>(bits.get(), pitch, dest, fillColor);
         MemoryChanged(&dest);
         return DD_OK;
     }
     if (!src)
         return DDERR_INVALIDPARAMS;
-    SurfaceRect source = srcRect ? *srcRect : SurfaceRect{0, 0, int32_t(src->mWidth), int32_t(src->mHeight)};
-    if (!InsideSurface(source, src->mWidth, src->mHeight))
+    SurfaceRect source = srcRect ? *srcRect : SurfaceRect{0, 0, int32_t(src->width), int32_t(src->height)};
+    if (!InsideSurface(source, src->width, src->height))
         return DDERR_INVALIDRECT;
-    if (!(src->mFormat == mFormat))
+    if (!(src->format == format))
         return DDERR_INVALIDPIXELFORMAT;
     bool keyed = (flags & DDBLT_KEYSRC) != 0;
-    if (keyed && !src->mHasSourceKey)
+    if (keyed && !src->hasSourceKey)
         return DDERR_NOCOLORKEY;
-    const SurfaceColorKey key{src->mSourceKey.low & mask, src->mSourceKey.high & mask};
+    const SurfaceColorKey key{src->sourceKey.low & mask, src->sourceKey.high & mask};
     src->BringToMemory(&source);
     BringToMemory(&dest);
     // A blit of a surface onto itself reads from a copy of the source.
     std::unique_ptr<uint8_t[]> copy;
-    const uint8_t* from = src->mBits.get();
+    const uint8_t* from = src->bits.get();
     if (src == this) {
-        size_t bytes = size_t(mPitch) * mHeight;
+        size_t bytes = size_t(pitch) * height;
         copy.reset(new (std::nothrow) uint8_t[bytes]);
         if (!copy)
             return DDERR_OUTOFMEMORY;
-        std::memcpy(copy.get(), mBits.get(), bytes);
+        std::memcpy(copy.get(), bits.get(), bytes);
         from = copy.get();
     }
-    if (mFormat.bitCount == 32)
-        BltRows<uint32_t>(mBits.get(), mPitch, dest, from, src->mPitch, source, keyed ? &key : nullptr);
+    if (format.bitCount == 32)
+        BltRows<uint32_t>(bits.get(), pitch, dest, from, src->pitch, source, keyed ? &key : nullptr);
     else
-        BltRows<uint16_t>(mBits.get(), mPitch, dest, from, src->mPitch, source, keyed ? &key : nullptr);
+        BltRows<uint16_t>(bits.get(), pitch, dest, from, src->pitch, source, keyed ? &key : nullptr);
     MemoryChanged(&dest);
     return DD_OK;
 }
@@ -309,7 +309,7 @@ HRESULT DisplaySurface::Blt(const SurfaceRect* destRect, DisplaySurface* src, co
 HRESULT DisplaySurface::DrawText(const SystemFont& font, std::u16string_view text, uint32_t argb, int x, int y,
                                  const SurfaceRect& clip, float scaleX, float scaleY)
 {
-    if (mLocked)
+    if (locked)
         return DDERR_SURFACEBUSY;
     if (TakeFault(GetSurfaceFaults().failText))
         return DDERR_CANTCREATEDC;
@@ -319,21 +319,21 @@ HRESULT DisplaySurface::DrawText(const SystemFont& font, std::u16string_view tex
     const double reach = (double(font.LineWidth(text)) + font.Height()) * sx;
     const double tall = std::ceil(double(font.Height()) * sy);
     SurfaceRect touched;
-    touched.left = int32_t(std::clamp<int64_t>(std::max<int64_t>(x, clip.left), 0, mWidth));
-    touched.top = int32_t(std::clamp<int64_t>(std::max<int64_t>(y, clip.top), 0, mHeight));
+    touched.left = int32_t(std::clamp<int64_t>(std::max<int64_t>(x, clip.left), 0, width));
+    touched.top = int32_t(std::clamp<int64_t>(std::max<int64_t>(y, clip.top), 0, height));
     touched.right = int32_t(
-        std::clamp<double>(std::min<double>(double(x) + reach, double(clip.right)), 0.0, double(mWidth)));
+        std::clamp<double>(std::min<double>(double(x) + reach, double(clip.right)), 0.0, double(width)));
     touched.bottom = int32_t(
-        std::clamp<double>(std::min<double>(double(y) + tall, double(clip.bottom)), 0.0, double(mHeight)));
+        std::clamp<double>(std::min<double>(double(y) + tall, double(clip.bottom)), 0.0, double(height)));
     if (touched.right <= touched.left || touched.bottom <= touched.top)
         return DD_OK;
     BringToMemory(&touched);
     SurfaceDesc target;
-    target.width = mWidth;
-    target.height = mHeight;
-    target.pitch = mPitch;
-    target.bits = mBits.get();
-    target.format = mFormat;
+    target.width = width;
+    target.height = height;
+    target.pitch = pitch;
+    target.bits = bits.get();
+    target.format = format;
     font.BlendInto(target, text, argb, x, y, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top,
                    scaleX, scaleY);
     MemoryChanged(&touched);

@@ -164,12 +164,12 @@ public:
     HRESULT DrawText(const SystemFont& font, std::u16string_view text, uint32_t argb, int x, int y,
                      const SurfaceRect& clip, float scaleX = 1.0f, float scaleY = 1.0f);
 
-    uint32_t Width() const { return mWidth; }
-    uint32_t Height() const { return mHeight; }
-    const SurfacePixelFormat& Format() const { return mFormat; }
-    bool InVideoMemory() const { return mCaps & DDSCAPS_VIDEOMEMORY; }
-    bool IsLocked() const { return mLocked; }
-    int32_t Pitch() const { return mPitch; }
+    uint32_t Width() const { return width; }
+    uint32_t Height() const { return height; }
+    const SurfacePixelFormat& Format() const { return format; }
+    bool InVideoMemory() const { return caps & DDSCAPS_VIDEOMEMORY; }
+    bool IsLocked() const { return locked; }
+    int32_t Pitch() const { return pitch; }
     // The pixels, for the presenting code and tests (not locked), brought
     // up to date from the mirror. Writers lock the surface instead.
     uint8_t* Bits();
@@ -179,8 +179,8 @@ public:
 
     // The mirror of the pixels (not owned; null for none). Whoever sets it
     // clears it before it goes.
-    void SetMirror(SurfaceMirror* mirror) { mMirror = mirror; }
-    SurfaceMirror* Mirror() const { return mMirror; }
+    void SetMirror(SurfaceMirror* value) { mirror = value; }
+    SurfaceMirror* Mirror() const { return mirror; }
 
 private:
     DisplaySurface(uint32_t width, uint32_t height, const SurfacePixelFormat& format, uint32_t caps, int32_t pitch);
@@ -188,18 +188,18 @@ private:
     void BringToMemory(const SurfaceRect* rect = nullptr) const;
     void MemoryChanged(const SurfaceRect* rect);
 
-    std::atomic<uint32_t> mRefs{1};
-    uint32_t mWidth;
-    uint32_t mHeight;
-    SurfacePixelFormat mFormat;
-    uint32_t mCaps;
-    int32_t mPitch;
-    std::unique_ptr<uint8_t[]> mBits;
-    bool mLocked = false;
-    bool mLockedForWrite = false;
-    SurfaceMirror* mMirror = nullptr;
-    bool mHasSourceKey = false;
-    SurfaceColorKey mSourceKey;
+    std::atomic<uint32_t> refs{1};
+    uint32_t width;
+    uint32_t height;
+    SurfacePixelFormat format;
+    uint32_t caps;
+    int32_t pitch;
+    std::unique_ptr<uint8_t[]> bits;
+    bool locked = false;
+    bool lockedForWrite = false;
+    SurfaceMirror* mirror = nullptr;
+    bool hasSourceKey = false;
+    SurfaceColorKey sourceKey;
 };
 
 } // namespace Quib

@@ -68,19 +68,19 @@ public:
     // caller holds gMutex.
     const Listing* Kept(const std::string& dir, ino_t expected)
     {
-        auto it = mFolders.find(dir);
-        if (it != mFolders.end() && expected != 0 && expected == it->second.inode) {
+        auto it = folders.find(dir);
+        if (it != folders.end() && expected != 0 && expected == it->second.inode) {
             struct stat st;
             if (fstat(it->second.fd, &st) == 0 && st.st_nlink > 0 && Same(it->second, st))
                 return Use(it->second);
         }
         struct stat st;
         if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-            if (it != mFolders.end())
+            if (it != folders.end())
                 Drop(it);
             return nullptr;
         }
-        if (it != mFolders.end()) {
+        if (it != folders.end()) {
             if (it->second.device == st.st_dev && it->second.inode == st.st_ino && Same(it->second, st))
                 return Use(it->second);
             Drop(it);
@@ -94,25 +94,25 @@ public:
     {
         if (const Listing* kept = Kept(dir, expected))
             return &kept->names;
-        return Read(dir, -1) ? &mScratch.names : nullptr;
+        return Read(dir, -1) ? &scratch.names : nullptr;
     }
 
     void Forget(const std::string& dir)
     {
-        auto it = mFolders.find(dir);
-        if (it != mFolders.end())
+        auto it = folders.find(dir);
+        if (it != folders.end())
             Drop(it);
     }
 
     void Clear()
     {
-        for (auto& [dir, listing] : mFolders)
+        for (auto& [dir, listing] : folders)
             close(listing.fd);
-        mFolders.clear();
-        mNames = 0;
+        folders.clear();
+        names = 0;
     }
 
-    size_t FolderCount() const { return mFolders.size(); }
+    size_t FolderCount() const { return folders.size(); }
 
 private:
     using Map = std::unordered_map<std::string, Listing>;
@@ -125,7 +125,7 @@ private:
 
     const Listing* Use(Listing& listing)
     {
-        listing.lastUse = ++mClock;
+        listing.lastUse = ++clock;
         return &listing;
     }
 
@@ -143,29 +143,29 @@ private:
         // shows as a newer time at the next check.
         struct stat st;
         if (fstat(fd, &st) != 0 || !Read(dir, fd) || st.st_mtim.tv_sec + kSettleSeconds >= now.tv_sec ||
-            mScratch.names.size() > kMaxFolderNames) {
+            scratch.names.size() > kMaxFolderNames) {
             close(fd);
             return nullptr;
         }
-        const size_t count = mScratch.names.size();
-        while (!mFolders.empty() && (mFolders.size() >= kMaxFolders || mNames + count > kMaxNames))
+        const size_t count = scratch.names.size();
+        while (!folders.empty() && (folders.size() >= kMaxFolders || names + count > kMaxNames))
             DropOldest();
-        Listing& listing = mFolders[dir];
+        Listing& listing = folders[dir];
         listing.fd = fd;
         listing.device = st.st_dev;
         listing.inode = st.st_ino;
         listing.modified = st.st_mtim;
-        listing.names.swap(mScratch.names);
-        listing.inodes.swap(mScratch.inodes);
-        mNames += count;
+        listing.names.swap(scratch.names);
+        listing.inodes.swap(scratch.inodes);
+        names += count;
         return Use(listing);
     }
 
     // Reads a folder (through `fd` when it is open) into the scratch listing.
     bool Read(const std::string& dir, int fd)
     {
-        mScratch.names.clear();
-        mScratch.inodes.clear();
+        scratch.names.clear();
+        scratch.inodes.clear();
         int readable = fd >= 0 ? openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
                                : open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (readable < 0)
@@ -176,8 +176,8 @@ private:
             return false;
         }
         while (dirent* e = readdir(d)) {
-            mScratch.names.emplace_back(e->d_name);
-            mScratch.inodes.push_back(e->d_ino);
+            scratch.names.emplace_back(e->d_name);
+            scratch.inodes.push_back(e->d_ino);
         }
         closedir(d);
         return true;
@@ -186,23 +186,23 @@ private:
     void Drop(Map::iterator it)
     {
         close(it->second.fd);
-        mNames -= it->second.names.size();
-        mFolders.erase(it);
+        names -= it->second.names.size();
+        folders.erase(it);
     }
 
     void DropOldest()
     {
-        auto oldest = mFolders.begin();
-        for (auto it = mFolders.begin(); it != mFolders.end(); ++it)
+        auto oldest = folders.begin();
+        for (auto it = folders.begin(); it != folders.end(); ++it)
             if (it->second.lastUse < oldest->second.lastUse)
                 oldest = it;
         Drop(oldest);
     }
 
-    Map mFolders;
-    size_t mNames = 0;
-    uint64_t mClock = 0;
-    Listing mScratch;
+    Map folders;
+    size_t names = 0;
+    uint64_t clock = 0;
+    Listing scratch;
 };
 
 ListingCache& Listings()
@@ -658,80 +658,80 @@ void RemoveOrphanTempFiles(const std::string& target)
 
 } // namespace
 
-AtomicFileWriter::AtomicFileWriter(std::string_view name) : mTarget(ResolvePathForWrite(name))
+AtomicFileWriter::AtomicFileWriter(std::string_view name) : target(ResolvePathForWrite(name))
 {
-    if (mTarget.empty()) {
+    if (target.empty()) {
         Fail(ENOENT);
         return;
     }
-    mTemp = mTarget + std::string(kTempMark) + std::to_string(getpid()) + "-XXXXXX";
-    int fd = mkstemp(mTemp.data());
+    temp = target + std::string(kTempMark) + std::to_string(getpid()) + "-XXXXXX";
+    int fd = mkstemp(temp.data());
     if (fd < 0) {
         Fail(errno);
-        mTemp.clear();
+        temp.clear();
         return;
     }
     fchmod(fd, 0644);
-    ForgetFolderOf(mTarget);
-    mFile = fdopen(fd, "wb");
-    if (!mFile) {
+    ForgetFolderOf(target);
+    file = fdopen(fd, "wb");
+    if (!file) {
         Fail(errno);
         close(fd);
-        unlink(mTemp.c_str());
-        mTemp.clear();
+        unlink(temp.c_str());
+        temp.clear();
     }
 }
 
 AtomicFileWriter::~AtomicFileWriter()
 {
-    if (mFile) {
-        std::fclose(mFile);
-        unlink(mTemp.c_str());
-        ForgetFolderOf(mTarget);
+    if (file) {
+        std::fclose(file);
+        unlink(temp.c_str());
+        ForgetFolderOf(target);
     }
 }
 
-void AtomicFileWriter::Fail(int error)
+void AtomicFileWriter::Fail(int code)
 {
-    if (!mFailed)
-        mError = error ? error : EIO;
-    mFailed = true;
+    if (!failed)
+        error = code ? code : EIO;
+    failed = true;
 }
 
 bool AtomicFileWriter::Write(const void* data, size_t size)
 {
-    if (!mFile || mFailed)
+    if (!file || failed)
         return false;
-    if (size && std::fwrite(data, 1, size, mFile) != size)
+    if (size && std::fwrite(data, 1, size, file) != size)
         Fail(errno);
-    return !mFailed;
+    return !failed;
 }
 
 bool AtomicFileWriter::Commit(bool toDisk)
 {
-    if (!mFile)
+    if (!file)
         return false;
-    bool ok = !mFailed;
-    if (ok && (std::fflush(mFile) != 0 || (toDisk && fsync(fileno(mFile)) != 0))) {
+    bool ok = !failed;
+    if (ok && (std::fflush(file) != 0 || (toDisk && fsync(fileno(file)) != 0))) {
         Fail(errno);
         ok = false;
     }
-    if (std::fclose(mFile) != 0 && ok) {
+    if (std::fclose(file) != 0 && ok) {
         Fail(errno);
         ok = false;
     }
-    mFile = nullptr;
-    if (ok && std::rename(mTemp.c_str(), mTarget.c_str()) != 0) {
+    file = nullptr;
+    if (ok && std::rename(temp.c_str(), target.c_str()) != 0) {
         Fail(errno);
         ok = false;
     }
     if (!ok) {
-        unlink(mTemp.c_str());
-        mFailed = true;
+        unlink(temp.c_str());
+        failed = true;
     }
-    ForgetFolderOf(mTarget);
+    ForgetFolderOf(target);
     if (ok)
-        RemoveOrphanTempFiles(mTarget);
+        RemoveOrphanTempFiles(target);
     return ok;
 }
 

@@ -89,24 +89,24 @@ public:
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
-    bool IsOpen() const { return mFile != nullptr; }
+    bool IsOpen() const { return file != nullptr; }
     bool Write(const void* data, size_t size);
     bool Write(std::string_view text) { return Write(text.data(), text.size()); }
     // True only when every write and the rename succeeded. `toDisk`: the
     // bytes reach the disk before the rename.
     bool Commit(bool toDisk = true);
-    bool Failed() const { return mFailed; }
+    bool Failed() const { return failed; }
     // The system's error number of the first step that failed; 0 when none.
-    int Error() const { return mError; }
+    int Error() const { return error; }
 
 private:
     void Fail(int error);
 
-    std::string mTarget;
-    std::string mTemp;
-    FILE* mFile = nullptr;
-    bool mFailed = false;
-    int mError = 0;
+    std::string target;
+    std::string temp;
+    FILE* file = nullptr;
+    bool failed = false;
+    int error = 0;
 };
 
 } // namespace Quib

@@ -127,83 +127,85 @@ bool FrameUpdater::CanShow(int bytesPerPixel, bool scaled)
     return scaled ? bytesPerPixel == 4 : bytesPerPixel == 2 || bytesPerPixel == 4;
 }
 
-bool FrameUpdater::Update(const Frame& frame, const Pixels& target, const ScreenRect& place, bool whole)
+bool FrameUpdater::Update(const Frame& frame, const Pixels& target, const ScreenRect& area, bool whole)
 {
-    mDrawn.clear();
-    const bool scaled = place.Width() != frame.width || place.Height() != frame.height;
-    if (!frame.bits || !target.bits || frame.width <= 0 || frame.height <= 0 || place.Width() <= 0 ||
-        place.Height() <= 0 || place.left < 0 || place.top < 0 || place.right > target.width ||
-        place.bottom > target.height || frame.bytesPerPixel != target.bytesPerPixel ||
+    drawn.clear();
+    const bool scaled = area.Width() != frame.width || area.Height() != frame.height;
+    if (!frame.bits || !target.bits || frame.width <= 0 || frame.height <= 0 || area.Width() <= 0 ||
+        area.Height() <= 0 || area.left < 0 || area.top < 0 || area.right > target.width ||
+        area.bottom > target.height || frame.bytesPerPixel != target.bytesPerPixel ||
         !CanShow(frame.bytesPerPixel, scaled)) {
-        mValid = false;
+        valid = false;
         return false;
     }
     const size_t rowBytes = size_t(frame.width) * size_t(frame.bytesPerPixel);
-    if (whole || !mValid || target.bits != mTargetBits || target.width != mTargetWidth ||
-        target.height != mTargetHeight || target.pitch != mTargetPitch || !(place == mPlace) ||
-        frame.width != mWidth || frame.height != mHeight || frame.bytesPerPixel != mBytes) {
-        mTargetBits = target.bits;
-        mTargetWidth = target.width;
-        mTargetHeight = target.height;
-        mTargetPitch = target.pitch;
-        mPlace = place;
-        mWidth = frame.width;
-        mHeight = frame.height;
-        mBytes = frame.bytesPerPixel;
-        mShown.resize(rowBytes * size_t(frame.height));
+    if (whole || !valid || target.bits != targetBits || target.width != targetWidth ||
+        target.height != targetHeight || target.pitch != targetPitch || !(area == place) ||
+        frame.width != width || frame.height != height || frame.bytesPerPixel != bytes) {
+        targetBits = target.bits;
+        targetWidth = target.width;
+        targetHeight = target.height;
+        targetPitch = target.pitch;
+        place = area;
+        width = frame.width;
+        height = frame.height;
+        bytes = frame.bytesPerPixel;
+        shown.resize(rowBytes * size_t(frame.height));
         for (int y = 0; y < frame.height; ++y)
-            std::memcpy(mShown.data() + size_t(y) * rowBytes, frame.bits + size_t(y) * size_t(frame.pitch), rowBytes);
+            std::memcpy(shown.data() + size_t(y) * rowBytes, frame.bits + size_t(y) * size_t(frame.pitch),
+                        rowBytes);
         if (scaled)
             MakeScaleTables();
         DrawWhole(target);
-        mValid = true;
+        valid = true;
         return true;
     }
     FindChanges(frame);
-    for (const ScreenRect& changed : mChanged) {
-        const size_t bytes = size_t(changed.Width()) * size_t(mBytes);
-        for (int y = changed.top; y < changed.bottom; ++y)
-            std::memcpy(mShown.data() + size_t(y) * rowBytes + size_t(changed.left) * size_t(mBytes),
-                        frame.bits + size_t(y) * size_t(frame.pitch) + size_t(changed.left) * size_t(mBytes), bytes);
-        const ScreenRect drawn = DrawPart(target, changed);
-        if (drawn.Width() > 0 && drawn.Height() > 0)
-            mDrawn.push_back(drawn);
+    for (const ScreenRect& rect : changed) {
+        const size_t runBytes = size_t(rect.Width()) * size_t(bytes);
+        for (int y = rect.top; y < rect.bottom; ++y)
+            std::memcpy(shown.data() + size_t(y) * rowBytes + size_t(rect.left) * size_t(bytes),
+                        frame.bits + size_t(y) * size_t(frame.pitch) + size_t(rect.left) * size_t(bytes), runBytes);
+        const ScreenRect drawnRect = DrawPart(target, rect);
+        if (drawnRect.Width() > 0 && drawnRect.Height() > 0)
+            drawn.push_back(drawnRect);
     }
     return true;
 }
 
 void FrameUpdater::FindChanges(const Frame& frame)
 {
-    mChanged.clear();
-    const size_t bytes = size_t(mBytes);
-    const size_t rowBytes = size_t(mWidth) * bytes;
-    for (int top = 0; top < mHeight; top += kBand) {
-        const int bottom = std::min(mHeight, top + kBand);
-        int left = mWidth, right = 0;
+    changed.clear();
+    const size_t pixelBytes = size_t(bytes);
+    const size_t rowBytes = size_t(width) * pixelBytes;
+    for (int top = 0; top < height; top += kBand) {
+        const int bottom = std::min(height, top + kBand);
+        int left = width, right = 0;
         for (int y = top; y < bottom; ++y) {
             const uint8_t* now = frame.bits + size_t(y) * size_t(frame.pitch);
-            const uint8_t* shown = mShown.data() + size_t(y) * rowBytes;
-            if (std::memcmp(now, shown, rowBytes) == 0)
+            const uint8_t* shownRow = shown.data() + size_t(y) * rowBytes;
+            if (std::memcmp(now, shownRow, rowBytes) == 0)
                 continue;
             int l = 0;
-            while (std::memcmp(now + size_t(l) * bytes, shown + size_t(l) * bytes,
-                               size_t(std::min(kPiece, mWidth - l)) * bytes) == 0)
+            while (std::memcmp(now + size_t(l) * pixelBytes, shownRow + size_t(l) * pixelBytes,
+                               size_t(std::min(kPiece, width - l)) * pixelBytes) == 0)
                 l += kPiece;
-            int r = mWidth;
+            int r = width;
             for (;;) {
                 const int s = std::max(l, r - kPiece);
-                if (std::memcmp(now + size_t(s) * bytes, shown + size_t(s) * bytes, size_t(r - s) * bytes) != 0)
+                if (std::memcmp(now + size_t(s) * pixelBytes, shownRow + size_t(s) * pixelBytes,
+                                size_t(r - s) * pixelBytes) != 0)
                     break;
                 r = s;
             }
             left = std::min(left, l);
-            right = std::max(right, std::min(r, mWidth));
+            right = std::max(right, std::min(r, width));
         }
         if (left >= right)
             continue;
         // A band under the last one whose columns meet it joins it.
-        if (!mChanged.empty()) {
-            ScreenRect& last = mChanged.back();
+        if (!changed.empty()) {
+            ScreenRect& last = changed.back();
             if (last.bottom == top && left <= last.right && right >= last.left) {
                 last.left = std::min(last.left, left);
                 last.right = std::max(last.right, right);
@@ -211,45 +213,45 @@ void FrameUpdater::FindChanges(const Frame& frame)
                 continue;
             }
         }
-        mChanged.push_back({left, top, right, bottom});
+        changed.push_back({left, top, right, bottom});
     }
 }
 
 void FrameUpdater::MakeScaleTables()
 {
-    AxisTable(mWidth, mPlace.Width(), mColumn0, mColumn1, mColumnWeight);
-    AxisTable(mHeight, mPlace.Height(), mRow0, mRow1, mRowWeight);
+    AxisTable(width, place.Width(), column0, column1, columnWeight);
+    AxisTable(height, place.Height(), row0, row1, rowWeight);
     // The columns before the right edge mix a pixel with the next one.
-    mPairedColumns = int(std::find(mColumn0.begin(), mColumn0.end(), mWidth - 1) - mColumn0.begin());
-    mPairWeights.resize(mColumnWeight.size() * 8);
-    for (size_t u = 0; u < mColumnWeight.size(); ++u)
+    pairedColumns = int(std::find(column0.begin(), column0.end(), width - 1) - column0.begin());
+    pairWeights.resize(columnWeight.size() * 8);
+    for (size_t u = 0; u < columnWeight.size(); ++u)
         for (size_t lane = 0; lane < 4; ++lane) {
-            mPairWeights[8 * u + lane] = uint16_t(256 - mColumnWeight[u]);
-            mPairWeights[8 * u + 4 + lane] = uint16_t(mColumnWeight[u]);
+            pairWeights[8 * u + lane] = uint16_t(256 - columnWeight[u]);
+            pairWeights[8 * u + 4 + lane] = uint16_t(columnWeight[u]);
         }
 }
 
 void FrameUpdater::DrawWhole(const Pixels& target)
 {
-    FillBlack(target, 0, 0, target.width, mPlace.top);
-    FillBlack(target, 0, mPlace.top, mPlace.left, mPlace.bottom);
-    FillBlack(target, mPlace.right, mPlace.top, target.width, mPlace.bottom);
-    FillBlack(target, 0, mPlace.bottom, target.width, target.height);
-    DrawPart(target, {0, 0, mWidth, mHeight});
-    mDrawn.assign(1, {0, 0, target.width, target.height});
+    FillBlack(target, 0, 0, target.width, place.top);
+    FillBlack(target, 0, place.top, place.left, place.bottom);
+    FillBlack(target, place.right, place.top, target.width, place.bottom);
+    FillBlack(target, 0, place.bottom, target.width, target.height);
+    DrawPart(target, {0, 0, width, height});
+    drawn.assign(1, {0, 0, target.width, target.height});
 }
 
 ScreenRect FrameUpdater::DrawPart(const Pixels& target, const ScreenRect& changed)
 {
-    const size_t rowBytes = size_t(mWidth) * size_t(mBytes);
-    if (mPlace.Width() == mWidth && mPlace.Height() == mHeight) {
-        const size_t bytes = size_t(changed.Width()) * size_t(mBytes);
+    const size_t rowBytes = size_t(width) * size_t(bytes);
+    if (place.Width() == width && place.Height() == height) {
+        const size_t runBytes = size_t(changed.Width()) * size_t(bytes);
         for (int y = changed.top; y < changed.bottom; ++y)
-            std::memcpy(target.bits + size_t(mPlace.top + y) * size_t(target.pitch) +
-                            size_t(mPlace.left + changed.left) * size_t(mBytes),
-                        mShown.data() + size_t(y) * rowBytes + size_t(changed.left) * size_t(mBytes), bytes);
-        return {mPlace.left + changed.left, mPlace.top + changed.top, mPlace.left + changed.right,
-                mPlace.top + changed.bottom};
+            std::memcpy(target.bits + size_t(place.top + y) * size_t(target.pitch) +
+                            size_t(place.left + changed.left) * size_t(bytes),
+                        shown.data() + size_t(y) * rowBytes + size_t(changed.left) * size_t(bytes), runBytes);
+        return {place.left + changed.left, place.top + changed.top, place.left + changed.right,
+                place.top + changed.bottom};
     }
     // The place's columns and rows that mix a pixel of the rectangle: their
     // first pixel lies from one before it to its last one.
@@ -258,32 +260,32 @@ ScreenRect FrameUpdater::DrawPart(const Pixels& target, const ScreenRect& change
         const auto end = std::upper_bound(begin, first.end(), to - 1);
         return std::pair<int, int>(int(begin - first.begin()), int(end - first.begin()));
     };
-    const auto [u0, u1] = span(mColumn0, changed.left, changed.right);
-    const auto [v0, v1] = span(mRow0, changed.top, changed.bottom);
+    const auto [u0, u1] = span(column0, changed.left, changed.right);
+    const auto [v0, v1] = span(row0, changed.top, changed.bottom);
     if (u0 >= u1 || v0 >= v1)
         return {};
     // Each row of the place mixes two rows of the frame, then each of its
     // pixels two pixels of that mix; the frame's columns it takes:
-    const int first = mColumn0[size_t(u0)], last = mColumn1[size_t(u1 - 1)];
-    mMixed.resize(size_t(mWidth));
-    const auto* shown = reinterpret_cast<const uint32_t*>(mShown.data());
+    const int first = column0[size_t(u0)], last = column1[size_t(u1 - 1)];
+    mixed.resize(size_t(width));
+    const auto* shownPixels = reinterpret_cast<const uint32_t*>(shown.data());
     for (int v = v0; v < v1; ++v) {
-        const uint32_t* row0 = shown + size_t(mRow0[size_t(v)]) * size_t(mWidth);
-        const uint32_t wy = mRowWeight[size_t(v)];
-        const uint32_t* mixed = row0;
+        const uint32_t* rowAbove = shownPixels + size_t(row0[size_t(v)]) * size_t(width);
+        const uint32_t wy = rowWeight[size_t(v)];
+        const uint32_t* mixedRow = rowAbove;
         if (wy != 0) {
-            const uint32_t* row1 = shown + size_t(mRow1[size_t(v)]) * size_t(mWidth);
-            MixRun(row0 + first, row1 + first, mMixed.data() + first, last - first + 1, wy);
-            mixed = mMixed.data();
+            const uint32_t* rowBelow = shownPixels + size_t(row1[size_t(v)]) * size_t(width);
+            MixRun(rowAbove + first, rowBelow + first, mixed.data() + first, last - first + 1, wy);
+            mixedRow = mixed.data();
         }
-        auto* out = reinterpret_cast<uint32_t*>(target.bits + size_t(mPlace.top + v) * size_t(target.pitch)) +
-                    mPlace.left;
-        const int paired = std::clamp(mPairedColumns, u0, u1);
-        MixPairs(mixed, mColumn0.data(), mColumnWeight.data(), mPairWeights.data(), out, u0, paired);
+        auto* out = reinterpret_cast<uint32_t*>(target.bits + size_t(place.top + v) * size_t(target.pitch)) +
+                    place.left;
+        const int paired = std::clamp(pairedColumns, u0, u1);
+        MixPairs(mixedRow, column0.data(), columnWeight.data(), pairWeights.data(), out, u0, paired);
         for (int u = paired; u < u1; ++u)
-            out[u] = Mix(mixed[mColumn0[size_t(u)]], mixed[mColumn1[size_t(u)]], mColumnWeight[size_t(u)]);
+            out[u] = Mix(mixedRow[column0[size_t(u)]], mixedRow[column1[size_t(u)]], columnWeight[size_t(u)]);
     }
-    return {mPlace.left + u0, mPlace.top + v0, mPlace.left + u1, mPlace.top + v1};
+    return {place.left + u0, place.top + v0, place.left + u1, place.top + v1};
 }
 
 } // namespace Quib

@@ -48,9 +48,9 @@ public:
     bool Update(const Frame& frame, const Pixels& target, const ScreenRect& place, bool whole);
     // The target's rectangles the last successful update drew (the whole
     // target when it drew everything; none when nothing changed).
-    const std::vector<ScreenRect>& Drawn() const { return mDrawn; }
+    const std::vector<ScreenRect>& Drawn() const { return drawn; }
     // The next update draws everything.
-    void Invalidate() { mValid = false; }
+    void Invalidate() { valid = false; }
 
 private:
     void FindChanges(const Frame& frame);
@@ -60,21 +60,21 @@ private:
     ScreenRect DrawPart(const Pixels& target, const ScreenRect& changed);
     void MakeScaleTables();
 
-    bool mValid = false;
-    const uint8_t* mTargetBits = nullptr;
-    int mTargetWidth = 0, mTargetHeight = 0, mTargetPitch = 0;
-    ScreenRect mPlace;
-    int mWidth = 0, mHeight = 0, mBytes = 0; // of the frame kept
-    std::vector<uint8_t> mShown;             // the frame last shown, rows packed
-    std::vector<ScreenRect> mChanged;        // in frame pixels
-    std::vector<ScreenRect> mDrawn;          // in target pixels
+    bool valid = false;
+    const uint8_t* targetBits = nullptr;
+    int targetWidth = 0, targetHeight = 0, targetPitch = 0;
+    ScreenRect place;
+    int width = 0, height = 0, bytes = 0; // of the frame kept
+    std::vector<uint8_t> shown;             // the frame last shown, rows packed
+    std::vector<ScreenRect> changed;        // in frame pixels
+    std::vector<ScreenRect> drawn;          // in target pixels
     // For scaling: per column and row of the place, the first of the two
     // frame pixels it mixes, the second, and the second's weight (0-255).
-    std::vector<int> mColumn0, mColumn1, mRow0, mRow1;
-    std::vector<uint32_t> mColumnWeight, mRowWeight;
-    std::vector<uint32_t> mMixed; // a row of the frame mixed with the next
-    int mPairedColumns = 0;       // the columns whose second pixel follows the first
-    std::vector<uint16_t> mPairWeights;
+    std::vector<int> column0, column1, row0, row1;
+    std::vector<uint32_t> columnWeight, rowWeight;
+    std::vector<uint32_t> mixed; // a row of the frame mixed with the next
+    int pairedColumns = 0;       // the columns whose second pixel follows the first
+    std::vector<uint16_t> pairWeights;
 
 };
 

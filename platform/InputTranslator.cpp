@@ -65,24 +65,24 @@ int ControlCharOf(uint8_t vk, uint8_t modifiers)
 
 void InputTranslator::Reset()
 {
-    mModifiers = 0;
-    mButtons = 0;
-    mWheelRest = 0;
+    modifiers = 0;
+    buttons = 0;
+    wheelRest = 0;
 }
 
 WPARAM InputTranslator::MouseKeys() const
 {
-    WPARAM keys = mButtons;
-    if (mModifiers & InputEvent::Shift)
+    WPARAM keys = buttons;
+    if (modifiers & InputEvent::Shift)
         keys |= MK_SHIFT;
-    if (mModifiers & InputEvent::Ctrl)
+    if (modifiers & InputEvent::Ctrl)
         keys |= MK_CONTROL;
     return keys;
 }
 
 void InputTranslator::AddChar(char16_t c, Window* window, std::vector<WindowMessage>& out) const
 {
-    out.push_back({window, AltWithoutCtrl(mModifiers) ? WM_SYSCHAR : WM_CHAR, WPARAM(c), 1});
+    out.push_back({window, AltWithoutCtrl(modifiers) ? WM_SYSCHAR : WM_CHAR, WPARAM(c), 1});
 }
 
 void InputTranslator::Translate(const InputEvent& event, Window* window, std::vector<WindowMessage>& out)
@@ -91,8 +91,8 @@ void InputTranslator::Translate(const InputEvent& event, Window* window, std::ve
     case InputEvent::KeyDown:
     case InputEvent::KeyUp: {
         const bool down = event.type == InputEvent::KeyDown;
-        mModifiers = event.modifiers;
-        const bool system = AltWithoutCtrl(mModifiers) || event.vk == VK_MENU || event.vk == VK_F10;
+        modifiers = event.modifiers;
+        const bool system = AltWithoutCtrl(modifiers) || event.vk == VK_MENU || event.vk == VK_F10;
         LPARAM lParam = 1;
         if (system)
             lParam |= kKeySystemBit;
@@ -103,7 +103,7 @@ void InputTranslator::Translate(const InputEvent& event, Window* window, std::ve
         const uint32_t message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
         out.push_back({window, message, WPARAM(event.vk), lParam});
         if (down) {
-            const int c = ControlCharOf(event.vk, mModifiers);
+            const int c = ControlCharOf(event.vk, modifiers);
             if (c >= 0)
                 AddChar(char16_t(c), window, out);
         }
@@ -111,7 +111,7 @@ void InputTranslator::Translate(const InputEvent& event, Window* window, std::ve
     }
     case InputEvent::Text: {
         // Ctrl without Alt types control codes only (made from the keys).
-        if ((mModifiers & InputEvent::Ctrl) && !(mModifiers & InputEvent::Alt))
+        if ((modifiers & InputEvent::Ctrl) && !(modifiers & InputEvent::Alt))
             break;
         for (char16_t c : Utf8ToUtf16(event.text))
             if (c >= 0x20 && c != 0x7F)
@@ -119,9 +119,9 @@ void InputTranslator::Translate(const InputEvent& event, Window* window, std::ve
         break;
     }
     case InputEvent::MouseMove:
-        mMouseX = Clamp16(event.x);
-        mMouseY = Clamp16(event.y);
-        out.push_back({window, WM_MOUSEMOVE, MouseKeys(), MakeLParam(mMouseX, mMouseY)});
+        mouseX = Clamp16(event.x);
+        mouseY = Clamp16(event.y);
+        out.push_back({window, WM_MOUSEMOVE, MouseKeys(), MakeLParam(mouseX, mouseY)});
         break;
     case InputEvent::MouseDown:
     case InputEvent::MouseUp: {
@@ -129,12 +129,12 @@ void InputTranslator::Translate(const InputEvent& event, Window* window, std::ve
         if (!flag)
             break;
         const bool down = event.type == InputEvent::MouseDown;
-        mMouseX = Clamp16(event.x);
-        mMouseY = Clamp16(event.y);
+        mouseX = Clamp16(event.x);
+        mouseY = Clamp16(event.y);
         if (down)
-            mButtons |= flag;
+            buttons |= flag;
         else
-            mButtons &= ~flag;
+            buttons &= ~flag;
         const bool twice = down && event.clicks >= 2 && event.clicks % 2 == 0;
         uint32_t message;
         switch (event.button) {
@@ -142,7 +142,7 @@ void InputTranslator::Translate(const InputEvent& event, Window* window, std::ve
         case InputEvent::Right: message = down ? (twice ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN) : WM_RBUTTONUP; break;
         default: message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
         }
-        out.push_back({window, message, MouseKeys(), MakeLParam(mMouseX, mMouseY)});
+        out.push_back({window, message, MouseKeys(), MakeLParam(mouseX, mouseY)});
         break;
     }
     case InputEvent::Wheel: {
@@ -152,15 +152,15 @@ void InputTranslator::Translate(const InputEvent& event, Window* window, std::ve
         const int delta = int(std::lround(units));
         if (delta == 0)
             break;
-        if ((delta > 0) != (mWheelRest > 0) && mWheelRest != 0)
-            mWheelRest = 0; // turning back starts afresh
-        int total = mWheelRest + delta;
+        if ((delta > 0) != (wheelRest > 0) && wheelRest != 0)
+            wheelRest = 0; // turning back starts afresh
+        int total = wheelRest + delta;
         const int steps = total / WHEEL_DELTA;
-        mWheelRest = total - steps * WHEEL_DELTA;
+        wheelRest = total - steps * WHEEL_DELTA;
         int screenX = 0, screenY = 0;
         if (window)
             window->GetPosition(screenX, screenY);
-        const LPARAM where = MakeLParam(Clamp16(screenX + mMouseX), Clamp16(screenY + mMouseY));
+        const LPARAM where = MakeLParam(Clamp16(screenX + mouseX), Clamp16(screenY + mouseY));
         // The delta is a signed 16-bit word: at most 273 notches a message.
         constexpr int kMostSteps = 32767 / WHEEL_DELTA;
         for (int left = steps; left != 0;) {
@@ -172,14 +172,14 @@ void InputTranslator::Translate(const InputEvent& event, Window* window, std::ve
     }
     case InputEvent::FocusGained:
     case InputEvent::FocusLost: {
-        const int active = event.type == InputEvent::FocusGained ? 1 : 0;
-        if (!active) {
+        const int gained = event.type == InputEvent::FocusGained ? 1 : 0;
+        if (!gained) {
             // Keys and buttons let go elsewhere never come back here.
             Reset();
         }
-        if (active != mActive) {
-            mActive = active;
-            out.push_back({window, WM_ACTIVATEAPP, WPARAM(active), 0});
+        if (gained != active) {
+            active = gained;
+            out.push_back({window, WM_ACTIVATEAPP, WPARAM(gained), 0});
         }
         break;
     }
@@ -209,9 +209,9 @@ void InputTranslator::Translate(const InputEvent& event, Window* window, std::ve
     // state the key event carries; keep it consistent for backends that
     // leave the key's own bit out.
     if (event.type == InputEvent::KeyDown)
-        mModifiers |= ModifierOf(event.vk);
+        modifiers |= ModifierOf(event.vk);
     else if (event.type == InputEvent::KeyUp)
-        mModifiers &= uint8_t(~ModifierOf(event.vk));
+        modifiers &= uint8_t(~ModifierOf(event.vk));
 }
 
 } // namespace Quib

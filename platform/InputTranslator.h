@@ -83,22 +83,22 @@ public:
     // The activation state becomes unknown, so that the next change is
     // reported whatever it is: a new window's focus is its own, and the
     // window it replaces may have gone before its loss was taken.
-    void ForgetActivation() { mActive = -1; }
+    void ForgetActivation() { active = -1; }
 
-    uint8_t Modifiers() const { return mModifiers; }
-    uint32_t HeldButtons() const { return mButtons; } // MK_LBUTTON | MK_RBUTTON | MK_MBUTTON
-    int WheelRest() const { return mWheelRest; }      // in 120ths of a notch
+    uint8_t Modifiers() const { return modifiers; }
+    uint32_t HeldButtons() const { return buttons; } // MK_LBUTTON | MK_RBUTTON | MK_MBUTTON
+    int WheelRest() const { return wheelRest; }      // in 120ths of a notch
 
 private:
     WPARAM MouseKeys() const;
     void AddChar(char16_t c, Window* window, std::vector<WindowMessage>& out) const;
 
-    uint8_t mModifiers = 0;
-    uint32_t mButtons = 0;
-    int mWheelRest = 0;
-    int mMouseX = 0;
-    int mMouseY = 0;
-    int mActive = -1; // unknown, 0, 1
+    uint8_t modifiers = 0;
+    uint32_t buttons = 0;
+    int wheelRest = 0;
+    int mouseX = 0;
+    int mouseY = 0;
+    int active = -1; // unknown, 0, 1
 };
 
 } // namespace Quib

@@ -62,11 +62,11 @@ HRESULT CheckTextureRequest(const DeviceCaps& caps, uint32_t width, uint32_t hei
 
 bool TextureMemory::Reserve(uint64_t bytes, uint64_t limit)
 {
-    uint64_t used = inUse_.load();
+    uint64_t used = inUse.load();
     do {
         if (bytes > limit - std::min(used, limit))
             return false;
-    } while (!inUse_.compare_exchange_weak(used, used + bytes));
+    } while (!inUse.compare_exchange_weak(used, used + bytes));
     return true;
 }
 
@@ -88,43 +88,43 @@ uint32_t ExpandTexel(TextureFormat format, uint16_t texel)
 
 MemoryTexture::MemoryTexture(uint32_t width, uint32_t height, TextureFormat format, uint64_t bytes,
                              std::shared_ptr<TextureMemory> memory)
-    : width_(width), height_(height), format_(format), bytes_(bytes), memory_(std::move(memory))
+    : width(width), height(height), format(format), bytes(bytes), memory(std::move(memory))
 {
 }
 
 MemoryTexture::~MemoryTexture()
 {
-    memory_->GiveBack(bytes_);
+    memory->GiveBack(bytes);
 }
 
 bool MemoryTexture::AllocateTexels()
 {
-    texels_.reset(new (std::nothrow) uint8_t[bytes_]());
-    return texels_ != nullptr;
+    texels.reset(new (std::nothrow) uint8_t[bytes]());
+    return texels != nullptr;
 }
 
 HRESULT MemoryTexture::Lock(TextureLockMode mode, uint8_t** bits, int32_t* pitch)
 {
     if (!bits || !pitch)
         return DDERR_INVALIDPARAMS;
-    if (locked_)
+    if (locked)
         return D3DERR_TEXTURE_LOCKED;
     if (const HRESULT fault = LockFault(); Failed(fault))
         return fault;
-    locked_ = true;
-    writing_ = mode == TextureLockMode::WriteOnly;
-    *bits = texels_.get();
-    *pitch = int32_t(width_ * TextureFormatBytes(format_));
+    locked = true;
+    writing = mode == TextureLockMode::WriteOnly;
+    *bits = texels.get();
+    *pitch = int32_t(width * TextureFormatBytes(format));
     return DD_OK;
 }
 
 HRESULT MemoryTexture::Unlock()
 {
-    if (!locked_)
+    if (!locked)
         return D3DERR_TEXTURE_NOT_LOCKED;
-    locked_ = false;
-    if (writing_)
-        ++version_;
+    locked = false;
+    if (writing)
+        ++version;
     return DD_OK;
 }
 

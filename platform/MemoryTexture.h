@@ -28,11 +28,11 @@ public:
     // Takes `bytes` when they fit under `limit`, so that two creations
     // cannot both pass.
     bool Reserve(uint64_t bytes, uint64_t limit);
-    void GiveBack(uint64_t bytes) { inUse_ -= bytes; }
-    uint64_t InUse() const { return inUse_.load(); }
+    void GiveBack(uint64_t bytes) { inUse -= bytes; }
+    uint64_t InUse() const { return inUse.load(); }
 
 private:
-    std::atomic<uint64_t> inUse_{0};
+    std::atomic<uint64_t> inUse{0};
 };
 
 // 0xARGB (4 bits a channel) or 5-6-5 texels as 0xAARRGGBB words.
@@ -48,34 +48,34 @@ public:
                   std::shared_ptr<TextureMemory> memory);
     ~MemoryTexture() override;
 
-    uint32_t Width() const override { return width_; }
-    uint32_t Height() const override { return height_; }
-    TextureFormat Format() const override { return format_; }
+    uint32_t Width() const override { return width; }
+    uint32_t Height() const override { return height; }
+    TextureFormat Format() const override { return format; }
     HRESULT Lock(TextureLockMode mode, uint8_t** bits, int32_t* pitch) override;
     HRESULT Unlock() override;
 
-    bool Locked() const { return locked_; }
+    bool Locked() const { return locked; }
     // Counts the write locks: texels copied elsewhere are stale while it
     // differs from the count they were copied at.
-    uint64_t Version() const { return version_; }
+    uint64_t Version() const { return version; }
 
 protected:
     // The texels, zeroed; false when memory runs out.
     bool AllocateTexels();
-    const uint8_t* TexelBytes() const { return texels_.get(); }
-    uint64_t Bytes() const { return bytes_; }
+    const uint8_t* TexelBytes() const { return texels.get(); }
+    uint64_t Bytes() const { return bytes; }
     // A failure a device may make a lock end with (after the checks).
     virtual HRESULT LockFault() { return DD_OK; }
 
 private:
-    uint32_t width_, height_;
-    TextureFormat format_;
-    uint64_t bytes_;
-    std::shared_ptr<TextureMemory> memory_;
-    std::unique_ptr<uint8_t[]> texels_;
-    bool locked_ = false;
-    bool writing_ = false;
-    uint64_t version_ = 0;
+    uint32_t width, height;
+    TextureFormat format;
+    uint64_t bytes;
+    std::shared_ptr<TextureMemory> memory;
+    std::unique_ptr<uint8_t[]> texels;
+    bool locked = false;
+    bool writing = false;
+    uint64_t version = 0;
 };
 
 // What every draw checks first: an open scene, a render target, vertices.

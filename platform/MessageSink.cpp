@@ -48,8 +48,8 @@ int MessageSink::ShowFileMessageBox(std::string_view file, std::string_view text
                                     unsigned style)
 {
     {
-        std::lock_guard lock(mFilesMutex);
-        if (!mFilesShown.insert(FileKey(file)).second)
+        std::lock_guard lock(filesMutex);
+        if (!filesShown.insert(FileKey(file)).second)
             return DefaultAnswer(style);
     }
     return ShowMessageBox(TextNamingFile(text, file), caption, style);
@@ -57,14 +57,14 @@ int MessageSink::ShowFileMessageBox(std::string_view file, std::string_view text
 
 bool MessageSink::FileBoxShown(std::string_view file)
 {
-    std::lock_guard lock(mFilesMutex);
-    return mFilesShown.count(FileKey(file)) != 0;
+    std::lock_guard lock(filesMutex);
+    return filesShown.count(FileKey(file)) != 0;
 }
 
 void MessageSink::ForgetFileBoxes()
 {
-    std::lock_guard lock(mFilesMutex);
-    mFilesShown.clear();
+    std::lock_guard lock(filesMutex);
+    filesShown.clear();
 }
 
 int ShowFileMessageBox(std::string_view file, std::string_view text, std::string_view caption, unsigned style)

@@ -45,8 +45,8 @@ public:
     void ForgetFileBoxes();
 
 private:
-    std::mutex mFilesMutex;
-    std::set<std::string> mFilesShown;
+    std::mutex filesMutex;
+    std::set<std::string> filesShown;
 };
 
 // Without a window: both go to stderr; a box answers as if its first button

@@ -11,14 +11,14 @@ public:
     Service& Get()
     {
         static Fallback fallback;
-        Service* current = mCurrent.load(std::memory_order_acquire);
-        return current ? *current : fallback;
+        Service* installed = current.load(std::memory_order_acquire);
+        return installed ? *installed : fallback;
     }
     // nullptr goes back to the fallback.
-    void Set(Service* service) { mCurrent.store(service, std::memory_order_release); }
+    void Set(Service* service) { current.store(service, std::memory_order_release); }
 
 private:
-    std::atomic<Service*> mCurrent{nullptr};
+    std::atomic<Service*> current{nullptr};
 };
 
 } // namespace Quib

@@ -115,28 +115,28 @@ std::string FileTextTo1252(std::string_view utf8)
 // Reads the lines of a settings file.
 class Parser {
 public:
-    Parser(std::string_view text, SettingsContents& out) : mText(text), mOut(out) {}
+    Parser(std::string_view text, SettingsContents& out) : text(text), out(out) {}
 
     bool Run(std::string& error)
     {
-        mOut = SettingsContents();
-        mOut.sections.push_back({"", {}});
+        out = SettingsContents();
+        out.sections.push_back({"", {}});
         std::string section;
         size_t start = 0;
-        while (start < mText.size()) {
-            ++mLine;
-            size_t end = mText.find('\n', start);
+        while (start < text.size()) {
+            ++line;
+            size_t end = text.find('\n', start);
             if (end == std::string_view::npos)
-                end = mText.size();
-            std::string_view line = mText.substr(start, end - start);
+                end = text.size();
+            std::string_view lineText = text.substr(start, end - start);
             start = end + 1;
-            if (!line.empty() && line.back() == '\r')
-                line.remove_suffix(1);
-            mRest = Trim(line);
-            if (mRest.empty() || mRest.front() == '#' || mRest.front() == ';')
+            if (!lineText.empty() && lineText.back() == '\r')
+                lineText.remove_suffix(1);
+            rest = Trim(lineText);
+            if (rest.empty() || rest.front() == '#' || rest.front() == ';')
                 continue;
-            if (!(mRest.front() == '[' ? Section(section) : Value(section))) {
-                error = "line " + std::to_string(mLine) + ": " + mWhy;
+            if (!(rest.front() == '[' ? Section(section) : Value(section))) {
+                error = "line " + std::to_string(line) + ": " + why;
                 return false;
             }
         }
@@ -153,67 +153,67 @@ private:
         return s;
     }
 
-    bool Fail(const char* why)
+    bool Fail(const char* reason)
     {
-        mWhy = why;
+        why = reason;
         return false;
     }
 
     void SkipBlanks()
     {
-        while (!mRest.empty() && (mRest.front() == ' ' || mRest.front() == '\t'))
-            mRest.remove_prefix(1);
+        while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
+            rest.remove_prefix(1);
     }
 
     bool AtEnd()
     {
         SkipBlanks();
-        return mRest.empty() || mRest.front() == '#' || mRest.front() == ';';
+        return rest.empty() || rest.front() == '#' || rest.front() == ';';
     }
 
     bool Section(std::string& section)
     {
-        const size_t close = mRest.rfind(']');
+        const size_t close = rest.rfind(']');
         if (close == std::string_view::npos)
             return Fail("a section header without ']'");
-        std::string_view inside = Trim(mRest.substr(1, close - 1));
-        mRest.remove_prefix(close + 1);
+        std::string_view inside = Trim(rest.substr(1, close - 1));
+        rest.remove_prefix(close + 1);
         if (!AtEnd())
             return Fail("text after a section header");
         std::string path = NormalisePath(FileTextTo1252(inside));
         if (path.empty() || !IsWritableSection(path))
             return Fail("an unusable section name");
         section = path;
-        for (const auto& known : mOut.sections)
+        for (const auto& known : out.sections)
             if (EqualNoCaseAscii(known.name, section))
                 return true;
-        mOut.sections.push_back({section, {}});
+        out.sections.push_back({section, {}});
         return true;
     }
 
     bool Quoted(std::string& out)
     {
-        if (mRest.empty() || mRest.front() != '"')
+        if (rest.empty() || rest.front() != '"')
             return Fail("a quoted text expected");
-        mRest.remove_prefix(1);
+        rest.remove_prefix(1);
         out.clear();
         for (;;) {
             size_t stop = 0;
-            while (stop < mRest.size() && mRest[stop] != '"' && mRest[stop] != '\\')
+            while (stop < rest.size() && rest[stop] != '"' && rest[stop] != '\\')
                 ++stop;
             if (stop)
-                out += FileTextTo1252(mRest.substr(0, stop));
-            mRest.remove_prefix(stop);
-            if (mRest.empty())
+                out += FileTextTo1252(rest.substr(0, stop));
+            rest.remove_prefix(stop);
+            if (rest.empty())
                 return Fail("a quoted text without its closing quote");
-            const char c = mRest.front();
-            mRest.remove_prefix(1);
+            const char c = rest.front();
+            rest.remove_prefix(1);
             if (c == '"')
                 return true;
-            if (mRest.empty())
+            if (rest.empty())
                 return Fail("a backslash at the end of a line");
-            const char e = mRest.front();
-            mRest.remove_prefix(1);
+            const char e = rest.front();
+            rest.remove_prefix(1);
             switch (e) {
             case '\\': out += '\\'; break;
             case '"': out += '"'; break;
@@ -222,12 +222,12 @@ private:
             case 't': out += '\t'; break;
             case '0': out += '\0'; break;
             case 'x': {
-                const int high = mRest.size() >= 2 ? HexDigit(mRest[0]) : -1;
-                const int low = mRest.size() >= 2 ? HexDigit(mRest[1]) : -1;
+                const int high = rest.size() >= 2 ? HexDigit(rest[0]) : -1;
+                const int low = rest.size() >= 2 ? HexDigit(rest[1]) : -1;
                 if (high < 0 || low < 0)
                     return Fail("\\x without two hex digits");
                 out += char(high * 16 + low);
-                mRest.remove_prefix(2);
+                rest.remove_prefix(2);
                 break;
             }
             default: return Fail("an unknown escape");
@@ -237,9 +237,9 @@ private:
 
     bool Prefix(std::string_view word)
     {
-        if (mRest.size() < word.size() || !EqualNoCaseAscii(mRest.substr(0, word.size()), word))
+        if (rest.size() < word.size() || !EqualNoCaseAscii(rest.substr(0, word.size()), word))
             return false;
-        mRest.remove_prefix(word.size());
+        rest.remove_prefix(word.size());
         return true;
     }
 
@@ -247,18 +247,18 @@ private:
     {
         out.clear();
         SkipBlanks();
-        while (!mRest.empty() && mRest.front() != '#' && mRest.front() != ';') {
-            const char c = mRest.front();
+        while (!rest.empty() && rest.front() != '#' && rest.front() != ';') {
+            const char c = rest.front();
             if (c == ' ' || c == '\t' || c == ',') {
-                mRest.remove_prefix(1);
+                rest.remove_prefix(1);
                 continue;
             }
             const int high = HexDigit(c);
-            const int low = mRest.size() >= 2 ? HexDigit(mRest[1]) : -1;
+            const int low = rest.size() >= 2 ? HexDigit(rest[1]) : -1;
             if (high < 0 || low < 0)
                 return Fail("hex bytes expected");
             out.push_back(uint8_t(high * 16 + low));
-            mRest.remove_prefix(2);
+            rest.remove_prefix(2);
         }
         return true;
     }
@@ -267,28 +267,28 @@ private:
     {
         SkipBlanks();
         bool negative = false;
-        if (allowNegative && !mRest.empty() && mRest.front() == '-') {
+        if (allowNegative && !rest.empty() && rest.front() == '-') {
             negative = true;
-            mRest.remove_prefix(1);
+            rest.remove_prefix(1);
         }
         int base = 10;
-        if (mRest.size() >= 2 && mRest[0] == '0' && (mRest[1] == 'x' || mRest[1] == 'X')) {
+        if (rest.size() >= 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X')) {
             if (negative)
                 return Fail("a negative hex number");
             base = 16;
-            mRest.remove_prefix(2);
+            rest.remove_prefix(2);
         }
         uint64_t value = 0;
         size_t digits = 0;
-        while (!mRest.empty()) {
-            const int d = base == 16 ? HexDigit(mRest.front())
-                                     : (mRest.front() >= '0' && mRest.front() <= '9' ? mRest.front() - '0' : -1);
+        while (!rest.empty()) {
+            const int d = base == 16 ? HexDigit(rest.front())
+                                     : (rest.front() >= '0' && rest.front() <= '9' ? rest.front() - '0' : -1);
             if (d < 0)
                 break;
             value = value * uint64_t(base) + uint64_t(d);
             if (value > most + (negative ? 1 : 0))
                 return Fail("a number out of range");
-            mRest.remove_prefix(1);
+            rest.remove_prefix(1);
             ++digits;
         }
         if (!digits)
@@ -307,9 +307,9 @@ private:
         if (name.find('\\') != std::string::npos)
             return Fail("a value name with a backslash");
         SkipBlanks();
-        if (mRest.empty() || mRest.front() != '=')
+        if (rest.empty() || rest.front() != '=')
             return Fail("'=' expected after the name");
-        mRest.remove_prefix(1);
+        rest.remove_prefix(1);
         SkipBlanks();
         SettingsValue value;
         if (Prefix("dword:")) {
@@ -347,15 +347,15 @@ private:
         }
         if (!AtEnd())
             return Fail("text after the value");
-        mOut.Set(section, name, std::move(value));
+        out.Set(section, name, std::move(value));
         return true;
     }
 
-    std::string_view mText;
-    SettingsContents& mOut;
-    std::string_view mRest;
-    int mLine = 0;
-    const char* mWhy = "";
+    std::string_view text;
+    SettingsContents& out;
+    std::string_view rest;
+    int line = 0;
+    const char* why = "";
 };
 
 } // namespace
@@ -511,17 +511,17 @@ std::string SettingsFile::PathForKey(std::string_view registryKey)
     return path + ".settings";
 }
 
-SettingsFile::SettingsFile(std::string path) : mPath(std::move(path))
+SettingsFile::SettingsFile(std::string filePath) : path(std::move(filePath))
 {
-    mContents.sections.push_back({"", {}});
-    if (mPath.empty())
+    contents.sections.push_back({"", {}});
+    if (path.empty())
         return;
-    FILE* file = OpenFile(mPath, "rb");
+    FILE* file = OpenFile(path, "rb");
     if (!file) {
-        if (errno != ENOENT && FileExists(mPath)) {
-            OutputDebugString("Settings: " + mPath + " cannot be read (" + std::strerror(errno) +
+        if (errno != ENOENT && FileExists(path)) {
+            OutputDebugString("Settings: " + path + " cannot be read (" + std::strerror(errno) +
                               "); the settings start from their defaults\n");
-            mDamaged = mKeepDamaged = true;
+            damaged = keepDamaged = true;
         }
         return;
     }
@@ -543,24 +543,24 @@ SettingsFile::SettingsFile(std::string path) : mPath(std::move(path))
         error = "larger than " + std::to_string(kMaxFileBytes) + " bytes";
     else if (readError)
         error = "read error";
-    SettingsContents contents;
-    if (error.empty() && Parse(text, contents, error)) {
-        mContents = std::move(contents);
+    SettingsContents parsed;
+    if (error.empty() && Parse(text, parsed, error)) {
+        contents = std::move(parsed);
         return;
     }
-    OutputDebugString("Settings: " + mPath + " is damaged (" + error +
+    OutputDebugString("Settings: " + path + " is damaged (" + error +
                       "); the settings start from their defaults and the file is rewritten at the next save, "
                       "the damaged one kept as " +
-                      mPath + ".damaged\n");
-    mDamaged = mKeepDamaged = true;
+                      path + ".damaged\n");
+    damaged = keepDamaged = true;
 }
 
 bool SettingsFile::Read(std::string_view name, SettingsValue& out) const
 {
     std::string section, value;
     SplitName(name, section, value);
-    std::lock_guard lock(mMutex);
-    const SettingsValue* found = mContents.Find(section, value);
+    std::lock_guard lock(mutex);
+    const SettingsValue* found = contents.Find(section, value);
     if (!found)
         return false;
     out = *found;
@@ -589,11 +589,11 @@ bool SettingsFile::Write(std::string_view name, uint32_t type, const void* data,
     if (type == REG_SZ && (value.data.empty() || value.data.back() != 0))
         value.data.push_back(0);
 
-    std::lock_guard lock(mMutex);
-    SettingsContents before = mContents;
-    mContents.Set(section, valueName, std::move(value));
-    if (Format(mContents).size() > kMaxFileBytes) {
-        mContents = std::move(before);
+    std::lock_guard lock(mutex);
+    SettingsContents before = contents;
+    contents.Set(section, valueName, std::move(value));
+    if (Format(contents).size() > kMaxFileBytes) {
+        contents = std::move(before);
         OutputDebugString("Settings: value \"" + std::string(name.substr(0, 200)) +
                           "\" makes the file too large\n");
         return false;
@@ -605,8 +605,8 @@ bool SettingsFile::DeleteValue(std::string_view name)
 {
     std::string section, value;
     SplitName(name, section, value);
-    std::lock_guard lock(mMutex);
-    if (!mContents.Erase(section, value))
+    std::lock_guard lock(mutex);
+    if (!contents.Erase(section, value))
         return false;
     return Changed();
 }
@@ -668,31 +668,31 @@ bool SettingsFile::WriteString(std::string_view name, std::string_view text)
 
 bool SettingsFile::Changed()
 {
-    mDirty = true;
-    if (mBatchDepth > 0)
+    dirty = true;
+    if (batchDepth > 0)
         return true;
     return SaveLocked();
 }
 
 bool SettingsFile::Save()
 {
-    std::lock_guard lock(mMutex);
+    std::lock_guard lock(mutex);
     return SaveLocked();
 }
 
 bool SettingsFile::SaveLocked()
 {
-    if (mPath.empty())
+    if (path.empty())
         return false;
-    const size_t slash = mPath.rfind('/');
+    const size_t slash = path.rfind('/');
     if (slash != std::string::npos && slash > 0)
-        MakeDirectories(mPath.substr(0, slash));
-    AtomicFileWriter writer(mPath);
-    const std::string text = Format(mContents);
+        MakeDirectories(path.substr(0, slash));
+    AtomicFileWriter writer(path);
+    const std::string text = Format(contents);
     bool ok = writer.IsOpen() && writer.Write(text);
-    if (ok && mKeepDamaged) {
+    if (ok && keepDamaged) {
         // The damaged file stays readable under another name.
-        const std::string damaged = ResolveExistingPath(mPath);
+        const std::string damaged = ResolveExistingPath(path);
         if (!damaged.empty()) {
             unlink((damaged + ".damaged").c_str());
             if (link(damaged.c_str(), (damaged + ".damaged").c_str()) != 0)
@@ -701,31 +701,31 @@ bool SettingsFile::SaveLocked()
     }
     ok = ok && writer.Commit();
     if (!ok) {
-        OutputDebugString("Settings: " + mPath + " could not be written; the old file is left as it was\n");
+        OutputDebugString("Settings: " + path + " could not be written; the old file is left as it was\n");
         return false;
     }
-    mKeepDamaged = false;
-    mDirty = false;
+    keepDamaged = false;
+    dirty = false;
     return true;
 }
 
 SettingsContents SettingsFile::Contents() const
 {
-    std::lock_guard lock(mMutex);
-    return mContents;
+    std::lock_guard lock(mutex);
+    return contents;
 }
 
-SettingsFile::Batch::Batch(SettingsFile& file) : mFile(file)
+SettingsFile::Batch::Batch(SettingsFile& settings) : file(settings)
 {
-    std::lock_guard lock(mFile.mMutex);
-    ++mFile.mBatchDepth;
+    std::lock_guard lock(file.mutex);
+    ++file.batchDepth;
 }
 
 SettingsFile::Batch::~Batch()
 {
-    std::lock_guard lock(mFile.mMutex);
-    if (--mFile.mBatchDepth == 0 && mFile.mDirty)
-        mFile.SaveLocked();
+    std::lock_guard lock(file.mutex);
+    if (--file.batchDepth == 0 && file.dirty)
+        file.SaveLocked();
 }
 
 } // namespace Quib

@@ -86,9 +86,9 @@ public:
     // Reads the file; a missing file holds nothing.
     explicit SettingsFile(std::string path);
 
-    const std::string& Path() const { return mPath; }
+    const std::string& Path() const { return path; }
     // The file was there but damaged when read.
-    bool WasDamaged() const { return mDamaged; }
+    bool WasDamaged() const { return damaged; }
 
     // A name may carry a sub-key: "Test3D\RuntimeError" is the value
     // "RuntimeError" of the sub-key "Test3D" (the part before the last
@@ -131,7 +131,7 @@ public:
         Batch& operator=(const Batch&) = delete;
 
     private:
-        SettingsFile& mFile;
+        SettingsFile& file;
     };
 
     SettingsContents Contents() const;
@@ -145,13 +145,13 @@ private:
     bool SaveLocked();
     bool Changed();
 
-    std::string mPath;
-    mutable std::recursive_mutex mMutex;
-    SettingsContents mContents;
-    bool mDamaged = false;
-    bool mKeepDamaged = false;
-    int mBatchDepth = 0;
-    bool mDirty = false;
+    std::string path;
+    mutable std::recursive_mutex mutex;
+    SettingsContents contents;
+    bool damaged = false;
+    bool keepDamaged = false;
+    int batchDepth = 0;
+    bool dirty = false;
 };
 
 } // namespace Quib

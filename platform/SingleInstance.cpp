@@ -91,29 +91,29 @@ std::string SingleInstance::SocketPath(std::string_view productKey)
 }
 
 SingleInstance::SingleInstance(std::string_view productKey)
-    : mLockPath(LockPath(productKey)), mSocketPath(SocketPath(productKey))
+    : lockPath(LockPath(productKey)), socketPath(SocketPath(productKey))
 {
-    mLockFd = open(mLockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (mLockFd < 0) {
-        OutputDebugString("SingleInstance: no lock file " + mLockPath + ": " + std::strerror(errno) +
+    lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lockFd < 0) {
+        OutputDebugString("SingleInstance: no lock file " + lockPath + ": " + std::strerror(errno) +
                           "; running without one\n");
         return;
     }
-    while (flock(mLockFd, LOCK_EX | LOCK_NB) != 0) {
+    while (flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR)
             continue;
         if (errno == EWOULDBLOCK) {
-            mAlreadyRunning = true;
+            alreadyRunning = true;
         } else {
-            OutputDebugString("SingleInstance: cannot lock " + mLockPath + ": " + std::strerror(errno) + "\n");
+            OutputDebugString("SingleInstance: cannot lock " + lockPath + ": " + std::strerror(errno) + "\n");
         }
-        close(mLockFd);
-        mLockFd = -1;
+        close(lockFd);
+        lockFd = -1;
         return;
     }
     OpenListener();
-    gHeldLockFd.store(mLockFd);
-    gHeldSocketFd.store(mSocketFd);
+    gHeldLockFd.store(lockFd);
+    gHeldSocketFd.store(socketFd);
 }
 
 void SingleInstance::ReleaseInForkedChild()
@@ -128,53 +128,53 @@ void SingleInstance::ReleaseInForkedChild()
 
 SingleInstance::~SingleInstance()
 {
-    int held = mLockFd;
+    int held = lockFd;
     gHeldLockFd.compare_exchange_strong(held, -1);
-    held = mSocketFd;
+    held = socketFd;
     gHeldSocketFd.compare_exchange_strong(held, -1);
-    if (mSocketFd >= 0) {
-        close(mSocketFd);
-        unlink(mSocketPath.c_str());
+    if (socketFd >= 0) {
+        close(socketFd);
+        unlink(socketPath.c_str());
     }
     // The lock file stays: removing it would let a third copy lock a new
     // file while a second still waits on the old one.
-    if (mLockFd >= 0)
-        close(mLockFd);
+    if (lockFd >= 0)
+        close(lockFd);
 }
 
 bool SingleInstance::OpenListener()
 {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (mSocketPath.size() >= sizeof address.sun_path)
+    if (socketPath.size() >= sizeof address.sun_path)
         return false;
-    std::memcpy(address.sun_path, mSocketPath.c_str(), mSocketPath.size() + 1);
-    mSocketFd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (mSocketFd < 0) {
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    socketFd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (socketFd < 0) {
         OutputDebugString("SingleInstance: no socket: " + std::string(std::strerror(errno)) + "\n");
         return false;
     }
     // A socket left by a copy that crashed: the lock is ours, so is its name.
-    unlink(mSocketPath.c_str());
-    if (bind(mSocketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        OutputDebugString("SingleInstance: cannot listen on " + mSocketPath + ": " + std::strerror(errno) + "\n");
-        close(mSocketFd);
-        mSocketFd = -1;
+    unlink(socketPath.c_str());
+    if (bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        OutputDebugString("SingleInstance: cannot listen on " + socketPath + ": " + std::strerror(errno) + "\n");
+        close(socketFd);
+        socketFd = -1;
         return false;
     }
-    chmod(mSocketPath.c_str(), 0600);
+    chmod(socketPath.c_str(), 0600);
     return true;
 }
 
 bool SingleInstance::NotifyFirst()
 {
-    if (!mAlreadyRunning)
+    if (!alreadyRunning)
         return false;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (mSocketPath.size() >= sizeof address.sun_path)
+    if (socketPath.size() >= sizeof address.sun_path)
         return false;
-    std::memcpy(address.sun_path, mSocketPath.c_str(), mSocketPath.size() + 1);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
     const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
@@ -197,12 +197,12 @@ bool SingleInstance::NotifyFirst()
 
 int SingleInstance::TakeNotifications()
 {
-    if (mSocketFd < 0)
+    if (socketFd < 0)
         return 0;
     int count = 0;
     char buffer[64];
     for (;;) {
-        const ssize_t got = recv(mSocketFd, buffer, sizeof buffer, MSG_DONTWAIT);
+        const ssize_t got = recv(socketFd, buffer, sizeof buffer, MSG_DONTWAIT);
         if (got < 0) {
             if (errno == EINTR)
                 continue;

@@ -20,7 +20,7 @@ public:
     SingleInstance& operator=(const SingleInstance&) = delete;
 
     // Another copy holds the lock.
-    bool AlreadyRunning() const { return mAlreadyRunning; }
+    bool AlreadyRunning() const { return alreadyRunning; }
 
     // Second copy: asks the first to come forward; true when the request
     // was delivered (it retries briefly while the first is starting).
@@ -45,11 +45,11 @@ public:
 private:
     bool OpenListener();
 
-    std::string mLockPath;
-    std::string mSocketPath;
-    int mLockFd = -1;
-    int mSocketFd = -1;
-    bool mAlreadyRunning = false;
+    std::string lockPath;
+    std::string socketPath;
+    int lockFd = -1;
+    int socketFd = -1;
+    bool alreadyRunning = false;
 };
 
 } // namespace Quib

@@ -113,26 +113,26 @@ public:
 
     ~FreeTypeFont() override
     {
-        if (mFace) {
+        if (face) {
             std::lock_guard lock(Library().mutex);
-            FT_Done_Face(mFace);
+            FT_Done_Face(face);
         }
     }
 
-    std::string FamilyName() const override { return mFamily; }
-    bool HasFace() const override { return mFace != nullptr; }
-    int Height() const override { return mAscent + mDescent; }
-    int Ascent() const override { return mAscent; }
+    std::string FamilyName() const override { return family; }
+    bool HasFace() const override { return face != nullptr; }
+    int Height() const override { return ascent + descent; }
+    int Ascent() const override { return ascent; }
 
     int CharAdvance(char32_t c) const override
     {
-        std::lock_guard lock(mMutex);
+        std::lock_guard lock(mutex);
         return CachedAdvance(c);
     }
 
     int LineWidth(std::u16string_view text) const override
     {
-        std::lock_guard lock(mMutex);
+        std::lock_guard lock(mutex);
         return LineWidthLocked(text, false);
     }
 
@@ -158,9 +158,9 @@ public:
 
     TextCoverage Render(std::u16string_view text, float scaleX, float scaleY) const override
     {
-        if (!mFace || !UsableScale(scaleX, scaleY))
+        if (!face || !UsableScale(scaleX, scaleY))
             return {};
-        std::lock_guard lock(mMutex);
+        std::lock_guard lock(mutex);
         const ScaledSize size(*this, scaleX, scaleY);
         return RenderLocked(text, scaleX, scaleY, size.scaled, 0, 0, LineWidthLocked(text, size.scaled),
                             CellHeight(scaleY));
@@ -169,9 +169,9 @@ public:
     TextCoverage RenderArea(std::u16string_view text, float scaleX, float scaleY, int left, int top, int width,
                             int height) const override
     {
-        if (!mFace || !UsableScale(scaleX, scaleY))
+        if (!face || !UsableScale(scaleX, scaleY))
             return {};
-        std::lock_guard lock(mMutex);
+        std::lock_guard lock(mutex);
         const ScaledSize size(*this, scaleX, scaleY);
         return RenderLocked(text, scaleX, scaleY, size.scaled, left, top, width, height);
     }
@@ -182,34 +182,36 @@ private:
         FreeTypeLibrary& lib = Library();
         if (!lib.library)
             return;
-        std::string file, family;
+        std::string file, matchedFamily;
         int index = 0;
         bool bold = false, italic = false;
-        bool found = MatchFont(mRequest.face, mRequest.weight, mRequest.italic, file, index, family, bold, italic) &&
-                     SameFamily(family, mRequest.face);
+        bool found = MatchFont(request.face, request.weight, request.italic, file, index, matchedFamily, bold,
+                               italic) &&
+                     SameFamily(matchedFamily, request.face);
         if (!found)
-            found = MatchFont(kFallbackFamily, mRequest.weight, mRequest.italic, file, index, family, bold, italic);
+            found = MatchFont(kFallbackFamily, request.weight, request.italic, file, index, matchedFamily, bold,
+                              italic);
         if (!found) {
             file = kFallbackFile;
-            family = kFallbackFamily;
+            matchedFamily = kFallbackFamily;
             index = 0;
             bold = italic = false;
         }
         {
             std::lock_guard lock(lib.mutex);
-            if (FT_New_Face(lib.library, file.c_str(), index, &mFace) != 0) {
-                mFace = nullptr;
+            if (FT_New_Face(lib.library, file.c_str(), index, &face) != 0) {
+                face = nullptr;
                 return;
             }
         }
-        mFamily = family;
-        mSynthBold = mRequest.weight >= 600 && !bold;
-        mSynthItalic = mRequest.italic && !italic;
+        family = matchedFamily;
+        synthBold = request.weight >= 600 && !bold;
+        synthItalic = request.italic && !italic;
 
         // Vertical metrics as Windows takes them: usWinAscent / usWinDescent.
-        double unitsPerEm = mFace->units_per_EM ? mFace->units_per_EM : 2048;
-        double winAscent = mFace->ascender, winDescent = -mFace->descender;
-        if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(mFace, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF) {
+        double unitsPerEm = face->units_per_EM ? face->units_per_EM : 2048;
+        double winAscent = face->ascender, winDescent = -face->descender;
+        if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF) {
             winAscent = os2->usWinAscent;
             winDescent = os2->usWinDescent;
         }
@@ -217,20 +219,20 @@ private:
             winAscent = unitsPerEm * 0.8;
             winDescent = unitsPerEm * 0.2;
         }
-        int requested = mRequest.height == 0 ? -12 : mRequest.height;
-        mEm = requested < 0 ? double(-requested) : requested * unitsPerEm / (winAscent + winDescent);
-        mEm = std::min(mEm, 2048.0);
-        double scale = mEm / unitsPerEm;
-        mAscent = int(std::lround(winAscent * scale));
-        mDescent = int(std::lround(winDescent * scale));
-        mUnderlinePosition = -mFace->underline_position * scale;
-        mUnderlineThickness = std::max(1.0, mFace->underline_thickness * scale);
-        SetSize(mEm, mEm);
+        int requested = request.height == 0 ? -12 : request.height;
+        em = requested < 0 ? double(-requested) : requested * unitsPerEm / (winAscent + winDescent);
+        em = std::min(em, 2048.0);
+        double scale = em / unitsPerEm;
+        ascent = int(std::lround(winAscent * scale));
+        descent = int(std::lround(winDescent * scale));
+        underlinePosition = -face->underline_position * scale;
+        underlineThickness = std::max(1.0, face->underline_thickness * scale);
+        SetSize(em, em);
     }
 
     void SetSize(double emX, double emY) const
     {
-        FT_Set_Char_Size(mFace, FT_F26Dot6(std::lround(emX * 64)), FT_F26Dot6(std::lround(emY * 64)), 72, 72);
+        FT_Set_Char_Size(face, FT_F26Dot6(std::lround(emX * 64)), FT_F26Dot6(std::lround(emY * 64)), 72, 72);
     }
 
     // The face at a scaled size for the life of this object.
@@ -241,12 +243,12 @@ private:
             : font(f), scaled(scaleX != 1.0f || scaleY != 1.0f)
         {
             if (scaled)
-                font.SetSize(font.mEm * scaleX, font.mEm * scaleY);
+                font.SetSize(font.em * scaleX, font.em * scaleY);
         }
         ~ScaledSize()
         {
             if (scaled)
-                font.SetSize(font.mEm, font.mEm);
+                font.SetSize(font.em, font.em);
         }
     };
 
@@ -256,14 +258,14 @@ private:
     // the face is synthetic bold; false when it cannot be loaded.
     bool LoadGlyph(char32_t c) const
     {
-        if (!mFace || FT_Load_Char(mFace, c, FT_LOAD_DEFAULT) != 0)
+        if (!face || FT_Load_Char(face, c, FT_LOAD_DEFAULT) != 0)
             return false;
-        if (mSynthBold)
-            FT_GlyphSlot_Embolden(mFace->glyph);
+        if (synthBold)
+            FT_GlyphSlot_Embolden(face->glyph);
         return true;
     }
 
-    int SlotAdvance() const { return int((mFace->glyph->advance.x + 32) >> 6); }
+    int SlotAdvance() const { return int((face->glyph->advance.x + 32) >> 6); }
 
     // Advance at the face's current size; 0 for a glyph that cannot be loaded.
     int LoadAdvance(char32_t c) const { return LoadGlyph(c) ? SlotAdvance() : 0; }
@@ -272,12 +274,12 @@ private:
     // same few characters again and again.
     int CachedAdvance(char32_t c) const
     {
-        if (auto it = mAdvances.find(c); it != mAdvances.end())
+        if (auto it = advances.find(c); it != advances.end())
             return it->second;
-        if (mAdvances.size() >= 4096)
-            mAdvances.clear();
+        if (advances.size() >= 4096)
+            advances.clear();
         const int advance = LoadAdvance(c);
-        mAdvances.emplace(c, advance);
+        advances.emplace(c, advance);
         return advance;
     }
 
@@ -302,9 +304,9 @@ private:
         out.width = width;
         out.height = height;
         out.alpha = std::make_unique<uint8_t[]>(size_t(width) * size_t(height));
-        const int ascent = int(std::lround(mAscent * scaleY));
+        const int scaledAscent = int(std::lround(ascent * scaleY));
         // How far a glyph's ink may reach past its advance.
-        const int64_t reach = int64_t(std::ceil(mEm * std::max(scaleX, scaleY))) + 2;
+        const int64_t reach = int64_t(std::ceil(em * std::max(scaleX, scaleY))) + 2;
         const int64_t right = int64_t(left) + width;
         int64_t pen = 0;
         bool pastWindow = false;
@@ -320,19 +322,19 @@ private:
             }
             if (!LoadGlyph(c))
                 continue;
-            FT_GlyphSlot slot = mFace->glyph;
+            FT_GlyphSlot slot = face->glyph;
             const int advance = SlotAdvance();
             if (pen + advance + reach > left) {
-                if (mSynthItalic)
+                if (synthItalic)
                     FT_GlyphSlot_Oblique(slot);
                 if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0)
                     Stamp(out, slot->bitmap, pen + slot->bitmap_left - left,
-                          int64_t(ascent) - slot->bitmap_top - top);
+                          int64_t(scaledAscent) - slot->bitmap_top - top);
             }
             pen += advance;
         }
-        if (mRequest.underline)
-            Underline(out, ascent - top, scaleY, -int64_t(left), pastWindow ? right - left : pen - left);
+        if (request.underline)
+            Underline(out, scaledAscent - top, scaleY, -int64_t(left), pastWindow ? right - left : pen - left);
         return out;
     }
 
@@ -357,8 +359,8 @@ private:
     // The underline below the baseline, from x = start to end (window pixels).
     void Underline(TextCoverage& out, int baseline, float scaleY, int64_t start, int64_t end) const
     {
-        const int top = baseline + int(std::lround(mUnderlinePosition * scaleY - mUnderlineThickness * scaleY / 2));
-        const int rows = std::max(1, int(std::lround(mUnderlineThickness * scaleY)));
+        const int top = baseline + int(std::lround(underlinePosition * scaleY - underlineThickness * scaleY / 2));
+        const int rows = std::max(1, int(std::lround(underlineThickness * scaleY)));
         const int64_t from = std::max<int64_t>(start, 0), to = std::min<int64_t>(end, out.width);
         if (from >= to)
             return;
@@ -366,17 +368,17 @@ private:
             std::memset(out.alpha.get() + size_t(y) * size_t(out.width) + size_t(from), 255, size_t(to - from));
     }
 
-    FT_Face mFace = nullptr;
-    std::string mFamily;
-    double mEm = 16;
-    int mAscent = 0;
-    int mDescent = 0;
-    double mUnderlinePosition = 0;
-    double mUnderlineThickness = 1;
-    bool mSynthBold = false;
-    bool mSynthItalic = false;
-    mutable std::unordered_map<char32_t, int> mAdvances; // unscaled, under mMutex
-    mutable std::mutex mMutex; // a face is used by one thread at a time
+    FT_Face face = nullptr;
+    std::string family;
+    double em = 16;
+    int ascent = 0;
+    int descent = 0;
+    double underlinePosition = 0;
+    double underlineThickness = 1;
+    bool synthBold = false;
+    bool synthItalic = false;
+    mutable std::unordered_map<char32_t, int> advances; // unscaled, under mutex
+    mutable std::mutex mutex; // a face is used by one thread at a time
 };
 
 // One colour field of a surface pixel, with the text colour's value scaled
@@ -491,12 +493,12 @@ std::shared_ptr<const TextCoverage> SystemFont::CoverageFor(std::u16string_view 
                                                            int left, int top, int width, int height) const
 {
     {
-        std::lock_guard lock(mCacheMutex);
-        for (auto it = mCoverageCache.begin(); it != mCoverageCache.end(); ++it) {
+        std::lock_guard lock(cacheMutex);
+        for (auto it = coverageCache.begin(); it != coverageCache.end(); ++it) {
             if (it->left == left && it->top == top && it->width == width && it->height == height &&
                 it->scaleX == scaleX && it->scaleY == scaleY && it->text == text) {
-                mCoverageCache.splice(mCoverageCache.begin(), mCoverageCache, it);
-                return mCoverageCache.front().coverage;
+                coverageCache.splice(coverageCache.begin(), coverageCache, it);
+                return coverageCache.front().coverage;
             }
         }
     }
@@ -504,12 +506,12 @@ std::shared_ptr<const TextCoverage> SystemFont::CoverageFor(std::u16string_view 
     const size_t bytes = size_t(coverage->width) * size_t(coverage->height) + text.size() * sizeof(char16_t);
     if (bytes > kCoverageCacheBytes / 4)
         return coverage; // too large to keep
-    std::lock_guard lock(mCacheMutex);
-    mCoverageCache.push_front({std::u16string(text), scaleX, scaleY, left, top, width, height, coverage, bytes});
-    mCoverageCacheBytes += bytes;
-    while (mCoverageCache.size() > kCoverageCacheEntries || mCoverageCacheBytes > kCoverageCacheBytes) {
-        mCoverageCacheBytes -= mCoverageCache.back().bytes;
-        mCoverageCache.pop_back();
+    std::lock_guard lock(cacheMutex);
+    coverageCache.push_front({std::u16string(text), scaleX, scaleY, left, top, width, height, coverage, bytes});
+    coverageCacheBytes += bytes;
+    while (coverageCache.size() > kCoverageCacheEntries || coverageCacheBytes > kCoverageCacheBytes) {
+        coverageCacheBytes -= coverageCache.back().bytes;
+        coverageCache.pop_back();
     }
     return coverage;
 }

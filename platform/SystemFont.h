@@ -41,7 +41,7 @@ public:
     static std::unique_ptr<SystemFont> Create(const SystemFontRequest& request);
     virtual ~SystemFont() = default;
 
-    const SystemFontRequest& Request() const { return mRequest; }
+    const SystemFontRequest& Request() const { return request; }
     // The family actually used.
     virtual std::string FamilyName() const = 0;
     virtual bool HasFace() const = 0;
@@ -83,8 +83,8 @@ public:
     static constexpr size_t kCoverageCacheBytes = size_t(4) << 20;
 
 protected:
-    explicit SystemFont(SystemFontRequest request) : mRequest(std::move(request)) {}
-    SystemFontRequest mRequest;
+    explicit SystemFont(SystemFontRequest request) : request(std::move(request)) {}
+    SystemFontRequest request;
 
 private:
     struct CachedCoverage {
@@ -94,9 +94,9 @@ private:
         std::shared_ptr<const TextCoverage> coverage;
         size_t bytes; // what it counts against the limit
     };
-    mutable std::mutex mCacheMutex;
-    mutable std::list<CachedCoverage> mCoverageCache; // most recently used first
-    mutable size_t mCoverageCacheBytes = 0;
+    mutable std::mutex cacheMutex;
+    mutable std::list<CachedCoverage> coverageCache; // most recently used first
+    mutable size_t coverageCacheBytes = 0;
 };
 
 // UTF-16 to code points; an unpaired surrogate becomes U+FFFD.

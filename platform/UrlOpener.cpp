@@ -40,7 +40,7 @@ bool IsOpenableAddress(std::string_view address)
 }
 
 ProgramUrlOpener::ProgramUrlOpener(std::string program, uint32_t timeoutMs)
-    : mProgram(std::move(program)), mTimeoutMs(timeoutMs)
+    : program(std::move(program)), timeoutMs(timeoutMs)
 {
 }
 
@@ -48,8 +48,8 @@ ProgramUrlOpener::~ProgramUrlOpener()
 {
     // Openers still running are left to finish on their own; those that
     // ended are reaped.
-    if (mCurrent > 0)
-        mLeftOver.push_back(mCurrent);
+    if (current > 0)
+        leftOver.push_back(current);
     Reap();
 }
 
@@ -57,61 +57,61 @@ bool ProgramUrlOpener::Open(std::string_view address)
 {
     if (!IsOpenableAddress(address)) {
         OutputDebugString("OpenUrl: refused address \"" + std::string(address.substr(0, 200)) + "\"\n");
-        mState = UrlOpenState::Failed;
+        state = UrlOpenState::Failed;
         return false;
     }
-    if (mCurrent > 0)
-        mLeftOver.push_back(mCurrent);
-    mCurrent = -1;
+    if (current > 0)
+        leftOver.push_back(current);
+    current = -1;
     Reap();
 
     const std::string url(address);
-    char* argv[] = {mProgram.data(), const_cast<char*>(url.c_str()), nullptr};
+    char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     pid_t pid = -1;
-    const int error = posix_spawnp(&pid, mProgram.c_str(), &actions, nullptr, argv, environ);
+    const int error = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
-        OutputDebugString("OpenUrl: " + mProgram + " could not be started: " + std::strerror(error) + "\n");
-        mState = UrlOpenState::Failed;
+        OutputDebugString("OpenUrl: " + program + " could not be started: " + std::strerror(error) + "\n");
+        state = UrlOpenState::Failed;
         return false;
     }
-    mCurrent = pid;
-    mStartMs = GetTickCount();
-    mState = UrlOpenState::Running;
+    current = pid;
+    startMs = GetTickCount();
+    state = UrlOpenState::Running;
     return true;
 }
 
 UrlOpenState ProgramUrlOpener::Poll()
 {
     Reap();
-    if (mState != UrlOpenState::Running || mCurrent <= 0)
-        return mState;
+    if (state != UrlOpenState::Running || current <= 0)
+        return state;
     int status = 0;
-    const pid_t done = waitpid(mCurrent, &status, WNOHANG);
-    if (done == mCurrent) {
-        mCurrent = -1;
+    const pid_t done = waitpid(current, &status, WNOHANG);
+    if (done == current) {
+        current = -1;
         const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
         if (!ok)
-            OutputDebugString("OpenUrl: " + mProgram + " reported a failure\n");
-        mState = ok ? UrlOpenState::Opened : UrlOpenState::Failed;
+            OutputDebugString("OpenUrl: " + program + " reported a failure\n");
+        state = ok ? UrlOpenState::Opened : UrlOpenState::Failed;
     } else if (done < 0 && errno != EINTR) {
         // Someone else reaped it: its outcome is unknown, the address went out.
-        mCurrent = -1;
-        mState = UrlOpenState::Opened;
-    } else if (GetTickCount() - mStartMs >= mTimeoutMs) {
-        mLeftOver.push_back(mCurrent);
-        mCurrent = -1;
-        mState = UrlOpenState::Opened;
+        current = -1;
+        state = UrlOpenState::Opened;
+    } else if (GetTickCount() - startMs >= timeoutMs) {
+        leftOver.push_back(current);
+        current = -1;
+        state = UrlOpenState::Opened;
     }
-    return mState;
+    return state;
 }
 
 void ProgramUrlOpener::Reap()
 {
-    std::erase_if(mLeftOver, [](pid_t pid) {
+    std::erase_if(leftOver, [](pid_t pid) {
         int status = 0;
         const pid_t done = waitpid(pid, &status, WNOHANG);
         return done == pid || (done < 0 && errno == ECHILD);

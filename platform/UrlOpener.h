@@ -48,12 +48,12 @@ public:
 private:
     void Reap();
 
-    std::string mProgram;
-    uint32_t mTimeoutMs;
-    UrlOpenState mState = UrlOpenState::Idle;
-    pid_t mCurrent = -1;
-    uint32_t mStartMs = 0;
-    std::vector<pid_t> mLeftOver; // openers no longer watched, reaped when they end
+    std::string program;
+    uint32_t timeoutMs;
+    UrlOpenState state = UrlOpenState::Idle;
+    pid_t current = -1;
+    uint32_t startMs = 0;
+    std::vector<pid_t> leftOver; // openers no longer watched, reaped when they end
 };
 
 // The process-wide opener: the one installed, else a ProgramUrlOpener.

@@ -76,15 +76,15 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    WindowSystem& System() const { return mSystem; }
+    WindowSystem& System() const { return system; }
 
     // The procedure for this window's messages (not owned); null leaves
     // them to the default handling.
-    void SetProcedure(WindowProcedure* procedure) { mProcedure = procedure; }
-    WindowProcedure* Procedure() const { return mProcedure; }
+    void SetProcedure(WindowProcedure* value) { procedure = value; }
+    WindowProcedure* Procedure() const { return procedure; }
 
-    const std::u16string& Title() const { return mTitle; }
-    virtual void SetTitle(std::u16string title) { mTitle = std::move(title); }
+    const std::u16string& Title() const { return title; }
+    virtual void SetTitle(std::u16string value) { title = std::move(value); }
 
     // False for the window without anything on screen.
     virtual bool HasNativeWindow() const { return false; }
@@ -132,10 +132,10 @@ protected:
 private:
     friend class WindowSystem;
 
-    WindowSystem& mSystem;
-    std::u16string mTitle;
-    WindowProcedure* mProcedure = nullptr;
-    std::atomic<uint64_t> mLastMouse{0};
+    WindowSystem& system;
+    std::u16string title;
+    WindowProcedure* procedure = nullptr;
+    std::atomic<uint64_t> lastMouse{0};
 };
 
 } // namespace Quib

@@ -43,8 +43,8 @@ public:
         return nullptr;
     }
     ScreenMetrics Screen() override { return ScreenMetrics{}; }
-    Clipboard& GetClipboard() override { return mClipboard; }
-    CursorSystem& Cursors() override { return mCursors; }
+    Clipboard& GetClipboard() override { return clipboard; }
+    CursorSystem& Cursors() override { return cursors; }
     void AllowScreenSaver(bool) override {}
     std::unique_ptr<Presenter> CreatePresenter(Window&) override
     {
@@ -56,8 +56,8 @@ protected:
     void CollectInput() override {}
 
 private:
-    AbsentClipboard mClipboard;
-    AbsentCursors mCursors;
+    AbsentClipboard clipboard;
+    AbsentCursors cursors;
 };
 
 constinit std::atomic<WindowSystem*> gWindowSystem{nullptr};
@@ -95,81 +95,81 @@ std::unique_ptr<Presenter> WindowSystem::CreatePresenter(Window& window)
 std::unique_ptr<Window> WindowSystem::CreateInvisibleWindow(std::u16string title)
 {
     auto window = std::make_unique<Window>(*this, std::move(title));
-    std::lock_guard lock(mMutex);
-    if (!mSessionWindow)
-        mSessionWindow = window.get();
+    std::lock_guard lock(mutex);
+    if (!sessionWindow)
+        sessionWindow = window.get();
     return window;
 }
 
 void WindowSystem::Register(Window* window)
 {
-    std::lock_guard lock(mMutex);
-    mWindows.push_back(window);
-    mTranslator.ForgetActivation();
+    std::lock_guard lock(mutex);
+    windows.push_back(window);
+    translator.ForgetActivation();
 }
 
 void WindowSystem::Unregister(Window* window)
 {
-    std::lock_guard lock(mMutex);
-    std::erase(mWindows, window);
-    std::erase(mNeedPaint, window);
-    std::erase_if(mTimers, [window](const Timer& timer) { return timer.window == window; });
-    std::erase_if(mQueue, [window](const WindowMessage& message) { return message.window == window; });
-    if (mSessionWindow == window)
-        mSessionWindow = nullptr;
+    std::lock_guard lock(mutex);
+    std::erase(windows, window);
+    std::erase(needPaint, window);
+    std::erase_if(timers, [window](const Timer& timer) { return timer.window == window; });
+    std::erase_if(queue, [window](const WindowMessage& message) { return message.window == window; });
+    if (sessionWindow == window)
+        sessionWindow = nullptr;
 }
 
 bool WindowSystem::IsLive(const Window* window) const
 {
-    std::lock_guard lock(mMutex);
-    return std::find(mWindows.begin(), mWindows.end(), window) != mWindows.end();
+    std::lock_guard lock(mutex);
+    return std::find(windows.begin(), windows.end(), window) != windows.end();
 }
 
 Window* WindowSystem::SessionWindow() const
 {
-    std::lock_guard lock(mMutex);
-    return mSessionWindow;
+    std::lock_guard lock(mutex);
+    return sessionWindow;
 }
 
 void WindowSystem::SetTimer(Window* window, uint32_t id, uint32_t periodMs)
 {
-    std::lock_guard lock(mMutex);
+    std::lock_guard lock(mutex);
     const uint32_t now = GetTickCount();
-    for (Timer& timer : mTimers) {
+    for (Timer& timer : timers) {
         if (timer.window == window && timer.id == id) {
             timer.periodMs = periodMs;
             timer.lastMs = now;
             return;
         }
     }
-    mTimers.push_back({window, id, periodMs, now});
+    timers.push_back({window, id, periodMs, now});
 }
 
 bool WindowSystem::KillTimer(Window* window, uint32_t id)
 {
-    std::lock_guard lock(mMutex);
-    return std::erase_if(mTimers, [&](const Timer& timer) { return timer.window == window && timer.id == id; }) > 0;
+    std::lock_guard lock(mutex);
+    return std::erase_if(timers, [&](const Timer& timer) { return timer.window == window && timer.id == id; }) > 0;
 }
 
 void WindowSystem::Enqueue(const WindowMessage& message)
 {
     if (message.message == WM_PAINT) {
         // Paints wait until nothing else does, one per window.
-        if (std::find(mNeedPaint.begin(), mNeedPaint.end(), message.window) == mNeedPaint.end())
-            mNeedPaint.push_back(message.window);
+        if (std::find(needPaint.begin(), needPaint.end(), message.window) == needPaint.end())
+            needPaint.push_back(message.window);
         return;
     }
-    mQueue.push_back(message);
+    queue.push_back(message);
 }
 
 void WindowSystem::Deliver(const InputEvent& event, Window* window)
 {
-    std::lock_guard lock(mMutex);
-    if (!window || std::find(mWindows.begin(), mWindows.end(), window) == mWindows.end())
+    std::lock_guard lock(mutex);
+    if (!window || std::find(windows.begin(), windows.end(), window) == windows.end())
         return;
-    mScratch.clear();
-    mTranslator.Translate(event, window, mScratch);
-    for (const WindowMessage& message : mScratch) {
+    scratch.clear();
+    translator.Translate(event, window, scratch);
+    for (const WindowMessage& message : scratch) {
         if (message.message >= WM_MOUSEMOVE && message.message <= WM_MBUTTONDBLCLK)
             window->SetLastMousePosition(LowWordSigned(message.lParam), HighWordSigned(message.lParam));
         Enqueue(message);
@@ -178,8 +178,8 @@ void WindowSystem::Deliver(const InputEvent& event, Window* window)
 
 bool WindowSystem::PostMessage(Window* window, uint32_t message, WPARAM wParam, LPARAM lParam)
 {
-    std::lock_guard lock(mMutex);
-    if (!window || std::find(mWindows.begin(), mWindows.end(), window) == mWindows.end())
+    std::lock_guard lock(mutex);
+    if (!window || std::find(windows.begin(), windows.end(), window) == windows.end())
         return false;
     Enqueue({window, message, wParam, lParam});
     return true;
@@ -187,34 +187,34 @@ bool WindowSystem::PostMessage(Window* window, uint32_t message, WPARAM wParam, 
 
 size_t WindowSystem::QueuedMessageCount() const
 {
-    std::lock_guard lock(mMutex);
-    return mQueue.size();
+    std::lock_guard lock(mutex);
+    return queue.size();
 }
 
 bool WindowSystem::PeekMessage(WindowMessage& message)
 {
-    std::lock_guard lock(mMutex);
-    if (mQueue.empty())
+    std::lock_guard lock(mutex);
+    if (queue.empty())
         CollectInput();
-    if (!mQueue.empty()) {
-        message = mQueue.front();
-        mQueue.pop_front();
+    if (!queue.empty()) {
+        message = queue.front();
+        queue.pop_front();
         return true;
     }
-    if (!mNeedPaint.empty()) {
-        message = {mNeedPaint.front(), WM_PAINT, 0, 0};
-        mNeedPaint.erase(mNeedPaint.begin());
+    if (!needPaint.empty()) {
+        message = {needPaint.front(), WM_PAINT, 0, 0};
+        needPaint.erase(needPaint.begin());
         return true;
     }
-    if (!mTimers.empty()) {
+    if (!timers.empty()) {
         // Round robin, so that a short timer cannot starve the others.
         const uint32_t now = GetTickCount();
-        for (size_t n = 0; n < mTimers.size(); ++n) {
-            Timer& timer = mTimers[(mNextTimer + n) % mTimers.size()];
+        for (size_t n = 0; n < timers.size(); ++n) {
+            Timer& timer = timers[(nextTimer + n) % timers.size()];
             if (now - timer.lastMs >= timer.periodMs) {
                 timer.lastMs = now;
                 message = {timer.window, WM_TIMER, timer.id, 0};
-                mNextTimer = (mNextTimer + n + 1) % mTimers.size();
+                nextTimer = (nextTimer + n + 1) % timers.size();
                 return true;
             }
         }

@@ -80,7 +80,7 @@ protected:
     // The window that takes the session's end: the first invisible window,
     // else null.
     Window* SessionWindow() const;
-    InputTranslator& Translator() { return mTranslator; }
+    InputTranslator& Translator() { return translator; }
 
 private:
     friend class Window;
@@ -97,15 +97,15 @@ private:
     bool KillTimer(Window* window, uint32_t id);
     void Enqueue(const WindowMessage& message);
 
-    mutable std::recursive_mutex mMutex;
-    std::deque<WindowMessage> mQueue;
-    std::vector<Window*> mWindows;
-    std::vector<Window*> mNeedPaint;
-    std::vector<Timer> mTimers;
-    size_t mNextTimer = 0;
-    Window* mSessionWindow = nullptr;
-    InputTranslator mTranslator;
-    std::vector<WindowMessage> mScratch;
+    mutable std::recursive_mutex mutex;
+    std::deque<WindowMessage> queue;
+    std::vector<Window*> windows;
+    std::vector<Window*> needPaint;
+    std::vector<Timer> timers;
+    size_t nextTimer = 0;
+    Window* sessionWindow = nullptr;
+    InputTranslator translator;
+    std::vector<WindowMessage> scratch;
 };
 
 // The process-wide window system: the one installed. Without one (a program

@@ -44,9 +44,9 @@ bool AddPathAlias(const std::string& kept, const std::string& deleted)
     }
     const std::string keptName = NormalizePakPath(kept);
     const std::string deletedName = NormalizePakPath(deleted);
-    if (keptName.empty() || deletedName.empty() || pak->mPathAliases.count(keptName))
+    if (keptName.empty() || deletedName.empty() || pak->pathAliases.count(keptName))
         return false;
-    pak->mPathAliases[deletedName] = keptName;
+    pak->pathAliases[deletedName] = keptName;
     return true;
 }
 

@@ -90,7 +90,7 @@ void LoadCommonIni(const std::string& path)
         const std::string name = NormalizePakPath(key);
         if (name.empty())
             continue;
-        pak->mPathAliases[name] = StringToUpper(ini.GetStringDefault("common", key, ""));
+        pak->pathAliases[name] = StringToUpper(ini.GetStringDefault("common", key, ""));
     }
 }
 
@@ -99,7 +99,7 @@ bool WriteCommonIni(const std::string& path)
     PakInterface* pak = GetSharedPakInterface();
     std::string text = "[common]\r\n";
     if (pak)
-        for (const auto& [name, target] : pak->mPathAliases)
+        for (const auto& [name, target] : pak->pathAliases)
             text += name + "=" + target + "\r\n";
     AtomicFileWriter writer(path);
     return writer.Write(text) && writer.Commit();

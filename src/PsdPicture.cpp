@@ -171,11 +171,11 @@ bool PsdPicture::ParseLayers(std::string_view text, std::vector<std::unique_ptr<
     IniDataSection* section = ini.GetCurrentSection();
     if (!section)
         return true;
-    for (const IniDataKey& key : section->mKeys) {
+    for (const IniDataKey& key : section->keys) {
         auto layer = std::make_unique<PsdPictureLayer>();
-        layer->name = key.mName;
+        layer->name = key.name;
         int32_t numbers[kLayerNumbers];
-        ScanLayerNumbers(key.mValues.empty() ? std::string_view() : FirstValue(key.mValues[0]), numbers);
+        ScanLayerNumbers(key.values.empty() ? std::string_view() : FirstValue(key.values[0]), numbers);
         layer->x = layer->homeX = numbers[0];
         layer->y = layer->homeY = numbers[1];
         layer->z = numbers[6];

@@ -27,7 +27,7 @@ std::recursive_mutex gNoDisplayLock;
 
 } // namespace
 
-D3DInterfaceImpl::D3DInterfaceImpl(ImageDisplay* display) : display_(display) {}
+D3DInterfaceImpl::D3DInterfaceImpl(ImageDisplay* display) : display(display) {}
 
 D3DInterfaceImpl::DeviceFactory D3DInterfaceImpl::AdapterDeviceFactory(GraphicsAdapter* adapter, uint32_t width,
                                                                        uint32_t height)
@@ -48,33 +48,33 @@ D3DInterfaceImpl::~D3DInterfaceImpl()
     Cleanup();
 }
 
-bool D3DInterfaceImpl::Init(DisplaySurface* drawSurface)
+bool D3DInterfaceImpl::Init(DisplaySurface* surface)
 {
     Cleanup();
     ClearD3DErrorText();
-    if (!drawSurface) {
+    if (!surface) {
         D3DCheckResult("Query DrawSurface", DDERR_INVALIDOBJECT);
         return false;
     }
-    drawSurface->AddRef();
-    drawSurface_ = drawSurface;
+    surface->AddRef();
+    drawSurface = surface;
     return CreateDevice();
 }
 
 bool D3DInterfaceImpl::CreateDevice()
 {
-    device_ = deviceFactory ? deviceFactory() : std::make_unique<SoftwareDevice3D>();
-    if (!device_) {
+    device = deviceFactory ? deviceFactory() : std::make_unique<SoftwareDevice3D>();
+    if (!device) {
         D3DCheckResult("CreateDevice", D3DERR_INITFAILED);
         return false;
     }
-    if (D3DCheckResult("CreateDevice", device_->SetRenderTarget(drawSurface_))) {
-        device_.reset();
+    if (D3DCheckResult("CreateDevice", device->SetRenderTarget(drawSurface))) {
+        device.reset();
         return false;
     }
     DeviceCaps caps;
-    if (D3DCheckResult("", device_->GetCaps(&caps))) {
-        device_.reset();
+    if (D3DCheckResult("", device->GetCaps(&caps))) {
+        device.reset();
         return false;
     }
     if (caps.maxTextureWidth == 0) {
@@ -95,30 +95,30 @@ bool D3DInterfaceImpl::CreateDevice()
     if (limits.maxAspect == 0)
         limits.maxAspect = 65536;
     limits.memory = caps.textureMemory;
-    linearFilter_ = false;
+    linearFilter = false;
     supportedFormats = caps.textureFormats &
                        (TEXTURE_FORMAT_A8R8G8B8 | TEXTURE_FORMAT_A4R4G4B4 | TEXTURE_FORMAT_R5G6B5);
     SetupViewport();
-    device_->Clear(0xFF000000u);
+    device->Clear(0xFF000000u);
     return true;
 }
 
 void D3DInterfaceImpl::SetupViewport()
 {
-    if (!device_ || !drawSurface_)
+    if (!device || !drawSurface)
         return;
-    viewport_ = DeviceViewport{0, 0, int32_t(drawSurface_->Width()), int32_t(drawSurface_->Height())};
-    device_->SetViewport(viewport_);
+    viewport = DeviceViewport{0, 0, int32_t(drawSurface->Width()), int32_t(drawSurface->Height())};
+    device->SetViewport(viewport);
 }
 
 void D3DInterfaceImpl::Cleanup()
 {
-    if (sceneOpen_ && device_)
-        device_->EndScene();
-    sceneOpen_ = false;
+    if (sceneOpen && device)
+        device->EndScene();
+    sceneOpen = false;
     {
-        std::lock_guard lock(display_ ? display_->critSect : gNoDisplayLock);
-        for (auto& [image, data] : textures_) {
+        std::lock_guard lock(display ? display->critSect : gNoDisplayLock);
+        for (auto& [image, data] : textures) {
             // Where the textures are the only copy of the picture, it is
             // read back before they go.
             auto* dd = dynamic_cast<DDImage*>(image);
@@ -126,71 +126,71 @@ void D3DInterfaceImpl::Cleanup()
                 image->Pixels();
             image->textureData = nullptr;
         }
-        textures_.clear();
+        textures.clear();
     }
-    device_.reset();
-    if (drawSurface_) {
-        drawSurface_->Release();
-        drawSurface_ = nullptr;
+    device.reset();
+    if (drawSurface) {
+        drawSurface->Release();
+        drawSurface = nullptr;
     }
 }
 
 void D3DInterfaceImpl::EndDraw()
 {
-    if (sceneOpen_ && device_)
-        device_->EndScene();
-    sceneOpen_ = false;
+    if (sceneOpen && device)
+        device->EndScene();
+    sceneOpen = false;
     ClearD3DErrorText();
 }
 
 size_t D3DInterfaceImpl::TexturedImageCount() const
 {
-    std::lock_guard lock(display_ ? display_->critSect : gNoDisplayLock);
-    return textures_.size();
+    std::lock_guard lock(display ? display->critSect : gNoDisplayLock);
+    return textures.size();
 }
 
 bool D3DInterfaceImpl::BeginDraw()
 {
     if (drawingSuspended && drawingSuspended())
         return false;
-    if (!device_)
+    if (!device)
         return false;
-    if (sceneOpen_)
+    if (sceneOpen)
         return true;
-    const HRESULT target = device_->SetRenderTarget(drawSurface_);
+    const HRESULT target = device->SetRenderTarget(drawSurface);
     if (Failed(target)) {
         gD3DRenderTargetFailed = true;
         D3DCheckResult("SetRenderTarget", target);
         return false;
     }
     gD3DRenderTargetFailed = false;
-    device_->BeginScene();
-    device_->SetViewport(viewport_);
-    device_->SetBlend(BlendFactor::SourceAlpha, BlendFactor::InverseSourceAlpha);
-    device_->SetFilter(TextureFilter::Point);
-    device_->SetAlphaOp(AlphaOp::Modulate);
-    sceneOpen_ = true;
-    linearFilter_ = false;
+    device->BeginScene();
+    device->SetViewport(viewport);
+    device->SetBlend(BlendFactor::SourceAlpha, BlendFactor::InverseSourceAlpha);
+    device->SetFilter(TextureFilter::Point);
+    device->SetAlphaOp(AlphaOp::Modulate);
+    sceneOpen = true;
+    linearFilter = false;
     return true;
 }
 
 void D3DInterfaceImpl::SetBlendMode(DrawMode mode)
 {
-    if (!device_)
+    if (!device)
         return;
     const bool blended = mode == DRAWMODE_NORMAL || mode == DRAWMODE_NORMAL_COLOR;
     const bool textureColor = mode == DRAWMODE_NORMAL || mode == DRAWMODE_ADDITIVE;
-    device_->SetBlend(BlendFactor::SourceAlpha, blended ? BlendFactor::InverseSourceAlpha : BlendFactor::One);
-    device_->SetColorArg(textureColor ? ColorArg::Texture : ColorArg::Diffuse);
+    device->SetBlend(BlendFactor::SourceAlpha, blended ? BlendFactor::InverseSourceAlpha : BlendFactor::One);
+    device->SetColorArg(textureColor ? ColorArg::Texture : ColorArg::Diffuse);
 }
 
 void D3DInterfaceImpl::SetLinearFilter(bool linear)
 {
-    if (!device_ || linear == linearFilter_)
+    if (!device || linear == linearFilter)
         return;
     D3DCheckResult(linear ? "SetTextureStageState LINEAR" : "SetTextureStageState Point",
-                   device_->SetFilter(linear ? TextureFilter::Linear : TextureFilter::Point));
-    linearFilter_ = linear;
+                   device->SetFilter(linear ? TextureFilter::Linear : TextureFilter::Point));
+    linearFilter = linear;
 }
 
 void D3DInterfaceImpl::Transform(float& x, float& y) const
@@ -205,8 +205,8 @@ void D3DInterfaceImpl::Transform(float& x, float& y) const
 
 void D3DInterfaceImpl::DrawUntextured(PrimitiveType type, DeviceVertex* vertices, uint32_t count, const char* what)
 {
-    D3DCheckResult("SetTexture NULL", device_->SetTexture(nullptr));
-    D3DCheckResult(what, device_->DrawPrimitive(type, vertices, count));
+    D3DCheckResult("SetTexture NULL", device->SetTexture(nullptr));
+    D3DCheckResult(what, device->DrawPrimitive(type, vertices, count));
 }
 
 void D3DInterfaceImpl::FillRect(const Rect& rect, const Color& color, DrawMode mode)
@@ -245,8 +245,8 @@ void D3DInterfaceImpl::FillPoly(const Point* points, int count, const Rect* clip
                        "DrawPrimitive (FillPoly)");
         return;
     }
-    D3DCheckResult("SetTexture NULL", device_->SetTexture(nullptr));
-    ClipAndDrawFan(*device_, *clip, polygon);
+    D3DCheckResult("SetTexture NULL", device->SetTexture(nullptr));
+    ClipAndDrawFan(*device, *clip, polygon);
 }
 
 void D3DInterfaceImpl::DrawLine(const Color& color, DrawMode mode, double x1, double y1, double x2, double y2)
@@ -265,19 +265,19 @@ void D3DInterfaceImpl::DrawLine(const Color& color, DrawMode mode, double x1, do
 
 bool D3DInterfaceImpl::PrepareTextures(MemoryImage* image)
 {
-    if (!image || !device_)
+    if (!image || !device)
         return false;
     bool created = false;
     if (!image->textureData) {
         auto data = std::make_unique<TextureData>();
         data->owner = this;
-        std::lock_guard lock(display_ ? display_->critSect : gNoDisplayLock);
+        std::lock_guard lock(display ? display->critSect : gNoDisplayLock);
         image->textureData = data.get();
-        textures_[image] = std::move(data);
+        textures[image] = std::move(data);
         created = true;
     }
     const bool purge = created && image->purgeBits;
-    image->textureData->Refresh(*image, *device_, limits, supportedFormats);
+    image->textureData->Refresh(*image, *device, limits, supportedFormats);
     if (purge)
         image->ReleaseBits();
     return image->textureData && image->textureData->format != 0;
@@ -289,12 +289,12 @@ void D3DInterfaceImpl::ForgetImageTextures(MemoryImage* image)
         return;
     std::unique_ptr<TextureData> data;
     {
-        std::lock_guard lock(display_ ? display_->critSect : gNoDisplayLock);
-        const auto found = textures_.find(image);
-        if (found == textures_.end())
+        std::lock_guard lock(display ? display->critSect : gNoDisplayLock);
+        const auto found = textures.find(image);
+        if (found == textures.end())
             return;
         data = std::move(found->second);
-        textures_.erase(found);
+        textures.erase(found);
         image->textureData = nullptr;
     }
     data->ReleaseTextures();
@@ -321,14 +321,14 @@ void D3DInterfaceImpl::Blt(const TriangleVertex* vertices, int triangleCount, co
 
     if (data.extentU <= 1.0f && data.extentV <= 1.0f) {
         // One piece: triangle lists of at most 100 triangles.
-        D3DCheckResult("SetTexture gTexture", device_->SetTexture(data.pieces[0].texture));
+        D3DCheckResult("SetTexture gTexture", device->SetTexture(data.pieces[0].texture));
         DeviceVertex batch[3 * kTrianglesPerDraw];
         for (int first = 0; first < triangleCount; first += kTrianglesPerDraw) {
             const int n = std::min(kTrianglesPerDraw, triangleCount - first);
             for (int i = 0; i < 3 * n; ++i)
                 batch[i] = corner(vertices[3 * size_t(first) + size_t(i)]);
             D3DCheckResult("DrawPrimitive (TriList)",
-                           device_->DrawPrimitive(PrimitiveType::TriangleList, batch, uint32_t(3 * n)));
+                           device->DrawPrimitive(PrimitiveType::TriangleList, batch, uint32_t(3 * n)));
         }
         return;
     }
@@ -365,10 +365,10 @@ void D3DInterfaceImpl::Blt(const TriangleVertex* vertices, int triangleCount, co
                 ClipToUnitTexture(polygon);
                 if (polygon.Size() <= 2)
                     continue;
-                D3DCheckResult("SetTexture gTexture", device_->SetTexture(piece.texture));
+                D3DCheckResult("SetTexture gTexture", device->SetTexture(piece.texture));
                 D3DCheckResult("DrawPrimitive (Tri) 4",
-                               device_->DrawPrimitive(PrimitiveType::TriangleFan, polygon.Data(),
-                                                      uint32_t(polygon.Size())));
+                               device->DrawPrimitive(PrimitiveType::TriangleFan, polygon.Data(),
+                                                     uint32_t(polygon.Size())));
             }
         }
     }
@@ -392,11 +392,11 @@ void D3DInterfaceImpl::BltTransformed(const Color& color, const Rect& sourceRect
         if (center)
             m = Matrix3x3::Product(m, Matrix3x3::Translation(-float(sourceRect.width) / 2.0f,
                                                              -float(sourceRect.height) / 2.0f));
-        data.BltTransformed(*device_, m, c, sourceRect, clip, 0.0f, 0.0f, false);
+        data.BltTransformed(*device, m, c, sourceRect, clip, 0.0f, 0.0f, false);
         return;
     }
     SetLinearFilter(linear);
-    data.BltTransformed(*device_, matrix, c, sourceRect, clip, x, y, center);
+    data.BltTransformed(*device, matrix, c, sourceRect, clip, x, y, center);
 }
 
 void D3DInterfaceImpl::PutImageMirrored(Image* source, float x, float y, const Rect& sourceRect, const Color& color,
@@ -443,18 +443,18 @@ void D3DInterfaceImpl::DrawTexturePieces(MemoryImage* source, int x, int y, cons
 
 void D3DInterfaceImpl::TextureBlt(MemoryImage* source, float x, float y, const Rect& sourceRect, const Color& color)
 {
-    if (!device_ || !sceneOpen_ || !source || !source->textureData)
+    if (!device || !sceneOpen || !source || !source->textureData)
         return;
-    source->textureData->Blt(*device_, x, y, sourceRect, PackDeviceColor(color));
+    source->textureData->Blt(*device, x, y, sourceRect, PackDeviceColor(color));
 }
 
 void D3DInterfaceImpl::TextureBltTransformed(MemoryImage* source, const Matrix3x3& matrix, const Color& color,
                                              const Rect& sourceRect, const Rect& clip, float x, float y,
                                              bool center)
 {
-    if (!device_ || !sceneOpen_ || !source || !source->textureData)
+    if (!device || !sceneOpen || !source || !source->textureData)
         return;
-    source->textureData->BltTransformed(*device_, matrix, PackDeviceColor(color), sourceRect, &clip, x, y, center);
+    source->textureData->BltTransformed(*device, matrix, PackDeviceColor(color), sourceRect, &clip, x, y, center);
 }
 
 } // namespace Quib

@@ -85,9 +85,9 @@ public:
     // no usable textures.
     bool PrepareTextures(MemoryImage* image);
 
-    Device3D* Device() const { return device_.get(); }
-    bool SceneOpen() const { return sceneOpen_; }
-    bool LinearFilter() const { return linearFilter_; }
+    Device3D* Device() const { return device.get(); }
+    bool SceneOpen() const { return sceneOpen; }
+    bool LinearFilter() const { return linearFilter; }
     size_t TexturedImageCount() const;
 
     DeviceFactory deviceFactory;
@@ -101,13 +101,13 @@ private:
     void Transform(float& x, float& y) const;
     void DrawUntextured(PrimitiveType type, DeviceVertex* vertices, uint32_t count, const char* what);
 
-    ImageDisplay* display_;
-    DisplaySurface* drawSurface_ = nullptr; // one reference, while started
-    std::unique_ptr<Device3D> device_;
-    DeviceViewport viewport_;
-    bool sceneOpen_ = false;
-    bool linearFilter_ = false;
-    std::map<MemoryImage*, std::unique_ptr<TextureData>> textures_;
+    ImageDisplay* display;
+    DisplaySurface* drawSurface = nullptr; // one reference, while started
+    std::unique_ptr<Device3D> device;
+    DeviceViewport viewport;
+    bool sceneOpen = false;
+    bool linearFilter = false;
+    std::map<MemoryImage*, std::unique_ptr<TextureData>> textures;
 };
 
 } // namespace Quib

@@ -110,27 +110,27 @@ D3DTestImage::D3DTestImage()
 
 D3DTestImage::~D3DTestImage() = default;
 
-void D3DTestImage::Resize(int width, int height)
+void D3DTestImage::Resize(int newWidth, int newHeight)
 {
-    pixels_.reset();
-    width_ = height_ = 0;
-    if (width <= 0 || height <= 0)
+    pixels.reset();
+    width = height = 0;
+    if (newWidth <= 0 || newHeight <= 0)
         return;
-    pixels_.reset(new uint32_t[size_t(width) * size_t(height)]());
-    width_ = width;
-    height_ = height;
+    pixels.reset(new uint32_t[size_t(newWidth) * size_t(newHeight)]());
+    width = newWidth;
+    height = newHeight;
 }
 
 void D3DTestImage::Fill(uint32_t argb)
 {
-    std::fill(pixels_.get(), pixels_.get() + size_t(width_) * size_t(height_), argb);
+    std::fill(pixels.get(), pixels.get() + size_t(width) * size_t(height), argb);
 }
 
 int D3DTestImage::CheckBlock(uint32_t expected, bool* uniform) const
 {
     int far = 0;
     bool same = true;
-    const int w = std::min(width_, kBlockSide), h = std::min(height_, kBlockSide);
+    const int w = std::min(width, kBlockSide), h = std::min(height, kBlockSide);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const uint32_t p = At(x, y);
@@ -160,16 +160,16 @@ D3DTester::~D3DTester()
 
 void D3DTester::Close()
 {
-    adapter_ = nullptr;
+    adapter = nullptr;
     // The device lets go of the surface and the textures first.
-    texture1_.reset();
-    texture2_.reset();
-    device_.reset();
-    if (testSurface_) {
-        testSurface_->Release();
-        testSurface_ = nullptr;
+    texture1.reset();
+    texture2.reset();
+    device.reset();
+    if (testSurface) {
+        testSurface->Release();
+        testSurface = nullptr;
     }
-    keyOpen_ = false;
+    keyOpen = false;
 }
 
 void D3DTester::RunWithCache(GraphicsAdapter* adapter)
@@ -194,30 +194,30 @@ void D3DTester::RunWithCache(GraphicsAdapter* adapter)
         demoSync(failureReason, warning, freshResult);
 }
 
-bool D3DTester::RunTest(GraphicsAdapter* adapter)
+bool D3DTester::RunTest(GraphicsAdapter* testedAdapter)
 {
     try {
         Close();
         driverYear = 0;
         freshResult = true;
-        keyOpen_ = useRegistry && settings;
-        if (!adapter) {
+        keyOpen = useRegistry && settings;
+        if (!testedAdapter) {
             failureReason = "No DirectDrawCreateEx";
             return false;
         }
-        adapter_ = adapter;
-        LogDXError(adapter->Identify(&identity), "GetDeviceIdentifier");
+        adapter = testedAdapter;
+        LogDXError(testedAdapter->Identify(&identity), "GetDeviceIdentifier");
 
         // Video memory: the desktop's own picture plus what the adapter has.
         const ScreenMetrics screen = GetWindowSystem().Screen();
-        screenBits_ = uint32_t(std::max(screen.bitsPerPixel, 0));
+        screenBits = uint32_t(std::max(screen.bitsPerPixel, 0));
         std::string memoryWarning;
         uint64_t total = 0, free = 0;
-        const HRESULT memory = adapter->GetAvailableVideoMemory(&total, &free);
+        const HRESULT memory = testedAdapter->GetAvailableVideoMemory(&total, &free);
         if (Failed(memory)) {
             memoryWarning = StrFormat("GetAvailableVidMem failed: %s", HResultToName(memory));
         } else {
-            const uint64_t desktop = uint64_t(screenBits_ / 8) * uint64_t(std::max(screen.height, 0)) *
+            const uint64_t desktop = uint64_t(screenBits / 8) * uint64_t(std::max(screen.height, 0)) *
                                      uint64_t(std::max(screen.width, 0));
             const uint64_t megabytes = std::min<uint64_t>((desktop + total) >> 20, UINT32_MAX);
             if (megabytes < minVideoMemoryMB) {
@@ -229,7 +229,7 @@ bool D3DTester::RunTest(GraphicsAdapter* adapter)
         }
         warning = memoryWarning;
 
-        if (keyOpen_) {
+        if (keyOpen) {
             if (ReadCache())
                 return false; // the cached result stands
             writeCache = true;
@@ -247,30 +247,30 @@ bool D3DTester::RunTest(GraphicsAdapter* adapter)
         desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
         desc.width = desc.height = kTestSurfaceSide;
         desc.caps = DDSCAPS_VIDEOMEMORY;
-        LogDXError(DisplaySurface::Create(desc, surfaceFormat ? *surfaceFormat : FormatForDepth(screenBits_),
-                                          &testSurface_),
+        LogDXError(DisplaySurface::Create(desc, surfaceFormat ? *surfaceFormat : FormatForDepth(screenBits),
+                                          &testSurface),
                    "CreateSurface (Primary)");
         testImage.Resize(kTestSurfaceSide, kTestSurfaceSide);
-        LogDXError(adapter->CreateDevice(kTestSurfaceSide, kTestSurfaceSide, &device_), "CreateDevice");
-        if (!device_)
+        LogDXError(testedAdapter->CreateDevice(kTestSurfaceSide, kTestSurfaceSide, &device), "CreateDevice");
+        if (!device)
             LogDXError(D3DERR_INITFAILED, "CreateDevice");
-        LogDXError(device_->SetRenderTarget(testSurface_), "CreateDevice");
+        LogDXError(device->SetRenderTarget(testSurface), "CreateDevice");
         DeviceCaps caps;
-        LogDXError(device_->GetCaps(&caps), "EnumTextureFormats");
+        LogDXError(device->GetCaps(&caps), "EnumTextureFormats");
 
         if (caps.textureFormats & TEXTURE_FORMAT_A8R8G8B8) {
-            textureFormat_ = TEXTURE_FORMAT_A8R8G8B8;
+            textureFormat = TEXTURE_FORMAT_A8R8G8B8;
         } else {
             warning = "A8R8G8B8 texture format not supported.";
             if (!(caps.textureFormats & TEXTURE_FORMAT_A4R4G4B4)) {
                 failureReason = "A4R4G4B4 and A8R8G8B8 texture formats not supported.";
                 return false;
             }
-            textureFormat_ = TEXTURE_FORMAT_A4R4G4B4;
+            textureFormat = TEXTURE_FORMAT_A4R4G4B4;
         }
-        LogDXError(device_->CreateTexture(kTextureSide, kTextureSide, textureFormat_, &texture1_),
+        LogDXError(device->CreateTexture(kTextureSide, kTextureSide, textureFormat, &texture1),
                    "CreateSurface (TextureSurface1)");
-        LogDXError(device_->CreateTexture(kTextureSide, kTextureSide, textureFormat_, &texture2_),
+        LogDXError(device->CreateTexture(kTextureSide, kTextureSide, textureFormat, &texture2),
                    "CreateSurface (TextureSurfacd2)");
         return true;
     } catch (const TestException& e) {
@@ -299,7 +299,7 @@ void D3DTester::FindDriverYear()
 bool D3DTester::ReadCache()
 {
     freshResult = true;
-    if (!keyOpen_ || !settings)
+    if (!keyOpen || !settings)
         return false;
     int32_t value = 0;
     if (!settings->ReadDWord(kVersion, value) || uint32_t(value) != kCacheVersion)
@@ -330,7 +330,7 @@ bool D3DTester::ReadCache()
 
 void D3DTester::WriteCache()
 {
-    if (!keyOpen_ || !settings)
+    if (!keyOpen || !settings)
         return;
     SettingsFile::Batch batch(*settings);
     settings->WriteDWord(kVersion, int32_t(kCacheVersion));
@@ -384,26 +384,26 @@ struct D3DTester::BlendCase {
 
 void D3DTester::BeginPattern(BlendFactor source, BlendFactor destination, const char* destinationText)
 {
-    LogDXError(device_->BeginScene(), "");
-    LogDXError(device_->Clear(0xFF000000u), "Clear");
+    LogDXError(device->BeginScene(), "");
+    LogDXError(device->Clear(0xFF000000u), "Clear");
     // One call sets both factors; it is checked under the destination's name.
-    LogDXError(device_->SetBlend(source, destination), destinationText);
+    LogDXError(device->SetBlend(source, destination), destinationText);
 }
 
 void D3DTester::UploadTile(const D3DTestImage& image, int tileX, int tileY)
 {
     uint8_t* bits = nullptr;
     int32_t pitch = 0;
-    LogDXError(texture1_->Lock(TextureLockMode::WriteOnly, &bits, &pitch), "Lock Texture");
+    LogDXError(texture1->Lock(TextureLockMode::WriteOnly, &bits, &pitch), "Lock Texture");
     const int w = std::min(kTextureSide, image.Width() - tileX), h = std::min(kTextureSide, image.Height() - tileY);
     if (w < kTextureSide || h < kTextureSide)
         for (int y = 0; y < kTextureSide; ++y)
             std::memset(bits + size_t(y) * size_t(pitch), 0,
-                        size_t(kTextureSide) * TextureFormatBytes(textureFormat_));
+                        size_t(kTextureSide) * TextureFormatBytes(textureFormat));
     for (int y = 0; y < h; ++y) {
         const uint32_t* in = image.Pixels() + size_t(tileY + y) * size_t(image.Width()) + size_t(tileX);
         uint8_t* row = bits + size_t(y) * size_t(pitch);
-        if (textureFormat_ == TEXTURE_FORMAT_A8R8G8B8) {
+        if (textureFormat == TEXTURE_FORMAT_A8R8G8B8) {
             std::memcpy(row, in, size_t(w) * 4);
         } else {
             for (int x = 0; x < w; ++x) {
@@ -414,7 +414,7 @@ void D3DTester::UploadTile(const D3DTestImage& image, int tileX, int tileY)
             }
         }
     }
-    LogDXError(texture1_->Unlock(), "Texture Unlock");
+    LogDXError(texture1->Unlock(), "Texture Unlock");
 }
 
 void D3DTester::DrawTestImage(const D3DTestImage& image, int x, int y, uint32_t vertexColor)
@@ -436,9 +436,9 @@ void D3DTester::DrawTestImage(const D3DTestImage& image, int x, int y, uint32_t 
                 v[i].tv = corners[i][3];
                 v[i].diffuse = vertexColor;
             }
-            LogDXError(device_->SetTexture(texture1_), "SetTexture theTexture");
-            LogDXError(device_->DrawPrimitive(PrimitiveType::TriangleStrip, v, 4), "DrawPrimitive");
-            LogDXError(device_->SetTexture(nullptr), "SetTexture NULL");
+            LogDXError(device->SetTexture(texture1), "SetTexture theTexture");
+            LogDXError(device->DrawPrimitive(PrimitiveType::TriangleStrip, v, 4), "DrawPrimitive");
+            LogDXError(device->SetTexture(nullptr), "SetTexture NULL");
         }
 }
 
@@ -473,33 +473,33 @@ void D3DTester::CopySurfacePixels(const SurfaceDesc& locked, uint32_t screenBits
 void D3DTester::CopyPrimary()
 {
     SurfaceDesc desc;
-    LogDXError(testSurface_->Lock(&desc, DDLOCK_WAIT | DDLOCK_READONLY), "CopyPrimary Lock");
+    LogDXError(testSurface->Lock(&desc, DDLOCK_WAIT | DDLOCK_READONLY), "CopyPrimary Lock");
     try {
-        CopySurfacePixels(desc, screenBits_, testImage);
+        CopySurfacePixels(desc, screenBits, testImage);
     } catch (...) {
-        testSurface_->Unlock();
+        testSurface->Unlock();
         throw;
     }
-    testSurface_->Unlock();
+    testSurface->Unlock();
 }
 
 bool D3DTester::RunBlendCase(const BlendCase& c)
 {
-    if (!device_)
+    if (!device)
         return false;
     try {
         BeginPattern(c.source, c.destination, c.destinationText);
         if (c.modulateAlpha)
-            LogDXError(device_->SetAlphaOp(AlphaOp::Modulate), "D3DTSS_ALPHAOP, D3DTOP_MODULATE");
+            LogDXError(device->SetAlphaOp(AlphaOp::Modulate), "D3DTSS_ALPHAOP, D3DTOP_MODULATE");
         D3DTestImage image;
         image.Fill(c.image1);
         DrawTestImage(image, 0, 0, c.vertex1);
         image.Fill(c.image2);
         DrawTestImage(image, 0, 0, c.vertex2);
-        device_->EndScene();
+        device->EndScene();
         CopyPrimary();
     } catch (const TestException& e) {
-        device_->EndScene();
+        device->EndScene();
         failureReason = e.what();
         return false;
     }
@@ -579,7 +579,7 @@ bool D3DTester::TestAlphaModulatedBlend()
 
 bool D3DTester::TestClipping()
 {
-    if (!device_)
+    if (!device)
         return false;
     try {
         BeginPattern(BlendFactor::SourceAlpha, BlendFactor::InverseSourceAlpha,
@@ -589,10 +589,10 @@ bool D3DTester::TestClipping()
             for (int x = 0; x < image.Width(); ++x)
                 image.Pixels()[size_t(y) * size_t(image.Width()) + size_t(x)] = (x & 1) ? 0xFFFFFFFFu : 0xFF000000u;
         DrawTestImage(image, -2, -2, 0xFFFFFFFF);
-        device_->EndScene();
+        device->EndScene();
         CopyPrimary();
     } catch (const TestException& e) {
-        device_->EndScene();
+        device->EndScene();
         failureReason = e.what();
         return false;
     }

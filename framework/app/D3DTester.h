@@ -40,27 +40,27 @@ public:
     // channels; *uniform tells whether all of them are the same.
     int CheckBlock(uint32_t expected, bool* uniform) const;
 
-    uint32_t* Pixels() { return pixels_.get(); }
-    const uint32_t* Pixels() const { return pixels_.get(); }
-    int Width() const { return width_; }
-    int Height() const { return height_; }
-    uint32_t At(int x, int y) const { return pixels_[size_t(y) * size_t(width_) + size_t(x)]; }
+    uint32_t* Pixels() { return pixels.get(); }
+    const uint32_t* Pixels() const { return pixels.get(); }
+    int Width() const { return width; }
+    int Height() const { return height; }
+    uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 
 private:
-    std::unique_ptr<uint32_t[]> pixels_;
-    int width_ = 0;
-    int height_ = 0;
+    std::unique_ptr<uint32_t[]> pixels;
+    int width = 0;
+    int height = 0;
 };
 
 class D3DTester {
 public:
     class TestException : public std::exception {
     public:
-        explicit TestException(std::string message) : message_(std::move(message)) {}
-        const char* what() const noexcept override { return message_.c_str(); }
+        explicit TestException(std::string message) : message(std::move(message)) {}
+        const char* what() const noexcept override { return message.c_str(); }
 
     private:
-        std::string message_;
+        std::string message;
     };
 
     // Version of the cache's layout.
@@ -145,7 +145,7 @@ public:
     bool writeCache = false;
 
     D3DTestImage testImage;
-    Device3D* Device() const { return device_.get(); }
+    Device3D* Device() const { return device.get(); }
 
 private:
     struct BlendCase;
@@ -154,14 +154,14 @@ private:
     void UploadTile(const D3DTestImage& image, int tileX, int tileY);
     void FindDriverYear();
 
-    GraphicsAdapter* adapter_ = nullptr;
-    bool keyOpen_ = false;
-    uint32_t screenBits_ = 32;
-    DisplaySurface* testSurface_ = nullptr;
-    std::unique_ptr<Device3D> device_;
-    std::shared_ptr<DeviceTexture> texture1_;
-    std::shared_ptr<DeviceTexture> texture2_;
-    TextureFormat textureFormat_ = 0;
+    GraphicsAdapter* adapter = nullptr;
+    bool keyOpen = false;
+    uint32_t screenBits = 32;
+    DisplaySurface* testSurface = nullptr;
+    std::unique_ptr<Device3D> device;
+    std::shared_ptr<DeviceTexture> texture1;
+    std::shared_ptr<DeviceTexture> texture2;
+    TextureFormat textureFormat = 0;
 };
 
 // Throws a D3DTester::TestException "DXError - <where>: <result name>" for

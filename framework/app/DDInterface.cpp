@@ -332,7 +332,7 @@ int DDInterface::Init(Window* target, bool inWindow)
     fullScreenDepth = app ? app->Screen().ColorDepth() : 32;
     windowed = inWindow;
     cursorDrawn = false;
-    cursorSaved_ = false;
+    cursorSaved = false;
     const DisplayPlan plan = PlanDisplay(drawWidth, drawHeight, desktopWidth, desktopHeight, windowed, is3D);
     displayWidth = plan.displayWidth;
     displayHeight = plan.displayHeight;
@@ -425,7 +425,7 @@ int DDInterface::Init(Window* target, bool inWindow)
         if (!software && !deviceFactory) {
             // The device draws with what the presenter made: it goes first
             // when the window does.
-            releaseListener_ = presenter->AddReleaseListener([this] {
+            releaseListener = presenter->AddReleaseListener([this] {
                 std::lock_guard lock(critSect);
                 d3dImpl->Cleanup();
                 initialized = false;
@@ -451,7 +451,7 @@ void DDInterface::Cleanup()
             surface->Release();
         surface = nullptr;
     }
-    cursorSaved_ = false;
+    cursorSaved = false;
     cursorDrawn = false;
     delete screenImage;
     screenImage = nullptr;
@@ -463,9 +463,9 @@ void DDInterface::Cleanup()
         backBuffer->Release();
         backBuffer = nullptr;
     }
-    if (presenter && releaseListener_)
-        presenter->RemoveReleaseListener(releaseListener_);
-    releaseListener_ = 0;
+    if (presenter && releaseListener)
+        presenter->RemoveReleaseListener(releaseListener);
+    releaseListener = 0;
     presenter.reset();
 }
 
@@ -549,7 +549,7 @@ bool DDInterface::Redraw(const Rect*)
     if (withCursor)
         DrawCursor(shown, shown == backBuffer);
     const HRESULT result = PresentSurface(shown);
-    const bool cursorShown = cursorSaved_;
+    const bool cursorShown = cursorSaved;
     if (withCursor)
         RestoreCursorArea(shown);
     cursorDrawn = cursorShown;
@@ -593,7 +593,7 @@ Rect DDInterface::CursorRect(Point& offset) const
 
 void DDInterface::DrawCursor(DisplaySurface* surface, bool)
 {
-    cursorSaved_ = false;
+    cursorSaved = false;
     DisplaySurface* oldArea = cursorAreaSurfaces[0];
     DisplaySurface* newArea = cursorAreaSurfaces[1];
     if (!cursorImage || !presenter || !surface || !oldArea || !newArea) {
@@ -621,9 +621,9 @@ void DDInterface::DrawCursor(DisplaySurface* surface, bool)
     }
     if (Failed(hr))
         return;
-    cursorSaved_ = true;
-    savedFrom_ = from;
-    savedTo_ = to;
+    cursorSaved = true;
+    savedFrom = from;
+    savedTo = to;
 
     const int x = (cursorAreaWidth - cursorImage->width) / 2;
     const int y = (cursorAreaHeight - cursorImage->height) / 2;
@@ -647,11 +647,11 @@ void DDInterface::DrawCursor(DisplaySurface* surface, bool)
 
 void DDInterface::RestoreCursorArea(DisplaySurface* surface)
 {
-    if (!cursorSaved_ || !presenter || !surface || !cursorAreaSurfaces[0])
+    if (!cursorSaved || !presenter || !surface || !cursorAreaSurfaces[0])
         return;
-    cursorSaved_ = false;
+    cursorSaved = false;
     cursorDrawn = false;
-    surface->Blt(&savedFrom_, cursorAreaSurfaces[0], &savedTo_, DDBLT_WAIT);
+    surface->Blt(&savedFrom, cursorAreaSurfaces[0], &savedTo, DDBLT_WAIT);
 }
 
 } // namespace Quib

@@ -226,10 +226,10 @@ private:
     HRESULT PresentSurface(DisplaySurface* surface);
     bool MakeCursorAreas();
 
-    int releaseListener_ = 0;  // the presenter's, while its device draws
-    bool cursorSaved_ = false; // the old area holds what the cursor covers
-    SurfaceRect savedFrom_;    // where it was taken from
-    SurfaceRect savedTo_;      // where it lies in the old area
+    int releaseListener = 0;  // the presenter's, while its device draws
+    bool cursorSaved = false; // the old area holds what the cursor covers
+    SurfaceRect savedFrom;    // where it was taken from
+    SurfaceRect savedTo;      // where it lies in the old area
 };
 
 } // namespace Quib

@@ -51,7 +51,7 @@ QuibAppBase::QuibAppBase()
         addClampTable[i] = static_cast<uint8_t>(std::min(i, 255));
     ImageLib::LoadJ2kCodec();
 
-    config_.SetProductVersion(GetProductVersion(ExecutablePath()));
+    config.SetProductVersion(GetProductVersion(ExecutablePath()));
 
     gQuibAppBase = this;
     SetDefaultImageRegistry(this);
@@ -72,7 +72,7 @@ QuibAppBase::QuibAppBase()
 
 std::u16string QuibAppBase::GetStringEntry(const std::string& id, const std::u16string& defaultText) const
 {
-    return config_.StringEntry(id, defaultText);
+    return config.StringEntry(id, defaultText);
 }
 
 void QuibAppBase::FatalExit(int exitCode)
@@ -92,32 +92,32 @@ void QuibAppBase::FatalExit(int exitCode)
 
 void QuibAppBase::Initialize()
 {
-    threads_.NoteMainThread();
-    if (lifecycle_.Exiting())
+    threads.NoteMainThread();
+    if (lifecycle.Exiting())
         return;
 
     // The per-user data folder; a relative demo file name goes into it.
-    SetFolderWithSlash(Utf8ToUtf16(config_.DataFolder()));
-    demo_.PlaceFileInDataFolder();
+    SetFolderWithSlash(Utf8ToUtf16(config.DataFolder()));
+    demo.PlaceFileInDataFolder();
 
-    if (!config_.CommandLineRead())
+    if (!config.CommandLineRead())
         ReadCommandLine();
-    if (lifecycle_.Exiting())
+    if (lifecycle.Exiting())
         return;
-    if (!KeepWorkingDirectory(config_.ProgramFolder()) && !config_.ProgramFolder().empty()) {
+    if (!KeepWorkingDirectory(config.ProgramFolder()) && !config.ProgramFolder().empty()) {
         std::u16string previous;
-        PushCurrentDirectoryW(previous, Utf8ToUtf16(config_.ProgramFolder()));
+        PushCurrentDirectoryW(previous, Utf8ToUtf16(config.ProgramFolder()));
     }
     GlobalPakInterface().AddPakFile("main.pak");
 
     // The demo comes before the settings: a replayed run reads its settings
     // and draws its random numbers as the recorded one did.
-    lifecycle_.SeedRandom(GetTickCount());
-    if (demo_.Playing()) {
+    lifecycle.SeedRandom(GetTickCount());
+    if (demo.Playing()) {
         std::string error;
         if (!OpenDemoFile(error)) {
-            demo_.StopPlaying();
-            ShowFatalErrorA(TextNamingFile(error, demo_.DemoFileName()));
+            demo.StopPlaying();
+            ShowFatalErrorA(TextNamingFile(error, demo.DemoFileName()));
             FatalExit(kFatalExitCode);
             return;
         }
@@ -126,26 +126,26 @@ void QuibAppBase::Initialize()
     BeforeSettingsHook();
     LoadRegistrySettings();
 
-    if (!lifecycle_.ClaimInstance(config_.ProductKey())) {
+    if (!lifecycle.ClaimInstance(config.ProductKey())) {
         OnAlreadyRunning();
-        if (lifecycle_.Exiting())
+        if (lifecycle.Exiting())
             return;
     }
 
     WindowSystem& windows = GetWindowSystem();
-    invisibleWindow = windows.CreateInvisibleWindow(config_.WindowTitle());
+    invisibleWindow = windows.CreateInvisibleWindow(config.WindowTitle());
     invisibleWindow->SetProcedure(this);
 
-    cursors_.CreateBuiltinCursors(windows.Cursors());
+    cursors.CreateBuiltinCursors(windows.Cursors());
     BeforeCreateWindowHook();
 
-    widgetManager->width = screen_.AppWidth();
-    widgetManager->height = screen_.AppHeight();
-    widgetManager->widgetSpaceRect = Rect(0, 0, screen_.AppWidth(), screen_.AppHeight());
-    widgetManager->windowRect = Rect(0, 0, screen_.AppWidth(), screen_.AppHeight());
+    widgetManager->width = screen.AppWidth();
+    widgetManager->height = screen.AppHeight();
+    widgetManager->widgetSpaceRect = Rect(0, 0, screen.AppWidth(), screen.AppHeight());
+    widgetManager->windowRect = Rect(0, 0, screen.AppWidth(), screen.AppHeight());
 
-    const ScreenMetrics screen = windows.Screen();
-    screen_.ForceFullScreenWhenTooLarge(screen.width, screen.height);
+    const ScreenMetrics metrics = windows.Screen();
+    screen.ForceFullScreenWhenTooLarge(metrics.width, metrics.height);
 
     if (!CreateMainWindow()) {
         if (!mainWindow) {
@@ -154,41 +154,41 @@ void QuibAppBase::Initialize()
         }
         return;
     }
-    if (lifecycle_.Exiting())
+    if (lifecycle.Exiting())
         return;
-    if (demo_.Playing())
+    if (demo.Playing())
         ReadDemoScreenMode();
 
     if (!soundManager)
-        soundManager = volumes_.CreateSoundManager(mainWindow.get());
-    SetSfxVolume(volumes_.SfxVolume());
+        soundManager = volumes.CreateSoundManager(mainWindow.get());
+    SetSfxVolume(volumes.SfxVolume());
     musicInterface = CreateMusicInterface(invisibleWindow.get());
-    SetMusicVolume(volumes_.MusicVolume());
+    SetMusicVolume(volumes.MusicVolume());
 
-    if (lifecycle_.ScreenSaverMode()) {
-        cursors_.SetCursorNum(11);
+    if (lifecycle.ScreenSaverMode()) {
+        cursors.SetCursorNum(11);
         RefreshCursor();
     }
     InitHook();
-    lifecycle_.MarkInitialized();
+    lifecycle.MarkInitialized();
 }
 
 void QuibAppBase::OnAlreadyRunning()
 {
-    if (!lifecycle_.SingleInstanceOn())
+    if (!lifecycle.SingleInstanceOn())
         return;
-    lifecycle_.NotifyFirstCopy();
+    lifecycle.NotifyFirstCopy();
     FatalExit(0);
     // Only a test's exit handler gets here: this copy is done all the same.
-    lifecycle_.BeginExit();
+    lifecycle.BeginExit();
 }
 
 void QuibAppBase::Run()
 {
-    if (lifecycle_.Exiting())
+    if (lifecycle.Exiting())
         return;
     StartCursorThread();
-    if (threads_.StartLoadingOnRun())
+    if (threads.StartLoadingOnRun())
         StartLoadingThread();
     if (mainWindow) {
         mainWindow->Show(ShowCommand::Show);
@@ -197,14 +197,14 @@ void QuibAppBase::Run()
     TimeBeginPeriod(1);
 
     const uint32_t start = TimeGetTime();
-    window_.EnterMainLoop(start);
+    window.EnterMainLoop(start);
     RunMainLoop();
 
     ProcessDeferredDeletes();
-    window_.LeaveMainLoop();
+    window.LeaveMainLoop();
     WaitForLoadingThread();
 
-    timing_.WriteStatistics(TimeGetTime() - start);
+    timing.WriteStatistics(TimeGetTime() - start);
 
     TimeEndPeriod(1);
     AfterMainLoopHook();
@@ -213,23 +213,23 @@ void QuibAppBase::Run()
 
 void QuibAppBase::RequestExit()
 {
-    if (!threads_.OnMainThread()) {
-        lifecycle_.AskExitFromOtherThread();
+    if (!threads.OnMainThread()) {
+        lifecycle.AskExitFromOtherThread();
         return;
     }
-    if (!lifecycle_.BeginExit())
+    if (!lifecycle.BeginExit())
         return;
     OnExitHook();
-    if (demo_.Playing()) {
-        SetMusicVolume(demo_.SavedMusicVolume());
-        SetSfxVolume(demo_.SavedSfxVolume());
+    if (demo.Playing()) {
+        SetMusicVolume(demo.SavedMusicVolume());
+        SetSfxVolume(demo.SavedSfxVolume());
     }
     StopCursorThread();
     if (musicInterface)
         musicInterface->StopAllMusic();
     if (mainWindow)
         mainWindow->Show(ShowCommand::Hide);
-    if (config_.RegistryLoaded())
+    if (config.RegistryLoaded())
         SaveRegistrySettings();
     UnloadJ2KCodec();
 }
@@ -241,9 +241,9 @@ QuibAppBase::~QuibAppBase()
     // The hardware-acceleration questions: 3-D switched on during the run
     // without the capability test recommending it, then 3-D drawing that
     // lost its render target.
-    const std::u16string caption = config_.HardwareQuestionCaption();
+    const std::u16string caption = config.HardwareQuestionCaption();
     bool asked = false;
-    if (screen_.Switched3D() && display) {
+    if (screen.Switched3D() && display) {
         bool stored = false;
         const bool recommended = display->tester && display->tester->IsClean();
         if (!RegistryReadBool("Is3D", stored) && !recommended) {
@@ -263,7 +263,7 @@ QuibAppBase::~QuibAppBase()
             RegistryWriteBool("Is3D", display->is3D);
         }
     }
-    if (!asked && gD3DRenderTargetFailed && !lifecycle_.ScreenSaverMode()) {
+    if (!asked && gD3DRenderTargetFailed && !lifecycle.ScreenSaverMode()) {
         const std::u16string text = GetStringEntry(
             "HARDWARE_ACCEL_NOT_WORKING",
             u"Hardware Acceleration may not have been working correctly during this session.\r\nIf you noticed "
@@ -277,7 +277,7 @@ QuibAppBase::~QuibAppBase()
         CloseDialog(dialogMap.begin()->first);
     while (deferredDeletes.StepDepth() > 0)
         deferredDeletes.LeaveStep();
-    timing_.ForgetSteps();
+    timing.ForgetSteps();
     deferredDeletes.Flush();
 
     if (invisibleWindow)
@@ -298,7 +298,7 @@ QuibAppBase::~QuibAppBase()
     DestroyMainWindow();
 
     WaitForLoadingThread();
-    cursors_.DestroyBuiltinCursors(GetWindowSystem().Cursors());
+    cursors.DestroyBuiltinCursors(GetWindowSystem().Cursors());
     {
         // Images that outlive the application belong to none from now on.
         std::lock_guard lock(ImageSetLock());
@@ -310,9 +310,9 @@ QuibAppBase::~QuibAppBase()
         gQuibAppBase = nullptr;
     if (DefaultImageRegistry() == this)
         SetDefaultImageRegistry(nullptr);
-    if (demo_.Recording())
+    if (demo.Recording())
         WriteDemoFile();
-    lifecycle_.ReleaseInstance();
+    lifecycle.ReleaseInstance();
 }
 
 void QuibAppBase::SetDisplay(std::unique_ptr<DDInterface> newDisplay)
@@ -380,7 +380,7 @@ void QuibAppBase::ReleaseAllNativeImageData()
 
 std::unique_ptr<MusicInterface> QuibAppBase::CreateMusicInterface(void* window)
 {
-    return volumes_.CreateMusicInterface(window);
+    return volumes.CreateMusicInterface(window);
 }
 
 WidgetManager* QuibAppBase::GetWidgetManager()
@@ -390,12 +390,12 @@ WidgetManager* QuibAppBase::GetWidgetManager()
 
 int QuibAppBase::GetCursorNum() const
 {
-    return cursors_.CursorNum();
+    return cursors.CursorNum();
 }
 
 void QuibAppBase::SetCursorNum(int number)
 {
-    cursors_.SetCursorNum(number);
+    cursors.SetCursorNum(number);
 }
 
 void QuibAppBase::ShowDialog(Dialog* dialog)
@@ -418,8 +418,8 @@ void QuibAppBase::ShowDialog(int id, Dialog* dialog)
     CloseDialog(id);
 
     if (dialog->width == 0) {
-        const int dialogWidth = screen_.AppWidth() / 2;
-        dialog->SetBounds((screen_.AppWidth() - dialogWidth) / 2, screen_.AppHeight() / 5, dialogWidth,
+        const int dialogWidth = screen.AppWidth() / 2;
+        dialog->SetBounds((screen.AppWidth() - dialogWidth) / 2, screen.AppHeight() / 5, dialogWidth,
                           dialog->GetPreferredHeight(dialogWidth));
     }
     dialogMap.emplace(id, std::unique_ptr<Dialog>(dialog));
@@ -491,12 +491,12 @@ void QuibAppBase::OnDialogButtonDepress(int dialogId, int buttonId)
 
 bool QuibAppBase::UsesSystemCaret() const
 {
-    return cursors_.UsesSystemCaret();
+    return cursors.UsesSystemCaret();
 }
 
 void QuibAppBase::SetSystemCaret(bool shown, int x, int y)
 {
-    cursors_.SetSystemCaret(shown, x, y);
+    cursors.SetSystemCaret(shown, x, y);
 }
 
 // The hooks and simple answers of the base.

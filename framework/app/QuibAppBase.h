@@ -413,24 +413,24 @@ public:
     // The application's parts. Each keeps its own state and does its own
     // work (the pacing, the demo, the screen mode, ...); the application's
     // operations tie them to the windows, the display and the widgets.
-    AppTiming& Timing() { return timing_; }
-    const AppTiming& Timing() const { return timing_; }
-    AppDemo& Demo() { return demo_; }
-    const AppDemo& Demo() const { return demo_; }
-    AppScreen& Screen() { return screen_; }
-    const AppScreen& Screen() const { return screen_; }
-    AppConfig& Config() { return config_; }
-    const AppConfig& Config() const { return config_; }
-    AppVolumes& Volumes() { return volumes_; }
-    const AppVolumes& Volumes() const { return volumes_; }
-    AppLifecycle& Lifecycle() { return lifecycle_; }
-    const AppLifecycle& Lifecycle() const { return lifecycle_; }
-    AppThreads& Threads() { return threads_; }
-    const AppThreads& Threads() const { return threads_; }
-    AppWindowState& WindowState() { return window_; }
-    const AppWindowState& WindowState() const { return window_; }
-    AppCursors& Cursors() { return cursors_; }
-    const AppCursors& Cursors() const { return cursors_; }
+    AppTiming& Timing() { return timing; }
+    const AppTiming& Timing() const { return timing; }
+    AppDemo& Demo() { return demo; }
+    const AppDemo& Demo() const { return demo; }
+    AppScreen& Screen() { return screen; }
+    const AppScreen& Screen() const { return screen; }
+    AppConfig& Config() { return config; }
+    const AppConfig& Config() const { return config; }
+    AppVolumes& Volumes() { return volumes; }
+    const AppVolumes& Volumes() const { return volumes; }
+    AppLifecycle& Lifecycle() { return lifecycle; }
+    const AppLifecycle& Lifecycle() const { return lifecycle; }
+    AppThreads& Threads() { return threads; }
+    const AppThreads& Threads() const { return threads; }
+    AppWindowState& WindowState() { return window; }
+    const AppWindowState& WindowState() const { return window; }
+    AppCursors& Cursors() { return cursors; }
+    const AppCursors& Cursors() const { return cursors; }
 
     // The objects the application owns.
     // The display; null until it exists.
@@ -463,15 +463,15 @@ protected:
 private:
     static constexpr uint32_t kWindowTimerId = 100;
 
-    AppTiming timing_;
-    AppDemo demo_{timing_};
-    AppScreen screen_;
-    AppConfig config_;
-    AppVolumes volumes_;
-    AppLifecycle lifecycle_;
-    AppThreads threads_;
-    AppWindowState window_;
-    AppCursors cursors_;
+    AppTiming timing;
+    AppDemo demo{timing};
+    AppScreen screen;
+    AppConfig config;
+    AppVolumes volumes;
+    AppLifecycle lifecycle;
+    AppThreads threads;
+    AppWindowState window;
+    AppCursors cursors;
 
     std::unique_ptr<DDInterface> display; // null until the display exists
     DisplayFactory displayFactory;

@@ -37,17 +37,17 @@ const char* DemoEventName(int code)
 
 void QuibAppBase::WriteDemoEventHeader(bool mouseClass, int code)
 {
-    demo_.WriteHeader(mouseClass, code);
+    demo.WriteHeader(mouseClass, code);
 }
 
 bool QuibAppBase::PrepareDemoEvent()
 {
-    return demo_.Prepare();
+    return demo.Prepare();
 }
 
 void QuibAppBase::RecordDemoEvent(const DemoEvent& event)
 {
-    demo_.RecordEvent(event);
+    demo.RecordEvent(event);
 }
 
 void QuibAppBase::RecordDemoEvent(int code)
@@ -59,53 +59,53 @@ void QuibAppBase::RecordDemoEvent(int code)
 
 void QuibAppBase::RecordWindowEvent(const DemoEvent& event)
 {
-    demo_.RecordWindowEvent(event);
+    demo.RecordWindowEvent(event);
 }
 
 void QuibAppBase::RecordDemoScreenMode(bool windowedFlag, int rate)
 {
-    demo_.RecordScreenMode(windowedFlag, rate);
+    demo.RecordScreenMode(windowedFlag, rate);
 }
 
 void QuibAppBase::ReleaseHeldWindowEvents()
 {
-    demo_.ReleaseHeldWindowEvents();
+    demo.ReleaseHeldWindowEvents();
 }
 
 void QuibAppBase::RecordDemoWheel(int notches)
 {
-    if (!lifecycle_.Exiting())
-        demo_.RecordWheel(notches);
+    if (!lifecycle.Exiting())
+        demo.RecordWheel(notches);
 }
 
 void QuibAppBase::SetReplayedMousePosition(int x, int y)
 {
-    demo_.SetReplayedMousePosition(x, y);
+    demo.SetReplayedMousePosition(x, y);
 }
 
 void QuibAppBase::RecordDemoMessage(const WindowMessage& message)
 {
-    if (lifecycle_.Exiting())
+    if (lifecycle.Exiting())
         return;
     const bool ofMain = message.window && message.window == mainWindow.get();
     const bool ofInvisible = message.window && message.window == invisibleWindow.get();
-    demo_.RecordMessage(message, ofMain, ofInvisible, *widgetManager);
+    demo.RecordMessage(message, ofMain, ofInvisible, *widgetManager);
 }
 
 void QuibAppBase::PlaybackDemoEvents()
 {
-    if (!demo_.Playing() || demo_.DemoDialogOpen())
+    if (!demo.Playing() || demo.DemoDialogOpen())
         return;
     DemoEvent event;
-    while (!lifecycle_.Exiting() && demo_.TakeDueEvent(event))
+    while (!lifecycle.Exiting() && demo.TakeDueEvent(event))
         ApplyDemoEvent(event);
 }
 
 void QuibAppBase::ApplyDemoEvent(const DemoEvent& event)
 {
     WidgetManager& manager = *widgetManager;
-    const int x = demo_.Events().lastMouseX; // moved already by a mouse event
-    const int y = demo_.Events().lastMouseY;
+    const int x = demo.Events().lastMouseX; // moved already by a mouse event
+    const int y = demo.Events().lastMouseY;
     // A move reaches the widgets as a live mouse message's does: a drag
     // while a button is held.
     const auto move = [&] {
@@ -127,17 +127,17 @@ void QuibAppBase::ApplyDemoEvent(const DemoEvent& event)
     switch (event.code) {
     case DEMO_MOUSE_POSITION: move(); break;
     case DEMO_ACTIVATE:
-        if (lifecycle_.Exiting())
+        if (lifecycle.Exiting())
             break;
-        window_.SetActive(event.flag);
+        window.SetActive(event.flag);
         OnActiveChanged();
-        if (window_.Active() && !screen_.Windowed())
+        if (window.Active() && !screen.Windowed())
             manager.InvalidateAll();
-        if (window_.UrlOpening() && !window_.Active())
-            OnOpenUrlDone(window_.UrlBeingOpened());
+        if (window.UrlOpening() && !window.Active())
+            OnOpenUrlDone(window.UrlBeingOpened());
         break;
     case DEMO_MINIMISED:
-        if (lifecycle_.Exiting())
+        if (lifecycle.Exiting())
             break;
         ApplyMinimised(event.flag);
         OnActiveChanged();
@@ -147,26 +147,26 @@ void QuibAppBase::ApplyDemoEvent(const DemoEvent& event)
     case DEMO_CHAR: manager.HandleKeyChar(char16_t(event.value)); break;
     case DEMO_CLOSE: RequestExit(); break;
     case DEMO_MOUSE_ENTER:
-        window_.SetMouseInside(true);
+        window.SetMouseInside(true);
         RefreshCursor();
         break;
     case DEMO_MOUSE_LEAVE:
         manager.HandleMouseExit();
-        window_.SetMouseInside(false);
+        window.SetMouseInside(false);
         RefreshCursor();
         break;
-    case DEMO_LOADING_DONE: demo_.NoteLoadingReplayed(); break;
+    case DEMO_LOADING_DONE: demo.NoteLoadingReplayed(); break;
     case DEMO_REGISTRY_READ:
     case DEMO_REGISTRY_WRITE:
     case DEMO_VALUE:
         // Read whole (its data is consumed), so the stream stays in step.
         QUIB_LOG_ERROR("Demo out of step: a recorded %s at update %d was not asked for", DemoEventName(event.code),
-                       timing_.UpdateCount());
+                       timing.UpdateCount());
         break;
     case DEMO_MOUSE_WHEEL: manager.HandleMouseWheel(event.value); break;
     case DEMO_SCREEN_MODE:
-        screen_.SetWindowedWanted(event.flag);
-        timing_.TakeReplayedRefreshRate(event.value);
+        screen.SetWindowedWanted(event.flag);
+        timing.TakeReplayedRefreshRate(event.value);
         break;
     default: break; // fillers
     }
@@ -174,33 +174,33 @@ void QuibAppBase::ApplyDemoEvent(const DemoEvent& event)
 
 void QuibAppBase::ReadDemoScreenMode()
 {
-    if (!demo_.Playing())
+    if (!demo.Playing())
         return;
     DemoEvent event;
-    while (demo_.TakeStartUpWindowEvent(event))
+    while (demo.TakeStartUpWindowEvent(event))
         ApplyDemoEvent(event);
-    if (demo_.TakeStartUpScreenMode(event)) {
-        screen_.SetWindowedWanted(event.flag);
-        timing_.TakeReplayedRefreshRate(event.value);
+    if (demo.TakeStartUpScreenMode(event)) {
+        screen.SetWindowedWanted(event.flag);
+        timing.TakeReplayedRefreshRate(event.value);
     }
 }
 
 bool QuibAppBase::DemoEventDueNow()
 {
-    return demo_.Playing() && PrepareDemoEvent();
+    return demo.Playing() && PrepareDemoEvent();
 }
 
 bool QuibAppBase::DemoFinished()
 {
-    return demo_.Finished();
+    return demo.Finished();
 }
 
 bool QuibAppBase::DemoFastForward(double framesPerPresent, double)
 {
-    if (demo_.FastForwarding()) {
+    if (demo.FastForwarding()) {
         // The next step pumps messages and applies what is due.
-        timing_.FinishStep();
-        if (demo_.StartFastForwardMute())
+        timing.FinishStep();
+        if (demo.StartFastForwardMute())
             Mute(true);
         for (;;) {
             ResetUpdateTimer();
@@ -208,26 +208,26 @@ bool QuibAppBase::DemoFastForward(double framesPerPresent, double)
             // step applies it.
             if (!DoUpdateFrames())
                 return true;
-            timing_.AddFraction(framesPerPresent - 1);
+            timing.AddFraction(framesPerPresent - 1);
             ProcessDeferredDeletes();
-            while (timing_.FractionOwed()) {
+            while (timing.FractionOwed()) {
                 PlaybackDemoEvents();
                 if (!DoUpdateFrames())
                     break;
                 ProcessDeferredDeletes();
-                timing_.TakeFraction();
+                timing.TakeFraction();
             }
             UpdateFrameFraction(float(framesPerPresent));
             ProcessDeferredDeletes();
-            if (demo_.FastForwardDrawDue(TimeGetTime())) {
+            if (demo.FastForwardDrawDue(TimeGetTime())) {
                 DrawDirtyStuff();
                 return true;
             }
-            if (demo_.FastForwardTargetReached() || lifecycle_.Exiting())
+            if (demo.FastForwardTargetReached() || lifecycle.Exiting())
                 return true;
         }
     }
-    if (demo_.EndFastForwardMute()) {
+    if (demo.EndFastForwardMute()) {
         if (soundManager)
             soundManager->StopAllSounds();
         Unmute(true);
@@ -238,15 +238,15 @@ bool QuibAppBase::DemoFastForward(double framesPerPresent, double)
 bool QuibAppBase::OpenDemoFile(std::string& error)
 {
     uint32_t seed = 0;
-    if (!demo_.Open(config_.ProductVersion(), seed, error))
+    if (!demo.Open(config.ProductVersion(), seed, error))
         return false;
-    lifecycle_.SeedRandom(seed);
+    lifecycle.SeedRandom(seed);
     return true;
 }
 
 void QuibAppBase::WriteDemoFile()
 {
-    demo_.Write(lifecycle_.RandomSeed(), config_.ProductVersion());
+    demo.Write(lifecycle.RandomSeed(), config.ProductVersion());
 }
 
 int QuibAppBase::RotateDemoFiles(const std::string& stem, int keep, bool deleteOldest)
@@ -256,7 +256,7 @@ int QuibAppBase::RotateDemoFiles(const std::string& stem, int keep, bool deleteO
 
 void QuibAppBase::RecordOrReplayValue(std::vector<uint8_t>& value)
 {
-    demo_.RecordOrReplayValue(value, window_.ClosedByUser());
+    demo.RecordOrReplayValue(value, window.ClosedByUser());
 }
 
 bool QuibAppBase::RecordOrReplayBool(bool value)
@@ -288,16 +288,16 @@ std::string QuibAppBase::RecordOrReplayString(const std::string& value)
 
 void QuibAppBase::HandlePlaybackKey(int key)
 {
-    if (!demo_.Playing())
+    if (!demo.Playing())
         return;
-    switch (demo_.HandleKey(key)) {
-    case PlaybackRequest::Faster: timing_.SetUpdateSpeed(timing_.UpdateSpeed() * 1.5); break;
-    case PlaybackRequest::Slower: timing_.SetUpdateSpeed(timing_.UpdateSpeed() / 1.5); break;
-    case PlaybackRequest::NormalSpeed: timing_.SetUpdateSpeed(1.0); break;
+    switch (demo.HandleKey(key)) {
+    case PlaybackRequest::Faster: timing.SetUpdateSpeed(timing.UpdateSpeed() * 1.5); break;
+    case PlaybackRequest::Slower: timing.SetUpdateSpeed(timing.UpdateSpeed() / 1.5); break;
+    case PlaybackRequest::NormalSpeed: timing.SetUpdateSpeed(1.0); break;
     case PlaybackRequest::ResetTimer: ResetUpdateTimer(); break;
     case PlaybackRequest::ToggleSound:
-        SetMusicVolume(demo_.ToggleMusicVolume(GetMusicVolume()));
-        SetSfxVolume(demo_.ToggleSfxVolume(GetSfxVolume()));
+        SetMusicVolume(demo.ToggleMusicVolume(GetMusicVolume()));
+        SetSfxVolume(demo.ToggleSfxVolume(GetSfxVolume()));
         break;
     case PlaybackRequest::None: break;
     }
@@ -318,17 +318,17 @@ void QuibAppBase::SetDemoJumpTime(const std::string& entered)
     const std::string text = entered.substr(0, 500);
     if (SettingsFile* file = Settings())
         file->WriteString("DemoJumpTime", text);
-    demo_.JumpToTimeBeforeEnd(text);
+    demo.JumpToTimeBeforeEnd(text);
 }
 
 std::vector<std::pair<std::string, int32_t>> QuibAppBase::GetDemoMarkerLines() const
 {
-    return demo_.MarkerLines();
+    return demo.MarkerLines();
 }
 
 void QuibAppBase::JumpToDemoMarker(int32_t updateNumber)
 {
-    demo_.JumpToMarker(updateNumber);
+    demo.JumpToMarker(updateNumber);
 }
 
 namespace {
@@ -393,7 +393,7 @@ private:
 
 void QuibAppBase::ShowJumpToTimeDialog()
 {
-    if (!demo_.Playing() || demo_.DemoDialogOpen())
+    if (!demo.Playing() || demo.DemoDialogOpen())
         return;
     DemoDialogScope scope(*this);
     Quib::ShowJumpToTimeDialog(*this, [this](DemoDialog& dialog, int message, int control, int) {
@@ -411,7 +411,7 @@ void QuibAppBase::ShowJumpToTimeDialog()
 
 void QuibAppBase::ShowMarkerListDialog()
 {
-    if (!demo_.Playing() || demo_.DemoDialogOpen())
+    if (!demo.Playing() || demo.DemoDialogOpen())
         return;
     DemoDialogScope scope(*this);
     Quib::ShowMarkerListDialog(*this, [this](DemoDialog& dialog, int message, int control, int code) {
@@ -431,8 +431,8 @@ void QuibAppBase::ShowMarkerListDialog()
 
 bool QuibAppBase::OpenPendingDemoDialog()
 {
-    const int which = demo_.TakePendingDialog();
-    if (!demo_.Playing() || demo_.DemoDialogOpen() || which == 0)
+    const int which = demo.TakePendingDialog();
+    if (!demo.Playing() || demo.DemoDialogOpen() || which == 0)
         return false;
     if (which == 'J')
         ShowJumpToTimeDialog();

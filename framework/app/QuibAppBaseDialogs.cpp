@@ -68,12 +68,12 @@ void QuibAppBase::BeginPopup()
 {
     // In full screen the box needs the desktop to be seen; input goes to
     // the box, not into the queue.
-    window_.BeginPopup(screen_.Windowed());
+    window.BeginPopup(screen.Windowed());
 }
 
 void QuibAppBase::EndPopup()
 {
-    window_.EndPopup(screen_.Windowed());
+    window.EndPopup(screen.Windowed());
     ResetUpdateTimer();
     // Keys and buttons let go while the box was open never came here.
     std::memset(widgetManager->keyTable, 0, sizeof widgetManager->keyTable);
@@ -86,7 +86,7 @@ void QuibAppBase::EndPopup()
 
 int QuibAppBase::ShowMessageBoxW(const std::u16string& text, const std::u16string& caption, unsigned type)
 {
-    if (lifecycle_.ScreenSaverMode()) {
+    if (lifecycle.ScreenSaverMode()) {
         LogPopupText(Utf16ToWindows1252(text));
         return IDOK;
     }
@@ -98,7 +98,7 @@ int QuibAppBase::ShowMessageBoxW(const std::u16string& text, const std::u16strin
 
 int QuibAppBase::ShowMessageBoxA(const std::string& text, const std::string& caption, unsigned type)
 {
-    if (lifecycle_.ScreenSaverMode()) {
+    if (lifecycle.ScreenSaverMode()) {
         LogPopupText(text);
         return IDOK;
     }
@@ -110,24 +110,24 @@ int QuibAppBase::ShowMessageBoxA(const std::string& text, const std::string& cap
 
 void QuibAppBase::ShowFatalErrorW(const std::u16string& text)
 {
-    if (lifecycle_.ScreenSaverMode()) {
+    if (lifecycle.ScreenSaverMode()) {
         LogPopupText(Utf16ToWindows1252(text));
         return;
     }
     BeginPopup();
-    if (!lifecycle_.Exiting())
+    if (!lifecycle.Exiting())
         Quib::ShowMessageBoxW(text, GetStringEntry("FATAL_ERROR", u"FATAL ERROR"), MB_ICONERROR);
     EndPopup();
 }
 
 void QuibAppBase::ShowFatalErrorA(const std::string& text)
 {
-    if (lifecycle_.ScreenSaverMode()) {
+    if (lifecycle.ScreenSaverMode()) {
         LogPopupText(text);
         return;
     }
     BeginPopup();
-    if (!lifecycle_.Exiting())
+    if (!lifecycle.Exiting())
         Quib::ShowMessageBox(text, Utf16ToWindows1252(GetStringEntry("FATAL_ERROR", u"FATAL ERROR")), MB_ICONERROR);
     EndPopup();
 }
@@ -146,7 +146,7 @@ void QuibAppBase::LogPopupText(const std::string& text)
 
 bool QuibAppBase::OpenUrl(const std::string& address, bool exitAfter)
 {
-    if (!window_.BeginUrlOpening(address, exitAfter, GetTickCount()))
+    if (!window.BeginUrlOpening(address, exitAfter, GetTickCount()))
         return true;
     if (!GetUrlOpener().Open(address)) {
         OnOpenUrlFailed(address);
@@ -157,24 +157,24 @@ bool QuibAppBase::OpenUrl(const std::string& address, bool exitAfter)
 
 void QuibAppBase::CheckUrlOpening(uint32_t now)
 {
-    if (!window_.UrlOpening())
+    if (!window.UrlOpening())
         return;
-    switch (window_.CheckUrlOpening(GetUrlOpener().Poll(), now)) {
-    case UrlCheck::Done: OnOpenUrlDone(window_.UrlBeingOpened()); break;
-    case UrlCheck::Failed: OnOpenUrlFailed(window_.UrlBeingOpened()); break;
+    switch (window.CheckUrlOpening(GetUrlOpener().Poll(), now)) {
+    case UrlCheck::Done: OnOpenUrlDone(window.UrlBeingOpened()); break;
+    case UrlCheck::Failed: OnOpenUrlFailed(window.UrlBeingOpened()); break;
     case UrlCheck::Waiting: break;
     }
 }
 
 void QuibAppBase::OnOpenUrlDone(const std::string&)
 {
-    if (window_.EndUrlOpening())
+    if (window.EndUrlOpening())
         RequestExit();
 }
 
 void QuibAppBase::OnOpenUrlFailed(const std::string&)
 {
-    window_.EndUrlOpening();
+    window.EndUrlOpening();
 }
 
 std::string QuibAppBase::GetProductVersion(const std::string&)
@@ -195,14 +195,14 @@ std::string QuibAppBase::GetExtraReportText()
 
 void QuibAppBase::CopyToClipboard(const std::string& text)
 {
-    if (demo_.Playing())
+    if (demo.Playing())
         return;
     GetWindowSystem().GetClipboard().SetText(text);
 }
 
 std::string QuibAppBase::GetClipboardText()
 {
-    const std::string text = demo_.Playing() ? std::string() : GetWindowSystem().GetClipboard().GetText();
+    const std::string text = demo.Playing() ? std::string() : GetWindowSystem().GetClipboard().GetText();
     return RecordOrReplayString(text);
 }
 

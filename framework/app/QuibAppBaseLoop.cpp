@@ -19,8 +19,8 @@ namespace Quib {
 
 void QuibAppBase::RunMainLoop()
 {
-    while (!lifecycle_.Exiting()) {
-        lifecycle_.ResumeSteps();
+    while (!lifecycle.Exiting()) {
+        lifecycle.ResumeSteps();
         AppStepUntilUpdate();
     }
 }
@@ -28,7 +28,7 @@ void QuibAppBase::RunMainLoop()
 bool QuibAppBase::AppStepUntilUpdate()
 {
     for (;;) {
-        if (lifecycle_.StepAbort())
+        if (lifecycle.StepAbort())
             return false;
         bool updated = false;
         AppStep(&updated);
@@ -41,68 +41,69 @@ bool QuibAppBase::AppStep(bool* updated)
 {
     if (updated)
         *updated = false;
-    if (lifecycle_.StepAbort())
+    if (lifecycle.StepAbort())
         return false;
-    timing_.BeginStep();
+    timing.BeginStep();
     deferredDeletes.EnterStep();
 
-    if (timing_.PumpsMessages()) {
-        if (mainWindow && lifecycle_.NotifyMessage() != 0) {
-            for (int n = lifecycle_.TakeNotifications(); n > 0; --n)
-                GetWindowSystem().PostMessage(mainWindow.get(), lifecycle_.NotifyMessage(), 0, 0);
+    if (timing.PumpsMessages()) {
+        if (mainWindow && lifecycle.NotifyMessage() != 0) {
+            for (int n = lifecycle.TakeNotifications(); n > 0; --n)
+                GetWindowSystem().PostMessage(mainWindow.get(), lifecycle.NotifyMessage(), 0, 0);
         }
         WindowSystem& windows = GetWindowSystem();
         WindowMessage message;
-        while (!lifecycle_.Exiting() && windows.PeekMessage(message))
+        while (!lifecycle.Exiting() && windows.PeekMessage(message))
             windows.DispatchMessage(message);
         PlaybackDemoEvents();
-        if (window_.HasMessages())
+        if (window.HasMessages())
             ProcessDeferredMessage();
         else
-            timing_.MessagesDone();
+            timing.MessagesDone();
     } else {
-        const int before = timing_.UpdateCount();
-        switch (timing_.StepMode()) {
+        const int before = timing.UpdateCount();
+        switch (timing.StepMode()) {
         case STEP_RUN: RunTimedUpdate(true); break;
         case STEP_PAUSED:
-            Sleep(uint32_t(timing_.PeriodMs()));
-            timing_.FinishStep();
+            Sleep(uint32_t(timing.PeriodMs()));
+            timing.FinishStep();
             break;
         default: // one step asked for
-            timing_.SetStepMode(STEP_PAUSED);
+            timing.SetStepMode(STEP_PAUSED);
             DoUpdateFrames();
             UpdateFrameFraction(1.0f);
             DrawDirtyStuff();
             break;
         }
         if (updated)
-            *updated = timing_.UpdateCount() != before;
+            *updated = timing.UpdateCount() != before;
     }
 
-    timing_.EndStep();
+    timing.EndStep();
     deferredDeletes.LeaveStep();
     return true;
 }
 
 bool QuibAppBase::RunTimedUpdate(bool allowSleep)
 {
-    if (lifecycle_.TakeExitRequest())
+    if (lifecycle.TakeExitRequest())
         RequestExit();
-    if (demo_.Playing() && OpenPendingDemoDialog())
+    if (demo.Playing() && OpenPendingDemoDialog())
         return true;
 
-    const UpdatePace pace = timing_.Pace(demo_.Playing(), demo_.HeldStill(), screen_.Windowed());
-    const int period = timing_.PeriodMs();
+    const UpdatePace pace = timing.Pace(demo.Playing(), demo.HeldStill(), screen.Windowed());
+    const int period = timing.PeriodMs();
 
     // Also once the target is reached: that ends the fast-forward's mute.
-    if (demo_.Playing() && !demo_.DemoDialogOpen() && !timing_.IdlePaused() && DemoFastForward(pace.frames, pace.period))
+    if (demo.Playing() && !demo.DemoDialogOpen() && !timing.IdlePaused() &&
+        DemoFastForward(pace.frames, pace.period))
         return true;
 
     if (!pace.timed) {
         // Nothing is timed: the next step pumps messages again, after a
         // frame's sleep rather than a busy loop. A demo dialog is drawn.
-        timing_.FinishStep();
-        if (demo_.DemoDialogOpen())
+        timing.FinishStep();
+        if (demo.DemoDialogOpen())
             DrawDirtyStuff();
         if (allowSleep)
             Sleep(uint32_t(period));
@@ -113,62 +114,62 @@ bool QuibAppBase::RunTimedUpdate(bool allowSleep)
     const uint32_t t0 = TimeGetTime();
     uint32_t slept = 0;
     if (!pace.refreshPaced)
-        timing_.Accumulate(t0);
+        timing.Accumulate(t0);
 
     bool ranUpdate = false;
-    if (timing_.UpdatePending()) {
-        if (timing_.UpdateDue(pace, threads_.LoadingAcknowledged())) {
-            if (!demo_.Playing() && timing_.UpdateSpeed() == 1.0)
-                timing_.CheckGameSpeed(t0);
+    if (timing.UpdatePending()) {
+        if (timing.UpdateDue(pace, threads.LoadingAcknowledged())) {
+            if (!demo.Playing() && timing.UpdateSpeed() == 1.0)
+                timing.CheckGameSpeed(t0);
             ranUpdate = DoUpdateFrames();
-            timing_.NoteUpdateDue(ranUpdate);
+            timing.NoteUpdateDue(ranUpdate);
         }
-    } else if (timing_.FractionPending()) {
-        timing_.FinishStep();
-        timing_.AddFraction(pace.frames - 1);
+    } else if (timing.FractionPending()) {
+        timing.FinishStep();
+        timing.AddFraction(pace.frames - 1);
         ProcessDeferredDeletes();
-        while (timing_.FractionOwed()) {
+        while (timing.FractionOwed()) {
             PlaybackDemoEvents();
-            timing_.CountRunUpdate();
+            timing.CountRunUpdate();
             if (!DoUpdateFrames())
                 break;
             ProcessDeferredDeletes();
-            timing_.TakeFraction();
+            timing.TakeFraction();
         }
         UpdateFrameFraction(float(pace.frames));
         ProcessDeferredDeletes();
-        timing_.FinishFraction(pace);
+        timing.FinishFraction(pace);
         ranUpdate = true; // on to the loading yield
     }
 
     if (!ranUpdate) {
-        timing_.FinishStep();
-        timing_.NoteWaited();
-        if (timing_.IdlePaused()) {
+        timing.FinishStep();
+        timing.NoteWaited();
+        if (timing.IdlePaused()) {
             // Nothing runs while the window cannot be seen; the draw's idle
             // check tells when it can again. Meanwhile a frame's sleep.
             DrawDirtyStuff();
-            timing_.DropOwedTime();
+            timing.DropOwedTime();
             if (!allowSleep)
                 return false;
-            timing_.CountSleep();
+            timing.CountSleep();
             Sleep(uint32_t(period));
             slept = uint32_t(period);
-        } else if (timing_.UpdatedSinceDraw()) {
+        } else if (timing.UpdatedSinceDraw()) {
             DrawDirtyStuff();
         } else {
-            const int wait = timing_.WaitMs(pace);
+            const int wait = timing.WaitMs(pace);
             if (wait > 0) {
                 if (!allowSleep)
                     return false;
-                timing_.CountSleep();
+                timing.CountSleep();
                 Sleep(uint32_t(wait));
                 slept = uint32_t(wait);
             }
         }
     }
 
-    if (threads_.LoadingThrottle()) {
+    if (threads.LoadingThrottle()) {
         const int yield = AppTiming::LoadingYieldMs(int(TimeGetTime() - t0 - slept), int(slept));
         if (yield >= 0) {
             if (!allowSleep)
@@ -183,10 +184,10 @@ bool QuibAppBase::RunTimedUpdate(bool allowSleep)
 bool QuibAppBase::DoUpdateFrames()
 {
     PerfScope perf("QuibAppBase::DoUpdateFrames");
-    if (timing_.IdlePaused())
+    if (timing.IdlePaused())
         return false;
     const auto acknowledgeLoading = [this] {
-        threads_.AcknowledgeLoading();
+        threads.AcknowledgeLoading();
         OnLoadingComplete();
     };
     // What input queued for deletion goes before the next update, however
@@ -197,19 +198,19 @@ bool QuibAppBase::DoUpdateFrames()
         ProcessDeferredDeletes();
         UpdateOneFrame();
     };
-    const bool loadingDone = threads_.LoadingDoneUnacknowledged();
-    if (!demo_.Playing()) {
+    const bool loadingDone = threads.LoadingDoneUnacknowledged();
+    if (!demo.Playing()) {
         if (loadingDone) {
             acknowledgeLoading();
-            if (demo_.Recording())
+            if (demo.Recording())
                 RecordDemoEvent(9);
         }
         update();
         return true;
     }
-    if (loadingDone && demo_.LoadingEventReplayed())
+    if (loadingDone && demo.LoadingEventReplayed())
         acknowledgeLoading();
-    if (threads_.LoadingAcknowledged() == demo_.LoadingEventReplayed() && !DemoEventDueNow()) {
+    if (threads.LoadingAcknowledged() == demo.LoadingEventReplayed() && !DemoEventDueNow()) {
         update();
         return true;
     }
@@ -218,12 +219,12 @@ bool QuibAppBase::DoUpdateFrames()
 
 void QuibAppBase::UpdateOneFrame()
 {
-    timing_.CountUpdate();
+    timing.CountUpdate();
     // The game's time moves with the updates it gets.
-    if (!window_.Minimised()) {
-        UpdateClock::Advance(uint32_t(timing_.PeriodMs()));
+    if (!window.Minimised()) {
+        UpdateClock::Advance(uint32_t(timing.PeriodMs()));
         if (widgetManager->UpdateFrame())
-            timing_.NoteTreeChanged();
+            timing.NoteTreeChanged();
     }
     if (musicInterface)
         musicInterface->Update();
@@ -232,7 +233,7 @@ void QuibAppBase::UpdateOneFrame()
 
 void QuibAppBase::UpdateFrameFraction(float frames)
 {
-    if (!timing_.SmoothUpdates() || window_.Minimised())
+    if (!timing.SmoothUpdates() || window.Minimised())
         return;
     PerfScope perf("WidgetManager::UpdateFrame");
     TreeWalkFlags flags;
@@ -250,84 +251,84 @@ bool QuibAppBase::DrawDirtyStuff()
     PerfScope perf("QuibAppBase::DrawDirtyStuff");
     const uint32_t start = TimeGetTime();
     const auto notPresented = [this] {
-        timing_.NoteDrawSkipped();
+        timing.NoteDrawSkipped();
         return false;
     };
-    if (timing_.DisplayLost()) {
+    if (timing.DisplayLost()) {
         Redraw(nullptr);
         return notPresented();
     }
-    if (timing_.IdleCheckDue(start))
+    if (timing.IdleCheckDue(start))
         IdleCheck(start);
-    if (timing_.IdlePaused())
+    if (timing.IdlePaused())
         return notPresented();
 
     developerTools.UpdateOverlays(*this);
     bool dirty = false;
     if (widgetManager->screenImage) {
-        timing_.BeginScreenDraw();
+        timing.BeginScreenDraw();
         dirty = widgetManager->DrawScreen();
-        timing_.EndScreenDraw();
+        timing.EndScreenDraw();
     }
     uint32_t now = TimeGetTime();
-    if (!timing_.MayPresent(dirty, now))
+    if (!timing.MayPresent(dirty, now))
         return notPresented();
 
     // In a window "WaitForVSync" spaces the presents by the refresh.
-    const bool spaced = timing_.WaitForVSync() && screen_.Windowed() && display;
-    if (const uint32_t wait = timing_.BeginPresent(now, spaced ? display->FrameIntervalMs() : 0)) {
+    const bool spaced = timing.WaitForVSync() && screen.Windowed() && display;
+    if (const uint32_t wait = timing.BeginPresent(now, spaced ? display->FrameIntervalMs() : 0)) {
         Sleep(wait);
         now = TimeGetTime();
     }
     // The overlays go over the finished screen, bottom right.
     developerTools.DrawOverlays(*this, widgetManager->screenImage);
     Redraw(nullptr);
-    timing_.EndPresent(start, now, TimeGetTime(), threads_.LoadingUnderWay());
+    timing.EndPresent(start, now, TimeGetTime(), threads.LoadingUnderWay());
     return true;
 }
 
 void QuibAppBase::Redraw(const Rect* clip)
 {
     PerfScope perf("QuibAppBase::Redraw");
-    if (timing_.DrawingScreen() || lifecycle_.Exiting() || timing_.IdlePaused())
+    if (timing.DrawingScreen() || lifecycle.Exiting() || timing.IdlePaused())
         return;
     if (display && display->Redraw(clip)) {
-        timing_.NotePresentShown();
+        timing.NotePresentShown();
     } else {
         // The frame was not shown: whether its render target was refused
         // no longer tells.
         gD3DRenderTargetFailed = false;
-        timing_.NotePresentFailed();
+        timing.NotePresentFailed();
         const uint32_t now = TimeGetTime();
         const bool shownMinimised = mainWindow && mainWindow->IsMinimised();
-        if (timing_.RecoveryDue(window_.Active(), screen_.Windowed(), now) && !shownMinimised && !window_.Minimised())
+        if (timing.RecoveryDue(window.Active(), screen.Windowed(), now) && !shownMinimised && !window.Minimised())
             RecoverDisplay();
     }
-    timing_.CountRedraw();
+    timing.CountRedraw();
 }
 
 void QuibAppBase::RecoverDisplay()
 {
-    timing_.NoteRecoveryAttempt(TimeGetTime());
+    timing.NoteRecoveryAttempt(TimeGetTime());
     widgetManager->screenImage = nullptr;
     const ScreenRect work = GetWindowSystem().Screen().workArea;
-    if (screen_.WindowDoesNotFit(work)) {
-        if (screen_.FullScreenImpossible()) {
+    if (screen.WindowDoesNotFit(work)) {
+        if (screen.FullScreenImpossible()) {
             ShowFatalErrorW(
                 GetStringEntry("PLEASE_SET_COLOR_DEPTH", u"Please set your desktop color depth to 16 bit."));
-            lifecycle_.NoteFatalFailure();
+            lifecycle.NoteFatalFailure();
             RequestExit();
         } else {
-            screen_.ForceFullScreen();
+            screen.ForceFullScreen();
             SwitchScreenModeWindowed(false);
         }
         return;
     }
     const int result = InitDisplay();
-    if (result == RESULT_INVALID_COLORDEPTH && screen_.Windowed()) {
-        if (window_.Active()) {
+    if (result == RESULT_INVALID_COLORDEPTH && screen.Windowed()) {
+        if (window.Active()) {
             // Forced first: the switch is not the player's choice.
-            screen_.ForceFullScreen();
+            screen.ForceFullScreen();
             SwitchScreenModeWindowed(false);
         }
     } else if (result == RESULT_3D_FAIL) {
@@ -347,9 +348,9 @@ void QuibAppBase::IdleCheck(uint32_t now)
     // updates run on with the widgets at rest (UpdateOneFrame); some window
     // systems report it hidden too.
     const ShowState state = mainWindow ? mainWindow->State() : ShowState::Normal;
-    const bool unseen = !lifecycle_.ScreenSaverMode() && state == ShowState::Hidden && !window_.MinimisedNow() &&
-                        !window_.Minimised();
-    if (timing_.NoteWindowSeen(!unseen, now))
+    const bool unseen = !lifecycle.ScreenSaverMode() && state == ShowState::Hidden && !window.MinimisedNow() &&
+                        !window.Minimised();
+    if (timing.NoteWindowSeen(!unseen, now))
         widgetManager->InvalidateAll();
 }
 
@@ -365,7 +366,7 @@ void QuibAppBase::ProcessDeferredDeletes()
 
 void QuibAppBase::ResetUpdateTimer()
 {
-    timing_.ResetUpdateTimer(TimeGetTime());
+    timing.ResetUpdateTimer(TimeGetTime());
 }
 
 } // namespace Quib

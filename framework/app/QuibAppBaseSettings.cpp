@@ -17,27 +17,27 @@ namespace Quib {
 
 SettingsFile* QuibAppBase::Settings()
 {
-    return config_.Settings();
+    return config.Settings();
 }
 
 bool QuibAppBase::RegistryWrite(const std::string& name, uint32_t type, const uint8_t* data, uint32_t size)
 {
-    if (config_.RegistryKey().empty())
+    if (config.RegistryKey().empty())
         return false;
-    if (demo_.Playing())
-        return demo_.ReplayRegistryWrite(name, window_.ClosedByUser());
+    if (demo.Playing())
+        return demo.ReplayRegistryWrite(name, window.ClosedByUser());
     SettingsFile* file = Settings();
     const bool written = file && file->Write(name, type, data, size);
-    demo_.RecordRegistryWrite(written);
+    demo.RecordRegistryWrite(written);
     return written;
 }
 
 bool QuibAppBase::RegistryRead(const std::string& name, uint32_t& type, uint8_t* data, uint32_t& size)
 {
-    if (config_.RegistryKey().empty())
+    if (config.RegistryKey().empty())
         return false;
-    if (demo_.Playing())
-        return demo_.ReplayRegistryRead(name, window_.ClosedByUser(), type, data, size);
+    if (demo.Playing())
+        return demo.ReplayRegistryRead(name, window.ClosedByUser(), type, data, size);
     SettingsFile* file = Settings();
     uint32_t readType = 0;
     uint32_t readSize = size;
@@ -46,7 +46,7 @@ bool QuibAppBase::RegistryRead(const std::string& name, uint32_t& type, uint8_t*
         type = readType;
     if (found || (file && data && readSize > size))
         size = readSize; // read, or the length needed
-    demo_.RecordRegistryRead(found, readType, data, readSize);
+    demo.RecordRegistryRead(found, readType, data, readSize);
     return found;
 }
 
@@ -87,7 +87,7 @@ bool QuibAppBase::RegistryWriteBool(const std::string& name, bool value)
 bool QuibAppBase::RegistryDeleteValue(const std::u16string& name)
 {
     // A played demo leaves the user's settings as they are.
-    if (demo_.Playing())
+    if (demo.Playing())
         return false;
     SettingsFile* file = Settings();
     return file && file->DeleteValue(Utf16ToWindows1252(name));
@@ -95,57 +95,57 @@ bool QuibAppBase::RegistryDeleteValue(const std::u16string& name)
 
 void QuibAppBase::LoadRegistrySettings()
 {
-    config_.BeginLoadingSettings();
-    screen_.BeginLoadingSettings();
-    if (config_.RegistryKey().empty())
+    config.BeginLoadingSettings();
+    screen.BeginLoadingSettings();
+    if (config.RegistryKey().empty())
         return;
 
     int32_t value = 0;
     if (RegistryReadDWord("MusicVolume", value))
-        volumes_.LoadStoredMusicVolume(value);
+        volumes.LoadStoredMusicVolume(value);
     if (RegistryReadDWord("SfxVolume", value))
-        volumes_.LoadStoredSfxVolume(value);
+        volumes.LoadStoredSfxVolume(value);
     if (RegistryReadDWord("ScreenMode", value))
-        screen_.LoadStoredScreenMode(value);
+        screen.LoadStoredScreenMode(value);
     if (RegistryReadDWord("Muted", value))
-        volumes_.LoadStoredMuted(value);
+        volumes.LoadStoredMuted(value);
     if (RegistryReadDWord("PreferredX", value))
-        window_.LoadStoredPreferredX(value);
+        window.LoadStoredPreferredX(value);
     if (RegistryReadDWord("PreferredY", value))
-        window_.LoadStoredPreferredY(value);
+        window.LoadStoredPreferredY(value);
     if (RegistryReadDWord("CustomCursors", value))
         EnableCustomCursors(value != 0);
     if (RegistryReadDWord("WaitForVSync", value))
-        timing_.SetWaitForVSync(value != 0);
+        timing.SetWaitForVSync(value != 0);
     if (RegistryReadDWord("InProgress", value))
-        config_.TakeStoredInProgress(value);
-    if (!lifecycle_.ScreenSaverMode())
+        config.TakeStoredInProgress(value);
+    if (!lifecycle.ScreenSaverMode())
         RegistryWriteDWord("InProgress", 1);
 }
 
 void QuibAppBase::SaveRegistrySettings()
 {
-    if (config_.RegistryKey().empty())
+    if (config.RegistryKey().empty())
         return;
     // One save of the whole file for all of them.
     SettingsFile* file = Settings();
     std::unique_ptr<SettingsFile::Batch> batch;
-    if (file && !demo_.Playing())
+    if (file && !demo.Playing())
         batch = std::make_unique<SettingsFile::Batch>(*file);
-    RegistryWriteDWord("MusicVolume", volumes_.StoredMusicVolume());
-    RegistryWriteDWord("SfxVolume", volumes_.StoredSfxVolume());
-    RegistryWriteDWord("Muted", volumes_.StoredMuted());
-    RegistryWriteDWord("ScreenMode", screen_.StoredScreenMode());
-    RegistryWriteDWord("PreferredX", window_.PreferredX());
-    RegistryWriteDWord("PreferredY", window_.PreferredY());
-    RegistryWriteDWord("CustomCursors", cursors_.CustomCursors() ? 1 : 0);
+    RegistryWriteDWord("MusicVolume", volumes.StoredMusicVolume());
+    RegistryWriteDWord("SfxVolume", volumes.StoredSfxVolume());
+    RegistryWriteDWord("Muted", volumes.StoredMuted());
+    RegistryWriteDWord("ScreenMode", screen.StoredScreenMode());
+    RegistryWriteDWord("PreferredX", window.PreferredX());
+    RegistryWriteDWord("PreferredY", window.PreferredY());
+    RegistryWriteDWord("CustomCursors", cursors.CustomCursors() ? 1 : 0);
     RegistryWriteDWord("InProgress", 0);
-    RegistryWriteDWord("WaitForVSync", timing_.WaitForVSync() ? 1 : 0);
+    RegistryWriteDWord("WaitForVSync", timing.WaitForVSync() ? 1 : 0);
 }
 
 void QuibAppBase::ReadCommandLine()
 {
-    config_.MarkCommandLineRead();
+    config.MarkCommandLineRead();
     // The shell has split and unquoted the arguments already.
     for (const CommandLineParam& param : SplitArguments(ProcessArguments()))
         HandleCmdLineParam(param.name, param.value);
@@ -183,24 +183,24 @@ void QuibAppBase::SplitCommandLine(const std::string& text)
 void QuibAppBase::HandleCmdLineParam(const std::string& name, const std::string& value)
 {
     if (name == "-play") {
-        demo_.Play();
+        demo.Play();
     } else if (name == "-recnum") {
         const int keep = std::atoi(value.c_str());
-        demo_.RecordNumbered(keep < 1 ? 5 : keep);
+        demo.RecordNumbered(keep < 1 ? 5 : keep);
     } else if (name == "-playnum") {
-        demo_.PlayNumbered(std::max(0, std::atoi(value.c_str()) - 1));
+        demo.PlayNumbered(std::max(0, std::atoi(value.c_str()) - 1));
     } else if (name == "-record") {
-        demo_.Record();
+        demo.Record();
     } else if (name == "-demofile") {
-        demo_.UseFile(value);
+        demo.UseFile(value);
     } else if (name == "-crash") {
         // For testing what an abnormal end leaves behind.
         OutputDebugString("-crash: ending abnormally\r\n");
         std::abort();
     } else if (name == "-screensaver") {
-        lifecycle_.RunAsScreenSaver();
+        lifecycle.RunAsScreenSaver();
     } else if (name == "-changedir") {
-        config_.SetProgramFolder(value);
+        config.SetProgramFolder(value);
     } else {
         ShowFatalErrorW(GetStringEntry("INVALID_COMMANDLINE_PARAM", u"Invalid command line parameter: ") +
                         Windows1252ToUtf16(name));

@@ -27,21 +27,21 @@ namespace Quib {
 
 void QuibAppBase::StartCursorThread()
 {
-    threads_.StartCursorThread([this] { CursorThreadProc(); }, [this] { return lifecycle_.Exiting(); });
+    threads.StartCursorThread([this] { CursorThreadProc(); }, [this] { return lifecycle.Exiting(); });
 }
 
 void QuibAppBase::StopCursorThread()
 {
-    threads_.StopCursorThread();
+    threads.StopCursorThread();
 }
 
 bool QuibAppBase::CursorClientPosition(int& x, int& y)
 {
-    if (demo_.Playing()) {
-        demo_.ReplayedMousePosition(x, y);
+    if (demo.Playing()) {
+        demo.ReplayedMousePosition(x, y);
         return true;
     }
-    std::lock_guard lock(threads_.MainWindowMutex());
+    std::lock_guard lock(threads.MainWindowMutex());
     if (!mainWindow)
         return false;
     mainWindow->GetLastMousePosition(x, y);
@@ -52,7 +52,7 @@ void QuibAppBase::CursorThreadProc()
 {
     int x = 0, y = 0;
     DDInterface* target = display.get();
-    if (target && timing_.CursorMayMove(TimeGetTime()) && CursorClientPosition(x, y)) {
+    if (target && timing.CursorMayMove(TimeGetTime()) && CursorClientPosition(x, y)) {
         const uint64_t position = PackCursorPosition(x, y);
         if (position != target->drawnCursorPosition.load())
             target->cursorPosition.store(position);
@@ -63,30 +63,30 @@ void QuibAppBase::CursorThreadProc()
 
 void QuibAppBase::StartLoadingThread()
 {
-    threads_.StartLoadingThread([this] { LoadingThreadMain(); });
+    threads.StartLoadingThread([this] { LoadingThreadMain(); });
 }
 
 void QuibAppBase::LoadingThreadMain()
 {
     LoadingThreadProc();
-    OutputDebugString(StrFormat("Resource Loading Time: %d\r\n", int(GetTickCount() - lifecycle_.LoadTime())));
+    OutputDebugString(StrFormat("Resource Loading Time: %d\r\n", int(GetTickCount() - lifecycle.LoadTime())));
 }
 
 void QuibAppBase::WaitForLoadingThread()
 {
-    threads_.WaitForLoadingThread();
+    threads.WaitForLoadingThread();
 }
 
 double QuibAppBase::GetLoadingProgress()
 {
-    return threads_.LoadingProgress();
+    return threads.LoadingProgress();
 }
 
 // ---- Cursors
 
 bool QuibAppBase::SetCustomCursorImage(int cursorNumber, Image* image)
 {
-    return cursors_.SetCustomCursorImage(cursorNumber, image);
+    return cursors.SetCustomCursorImage(cursorNumber, image);
 }
 
 void QuibAppBase::RefreshCursor()
@@ -94,8 +94,8 @@ void QuibAppBase::RefreshCursor()
     if (!display)
         return;
     CursorSituation situation;
-    situation.arrowOnly = window_.Hidden() || !window_.MouseInside();
-    situation.demoPlaying = demo_.Playing();
+    situation.arrowOnly = window.Hidden() || !window.MouseInside();
+    situation.demoPlaying = demo.Playing();
     if (situation.demoPlaying) {
         int x = 0, y = 0;
         if (mainWindow)
@@ -103,13 +103,13 @@ void QuibAppBase::RefreshCursor()
         const Rect& area = display->presentRect;
         situation.pointerOverApp = x >= area.x && y >= area.y && x < area.x + area.width && y < area.y + area.height;
     }
-    if (cursors_.Show(GetWindowSystem().Cursors(), *display, situation))
-        timing_.RequestPresent();
+    if (cursors.Show(GetWindowSystem().Cursors(), *display, situation))
+        timing.RequestPresent();
 }
 
 void QuibAppBase::EnableCustomCursors(bool enable)
 {
-    cursors_.SetCustomCursors(enable);
+    cursors.SetCustomCursors(enable);
     RefreshCursor();
 }
 
@@ -121,7 +121,7 @@ DDInterface* QuibAppBase::ChangeDisplay(bool is3D, bool reinitialise)
         return nullptr;
     if (display->is3D == is3D)
         return display.get();
-    screen_.NoteSwitched3D();
+    screen.NoteSwitched3D();
     display->is3D = is3D;
     if (!reinitialise)
         return display.get();
@@ -142,14 +142,14 @@ DDInterface* QuibAppBase::ChangeDisplay(bool is3D, bool reinitialise)
 
 void QuibAppBase::SwitchScreenMode(bool wantWindow, bool is3D, bool force)
 {
-    if (!screen_.Switch(wantWindow, force)) {
+    if (!screen.Switch(wantWindow, force)) {
         ChangeDisplay(is3D, true);
         return;
     }
     ChangeDisplay(is3D, false);
     CreateMainWindow();
     if (mainWindow) {
-        if (window_.UrlOpening()) {
+        if (window.UrlOpening()) {
             mainWindow->Show(ShowCommand::ShowNoActivate);
         } else {
             mainWindow->Show(ShowCommand::ShowNormal);
@@ -168,12 +168,12 @@ void QuibAppBase::SwitchScreenModeWindowed(bool wantWindow)
 
 void QuibAppBase::RefreshScreenMode()
 {
-    SwitchScreenMode(screen_.WindowedWanted(), display && display->is3D, true);
+    SwitchScreenMode(screen.WindowedWanted(), display && display->is3D, true);
 }
 
 void QuibAppBase::UseVideoMemoryBackBuffer(bool use)
 {
-    if (!screen_.UseVideoMemoryBackBuffer(use) || !display)
+    if (!screen.UseVideoMemoryBackBuffer(use) || !display)
         return;
     display->UseVideoMemoryBackBuffer(use);
     widgetManager->screenImage = display->screenImage;
@@ -186,7 +186,7 @@ void QuibAppBase::HideApp()
         musicInterface->SetVolume(0);
     if (mainWindow)
         mainWindow->Show(ShowCommand::Hide);
-    window_.Hide();
+    window.Hide();
     RefreshCursor();
 }
 
@@ -194,49 +194,49 @@ void QuibAppBase::HideApp()
 
 void QuibAppBase::SetMusicVolume(double volume)
 {
-    volumes_.SetMusicVolume(volume);
+    volumes.SetMusicVolume(volume);
     if (musicInterface)
-        musicInterface->SetVolume(volumes_.Audible(volume));
+        musicInterface->SetVolume(volumes.Audible(volume));
 }
 
 void QuibAppBase::SetSfxVolume(double volume)
 {
-    volumes_.SetSfxVolume(volume);
+    volumes.SetSfxVolume(volume);
     if (soundManager)
-        soundManager->SetVolume(volumes_.Audible(volume));
+        soundManager->SetVolume(volumes.Audible(volume));
 }
 
 void QuibAppBase::ApplyVolumes()
 {
-    SetMusicVolume(volumes_.MusicVolume());
-    SetSfxVolume(volumes_.SfxVolume());
+    SetMusicVolume(volumes.MusicVolume());
+    SetSfxVolume(volumes.SfxVolume());
 }
 
 void QuibAppBase::Mute(bool automatic)
 {
-    volumes_.Mute(automatic);
+    volumes.Mute(automatic);
     ApplyVolumes();
 }
 
 void QuibAppBase::Unmute(bool automatic)
 {
-    volumes_.Unmute(automatic);
+    volumes.Unmute(automatic);
     ApplyVolumes();
 }
 
 bool QuibAppBase::IsMuted()
 {
-    return volumes_.IsMuted();
+    return volumes.IsMuted();
 }
 
 double QuibAppBase::GetMusicVolume()
 {
-    return volumes_.MusicVolume();
+    return volumes.MusicVolume();
 }
 
 double QuibAppBase::GetSfxVolume()
 {
-    return volumes_.SfxVolume();
+    return volumes.SfxVolume();
 }
 
 double QuibAppBase::GetMasterVolume()

@@ -45,24 +45,24 @@ bool IsKeyMessage(uint32_t message)
 
 } // namespace
 
-LPARAM QuibAppBase::WindowProc(Window& window, uint32_t message, WPARAM wParam, LPARAM lParam)
+LPARAM QuibAppBase::WindowProc(Window& target, uint32_t message, WPARAM wParam, LPARAM lParam)
 {
-    WindowSystem& system = window.System();
-    const auto byDefault = [&] { return system.DefWindowProc(window, message, wParam, lParam); };
-    const bool isMain = &window == mainWindow.get();
+    WindowSystem& system = target.System();
+    const auto byDefault = [&] { return system.DefWindowProc(target, message, wParam, lParam); };
+    const bool isMain = &target == mainWindow.get();
 
     LPARAM filtered = 0;
-    if (lifecycle_.ScreenSaverMode() && ScreenSaverFilter(window, message, wParam, lParam, filtered))
+    if (lifecycle.ScreenSaverMode() && ScreenSaverFilter(target, message, wParam, lParam, filtered))
         return filtered;
 
     switch (message) {
     case WM_DESTROY:
-        OutputDebugString(StrFormat("DESTROYED HWND: %d\r\n", int(reinterpret_cast<uintptr_t>(&window))));
+        OutputDebugString(StrFormat("DESTROYED HWND: %d\r\n", int(reinterpret_cast<uintptr_t>(&target))));
         return byDefault();
-    case WM_ENABLE: window_.NoteEnabled(wParam != 0); return byDefault();
+    case WM_ENABLE: window.NoteEnabled(wParam != 0); return byDefault();
     case WM_PAINT:
-        if (lifecycle_.Initialized() && !window_.Hidden()) {
-            if (window_.InMainLoop())
+        if (lifecycle.Initialized() && !window.Hidden()) {
+            if (window.InMainLoop())
                 Redraw(nullptr);
             return 0;
         }
@@ -71,7 +71,7 @@ LPARAM QuibAppBase::WindowProc(Window& window, uint32_t message, WPARAM wParam, 
     case WM_ERASEBKGND: return 1;
     case WM_ENDSESSION: RequestExit(); return byDefault();
     case WM_SETCURSOR:
-        if (!window_.Hidden())
+        if (!window.Hidden())
             RefreshCursor();
         return 1;
     case WM_NCLBUTTONDOWN: {
@@ -82,43 +82,43 @@ LPARAM QuibAppBase::WindowProc(Window& window, uint32_t message, WPARAM wParam, 
     case WM_SYSCHAR: return IsHandledSysChar(int(wParam)) ? 0 : byDefault();
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_SCREENSAVE)
-            return threads_.LoadingAcknowledged() && screen_.Windowed() ? byDefault() : 0;
+            return threads.LoadingAcknowledged() && screen.Windowed() ? byDefault() : 0;
         if ((wParam & 0xFFF0) == SC_MONITORPOWER) {
-            window_.NoteMonitorPower(GetTickCount());
-            return threads_.LoadingAcknowledged() ? byDefault() : 0;
+            window.NoteMonitorPower(GetTickCount());
+            return threads.LoadingAcknowledged() ? byDefault() : 0;
         }
         return byDefault();
     case WM_ACTIVATEAPP:
-        if (!demo_.Playing() && isMain)
-            window_.SetActive(wParam != 0);
+        if (!demo.Playing() && isMain)
+            window.SetActive(wParam != 0);
         break;
     default: break;
     }
-    if (lifecycle_.NotifyMessage() != 0 && message == lifecycle_.NotifyMessage() && isMain) {
+    if (lifecycle.NotifyMessage() != 0 && message == lifecycle.NotifyMessage() && isMain) {
         OnInstanceNotify(wParam);
         return 0;
     }
     if (!IsQueuedMessage(message))
         return byDefault();
-    if (window_.PopupShown())
+    if (window.PopupShown())
         return byDefault();
 
     if (IsKeyMessage(message)) {
         const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
-        window_.TrackModifier(wParam, down);
-        if (down && OnRawKeyDown(int(wParam), window_.CtrlDown(), window_.AltDown()))
+        window.TrackModifier(wParam, down);
+        if (down && OnRawKeyDown(int(wParam), window.CtrlDown(), window.AltDown()))
             return 0;
     }
-    if (demo_.Playing() && !demo_.DemoDialogOpen()) {
+    if (demo.Playing() && !demo.DemoDialogOpen()) {
         if (message == WM_CHAR)
             HandlePlaybackKey(int(wParam));
         else if (message == WM_KEYDOWN)
             DebugKey(int(wParam));
     }
-    window_.QueueMessage({&window, message, wParam, lParam});
+    window.QueueMessage({&target, message, wParam, lParam});
 
     if (message == WM_SIZE) {
-        window_.SetMinimisedNow(wParam == SIZE_MINIMIZED);
+        window.SetMinimisedNow(wParam == SIZE_MINIMIZED);
         IdleCheck(TimeGetTime()); // the window changed: pause or go on at once
     }
     else if (message == WM_SYSKEYDOWN && wParam != VK_F4)
@@ -133,28 +133,28 @@ LPARAM QuibAppBase::WindowProc(Window& window, uint32_t message, WPARAM wParam, 
 bool QuibAppBase::ProcessDeferredMessage()
 {
     WindowMessage m;
-    if (!window_.TakeMessage(m))
+    if (!window.TakeMessage(m))
         return false;
-    if (demo_.Recording() && !lifecycle_.Exiting())
+    if (demo.Recording() && !lifecycle.Exiting())
         RecordDemoMessage(m);
     const bool ofMain = m.window != nullptr && m.window == mainWindow.get();
 
     // While a demo dialog is open during playback, live input goes to it.
-    const bool dialogInput = demo_.Playing() && demo_.DemoDialogOpen() &&
+    const bool dialogInput = demo.Playing() && demo.DemoDialogOpen() &&
                              (IsKeyMessage(m.message) || m.message == WM_CHAR || m.message == WM_MOUSEWHEEL ||
                               (m.message >= WM_MOUSEMOVE && m.message <= WM_MBUTTONUP));
-    if (!demo_.Playing() || dialogInput) {
+    if (!demo.Playing() || dialogInput) {
         switch (m.message) {
         case WM_MOVE:
-            if (ofMain && screen_.WindowedWanted() && mainWindow->State() == ShowState::Normal) {
+            if (ofMain && screen.WindowedWanted() && mainWindow->State() == ShowState::Normal) {
                 int x = 0, y = 0;
                 mainWindow->GetPosition(x, y);
                 const FrameBorders borders = mainWindow->Borders();
-                window_.NoteWindowPosition(x - borders.left, y - borders.top);
+                window.NoteWindowPosition(x - borders.left, y - borders.top);
             }
             break;
         case WM_SIZE:
-            if (ofMain && !lifecycle_.Exiting()) {
+            if (ofMain && !lifecycle.Exiting()) {
                 ApplyMinimised(m.wParam == SIZE_MINIMIZED);
                 OnActiveChanged();
                 if (m.wParam == SIZE_MAXIMIZED)
@@ -167,78 +167,78 @@ bool QuibAppBase::ProcessDeferredMessage()
             widgetManager->InvalidateAll();
             break;
         case WM_ACTIVATEAPP:
-            if (ofMain && !window_.Hidden() && !lifecycle_.Exiting()) {
+            if (ofMain && !window.Hidden() && !lifecycle.Exiting()) {
                 OnActiveChanged();
-                if (window_.Active() && !screen_.Windowed())
+                if (window.Active() && !screen.Windowed())
                     widgetManager->InvalidateAll();
-                if (window_.UrlOpening() && !window_.Active())
-                    OnOpenUrlDone(window_.UrlBeingOpened());
+                if (window.UrlOpening() && !window.Active())
+                    OnOpenUrlDone(window.UrlBeingOpened());
             }
             break;
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN: ApplyKeyDown(m); break;
         case WM_KEYUP:
         case WM_SYSKEYUP:
-            window_.NoteInput();
+            window.NoteInput();
             widgetManager->HandleKeyUp(int(m.wParam));
             break;
         case WM_CHAR:
-            window_.NoteInput();
+            window.NoteInput();
             widgetManager->HandleKeyChar(char16_t(m.wParam));
             break;
         case WM_TIMER:
-            if (!window_.Hidden() && window_.InMainLoop())
+            if (!window.Hidden() && window.InMainLoop())
                 ApplyTimer();
             break;
         case WM_MOUSEWHEEL: {
-            const int notches = window_.TakeWheelNotches(HighWordSigned(LPARAM(m.wParam)));
+            const int notches = window.TakeWheelNotches(HighWordSigned(LPARAM(m.wParam)));
             if (notches != 0) {
-                if (demo_.Recording())
+                if (demo.Recording())
                     RecordDemoWheel(notches);
                 widgetManager->HandleMouseWheel(notches);
             }
             break;
         }
         default:
-            if (m.message >= WM_MOUSEMOVE && m.message <= WM_MBUTTONUP && !window_.Hidden())
+            if (m.message >= WM_MOUSEMOVE && m.message <= WM_MBUTTONUP && !window.Hidden())
                 ApplyMouseMessage(m);
             break;
         }
     }
     if (m.message == WM_CLOSE && m.window != nullptr &&
         (m.window == mainWindow.get() || m.window == invisibleWindow.get())) {
-        window_.NoteClosedByUser();
+        window.NoteClosedByUser();
         RequestExit();
     }
-    return window_.HasMessages();
+    return window.HasMessages();
 }
 
 void QuibAppBase::ApplyMinimised(bool nowMinimised)
 {
-    if (!window_.SetMinimised(nowMinimised))
+    if (!window.SetMinimised(nowMinimised))
         return;
     if (!nowMinimised) {
-        if (volumes_.MutesWhenInactive())
+        if (volumes.MutesWhenInactive())
             Unmute(true);
         widgetManager->InvalidateAll();
-    } else if (volumes_.MutesWhenInactive()) {
+    } else if (volumes.MutesWhenInactive()) {
         Mute(true);
     }
 }
 
 void QuibAppBase::ApplyKeyDown(const WindowMessage& m)
 {
-    window_.NoteInput();
+    window.NoteInput();
     const int key = int(m.wParam);
-    if (m.message == WM_SYSKEYDOWN && key == VK_RETURN && screen_.CanToggleMode()) {
-        SwitchScreenModeWindowed(!screen_.WindowedWanted());
+    if (m.message == WM_SYSKEYDOWN && key == VK_RETURN && screen.CanToggleMode()) {
+        SwitchScreenModeWindowed(!screen.WindowedWanted());
         std::fill(std::begin(widgetManager->keyTable), std::end(widgetManager->keyTable), uint8_t(0));
-        window_.ReleaseModifiers();
+        window.ReleaseModifiers();
         return;
     }
     if (key == 'D' && widgetManager->IsKeyDown(VK_CONTROL) && widgetManager->IsKeyDown(VK_MENU))
-        window_.ToggleDebugKeys();
-    if (window_.DebugKeysEnabled() && DebugKey(key))
+        window.ToggleDebugKeys();
+    if (window.DebugKeysEnabled() && DebugKey(key))
         return;
     widgetManager->HandleKeyDown(key);
 }
@@ -246,7 +246,7 @@ void QuibAppBase::ApplyKeyDown(const WindowMessage& m)
 void QuibAppBase::ApplyTimer()
 {
     const uint32_t now = GetTickCount();
-    window_.TimerTick(now);
+    window.TimerTick(now);
     CheckUrlOpening(now);
 
     int x = 0, y = 0;
@@ -254,14 +254,14 @@ void QuibAppBase::ApplyTimer()
     if (mainWindow && mainWindow->IsUnderCursor() && mainWindow->GetCursorClientPosition(x, y)) {
         const Rect area = display ? Rect(0, 0, display->presentRect.x + display->presentRect.width,
                                          display->presentRect.y + display->presentRect.height)
-                                  : Rect(0, 0, screen_.AppWidth(), screen_.AppHeight());
+                                  : Rect(0, 0, screen.AppWidth(), screen.AppHeight());
         inside = x >= 0 && y >= 0 && x < area.width && y < area.height;
     } else if (mainWindow) {
         mainWindow->GetLastMousePosition(x, y);
     }
-    if (inside == window_.MouseInside())
+    if (inside == window.MouseInside())
         return;
-    if (demo_.Recording())
+    if (demo.Recording())
         RecordDemoEvent(inside ? 7 : 8);
     if (!inside) {
         widgetManager->ScaleMousePoint(x, y);
@@ -269,7 +269,7 @@ void QuibAppBase::ApplyTimer()
         widgetManager->mouseY = y;
         widgetManager->HandleMouseExit();
     }
-    window_.SetMouseInside(inside);
+    window.SetMouseInside(inside);
     RefreshCursor();
 }
 
@@ -278,11 +278,11 @@ void QuibAppBase::ApplyMouseMessage(const WindowMessage& m)
     int x = LowWordSigned(m.lParam);
     int y = HighWordSigned(m.lParam);
     widgetManager->ScaleMousePoint(x, y);
-    window_.NoteInput();
-    if (!window_.MouseInside()) {
-        if (demo_.Recording())
+    window.NoteInput();
+    if (!window.MouseInside()) {
+        if (demo.Recording())
             RecordDemoEvent(7);
-        window_.SetMouseInside(true);
+        window.SetMouseInside(true);
         RefreshCursor();
     }
     if (widgetManager->buttonsOnPressed != 0)
@@ -316,15 +316,15 @@ void QuibAppBase::ApplyMouseMessage(const WindowMessage& m)
 
 void QuibAppBase::OnActiveChanged()
 {
-    if (!window_.UpdateFocus())
+    if (!window.UpdateFocus())
         return;
-    if (window_.HasFocus()) {
-        if (volumes_.MutesWhenInactive())
+    if (window.HasFocus()) {
+        if (volumes.MutesWhenInactive())
             Unmute(true);
         widgetManager->OnAppFocusGained();
         OnGotFocus();
     } else {
-        if (volumes_.MutesWhenInactive())
+        if (volumes.MutesWhenInactive())
             Mute(true);
         widgetManager->OnAppFocusLost();
         OnLostFocus();
@@ -350,7 +350,7 @@ bool QuibAppBase::IsHandledSysChar(int ch)
 
 bool QuibAppBase::CanRestore()
 {
-    return window_.CanRestore();
+    return window.CanRestore();
 }
 
 void QuibAppBase::DestroyMainWindow()
@@ -360,29 +360,29 @@ void QuibAppBase::DestroyMainWindow()
     mainWindow->SetProcedure(nullptr);
     Window* old = mainWindow.get();
     {
-        std::lock_guard lock(threads_.MainWindowMutex());
+        std::lock_guard lock(threads.MainWindowMutex());
         mainWindow.reset();
     }
     // Queued messages of the old window now belong to none.
-    window_.ForgetWindow(old);
+    window.ForgetWindow(old);
 }
 
 bool QuibAppBase::CreateMainWindow()
 {
     // Until the screen mode of this window is recorded, what the window
     // tells waits (RecordWindowEvent).
-    demo_.HoldWindowEvents();
+    demo.HoldWindowEvents();
     if (mainWindow) {
         DestroyMainWindow();
         widgetManager->screenImage = nullptr;
     }
     WindowSystem& system = GetWindowSystem();
-    const ScreenMetrics screen = system.Screen();
+    const ScreenMetrics metrics = system.Screen();
     WindowSpec spec;
-    spec.title = config_.WindowTitle();
-    spec.width = screen_.AppWidth();
-    spec.height = screen_.AppHeight();
-    const bool inWindow = demo_.Playing() || screen_.WindowedWanted();
+    spec.title = config.WindowTitle();
+    spec.width = screen.AppWidth();
+    spec.height = screen.AppHeight();
+    const bool inWindow = demo.Playing() || screen.WindowedWanted();
     if (!inWindow) {
         spec.mode = WindowMode::FullScreen;
         spec.x = 0;
@@ -392,18 +392,18 @@ bool QuibAppBase::CreateMainWindow()
     if (!made)
         return false;
     {
-        std::lock_guard lock(threads_.MainWindowMutex());
+        std::lock_guard lock(threads.MainWindowMutex());
         mainWindow = std::move(made);
     }
     if (inWindow) {
         const FrameBorders borders = mainWindow->Borders();
-        const int width = screen_.AppWidth() + borders.left + borders.right;
-        const int height = screen_.AppHeight() + borders.top + borders.bottom;
-        const Point corner = window_.PlaceWindow(width, height, screen.workArea);
+        const int width = screen.AppWidth() + borders.left + borders.right;
+        const int height = screen.AppHeight() + borders.top + borders.bottom;
+        const Point corner = window.PlaceWindow(width, height, metrics.workArea);
         mainWindow->Move(corner.x + borders.left, corner.y + borders.top);
     }
-    screen_.NoteWindowMade(inWindow);
-    if (screen_.FillsScreen(screen.width, screen.height))
+    screen.NoteWindowMade(inWindow);
+    if (screen.FillsScreen(metrics.width, metrics.height))
         mainWindow->Move(0, 0);
     mainWindow->SetProcedure(this);
 
@@ -419,7 +419,7 @@ bool QuibAppBase::CreateMainWindow()
             display->testerFactory = [this]() -> std::unique_ptr<DisplayTester> {
                 auto tester = std::make_unique<AdapterTester>();
                 tester->test.settings = Settings();
-                tester->test.demoPlaying = [this] { return demo_.Playing(); };
+                tester->test.demoPlaying = [this] { return demo.Playing(); };
                 tester->test.demoSync = [this](std::string& failure, std::string& warning, bool& fresh) {
                     failure = RecordOrReplayString(failure);
                     warning = RecordOrReplayString(warning);
@@ -430,7 +430,7 @@ bool QuibAppBase::CreateMainWindow()
         }
         bool is3D = false;
         if (RegistryReadBool("Is3D", is3D)) {
-            screen_.TakeStored3D(is3D);
+            screen.TakeStored3D(is3D);
             display->is3D = is3D;
         }
     }
@@ -438,9 +438,9 @@ bool QuibAppBase::CreateMainWindow()
     const int result = InitDisplay();
     if (display->freshTestResult)
         RegistryDeleteValue(u"Is3D");
-    if (screen_.Windowed() && result == RESULT_INVALID_COLORDEPTH) {
-        if (!screen_.FullScreenImpossible()) {
-            screen_.ForceFullScreen();
+    if (screen.Windowed() && result == RESULT_INVALID_COLORDEPTH) {
+        if (!screen.FullScreenImpossible()) {
+            screen.ForceFullScreen();
             SwitchScreenModeWindowed(false);
             return mainWindow != nullptr;
         }
@@ -449,10 +449,10 @@ bool QuibAppBase::CreateMainWindow()
         FatalExit(kFatalExitCode);
         return false;
     }
-    if (!screen_.Windowed() && (result == RESULT_EXCLUSIVE_FAIL || result == RESULT_DISPCHANGE_FAIL)) {
+    if (!screen.Windowed() && (result == RESULT_EXCLUSIVE_FAIL || result == RESULT_DISPCHANGE_FAIL)) {
         // Full screen cannot be had: a window it is, even where one was
         // forced because it does not fit.
-        screen_.FullScreenRefused();
+        screen.FullScreenRefused();
         SwitchScreenModeWindowed(true);
         return mainWindow != nullptr;
     }
@@ -467,22 +467,22 @@ bool QuibAppBase::CreateMainWindow()
         return false;
     }
 
-    const bool wasActive = window_.Active();
-    window_.SetActive(mainWindow->IsActive());
-    window_.SetMinimisedNow(false);
-    if (window_.Minimised()) {
-        if (volumes_.MutesWhenInactive())
+    const bool wasActive = window.Active();
+    window.SetActive(mainWindow->IsActive());
+    window.SetMinimisedNow(false);
+    if (window.Minimised()) {
+        if (volumes.MutesWhenInactive())
             Unmute(true);
-        window_.SetMinimised(false);
+        window.SetMinimised(false);
         OnActiveChanged();
     }
-    if (window_.Active() != wasActive)
+    if (window.Active() != wasActive)
         OnActiveChanged();
 
     RefreshAllImages();
     widgetManager->screenImage = display->screenImage;
     widgetManager->InvalidateAll();
-    mainWindow->SetTimer(kWindowTimerId, uint32_t(timing_.PeriodMs()));
+    mainWindow->SetTimer(kWindowTimerId, uint32_t(timing.PeriodMs()));
     return true;
 }
 
@@ -492,11 +492,11 @@ int QuibAppBase::InitDisplay()
         return RESULT_DD_CREATE_FAIL;
     BeforeDisplayInitHook();
     FreeAllImageBitBuffers();
-    const int result = display->Init(mainWindow.get(), screen_.Windowed());
+    const int result = display->Init(mainWindow.get(), screen.Windowed());
     TakeDisplayRefreshRate();
     if (result != RESULT_OK)
         return result;
-    const Rect& area = screen_.PlaceDrawArea(display->drawWidth, display->drawHeight);
+    const Rect& area = screen.PlaceDrawArea(display->drawWidth, display->drawHeight);
     widgetManager->width = area.width + 2 * area.x;
     widgetManager->height = area.height + 2 * area.y;
     widgetManager->widgetSpaceRect = area;
@@ -509,18 +509,18 @@ void QuibAppBase::TakeDisplayRefreshRate()
 {
     if (!display)
         return;
-    timing_.TakeDisplayRefresh(display->refreshRate, display->FrameIntervalMs());
-    if (demo_.Recording())
-        RecordDemoScreenMode(screen_.WindowedWanted(), timing_.RefreshRate());
+    timing.TakeDisplayRefresh(display->refreshRate, display->FrameIntervalMs());
+    if (demo.Recording())
+        RecordDemoScreenMode(screen.WindowedWanted(), timing.RefreshRate());
 }
 
-bool QuibAppBase::ScreenSaverFilter(Window& window, uint32_t message, WPARAM wParam, LPARAM lParam, LPARAM& result)
+bool QuibAppBase::ScreenSaverFilter(Window& target, uint32_t message, WPARAM wParam, LPARAM lParam, LPARAM& result)
 {
     result = 0;
-    switch (window_.FilterScreenSaverInput(message, wParam, lParam, &window == mainWindow.get(), GetTickCount())) {
+    switch (window.FilterScreenSaverInput(message, wParam, lParam, &target == mainWindow.get(), GetTickCount())) {
     case ScreenSaverInput::Pass: return false;
     case ScreenSaverInput::Swallow: return true;
-    case ScreenSaverInput::Ends: window.System().PostMessage(&window, WM_CLOSE); return true;
+    case ScreenSaverInput::Ends: target.System().PostMessage(&target, WM_CLOSE); return true;
     }
     return false;
 }

@@ -30,8 +30,8 @@ std::string Narrow(std::u16string_view text)
 
 const std::u16string* FindAttribute(const XMLElement& element, const char16_t* name)
 {
-    const auto it = element.mAttributes.find(name);
-    return it == element.mAttributes.end() ? nullptr : &it->second;
+    const auto it = element.attributes.find(name);
+    return it == element.attributes.end() ? nullptr : &it->second;
 }
 
 bool HasAttribute(const XMLElement& element, const char16_t* name)
@@ -236,8 +236,8 @@ bool ResourceManager::RecordError(const std::string& text)
     hasFailed = true;
     errorText = text;
     if (parser) {
-        if (parser->mLineNum > 0)
-            errorText += StrFormat(" on Line %d", parser->mLineNum);
+        if (parser->lineNum > 0)
+            errorText += StrFormat(" on Line %d", parser->lineNum);
         if (!parser->GetFileName().empty())
             errorText += " in File '" + parser->GetFileName() + "'";
     }
@@ -263,7 +263,7 @@ bool ResourceManager::ParseManifest(const std::string& fileName)
     parser = new XMLParser();
     // Comments are handed out, so that one inside a resource element is
     // found like any other stray element.
-    parser->mAllowComments = true;
+    parser->allowComments = true;
     if (!parser->OpenFile(fileName)) {
         delete parser;
         parser = nullptr;
@@ -274,13 +274,13 @@ bool ResourceManager::ParseManifest(const std::string& fileName)
     for (;;) {
         if (!parser->NextElement(&element)) {
             // An empty document, or one that breaks before its root.
-            if (parser->mHasFailed)
+            if (parser->hasFailed)
                 RecordError(Narrow(parser->GetErrorText()));
             RecordError("Expecting ResourceManifest tag");
             break;
         }
-        if (element.mType == XMLElement::TYPE_START) {
-            if (element.mValue != u"ResourceManifest")
+        if (element.type == XMLElement::TYPE_START) {
+            if (element.value != u"ResourceManifest")
                 RecordError("Expecting ResourceManifest tag");
             break;
         }
@@ -288,7 +288,7 @@ bool ResourceManager::ParseManifest(const std::string& fileName)
 
     if (!hasFailed)
         ParseResourcesGroup();
-    if (parser->mHasFailed)
+    if (parser->hasFailed)
         RecordError(Narrow(parser->GetErrorText()));
     delete parser;
     parser = nullptr;
@@ -298,10 +298,10 @@ bool ResourceManager::ParseManifest(const std::string& fileName)
 bool ResourceManager::ParseResourcesGroup()
 {
     XMLElement element;
-    while (parser && !parser->mHasFailed && parser->NextElement(&element)) {
-        if (element.mType == XMLElement::TYPE_START) {
-            if (element.mValue != u"Resources") {
-                RecordError("Invalid Section '" + Narrow(element.mValue) + "'");
+    while (parser && !parser->hasFailed && parser->NextElement(&element)) {
+        if (element.type == XMLElement::TYPE_START) {
+            if (element.value != u"Resources") {
+                RecordError("Invalid Section '" + Narrow(element.value) + "'");
                 break;
             }
             currentGroup = AttributeText(element, u"id");
@@ -312,8 +312,8 @@ bool ResourceManager::ParseResourcesGroup()
             }
             if (!ParseResources())
                 break;
-        } else if (element.mType == XMLElement::TYPE_TEXT) {
-            RecordError("Element Not Expected '" + Narrow(element.mValue) + "'");
+        } else if (element.type == XMLElement::TYPE_TEXT) {
+            RecordError("Element Not Expected '" + Narrow(element.value) + "'");
             break;
         }
     }
@@ -326,34 +326,34 @@ bool ResourceManager::ParseResources()
     for (;;) {
         if (!parser->NextElement(&element)) {
             // A document that ends inside a group is cut short.
-            if (!parser->mHasFailed)
+            if (!parser->hasFailed)
                 RecordError("Unexpected End of File");
             return false;
         }
-        if (element.mType == XMLElement::TYPE_START) {
+        if (element.type == XMLElement::TYPE_START) {
             bool ok;
-            if (element.mValue == u"Image")
+            if (element.value == u"Image")
                 ok = ParseImageResource(element);
-            else if (element.mValue == u"Sound")
+            else if (element.value == u"Sound")
                 ok = ParseSoundResource(element);
-            else if (element.mValue == u"Font")
+            else if (element.value == u"Font")
                 ok = ParseFontResource(element);
-            else if (element.mValue == u"SetDefaults")
+            else if (element.value == u"SetDefaults")
                 ok = ParseSetDefaults(element);
             else
-                return RecordError("Invalid Section '" + Narrow(element.mValue) + "'");
+                return RecordError("Invalid Section '" + Narrow(element.value) + "'");
             if (!ok)
                 return false;
             if (!parser->NextElement(&element)) {
-                if (!parser->mHasFailed)
+                if (!parser->hasFailed)
                     RecordError("Unexpected End of File");
                 return false;
             }
-            if (element.mType != XMLElement::TYPE_END)
+            if (element.type != XMLElement::TYPE_END)
                 return RecordError("Unexpected element found.");
-        } else if (element.mType == XMLElement::TYPE_TEXT) {
-            return RecordError("Element Not Expected '" + Narrow(element.mValue) + "'");
-        } else if (element.mType == XMLElement::TYPE_END) {
+        } else if (element.type == XMLElement::TYPE_TEXT) {
+            return RecordError("Element Not Expected '" + Narrow(element.value) + "'");
+        } else if (element.type == XMLElement::TYPE_END) {
             return true;
         }
     }
@@ -364,7 +364,7 @@ bool ResourceManager::ParseCommonResource(const XMLElement& element, BaseRes* re
     const std::string path = AttributeText(element, u"path");
     if (path.empty())
         return RecordError("No path specified.");
-    res->attributes = element.mAttributes;
+    res->attributes = element.attributes;
     if (path[0] == '!') {
         res->path = path;
         res->program = path == "!program";
@@ -377,7 +377,7 @@ bool ResourceManager::ParseCommonResource(const XMLElement& element, BaseRes* re
         res->id = defaultIdPrefix + BaseNameOf(res->path);
     res->group = currentGroup;
     if (parser) {
-        res->manifestLine = parser->mLineNum;
+        res->manifestLine = parser->lineNum;
         res->manifestFile = parser->GetFileName();
     }
     if (map.count(res->id))

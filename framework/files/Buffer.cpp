@@ -7,53 +7,53 @@ namespace Quib {
 
 void Buffer::Clear()
 {
-    mData.clear();
-    mDataBitSize = 0;
-    mReadBitPos = 0;
-    mWriteBitPos = 0;
+    data.clear();
+    dataBitSize = 0;
+    readBitPos = 0;
+    writeBitPos = 0;
 }
 
 void Buffer::SetReadPosition(int32_t bit)
 {
-    mReadBitPos = std::clamp(bit, 0, mDataBitSize);
+    readBitPos = std::clamp(bit, 0, dataBitSize);
 }
 
-void Buffer::Assign(const uint8_t* data, size_t size, int64_t bitLength)
+void Buffer::Assign(const uint8_t* bytes, size_t size, int64_t bitLength)
 {
     constexpr int64_t kMaxBits = int64_t(INT32_MAX) - 7; // keeps (bits + 7) / 8 in range
     bitLength = std::clamp<int64_t>(bitLength, 0, std::min<int64_t>(int64_t(size) * 8, kMaxBits));
-    mData.assign(data, data + (bitLength + 7) / 8);
+    data.assign(bytes, bytes + (bitLength + 7) / 8);
     if (bitLength % 8 != 0)
-        mData.back() &= uint8_t((1u << (bitLength % 8)) - 1);
-    mDataBitSize = int32_t(bitLength);
-    mWriteBitPos = mDataBitSize;
-    mReadBitPos = 0;
+        data.back() &= uint8_t((1u << (bitLength % 8)) - 1);
+    dataBitSize = int32_t(bitLength);
+    writeBitPos = dataBitSize;
+    readBitPos = 0;
 }
 
 void Buffer::WriteNumBits(int32_t value, int count)
 {
     count = std::clamp(count, 0, 32);
     for (int i = 0; i < count; ++i) {
-        if (mWriteBitPos % 8 == 0)
-            mData.push_back(0);
+        if (writeBitPos % 8 == 0)
+            data.push_back(0);
         if ((uint32_t(value) >> i) & 1)
-            mData[mWriteBitPos / 8] |= uint8_t(1 << (mWriteBitPos % 8));
-        ++mWriteBitPos;
+            data[writeBitPos / 8] |= uint8_t(1 << (writeBitPos % 8));
+        ++writeBitPos;
     }
-    mDataBitSize = std::max(mDataBitSize, mWriteBitPos);
+    dataBitSize = std::max(dataBitSize, writeBitPos);
 }
 
 void Buffer::WriteByte(uint8_t value)
 {
-    int shift = mWriteBitPos % 8;
+    int shift = writeBitPos % 8;
     if (shift == 0) {
-        mData.push_back(value);
+        data.push_back(value);
     } else {
-        mData[mWriteBitPos / 8] |= uint8_t(value << shift);
-        mData.push_back(uint8_t(value >> (8 - shift)));
+        data[writeBitPos / 8] |= uint8_t(value << shift);
+        data.push_back(uint8_t(value >> (8 - shift)));
     }
-    mWriteBitPos += 8;
-    mDataBitSize = std::max(mDataBitSize, mWriteBitPos);
+    writeBitPos += 8;
+    dataBitSize = std::max(dataBitSize, writeBitPos);
 }
 
 void Buffer::WriteBytes(const uint8_t* data, int length)
@@ -90,12 +90,12 @@ int32_t Buffer::ReadNumBits(int count, bool signExtend)
     uint32_t result = 0;
     bool lastBit = false;
     for (int i = 0; i < count; ++i) {
-        if (size_t(mReadBitPos / 8) >= mData.size())
+        if (size_t(readBitPos / 8) >= data.size())
             break;
-        lastBit = (mData[mReadBitPos / 8] >> (mReadBitPos % 8)) & 1;
+        lastBit = (data[readBitPos / 8] >> (readBitPos % 8)) & 1;
         if (lastBit)
             result |= 1u << i;
-        ++mReadBitPos;
+        ++readBitPos;
     }
     if (signExtend && lastBit && count < 32)
         result |= ~0u << count;
@@ -105,12 +105,12 @@ int32_t Buffer::ReadNumBits(int count, bool signExtend)
 uint8_t Buffer::ReadByte()
 {
     // An unaligned byte needs the following data byte too.
-    if (size_t((mReadBitPos + 7) / 8) >= mData.size())
+    if (size_t((readBitPos + 7) / 8) >= data.size())
         return 0;
-    int shift = mReadBitPos % 8;
-    size_t k = size_t(mReadBitPos / 8);
-    uint8_t result = shift == 0 ? mData[k] : uint8_t((mData[k] >> shift) | (mData[k + 1] << (8 - shift)));
-    mReadBitPos += 8;
+    int shift = readBitPos % 8;
+    size_t k = size_t(readBitPos / 8);
+    uint8_t result = shift == 0 ? data[k] : uint8_t((data[k] >> shift) | (data[k + 1] << (8 - shift)));
+    readBitPos += 8;
     return result;
 }
 

@@ -13,13 +13,13 @@ public:
     virtual ~Buffer() = default;
 
     void Clear();
-    const uint8_t* GetDataPtr() const { return mData.empty() ? nullptr : mData.data(); }
-    int32_t GetByteSize() const { return (mDataBitSize + 7) / 8; }
-    bool AtEnd() const { return mReadBitPos >= mDataBitSize; }
+    const uint8_t* GetDataPtr() const { return data.empty() ? nullptr : data.data(); }
+    int32_t GetByteSize() const { return (dataBitSize + 7) / 8; }
+    bool AtEnd() const { return readBitPos >= dataBitSize; }
     // Bits written: the stream's length.
-    int32_t GetBitLength() const { return mDataBitSize; }
+    int32_t GetBitLength() const { return dataBitSize; }
     // The next bit to read; moved back or on within 0 .. bit length.
-    int32_t GetReadPosition() const { return mReadBitPos; }
+    int32_t GetReadPosition() const { return readBitPos; }
     void SetReadPosition(int32_t bit);
     // The stream becomes the first bitLength bits of the bytes (at most all
     // of them; the bits above are cleared); reading starts at 0, writing
@@ -49,10 +49,10 @@ public:
     bool ReadBoolean();
 
 private:
-    std::vector<uint8_t> mData;
-    int32_t mDataBitSize = 0;
-    int32_t mReadBitPos = 0;
-    int32_t mWriteBitPos = 0;
+    std::vector<uint8_t> data;
+    int32_t dataBitSize = 0;
+    int32_t readBitPos = 0;
+    int32_t writeBitPos = 0;
 };
 
 } // namespace Quib

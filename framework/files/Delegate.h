@@ -10,24 +10,26 @@ class Delegate {
 public:
     Delegate() = default;
     template <class T>
-    Delegate(T* object, std::type_identity_t<void (T::*)()> method) : mObject(object)
+    Delegate(T* object, std::type_identity_t<void (T::*)()> memberFunction) : object(object)
     {
-        if (method) {
-            static_assert(sizeof(method) <= sizeof(mMethod));
-            new (mMethod) Method<T>{method};
-            mCall = [](void* o, const void* m) { (static_cast<T*>(o)->*static_cast<const Method<T>*>(m)->pointer)(); };
+        if (memberFunction) {
+            static_assert(sizeof(memberFunction) <= sizeof(method));
+            new (method) Method<T>{memberFunction};
+            call = [](void* o, const void* m) {
+                (static_cast<T*>(o)->*static_cast<const Method<T>*>(m)->pointer)();
+            };
         }
     }
 
-    bool IsEmpty() const { return mObject == nullptr && mCall == nullptr; }
+    bool IsEmpty() const { return object == nullptr && call == nullptr; }
     bool ToSafeBool() const { return !IsEmpty(); }
     explicit operator bool() const { return ToSafeBool(); }
 
     // Calls the function on the object; nothing when either is missing.
     void operator()() const
     {
-        if (mObject && mCall)
-            mCall(mObject, mMethod);
+        if (object && call)
+            call(object, method);
     }
     void Invoke() const { (*this)(); }
 
@@ -37,9 +39,9 @@ private:
         void (T::*pointer)();
     };
     struct Any {};
-    void* mObject = nullptr;
-    alignas(void (Any::*)()) unsigned char mMethod[sizeof(void (Any::*)()) * 2] = {};
-    void (*mCall)(void*, const void*) = nullptr;
+    void* object = nullptr;
+    alignas(void (Any::*)()) unsigned char method[sizeof(void (Any::*)()) * 2] = {};
+    void (*call)(void*, const void*) = nullptr;
 };
 
 } // namespace Quib

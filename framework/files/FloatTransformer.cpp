@@ -9,26 +9,26 @@ void FloatTransformerListener::OnValue(FloatTransformer*, float, int) {}
 
 void FloatTransformerListener::OnFinished(FloatTransformer*, int) {}
 
-FloatTransformer::FloatTransformer(int id) : mId(id) {}
+FloatTransformer::FloatTransformer(int id) : id(id) {}
 
 void FloatTransformer::AddListener(FloatTransformer* transformer, FloatTransformerListener* listener)
 {
     if (!transformer || !listener)
         return;
     transformer->AddReceiver(listener);
-    transformer->mListeners.push_back(listener);
+    transformer->listeners.push_back(listener);
 }
 
 bool FloatTransformer::OnReceiverDetached(MessageReceiver* receiver, bool deferred)
 {
-    auto it = std::find(mListeners.begin(), mListeners.end(), receiver);
-    if (it == mListeners.end())
+    auto it = std::find(listeners.begin(), listeners.end(), receiver);
+    if (it == listeners.end())
         return false;
-    if (deferred || mNotifying) {
+    if (deferred || notifying) {
         *it = nullptr;
-        mListenersDirty = true;
+        listenersDirty = true;
     } else {
-        mListeners.erase(it);
+        listeners.erase(it);
     }
     return true;
 }
@@ -37,24 +37,24 @@ float FloatTransformer::GetStartValue()
 {
     float value = 0.0f;
     bool finished = false;
-    Step(0.00001f, 0.0f, mParameter, value, finished);
+    Step(0.00001f, 0.0f, parameter, value, finished);
     return value;
 }
 
-float FloatTransformer::GetParameter() { return mParameter; }
+float FloatTransformer::GetParameter() { return parameter; }
 
 FloatTransformer* FloatTransformer::ReleaseSource(FloatTransformer* transformer)
 {
-    FloatTransformer* previous = mParameterSource;
-    if (transformer == mParameterSource)
-        mParameterSource = nullptr;
+    FloatTransformer* previous = parameterSource;
+    if (transformer == parameterSource)
+        parameterSource = nullptr;
     return previous;
 }
 
 void FloatTransformer::OnSourceValue(FloatTransformer* transformer, float value, int)
 {
-    if (transformer && transformer == mParameterSource)
-        mParameter = value;
+    if (transformer && transformer == parameterSource)
+        parameter = value;
 }
 
 bool FloatTransformer::Update(float elapsed, float accumulated)
@@ -65,23 +65,23 @@ bool FloatTransformer::Update(float elapsed, float accumulated)
     // Listeners may detach (or be destroyed) while they are told; their
     // entries are emptied then and swept below. The size is read anew so
     // listeners added meanwhile are told too.
-    bool wasNotifying = mNotifying;
-    mNotifying = true;
-    for (size_t i = 0; i < mListeners.size(); ++i)
-        if (auto* listener = static_cast<FloatTransformerListener*>(mListeners[i]))
-            listener->OnValue(this, value, mId);
+    bool wasNotifying = notifying;
+    notifying = true;
+    for (size_t i = 0; i < listeners.size(); ++i)
+        if (auto* listener = static_cast<FloatTransformerListener*>(listeners[i]))
+            listener->OnValue(this, value, id);
     if (finished)
-        for (size_t i = 0; i < mListeners.size(); ++i)
-            if (auto* listener = static_cast<FloatTransformerListener*>(mListeners[i]))
-                listener->OnFinished(this, mId);
-    mNotifying = wasNotifying;
-    if (mListenersDirty && !mNotifying) {
-        std::erase(mListeners, nullptr);
-        mListenersDirty = false;
+        for (size_t i = 0; i < listeners.size(); ++i)
+            if (auto* listener = static_cast<FloatTransformerListener*>(listeners[i]))
+                listener->OnFinished(this, id);
+    notifying = wasNotifying;
+    if (listenersDirty && !notifying) {
+        std::erase(listeners, nullptr);
+        listenersDirty = false;
     }
     // Also when the last listener left without deferral (it was destroyed):
     // a tween nobody hears would otherwise run for ever.
-    if (mListeners.empty())
+    if (listeners.empty())
         finished = true;
     return !finished;
 }
@@ -90,16 +90,16 @@ FloatTrLine::FloatTrLine(float startValue, float endValue, float duration, int i
     : FloatTransformer(id), start(startValue), end(endValue), current(startValue)
 {
     if (duration > 0.0f && std::isfinite(duration))
-        mParameter = (end - start) / duration;
+        parameter = (end - start) / duration;
     else
-        mInstant = true;
+        instant = true;
 }
 
 float FloatTrLine::GetStartValue() { return start; }
 
 void FloatTrLine::Step(float elapsed, float, float speed, float& value, bool& finished)
 {
-    if (mInstant) {
+    if (instant) {
         current = end;
         value = end;
         finished = true;

@@ -42,18 +42,18 @@ public:
     void OnValue(FloatTransformer* transformer, float value, int id) override { OnSourceValue(transformer, value, id); }
     void OnSourceValue(FloatTransformer* transformer, float value, int id);
 
-    int GetId() const { return mId; }
-    const std::vector<MessageReceiver*>& Listeners() const { return mListeners; }
+    int GetId() const { return id; }
+    const std::vector<MessageReceiver*>& Listeners() const { return listeners; }
 
 protected:
-    float mParameter = 0.0f;
-    FloatTransformer* mParameterSource = nullptr;
+    float parameter = 0.0f;
+    FloatTransformer* parameterSource = nullptr;
 
 private:
-    std::vector<MessageReceiver*> mListeners;
-    bool mListenersDirty = false;
-    bool mNotifying = false;
-    int mId;
+    std::vector<MessageReceiver*> listeners;
+    bool listenersDirty = false;
+    bool notifying = false;
+    int id;
 };
 
 // A straight line from start to end over a duration.
@@ -71,7 +71,7 @@ public:
     bool clamp = true;
 
 private:
-    bool mInstant = false;
+    bool instant = false;
 };
 
 // Moves `value` towards `target` by `step`; true once it is there.

@@ -42,24 +42,24 @@ std::string FileNamePart(std::string_view path)
 
 HtmlLogWriter::~HtmlLogWriter() { Close(); }
 
-bool HtmlLogWriter::Open(std::string_view path)
+bool HtmlLogWriter::Open(std::string_view filePath)
 {
-    if (mOpen)
+    if (open)
         return false;
-    std::string name = FileNamePart(path);
-    const std::string tries[] = {std::string(path), name, DocumentsFolder() + "\\" + name};
+    std::string name = FileNamePart(filePath);
+    const std::string tries[] = {std::string(filePath), name, DocumentsFolder() + "\\" + name};
     for (const std::string& attempt : tries) {
-        if (attempt.empty() || (attempt != path && name.empty()))
+        if (attempt.empty() || (attempt != filePath && name.empty()))
             continue;
-        mFile = OpenFile(attempt, "w");
-        if (mFile) {
-            mPath = ResolveExistingPath(attempt);
+        file = OpenFile(attempt, "w");
+        if (file) {
+            path = ResolveExistingPath(attempt);
             break;
         }
     }
-    if (!mFile)
+    if (!file)
         return false;
-    mOpen = true;
+    open = true;
     for (const char* part : kHead)
         Put(part);
     return true;
@@ -67,18 +67,18 @@ bool HtmlLogWriter::Open(std::string_view path)
 
 void HtmlLogWriter::Close()
 {
-    if (!mFile)
+    if (!file)
         return;
     Put("</body>");
-    std::fclose(mFile);
-    mFile = nullptr;
-    mOpen = false;
+    std::fclose(file);
+    file = nullptr;
+    open = false;
 }
 
 void HtmlLogWriter::Flush()
 {
-    if (mFile)
-        std::fflush(mFile);
+    if (file)
+        std::fflush(file);
 }
 
 std::string HtmlLogWriter::EscapeHtml(std::string_view text)
@@ -131,10 +131,10 @@ void HtmlLogWriter::Put(std::string_view text)
     while (start < text.size()) {
         size_t lf = text.find('\n', start);
         size_t end = lf == std::string_view::npos ? text.size() : lf;
-        std::fwrite(text.data() + start, 1, end - start, mFile);
+        std::fwrite(text.data() + start, 1, end - start, file);
         if (lf == std::string_view::npos)
             break;
-        std::fwrite("\r\n", 1, 2, mFile);
+        std::fwrite("\r\n", 1, 2, file);
         start = lf + 1;
     }
 }
@@ -160,7 +160,7 @@ void HtmlLogWriter::WriteEntry(std::string_view text, int flags) { WriteEntry(te
 
 void HtmlLogWriter::WriteEntry(std::string_view text, int flags, std::string_view debugText)
 {
-    if (!mOpen)
+    if (!open)
         return;
     text = CutEntry(text);
     debugText = CutEntry(debugText);

@@ -45,9 +45,9 @@ public:
     bool Open(std::string_view path);
     // Writes "</body>" and closes the file.
     void Close();
-    bool IsOpen() const { return mOpen; }
+    bool IsOpen() const { return open; }
     // The path of the file actually created.
-    const std::string& Path() const { return mPath; }
+    const std::string& Path() const { return path; }
 
     // One entry (nothing while closed); the text is written as it stands,
     // cut to 1023 characters (never inside an escape such as "&amp;") and
@@ -66,9 +66,9 @@ private:
     // Writes text, every "\n" as CR LF.
     void Put(std::string_view text);
 
-    FILE* mFile = nullptr;
-    bool mOpen = false;
-    std::string mPath;
+    FILE* file = nullptr;
+    bool open = false;
+    std::string path;
 };
 
 } // namespace Quib

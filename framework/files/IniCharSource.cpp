@@ -2,46 +2,46 @@
 
 namespace Quib {
 
-void IniCharSource::Start(bool wide)
+void IniCharSource::Start(bool wideText)
 {
-    mWide = wide;
-    mHeld = false;
-    if (!wide)
+    wide = wideText;
+    held = false;
+    if (!wideText)
         return;
     uint16_t first;
     if (Next(first) && first != 0xFEFF) {
-        mHeld = true;
-        mHeldChar = first;
+        held = true;
+        heldChar = first;
     }
 }
 
 bool IniCharSource::NextByte(uint8_t& b)
 {
-    if (mPos == mLen) {
-        if (mEnded)
+    if (pos == len) {
+        if (ended)
             return false;
-        mPos = 0;
-        mLen = ReadBytes(mBuffer, sizeof mBuffer);
-        if (mLen == 0) {
-            mEnded = true;
+        pos = 0;
+        len = ReadBytes(buffer, sizeof buffer);
+        if (len == 0) {
+            ended = true;
             return false;
         }
     }
-    b = mBuffer[mPos++];
+    b = buffer[pos++];
     return true;
 }
 
 bool IniCharSource::Next(uint16_t& c)
 {
-    if (mHeld) {
-        mHeld = false;
-        c = mHeldChar;
+    if (held) {
+        held = false;
+        c = heldChar;
         return true;
     }
     uint8_t lo;
     if (!NextByte(lo))
         return false;
-    if (!mWide) {
+    if (!wide) {
         c = lo;
         return true;
     }

@@ -24,13 +24,13 @@ protected:
 private:
     bool NextByte(uint8_t& b);
 
-    bool mWide = false;
-    bool mHeld = false;  // a first character read while looking for the mark
-    uint16_t mHeldChar = 0;
-    uint8_t mBuffer[4096];
-    size_t mPos = 0;
-    size_t mLen = 0;
-    bool mEnded = false;
+    bool wide = false;
+    bool held = false;  // a first character read while looking for the mark
+    uint16_t heldChar = 0;
+    uint8_t buffer[4096];
+    size_t pos = 0;
+    size_t len = 0;
+    bool ended = false;
 };
 
 } // namespace Quib

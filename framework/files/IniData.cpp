@@ -11,7 +11,7 @@ namespace {
 // The values left from the cursor (none when it ran past the end).
 size_t ValuesLeft(const IniDataKey& key)
 {
-    return key.mCursor < key.mValues.size() ? key.mValues.size() - key.mCursor : 0;
+    return key.cursor < key.values.size() ? key.values.size() - key.cursor : 0;
 }
 
 // The current key of a section after selecting `key` (when not empty).
@@ -21,7 +21,7 @@ IniDataKey* KeyFor(IniDataSection* section, const std::string& key)
         return nullptr;
     if (!key.empty())
         IniData::SelectKey(section, key);
-    return section->mCurrentKey;
+    return section->currentKey;
 }
 
 } // namespace
@@ -41,13 +41,13 @@ IniData::IniData() = default;
 
 IniData::~IniData()
 {
-    if (mSaveOnDestroy)
-        WriteFile(mFileName);
+    if (saveOnDestroy)
+        WriteFile(fileName);
 }
 
 void IniData::LoadFile(const std::string& path)
 {
-    mFileName = path;
+    fileName = path;
     std::string text = PakReadWholeFile(path);
     if (text.empty())
         return;
@@ -89,90 +89,90 @@ void IniData::SelectSectionLower(const std::string& name) { SelectSection(String
 
 IniDataSection* IniData::SelectSection(const std::string& name)
 {
-    IniDataSection*& section = mSectionIndex[name];
+    IniDataSection*& section = sectionIndex[name];
     if (!section) {
-        section = &mSections.emplace_back();
-        section->mName = name;
+        section = &sections.emplace_back();
+        section->name = name;
     }
-    mCurrentSection = section;
-    return mCurrentSection;
+    currentSection = section;
+    return currentSection;
 }
 
 void IniData::AddKeyValue(const std::string& keyName, const std::string& valueText)
 {
-    if (!mCurrentSection)
+    if (!currentSection)
         return;
     std::string name = StringToLower(TrimSpaces(keyName));
-    IniDataKey*& key = mCurrentSection->mKeyIndex[name];
+    IniDataKey*& key = currentSection->keyIndex[name];
     if (!key) {
-        key = &mCurrentSection->mKeys.emplace_back();
-        key->mName = name;
+        key = &currentSection->keys.emplace_back();
+        key->name = name;
     }
-    SplitCommaTrimmed(valueText, key->mValues);
-    mCurrentSection->mCurrentKey = key;
+    SplitCommaTrimmed(valueText, key->values);
+    currentSection->currentKey = key;
 }
 
 void IniData::GetSectionNames(std::vector<std::string>& names) const
 {
-    for (const IniDataSection& section : mSections)
-        names.push_back(section.mName);
+    for (const IniDataSection& section : sections)
+        names.push_back(section.name);
 }
 
 void IniData::GetKeyNames(const std::string& section, std::vector<std::string>& names)
 {
     if (!section.empty())
         SelectSectionLower(section);
-    if (!mCurrentSection)
+    if (!currentSection)
         return;
-    for (const IniDataKey& key : mCurrentSection->mKeys)
-        names.push_back(key.mName);
+    for (const IniDataKey& key : currentSection->keys)
+        names.push_back(key.name);
 }
 
 std::string IniData::GetString(const std::string& section, const std::string& key)
 {
     if (!section.empty())
         SelectSectionLower(section);
-    if (!mCurrentSection)
+    if (!currentSection)
         return std::string();
-    SelectKey(mCurrentSection, StringToLower(key));
-    IniDataKey* current = mCurrentSection->mCurrentKey;
-    return current ? JoinStrings(current->mValues, ",") : std::string();
+    SelectKey(currentSection, StringToLower(key));
+    IniDataKey* current = currentSection->currentKey;
+    return current ? JoinStrings(current->values, ",") : std::string();
 }
 
 std::string IniData::GetStringDefault(const std::string& section, const std::string& key, const std::string& def)
 {
     if (!section.empty())
         SelectSectionLower(section);
-    IniDataKey* current = KeyFor(mCurrentSection, StringToLower(key));
+    IniDataKey* current = KeyFor(currentSection, StringToLower(key));
     if (!current || ValuesLeft(*current) == 0)
         return def;
-    return current->mValues[current->mCursor++];
+    return current->values[current->cursor++];
 }
 
 void IniData::GetValues(std::vector<std::string>& values, const std::string& key, const std::string& section)
 {
     if (!section.empty())
         SelectSectionLower(section);
-    IniDataKey* current = KeyFor(mCurrentSection, StringToLower(key));
+    IniDataKey* current = KeyFor(currentSection, StringToLower(key));
     if (current)
-        values = current->mValues;
+        values = current->values;
 }
 
-bool IniData::WriteFile(const std::string& fileName)
+bool IniData::WriteFile(const std::string& path)
 {
     std::string text;
-    for (const IniDataSection& section : mSections) {
+    for (const IniDataSection& section : sections) {
         // A name holding "]" cannot be closed by one: "][name" reads back
         // as the whole rest of the line.
-        if (section.mName.find(']') == std::string::npos)
-            text += "[" + section.mName + "]\r\n";
+        if (section.name.find(']') == std::string::npos)
+            text += "[" + section.name + "]\r\n";
         else
-            text += "][" + section.mName + "\r\n";
-        for (const IniDataKey& key : section.mKeys)
-            text += key.mName + " = " + JoinStrings(key.mValues, ",") + "\r\n";
+            text += "][" + section.name + "\r\n";
+        for (const IniDataKey& key : section.keys)
+            text += key.name + " = " + JoinStrings(key.values, ",") + "\r\n";
         text += "\r\n";
     }
-    AtomicFileWriter writer(fileName.empty() ? mFileName : fileName);
+    AtomicFileWriter writer(path.empty() ? fileName : path);
     return writer.Write(text) && writer.Commit();
 }
 
@@ -180,10 +180,10 @@ void IniData::SelectKey(IniDataSection* section, const std::string& key)
 {
     if (!section)
         return;
-    auto found = section->mKeyIndex.find(key);
-    section->mCurrentKey = found == section->mKeyIndex.end() ? nullptr : found->second;
-    if (section->mCurrentKey)
-        section->mCurrentKey->mCursor = 0;
+    auto found = section->keyIndex.find(key);
+    section->currentKey = found == section->keyIndex.end() ? nullptr : found->second;
+    if (section->currentKey)
+        section->currentKey->cursor = 0;
 }
 
 int IniData::NextInt(IniDataSection* section, const std::string& key, int def, int index)
@@ -192,10 +192,10 @@ int IniData::NextInt(IniDataSection* section, const std::string& key, int def, i
     if (!current)
         return def;
     if (index != -1)
-        current->mCursor = unsigned(index);
+        current->cursor = unsigned(index);
     if (ValuesLeft(*current) == 0)
         return def;
-    return StringToIntAtoi(current->mValues[current->mCursor++]);
+    return StringToIntAtoi(current->values[current->cursor++]);
 }
 
 float IniData::NextFloat(IniDataSection* section, const std::string& key, float def)
@@ -203,7 +203,7 @@ float IniData::NextFloat(IniDataSection* section, const std::string& key, float 
     IniDataKey* current = KeyFor(section, key);
     if (!current || ValuesLeft(*current) == 0)
         return def;
-    return float(ParseDoubleC(current->mValues[current->mCursor++]));
+    return float(ParseDoubleC(current->values[current->cursor++]));
 }
 
 int32_t IniData::ReadHex(IniDataSection* section, const std::string& key, int32_t def)
@@ -212,7 +212,7 @@ int32_t IniData::ReadHex(IniDataSection* section, const std::string& key, int32_
     if (!current || ValuesLeft(*current) == 0)
         return def;
     uint32_t result = 0;
-    for (char c : current->mValues[current->mCursor++])
+    for (char c : current->values[current->cursor++])
         result = (result << 4) + HexDigitValue(uint8_t(c));
     return int32_t(result);
 }
@@ -223,8 +223,8 @@ Point IniData::ReadPoint(IniDataSection* section, const std::string& key, const 
     if (!current || ValuesLeft(*current) < 2)
         return def;
     Point p = def;
-    p.x = StringToIntAtoi(current->mValues[current->mCursor++]);
-    p.y = StringToIntAtoi(current->mValues[current->mCursor++]);
+    p.x = StringToIntAtoi(current->values[current->cursor++]);
+    p.y = StringToIntAtoi(current->values[current->cursor++]);
     return p;
 }
 
@@ -234,10 +234,10 @@ Rect IniData::ReadRect(IniDataSection* section, const std::string& key, const Re
     if (!current || ValuesLeft(*current) < 4)
         return def;
     Rect r = def;
-    r.x = StringToIntAtoi(current->mValues[current->mCursor++]);
-    r.y = StringToIntAtoi(current->mValues[current->mCursor++]);
-    r.width = StringToIntAtoi(current->mValues[current->mCursor++]);
-    r.height = StringToIntAtoi(current->mValues[current->mCursor++]);
+    r.x = StringToIntAtoi(current->values[current->cursor++]);
+    r.y = StringToIntAtoi(current->values[current->cursor++]);
+    r.width = StringToIntAtoi(current->values[current->cursor++]);
+    r.height = StringToIntAtoi(current->values[current->cursor++]);
     return r;
 }
 

@@ -14,24 +14,24 @@ namespace Quib {
 
 class IniDataKey {
 public:
-    std::string mName;
+    std::string name;
     // Never empty once the key was read from a line.
-    std::vector<std::string> mValues;
+    std::vector<std::string> values;
     // Index of the next value handed out.
-    unsigned mCursor = 0;
+    unsigned cursor = 0;
 };
 
 class IniDataSection {
 public:
-    std::string mName;
+    std::string name;
     // A deque: keys stay where they are when more are added.
-    std::deque<IniDataKey> mKeys;
-    IniDataKey* mCurrentKey = nullptr;
+    std::deque<IniDataKey> keys;
+    IniDataKey* currentKey = nullptr;
 
 private:
     friend class IniData;
     // The keys by name, so that a long file loads in linear time.
-    std::unordered_map<std::string, IniDataKey*> mKeyIndex;
+    std::unordered_map<std::string, IniDataKey*> keyIndex;
 };
 
 // Plain settings file: the whole text lower-cased, [sections] of
@@ -52,7 +52,7 @@ public:
 
     // The named section (expected in lower case), appended when missing.
     IniDataSection* SelectSection(const std::string& name);
-    IniDataSection* GetCurrentSection() const { return mCurrentSection; }
+    IniDataSection* GetCurrentSection() const { return currentSection; }
 
     void GetSectionNames(std::vector<std::string>& names) const;
     void GetKeyNames(const std::string& section, std::vector<std::string>& names);
@@ -74,18 +74,18 @@ public:
     static Point ReadPoint(IniDataSection* section, const std::string& key, const Point& def);
     static Rect ReadRect(IniDataSection* section, const std::string& key, const Rect& def);
 
-    std::string mFileName;
-    // Written back to mFileName on destruction when set.
-    bool mSaveOnDestroy = false;
+    std::string fileName;
+    // Written back to fileName on destruction when set.
+    bool saveOnDestroy = false;
 
 private:
     void AddKeyValue(const std::string& key, const std::string& valueText);
     void SelectSectionLower(const std::string& name);
 
     // A deque: sections stay where they are when more are added.
-    std::deque<IniDataSection> mSections;
-    std::unordered_map<std::string, IniDataSection*> mSectionIndex;
-    IniDataSection* mCurrentSection = nullptr;
+    std::deque<IniDataSection> sections;
+    std::unordered_map<std::string, IniDataSection*> sectionIndex;
+    IniDataSection* currentSection = nullptr;
 };
 
 // The values with the separator between them and nothing after the last.

@@ -64,8 +64,9 @@ template <class CharT> auto BasicIniSection<CharT>::FindKey(const String& keyNam
 // ---- IniIterator ----
 
 template <class CharT>
-BasicIniIterator<CharT>::BasicIniIterator(Document* doc, int32_t state, int32_t mask, int32_t section, int32_t entry)
-    : mDoc(doc), mState(state), mMask(mask), mSection(section), mEntry(entry)
+BasicIniIterator<CharT>::BasicIniIterator(Document* doc, int32_t state, int32_t mask, int32_t section,
+                                          int32_t entry)
+    : doc(doc), state(state), mask(mask), section(section), entry(entry)
 {
     Load();
 }
@@ -73,65 +74,65 @@ BasicIniIterator<CharT>::BasicIniIterator(Document* doc, int32_t state, int32_t 
 template <class CharT> BasicIniIterator<CharT> BasicIniIterator<CharT>::BeginMasked(Document& doc, int32_t mask)
 {
     BasicIniIterator it = doc.Begin(true);
-    it.mMask = mask;
-    if (it.mState != INI_NONE && !(it.mState & mask))
+    it.mask = mask;
+    if (it.state != INI_NONE && !(it.state & mask))
         it.Advance();
     return it;
 }
 
 template <class CharT> void BasicIniIterator<CharT>::Load()
 {
-    mName = nullptr;
-    mValue = nullptr;
-    Section* section = mDoc ? mDoc->SectionAt(mSection) : nullptr;
-    if (!section || mState == INI_NONE)
+    name = nullptr;
+    value = nullptr;
+    Section* currentSection = doc ? doc->SectionAt(section) : nullptr;
+    if (!currentSection || state == INI_NONE)
         return;
-    if (mState == INI_SECTION) {
-        mName = &section->name;
+    if (state == INI_SECTION) {
+        name = &currentSection->name;
         return;
     }
-    if (mEntry < 0 || size_t(mEntry) >= section->order.size())
+    if (entry < 0 || size_t(entry) >= currentSection->order.size())
         return;
-    Entry& entry = *section->order[size_t(mEntry)];
-    mName = &entry.name;
-    if (entry.kind == INI_KEY)
-        mValue = &entry.value;
+    Entry& currentEntry = *currentSection->order[size_t(entry)];
+    name = &currentEntry.name;
+    if (currentEntry.kind == INI_KEY)
+        value = &currentEntry.value;
 }
 
 template <class CharT> void BasicIniIterator<CharT>::Advance()
 {
-    if (!mDoc) {
-        mState = INI_NONE;
+    if (!doc) {
+        state = INI_NONE;
         return;
     }
-    while (mState != INI_NONE) {
-        Section* section = mDoc->SectionAt(mSection);
+    while (state != INI_NONE) {
+        Section* currentSection = doc->SectionAt(section);
         bool nextSection = true;
-        if (section) {
-            if (mState == INI_SECTION) {
-                if (!section->order.empty() && (mMask & (INI_KEY | INI_COMMENT))) {
-                    mEntry = 0;
-                    mState = section->order[0]->kind;
+        if (currentSection) {
+            if (state == INI_SECTION) {
+                if (!currentSection->order.empty() && (mask & (INI_KEY | INI_COMMENT))) {
+                    entry = 0;
+                    state = currentSection->order[0]->kind;
                     nextSection = false;
                 }
-            } else if (mEntry + 1 >= 0 && size_t(mEntry + 1) < section->order.size()) {
-                ++mEntry;
-                mState = section->order[size_t(mEntry)]->kind;
+            } else if (entry + 1 >= 0 && size_t(entry + 1) < currentSection->order.size()) {
+                ++entry;
+                state = currentSection->order[size_t(entry)]->kind;
                 nextSection = false;
             }
         }
         if (nextSection) {
-            if (section && mSection + 1 < mDoc->SectionCount() && !(mMask & INI_IN_SECTION)) {
-                ++mSection;
-                mEntry = 0;
-                mState = INI_SECTION;
+            if (currentSection && section + 1 < doc->SectionCount() && !(mask & INI_IN_SECTION)) {
+                ++section;
+                entry = 0;
+                state = INI_SECTION;
             } else {
-                mState = INI_NONE;
-                mSection = 0;
-                mEntry = 0;
+                state = INI_NONE;
+                section = 0;
+                entry = 0;
             }
         }
-        if (mState & mMask)
+        if (state & mask)
             break;
     }
     Load();
@@ -139,19 +140,19 @@ template <class CharT> void BasicIniIterator<CharT>::Advance()
 
 template <class CharT> auto BasicIniIterator<CharT>::Name() const -> const String&
 {
-    return mName ? *mName : EmptyString<CharT>();
+    return name ? *name : EmptyString<CharT>();
 }
 
 template <class CharT> auto BasicIniIterator<CharT>::Value() const -> const String&
 {
-    return mValue ? *mValue : EmptyString<CharT>();
+    return value ? *value : EmptyString<CharT>();
 }
 
-template <class CharT> bool BasicIniIterator<CharT>::SetValue(String value)
+template <class CharT> bool BasicIniIterator<CharT>::SetValue(String text)
 {
-    if (!mValue)
+    if (!value)
         return false;
-    *mValue = std::move(value);
+    *value = std::move(text);
     return true;
 }
 
@@ -159,13 +160,13 @@ template <class CharT> bool BasicIniIterator<CharT>::SetValue(String value)
 
 template <class CharT> void BasicIniDocument<CharT>::Clear()
 {
-    mByName.clear();
-    mOrder.clear();
+    byName.clear();
+    order.clear();
 }
 
 template <class CharT> auto BasicIniDocument<CharT>::Begin(bool atFirst) -> Iterator
 {
-    if (atFirst && !mOrder.empty())
+    if (atFirst && !order.empty())
         return Iterator(this, INI_SECTION, INI_SECTION | INI_KEY | INI_COMMENT, 0, 0);
     return Iterator(this, INI_NONE, INI_SECTION | INI_KEY | INI_COMMENT, 0, 0);
 }
@@ -178,8 +179,8 @@ template <class CharT> auto BasicIniDocument<CharT>::End() -> const Iterator&
 
 template <class CharT> auto BasicIniDocument<CharT>::FindSectionRecord(const String& name) const -> Section*
 {
-    auto it = mByName.find(name);
-    return it == mByName.end() ? nullptr : it->second;
+    auto it = byName.find(name);
+    return it == byName.end() ? nullptr : it->second;
 }
 
 template <class CharT> auto BasicIniDocument<CharT>::FindSection(const String& name) -> Iterator
@@ -201,20 +202,20 @@ template <class CharT> auto BasicIniDocument<CharT>::FindKey(const String& secti
 
 template <class CharT> bool BasicIniDocument<CharT>::EraseSection(const String& name)
 {
-    auto found = mByName.find(name);
-    if (found == mByName.end())
+    auto found = byName.find(name);
+    if (found == byName.end())
         return false;
     const size_t index = size_t(found->second->index);
-    mByName.erase(found);
-    mOrder.erase(mOrder.begin() + std::ptrdiff_t(index));
+    byName.erase(found);
+    order.erase(order.begin() + std::ptrdiff_t(index));
     RenumberSections(index);
     return true;
 }
 
 template <class CharT> void BasicIniDocument<CharT>::RenumberSections(size_t from)
 {
-    for (size_t i = from; i < mOrder.size(); ++i)
-        mOrder[i]->index = int32_t(i);
+    for (size_t i = from; i < order.size(); ++i)
+        order[i]->index = int32_t(i);
 }
 
 template <class CharT> auto BasicIniDocument<CharT>::InsertSectionAt(const String& name, size_t index) -> Section*
@@ -222,8 +223,8 @@ template <class CharT> auto BasicIniDocument<CharT>::InsertSectionAt(const Strin
     auto section = std::make_unique<Section>();
     section->name = name;
     Section* raw = section.get();
-    mOrder.insert(mOrder.begin() + std::ptrdiff_t(index), std::move(section));
-    mByName.emplace(name, raw);
+    order.insert(order.begin() + std::ptrdiff_t(index), std::move(section));
+    byName.emplace(name, raw);
     RenumberSections(index);
     return raw;
 }
@@ -233,14 +234,14 @@ auto BasicIniDocument<CharT>::InsertSection(const String& name, const Iterator& 
 {
     if (Section* existing = FindSectionRecord(name))
         return {Iterator(this, INI_SECTION, INI_SECTION | INI_KEY | INI_COMMENT, existing->index, 0), false};
-    size_t index = mOrder.size();
+    size_t index = order.size();
     if (name.empty()) {
         index = 0;
     } else if (position.State() != INI_NONE && position.SectionIndex() >= 0 &&
                position.SectionIndex() < SectionCount()) {
         index = size_t(position.SectionIndex());
         // Nothing goes before the unnamed section.
-        if (index == 0 && mOrder[0]->name.empty())
+        if (index == 0 && order[0]->name.empty())
             index = 1;
     }
     Section* section = InsertSectionAt(name, index);
@@ -280,21 +281,21 @@ auto BasicIniDocument<CharT>::InsertEntry(const Entry& entry, const Iterator& po
     const int32_t state = position.State();
     const int32_t k = position.SectionIndex();
     if (state == INI_NONE || k < 0 || k >= SectionCount()) {
-        if (mOrder.empty())
+        if (order.empty())
             InsertSectionAt(String(), 0);
-        section = mOrder.back().get();
+        section = order.back().get();
         place = section->order.size();
     } else if (state == INI_SECTION) {
         if (k > 0) {
-            section = mOrder[size_t(k - 1)].get();
+            section = order[size_t(k - 1)].get();
         } else {
-            if (!mOrder[0]->name.empty())
+            if (!order[0]->name.empty())
                 InsertSectionAt(String(), 0);
-            section = mOrder[0].get();
+            section = order[0].get();
         }
         place = section->order.size();
     } else {
-        section = mOrder[size_t(k)].get();
+        section = order[size_t(k)].get();
         place = size_t(std::max(position.EntryIndex(), 0));
     }
     auto [added, inserted] = InsertEntryAt(*section, place, entry);

@@ -93,19 +93,19 @@ public:
     // Equal when state, section index and entry index are equal.
     bool operator==(const BasicIniIterator& o) const
     {
-        return mState == o.mState && mSection == o.mSection && mEntry == o.mEntry;
+        return state == o.state && section == o.section && entry == o.entry;
     }
     bool operator!=(const BasicIniIterator& o) const { return !(*this == o); }
     void Assign(const BasicIniIterator& o) { *this = o; }
     // Sets the name and value references from the state and indices.
     void Load();
 
-    int32_t State() const { return mState; }
-    int32_t Mask() const { return mMask; }
-    void SetMask(int32_t mask) { mMask = mask; }
-    int32_t SectionIndex() const { return mSection; }
-    int32_t EntryIndex() const { return mEntry; }
-    Document* GetDocument() const { return mDoc; }
+    int32_t State() const { return state; }
+    int32_t Mask() const { return mask; }
+    void SetMask(int32_t newMask) { mask = newMask; }
+    int32_t SectionIndex() const { return section; }
+    int32_t EntryIndex() const { return entry; }
+    Document* GetDocument() const { return doc; }
 
     // Section name at a section, entry name otherwise; empty at the end.
     const String& Name() const;
@@ -115,13 +115,13 @@ public:
     bool SetValue(String value);
 
 protected:
-    Document* mDoc = nullptr;
-    int32_t mState = INI_NONE;
-    String* mName = nullptr;
-    String* mValue = nullptr;
-    int32_t mMask = INI_SECTION | INI_KEY | INI_COMMENT;
-    int32_t mSection = 0;
-    int32_t mEntry = 0;
+    Document* doc = nullptr;
+    int32_t state = INI_NONE;
+    String* name = nullptr;
+    String* value = nullptr;
+    int32_t mask = INI_SECTION | INI_KEY | INI_COMMENT;
+    int32_t section = 0;
+    int32_t entry = 0;
 };
 
 // What a read in progress keeps between entries, and the document's line end.
@@ -182,18 +182,18 @@ public:
     // Replaces the contents with what the source holds; none only clears.
     void Load(IniCharSource* source);
 
-    int32_t SectionCount() const { return int32_t(mOrder.size()); }
+    int32_t SectionCount() const { return int32_t(order.size()); }
     Section* SectionAt(int32_t index) const
     {
-        return index >= 0 && index < SectionCount() ? mOrder[size_t(index)].get() : nullptr;
+        return index >= 0 && index < SectionCount() ? order[size_t(index)].get() : nullptr;
     }
     Section* FindSectionRecord(const String& name) const;
     // Removes the section (found without regard to case) with all its
     // entries; false when there is none.
     bool EraseSection(const String& name);
-    String LineEnd() const { return String(mRead.lineEnd, size_t(mRead.lineEndLength)); }
+    String LineEnd() const { return String(read.lineEnd, size_t(read.lineEndLength)); }
 
-    IniReadState<CharT>& ReadState() { return mRead; }
+    IniReadState<CharT>& ReadState() { return read; }
 
 private:
     template <class> friend class BasicIniReadIterator;
@@ -202,9 +202,9 @@ private:
     std::pair<Entry*, bool> InsertEntryAt(Section& section, size_t place, Entry entry);
     void RenumberSections(size_t from);
 
-    std::vector<std::unique_ptr<Section>> mOrder;
-    std::map<String, Section*, IniNoCaseLess<CharT>> mByName;
-    IniReadState<CharT> mRead;
+    std::vector<std::unique_ptr<Section>> order;
+    std::map<String, Section*, IniNoCaseLess<CharT>> byName;
+    IniReadState<CharT> read;
 };
 
 // The 8-bit document: profiles, the sound table, the settings copy.

@@ -51,25 +51,25 @@ void IniTokenizer::Store(CharT c, bool escaped, BasicIniEntry<CharT>& entry, Ini
         entry.kind = INI_KEY;
         state.atLineStart = true;
         if (c == CharT('='))
-            mAfterEquals = true;
+            afterEquals = true;
         else
-            Append(entry.name, c, escaped, mNameKept);
+            Append(entry.name, c, escaped, nameKept);
         return;
     case INI_SECTION:
-        if (!mInSectionName)
+        if (!inSectionName)
             return;
         if (c == CharT(']'))
-            mInSectionName = false;
+            inSectionName = false;
         else
-            Append(entry.name, c, escaped, mNameKept);
+            Append(entry.name, c, escaped, nameKept);
         return;
     case INI_KEY:
-        if (mAfterEquals)
-            Append(entry.value, c, escaped, mValueKept);
+        if (afterEquals)
+            Append(entry.value, c, escaped, valueKept);
         else if (c == CharT('='))
-            mAfterEquals = true;
+            afterEquals = true;
         else
-            Append(entry.name, c, escaped, mNameKept);
+            Append(entry.name, c, escaped, nameKept);
         return;
     default:
         entry.name += c;
@@ -81,50 +81,50 @@ template <class CharT> bool IniTokenizer::Step(CharT c, BasicIniEntry<CharT>& en
 {
     if (c == CharT('\r') || c == CharT('\n')) {
         DetectLineEnd(c, state);
-        if (mPendingBackslash) {
-            mPendingBackslash = false;
-            mContinuation = true;
-            mContinuationCount = 0;
+        if (pendingBackslash) {
+            pendingBackslash = false;
+            continuation = true;
+            continuationCount = 0;
         }
-        if (mContinuation) {
-            if (++mContinuationCount <= state.lineEndLength)
+        if (continuation) {
+            if (++continuationCount <= state.lineEndLength)
                 return true;
-            mContinuation = false;
+            continuation = false;
         }
-        if (mPendingSlash && !mInBlock) {
-            mPendingSlash = false;
+        if (pendingSlash && !inBlock) {
+            pendingSlash = false;
             Store(CharT('/'), false, entry, state);
         }
-        mPrevLineEnd = true;
-        if (mInBlock) {
+        prevLineEnd = true;
+        if (inBlock) {
             entry.name += c;
-            mStar = false;
+            star = false;
         } else {
             // Whatever comes next begins a line.
             state.atLineStart = true;
         }
         return true;
     }
-    mContinuation = false;
+    continuation = false;
 
-    if (mPrevLineEnd) {
-        if (entry.kind != INI_NONE && !mInBlock)
+    if (prevLineEnd) {
+        if (entry.kind != INI_NONE && !inBlock)
             return false;
-        mPrevLineEnd = false;
+        prevLineEnd = false;
     }
 
-    if (mInBlock) {
+    if (inBlock) {
         entry.name += c;
-        if (c == CharT('/') && mStar) {
-            mInBlock = false;
-            mBlockClosed = true;
+        if (c == CharT('/') && star) {
+            inBlock = false;
+            blockClosed = true;
         }
-        mStar = c == CharT('*');
+        star = c == CharT('*');
         return true;
     }
 
     if (entry.kind == INI_COMMENT) {
-        if (mBlockClosed) {
+        if (blockClosed) {
             if (IniIsBlank(c))
                 return true;
             entry.flags |= INI_COMMENT_TEXT_AFTER;
@@ -132,24 +132,24 @@ template <class CharT> bool IniTokenizer::Step(CharT c, BasicIniEntry<CharT>& en
         }
         // A line comment keeps its slashes and backslashes; they only wait
         // for a line end to continue the comment.
-        if (mPendingBackslash) {
-            mPendingBackslash = false;
+        if (pendingBackslash) {
+            pendingBackslash = false;
             entry.name += CharT('\\');
-        } else if (mPendingSlash) {
-            mPendingSlash = false;
+        } else if (pendingSlash) {
+            pendingSlash = false;
             entry.name += CharT('/');
         }
         if (c == CharT('\\'))
-            mPendingBackslash = true;
+            pendingBackslash = true;
         else if (c == CharT('/'))
-            mPendingSlash = true;
+            pendingSlash = true;
         else
             entry.name += c;
         return true;
     }
 
-    if (mPendingBackslash) {
-        mPendingBackslash = false;
+    if (pendingBackslash) {
+        pendingBackslash = false;
         if (c == CharT('n'))
             c = CharT('\n');
         else if (c == CharT('r'))
@@ -158,8 +158,8 @@ template <class CharT> bool IniTokenizer::Step(CharT c, BasicIniEntry<CharT>& en
         return true;
     }
 
-    if (mPendingSlash) {
-        mPendingSlash = false;
+    if (pendingSlash) {
+        pendingSlash = false;
         if (c == CharT('/') || c == CharT('*')) {
             if (entry.kind != INI_NONE) {
                 state.carriedSlash = true;
@@ -168,13 +168,13 @@ template <class CharT> bool IniTokenizer::Step(CharT c, BasicIniEntry<CharT>& en
             }
             entry.kind = INI_COMMENT;
             entry.flags = state.atLineStart ? INI_COMMENT_LINE_START : 0;
-            if (!mSlashCarried)
+            if (!slashCarried)
                 state.atLineStart = true;
             entry.name.assign(1, CharT('/'));
             entry.name += c;
             if (c == CharT('*')) {
-                mInBlock = true;
-                mStar = true;
+                inBlock = true;
+                star = true;
             }
             return true;
         }
@@ -193,11 +193,11 @@ template <class CharT> bool IniTokenizer::Step(CharT c, BasicIniEntry<CharT>& en
         return true;
     }
     if (c == CharT('\\')) {
-        mPendingBackslash = true;
+        pendingBackslash = true;
         return true;
     }
     if (c == CharT('/')) {
-        mPendingSlash = true;
+        pendingSlash = true;
         return true;
     }
     Store(c, false, entry, state);
@@ -206,11 +206,11 @@ template <class CharT> bool IniTokenizer::Step(CharT c, BasicIniEntry<CharT>& en
 
 template <class CharT> void IniTokenizer::Finish(BasicIniEntry<CharT>& entry, IniReadState<CharT>& state)
 {
-    if (mPendingSlash && !mInBlock)
+    if (pendingSlash && !inBlock)
         Store(CharT('/'), false, entry, state);
-    if (mPendingBackslash)
+    if (pendingBackslash)
         Store(CharT('\\'), false, entry, state);
-    mPendingSlash = mPendingBackslash = false;
+    pendingSlash = pendingBackslash = false;
 }
 
 template <class CharT> void IniTokenizer::TrimKept(std::basic_string<CharT>& s, const Kept& kept, bool leading)
@@ -229,10 +229,10 @@ template <class CharT> void IniTokenizer::TrimKept(std::basic_string<CharT>& s, 
 template <class CharT> void IniTokenizer::Trim(BasicIniEntry<CharT>& entry) const
 {
     if (entry.kind == INI_KEY) {
-        TrimKept(entry.name, mNameKept, false);
-        TrimKept(entry.value, mValueKept, true);
+        TrimKept(entry.name, nameKept, false);
+        TrimKept(entry.value, valueKept, true);
     } else if (entry.kind == INI_SECTION) {
-        TrimKept(entry.name, mNameKept, true);
+        TrimKept(entry.name, nameKept, true);
     }
 }
 
@@ -240,13 +240,13 @@ template <class CharT> void IniTokenizer::Trim(BasicIniEntry<CharT>& entry) cons
 
 template <class CharT>
 BasicIniReadIterator<CharT>::BasicIniReadIterator(Document& doc, IniCharSource* source, bool insert)
-    : mSource(source), mInsert(insert)
+    : source(source), insert(insert)
 {
     if (!source) {
         Base::operator=(doc.Begin(true));
         return;
     }
-    this->mDoc = &doc;
+    this->doc = &doc;
     SetEnd();
     source->Start(sizeof(CharT) == 2);
     Advance();
@@ -269,20 +269,20 @@ BasicIniReadIterator<CharT> BasicIniReadIterator<CharT>::StartN(Document& doc, I
 
 template <class CharT> void BasicIniReadIterator<CharT>::SetEnd()
 {
-    this->mState = INI_NONE;
-    this->mSection = 0;
-    this->mEntry = 0;
-    this->mName = nullptr;
-    this->mValue = nullptr;
+    this->state = INI_NONE;
+    this->section = 0;
+    this->entry = 0;
+    this->name = nullptr;
+    this->value = nullptr;
 }
 
 template <class CharT> bool BasicIniReadIterator<CharT>::ReadLine(Entry& entry)
 {
     entry = Entry();
-    IniReadState<CharT>& state = this->mDoc->ReadState();
+    IniReadState<CharT>& state = this->doc->ReadState();
     if (!state.pending) {
         uint16_t c;
-        if (!mSource->Next(c))
+        if (!source->Next(c))
             return false;
         state.current = CharT(c);
     }
@@ -298,7 +298,7 @@ template <class CharT> bool BasicIniReadIterator<CharT>::ReadLine(Entry& entry)
             break;
         }
         uint16_t c;
-        if (!mSource->Next(c)) {
+        if (!source->Next(c)) {
             tokenizer.Finish(entry, state);
             break;
         }
@@ -310,47 +310,47 @@ template <class CharT> bool BasicIniReadIterator<CharT>::ReadLine(Entry& entry)
 
 template <class CharT> void BasicIniReadIterator<CharT>::PositionOnRead()
 {
-    this->mState = mRead.kind;
-    if (mRead.kind == INI_SECTION) {
-        this->mSection = mScannedSections++;
-        this->mEntry = 0;
-        mScannedEntries = 0;
-        this->mValue = nullptr;
+    this->state = read.kind;
+    if (read.kind == INI_SECTION) {
+        this->section = scannedSections++;
+        this->entry = 0;
+        scannedEntries = 0;
+        this->value = nullptr;
     } else {
-        this->mEntry = mScannedEntries++;
-        this->mValue = mRead.kind == INI_KEY ? &mRead.value : nullptr;
+        this->entry = scannedEntries++;
+        this->value = read.kind == INI_KEY ? &read.value : nullptr;
     }
-    this->mName = &mRead.name;
+    this->name = &read.name;
 }
 
 template <class CharT> bool BasicIniReadIterator<CharT>::InsertRead()
 {
-    Document& doc = *this->mDoc;
-    if (mRead.kind == INI_SECTION) {
-        if (Section* existing = doc.FindSectionRecord(mRead.name)) {
+    Document& doc = *this->doc;
+    if (read.kind == INI_SECTION) {
+        if (Section* existing = doc.FindSectionRecord(read.name)) {
             // A repeated section line: what follows goes into that section.
-            mTarget = existing;
+            target = existing;
             return false;
         }
         // The unnamed section goes first, any other after the last.
-        size_t index = mRead.name.empty() ? 0 : size_t(doc.SectionCount());
-        mTarget = doc.InsertSectionAt(mRead.name, index);
-        this->mState = INI_SECTION;
-        this->mSection = mTarget->index;
-        this->mEntry = 0;
+        size_t index = read.name.empty() ? 0 : size_t(doc.SectionCount());
+        target = doc.InsertSectionAt(read.name, index);
+        this->state = INI_SECTION;
+        this->section = target->index;
+        this->entry = 0;
         this->Load();
         return true;
     }
-    if (doc.SectionCount() == 0 || !mTarget)
-        mTarget = doc.SectionCount() == 0 ? doc.InsertSectionAt({}, 0) : doc.SectionAt(doc.SectionCount() - 1);
-    Section& section = *mTarget;
-    if (mRead.kind == INI_KEY && section.FindKey(mRead.name))
+    if (doc.SectionCount() == 0 || !target)
+        target = doc.SectionCount() == 0 ? doc.InsertSectionAt({}, 0) : doc.SectionAt(doc.SectionCount() - 1);
+    Section& section = *target;
+    if (read.kind == INI_KEY && section.FindKey(read.name))
         return false;  // the first key of a name wins
-    auto [added, inserted] = doc.InsertEntryAt(section, section.order.size(), std::move(mRead));
+    auto [added, inserted] = doc.InsertEntryAt(section, section.order.size(), std::move(read));
     (void)inserted;
-    this->mState = added->kind;
-    this->mSection = section.index;
-    this->mEntry = int32_t(added->position);
+    this->state = added->kind;
+    this->section = section.index;
+    this->entry = int32_t(added->position);
     this->Load();
     return true;
 }
@@ -358,29 +358,29 @@ template <class CharT> bool BasicIniReadIterator<CharT>::InsertRead()
 template <class CharT> void BasicIniReadIterator<CharT>::Advance()
 {
     for (;;) {
-        if (!mSource || !ReadLine(mRead)) {
+        if (!source || !ReadLine(read)) {
             SetEnd();
             return;
         }
-        if (mRead.kind == INI_SECTION && (this->mMask & INI_IN_SECTION)) {
-            if (mInsert) {
-                const int32_t mask = this->mMask;
-                this->mMask = 0;
+        if (read.kind == INI_SECTION && (this->mask & INI_IN_SECTION)) {
+            if (insert) {
+                const int32_t mask = this->mask;
+                this->mask = 0;
                 do
                     InsertRead();
-                while (ReadLine(mRead));
-                this->mMask = mask;
+                while (ReadLine(read));
+                this->mask = mask;
             }
             SetEnd();
             return;
         }
-        if (mInsert) {
+        if (insert) {
             if (!InsertRead())
                 continue;
         } else {
             PositionOnRead();
         }
-        if (this->mState & this->mMask)
+        if (this->state & this->mask)
             return;
     }
 }

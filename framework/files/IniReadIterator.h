@@ -15,8 +15,8 @@ public:
     // The entry begins with a "/" that ended the entry before.
     void StartWithCarriedSlash()
     {
-        mPendingSlash = true;
-        mSlashCarried = true;
+        pendingSlash = true;
+        slashCarried = true;
     }
 
     // Takes c into the entry: true = go on with the next character, false =
@@ -38,19 +38,19 @@ private:
     template <class CharT> static void Append(std::basic_string<CharT>& s, CharT c, bool escaped, Kept& kept);
     template <class CharT> static void TrimKept(std::basic_string<CharT>& s, const Kept& kept, bool leading);
 
-    bool mPendingBackslash = false;
-    bool mPendingSlash = false;
-    bool mSlashCarried = false;
-    bool mStar = false;  // in a block comment: the last character was "*"
-    bool mPrevLineEnd = false;
-    bool mContinuation = false;
-    int32_t mContinuationCount = 0;
-    bool mInBlock = false;
-    bool mBlockClosed = false;
-    bool mAfterEquals = false;
-    bool mInSectionName = true;
-    Kept mNameKept;
-    Kept mValueKept;
+    bool pendingBackslash = false;
+    bool pendingSlash = false;
+    bool slashCarried = false;
+    bool star = false;  // in a block comment: the last character was "*"
+    bool prevLineEnd = false;
+    bool continuation = false;
+    int32_t continuationCount = 0;
+    bool inBlock = false;
+    bool blockClosed = false;
+    bool afterEquals = false;
+    bool inSectionName = true;
+    Kept nameKept;
+    Kept valueKept;
 };
 
 // An iterator that pulls its entries from a source; with the insert flag
@@ -78,7 +78,7 @@ public:
         return *this;
     }
     // The entry read last.
-    const Entry& Current() const { return mRead; }
+    const Entry& Current() const { return read; }
 
 private:
     bool ReadLine(Entry& entry);
@@ -86,13 +86,13 @@ private:
     void PositionOnRead();
     void SetEnd();
 
-    IniCharSource* mSource = nullptr;
-    Entry mRead;
-    bool mInsert = false;
+    IniCharSource* source = nullptr;
+    Entry read;
+    bool insert = false;
     // Where keys and comments go: the section named by the last section line.
-    Section* mTarget = nullptr;
-    int32_t mScannedSections = 0;
-    int32_t mScannedEntries = 0;
+    Section* target = nullptr;
+    int32_t scannedSections = 0;
+    int32_t scannedEntries = 0;
 };
 
 using IniReadIterator = BasicIniReadIterator<char>;

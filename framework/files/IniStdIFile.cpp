@@ -8,10 +8,10 @@ namespace Quib {
 
 size_t IniStdIStream::ReadBytes(void* buffer, size_t size)
 {
-    if (!mIn)
+    if (!in)
         return 0;
-    mIn.read(static_cast<char*>(buffer), std::streamsize(size));
-    return size_t(mIn.gcount());
+    in.read(static_cast<char*>(buffer), std::streamsize(size));
+    return size_t(in.gcount());
 }
 
 IniStdIFile::IniStdIFile(std::string_view path) : IniStdIStream(file)

@@ -10,12 +10,12 @@ namespace Quib {
 // An ini source over a standard input stream.
 class IniStdIStream : public IniCharSource {
 public:
-    explicit IniStdIStream(std::istream& in) : mIn(in) {}
+    explicit IniStdIStream(std::istream& in) : in(in) {}
 
 protected:
     size_t ReadBytes(void* buffer, size_t size) override;
 
-    std::istream& mIn;
+    std::istream& in;
 };
 
 namespace Detail {

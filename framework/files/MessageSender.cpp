@@ -20,11 +20,11 @@ bool EraseFirst(std::vector<T*>& list, T* item)
 
 MessageSender::~MessageSender()
 {
-    std::vector<MessageReceiver*> receivers;
-    receivers.swap(mReceivers);
-    for (MessageReceiver* receiver : receivers) {
+    std::vector<MessageReceiver*> detached;
+    detached.swap(receivers);
+    for (MessageReceiver* receiver : detached) {
         receiver->OnSenderRemoved(this);
-        EraseFirst(receiver->mSenders, static_cast<MessageSender*>(this));
+        EraseFirst(receiver->senders, static_cast<MessageSender*>(this));
     }
 }
 
@@ -32,34 +32,34 @@ void MessageSender::AddReceiver(MessageReceiver* receiver)
 {
     if (!receiver)
         return;
-    receiver->mSenders.push_back(this);
-    mReceivers.push_back(receiver);
+    receiver->senders.push_back(this);
+    receivers.push_back(receiver);
 }
 
 void MessageSender::DetachReceiver(bool deferred, MessageReceiver* receiver)
 {
     if (receiver) {
-        if (EraseFirst(mReceivers, receiver)) {
-            EraseFirst(receiver->mSenders, this);
+        if (EraseFirst(receivers, receiver)) {
+            EraseFirst(receiver->senders, this);
             OnReceiverDetached(receiver, deferred);
         }
         return;
     }
-    std::vector<MessageReceiver*> receivers;
-    receivers.swap(mReceivers);
-    for (MessageReceiver* r : receivers) {
+    std::vector<MessageReceiver*> detached;
+    detached.swap(receivers);
+    for (MessageReceiver* r : detached) {
         // The receiver forgets this sender too, so it never reaches back to
         // it once the sender is gone.
-        EraseFirst(r->mSenders, this);
+        EraseFirst(r->senders, this);
         OnReceiverDetached(r, deferred);
     }
 }
 
 MessageReceiver::~MessageReceiver()
 {
-    std::vector<MessageSender*> senders;
-    senders.swap(mSenders);
-    for (MessageSender* sender : senders)
+    std::vector<MessageSender*> detached;
+    detached.swap(senders);
+    for (MessageSender* sender : detached)
         sender->DetachReceiver(false, this);
 }
 
@@ -68,14 +68,14 @@ void MessageReceiver::OnSenderRemoved(MessageSender*) {}
 void MessageReceiver::DetachFrom(bool deferred, MessageSender* sender)
 {
     if (sender) {
-        if (std::find(mSenders.begin(), mSenders.end(), sender) == mSenders.end())
+        if (std::find(senders.begin(), senders.end(), sender) == senders.end())
             return;
         sender->DetachReceiver(deferred, this);
         return;
     }
-    std::vector<MessageSender*> senders;
-    senders.swap(mSenders);
-    for (MessageSender* s : senders)
+    std::vector<MessageSender*> detached;
+    detached.swap(senders);
+    for (MessageSender* s : detached)
         s->DetachReceiver(deferred, this);
 }
 

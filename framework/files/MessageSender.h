@@ -24,11 +24,11 @@ public:
     // be detaching while this sender walks its own lists.
     virtual bool OnReceiverDetached(MessageReceiver* receiver, bool deferred) = 0;
 
-    const std::vector<MessageReceiver*>& Receivers() const { return mReceivers; }
+    const std::vector<MessageReceiver*>& Receivers() const { return receivers; }
 
 private:
     friend class MessageReceiver;
-    std::vector<MessageReceiver*> mReceivers;
+    std::vector<MessageReceiver*> receivers;
 };
 
 class MessageReceiver {
@@ -45,11 +45,11 @@ public:
     // receiver that detaches while a sender notifies it passes deferred.
     void DetachFrom(bool deferred, MessageSender* sender = nullptr);
 
-    const std::vector<MessageSender*>& Senders() const { return mSenders; }
+    const std::vector<MessageSender*>& Senders() const { return senders; }
 
 private:
     friend class MessageSender;
-    std::vector<MessageSender*> mSenders;
+    std::vector<MessageSender*> senders;
 };
 
 } // namespace Quib

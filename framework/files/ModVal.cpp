@@ -135,10 +135,10 @@ bool ApplyLiteral(const char* text, uint8_t* block)
     ModValRecord* record = block[0] != 0 ? ModVal::InitBlock(block) : ModValRecordOf(block);
     if (!record)
         return false;
-    record->mString = s;
-    record->mInt = i;
-    record->mDouble = d;
-    record->mOverridden = true;
+    record->string = s;
+    record->intValue = i;
+    record->doubleValue = d;
+    record->overridden = true;
     return true;
 }
 

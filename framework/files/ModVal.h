@@ -9,10 +9,10 @@ namespace Quib {
 
 // The value a reload parsed for one marked constant.
 struct ModValRecord {
-    bool mOverridden = false;
-    int32_t mInt = 0;
-    double mDouble = 0;
-    std::string mString;
+    bool overridden = false;
+    int32_t intValue = 0;
+    double doubleValue = 0;
+    std::string string;
 };
 
 // What M(value) lays into the program's writable data, packed:
@@ -26,10 +26,10 @@ constexpr size_t MODVAL_MARKER_SIZE = 10;
 
 template <size_t N>
 struct __attribute__((packed)) ModValBlock {
-    uint8_t mState;
-    ModValRecord* mRecord;
-    char mMarker[MODVAL_MARKER_SIZE];
-    char mLocation[N];
+    uint8_t state;
+    ModValRecord* record;
+    char marker[MODVAL_MARKER_SIZE];
+    char location[N];
 };
 
 // Constants that the developer edits in the source while the program runs
@@ -74,14 +74,14 @@ template <class T>
 T ModValUse(uint8_t* block, T compiled)
 {
     ModValRecord* record = block[0] != 0 ? ModVal::InitBlock(block) : ModValRecordOf(block);
-    if (!record || !record->mOverridden)
+    if (!record || !record->overridden)
         return compiled;
     if constexpr (std::is_same_v<T, const char*>)
-        return record->mString.c_str();
+        return record->string.c_str();
     else if constexpr (std::is_floating_point_v<T>)
-        return T(record->mDouble);
+        return T(record->doubleValue);
     else
-        return T(record->mInt);
+        return T(record->intValue);
 }
 
 } // namespace Quib

@@ -37,15 +37,15 @@ bool IsPakReadMode(const char* mode)
 // Reads the unscrambled header and directory of a mapped archive.
 class DirectoryReader {
 public:
-    DirectoryReader(const uint8_t* data, size_t size) : mData(data), mSize(size) {}
-    bool AtEnd() const { return mPos >= mSize; }
-    size_t Pos() const { return mPos; }
+    DirectoryReader(const uint8_t* data, size_t size) : data(data), size(size) {}
+    bool AtEnd() const { return pos >= size; }
+    size_t Pos() const { return pos; }
     bool Bytes(void* out, size_t n)
     {
-        if (n > mSize - mPos)
+        if (n > size - pos)
             return false;
-        PakUnscrambleCopy(out, mData + mPos, n);
-        mPos += n;
+        PakUnscrambleCopy(out, data + pos, n);
+        pos += n;
         return true;
     }
     bool U8(uint8_t& v) { return Bytes(&v, 1); }
@@ -59,14 +59,14 @@ public:
     }
 
 private:
-    const uint8_t* mData;
-    size_t mSize;
-    size_t mPos = 0;
+    const uint8_t* data;
+    size_t size;
+    size_t pos = 0;
 };
 
-const uint8_t* MemberBytes(const PakFile* file) { return file->mEntry->mArchive->mData + file->mEntry->mStartPos; }
+const uint8_t* MemberBytes(const PakFile* file) { return file->entry->archive->data + file->entry->startPos; }
 
-int32_t MemberLeft(const PakFile* file) { return std::max<int32_t>(0, file->mEntry->mSize - file->mPos); }
+int32_t MemberLeft(const PakFile* file) { return std::max<int32_t>(0, file->entry->size - file->pos); }
 
 // The operations on one handle: a member is read from the mapping, a disk
 // file through the C runtime. Both the interface and the helpers without
@@ -80,9 +80,9 @@ PakFile* OpenDiskFile(std::string_view name, const char* mode)
     // Files opened only to be read come in with few, large reads.
     if (std::string_view(mode) == "rb" || std::string_view(mode) == "r") {
         constexpr size_t kReadBuffer = 64 * 1024;
-        file->mBuffer.reset(new (std::nothrow) char[kReadBuffer]);
-        if (file->mBuffer && std::setvbuf(f, file->mBuffer.get(), _IOFBF, kReadBuffer) != 0)
-            file->mBuffer.reset();
+        file->buffer.reset(new (std::nothrow) char[kReadBuffer]);
+        if (file->buffer && std::setvbuf(f, file->buffer.get(), _IOFBF, kReadBuffer) != 0)
+            file->buffer.reset();
     }
     return file;
 }
@@ -91,7 +91,7 @@ int CloseFile(PakFile* file)
 {
     if (!file)
         return -1;
-    int result = file->mFile ? std::fclose(file->mFile) : 0;
+    int result = file->file ? std::fclose(file->file) : 0;
     delete file;
     return result;
 }
@@ -100,16 +100,16 @@ int SeekFile(PakFile* file, int32_t offset, int origin)
 {
     if (!file)
         return -1;
-    if (!file->mEntry)
-        return file->mFile ? std::fseek(file->mFile, offset, origin) : -1;
-    int64_t pos = file->mPos;
+    if (!file->entry)
+        return file->file ? std::fseek(file->file, offset, origin) : -1;
+    int64_t pos = file->pos;
     switch (origin) {
     case SEEK_SET: pos = offset; break;
     case SEEK_CUR: pos += offset; break;
-    case SEEK_END: pos = int64_t(file->mEntry->mSize) + offset; break;
+    case SEEK_END: pos = int64_t(file->entry->size) + offset; break;
     default: break;
     }
-    file->mPos = int32_t(std::clamp<int64_t>(pos, 0, file->mEntry->mSize));
+    file->pos = int32_t(std::clamp<int64_t>(pos, 0, file->entry->size));
     return 0;
 }
 
@@ -117,29 +117,29 @@ int32_t TellFile(PakFile* file)
 {
     if (!file)
         return -1;
-    if (!file->mEntry) {
-        if (!file->mFile)
+    if (!file->entry) {
+        if (!file->file)
             return -1;
-        long pos = std::ftell(file->mFile);
+        long pos = std::ftell(file->file);
         return pos > INT32_MAX ? -1 : int32_t(pos);
     }
-    return file->mPos;
+    return file->pos;
 }
 
 size_t ReadFile(void* buffer, size_t size, size_t count, PakFile* file)
 {
     if (!file || !buffer || size == 0)
         return 0;
-    if (!file->mEntry)
-        return file->mFile ? std::fread(buffer, size, count, file->mFile) : 0;
+    if (!file->entry)
+        return file->file ? std::fread(buffer, size, count, file->file) : 0;
     size_t want;
     if (__builtin_mul_overflow(size, count, &want))
         want = SIZE_MAX;
     size_t bytes = std::min(want, size_t(MemberLeft(file)));
     if (bytes == 0)
         return 0;
-    PakUnscrambleCopy(buffer, MemberBytes(file) + file->mPos, bytes);
-    file->mPos += int32_t(bytes);
+    PakUnscrambleCopy(buffer, MemberBytes(file) + file->pos, bytes);
+    file->pos += int32_t(bytes);
     return bytes / size;
 }
 
@@ -147,12 +147,12 @@ int GetCFile(PakFile* file)
 {
     if (!file)
         return EOF;
-    if (!file->mEntry)
-        return file->mFile ? std::fgetc(file->mFile) : EOF;
+    if (!file->entry)
+        return file->file ? std::fgetc(file->file) : EOF;
     // Members read as text: carriage returns are skipped.
     const uint8_t* bytes = MemberBytes(file);
     while (MemberLeft(file) > 0) {
-        uint8_t c = bytes[file->mPos++] ^ PAK_KEY;
+        uint8_t c = bytes[file->pos++] ^ PAK_KEY;
         if (c != '\r')
             return c;
     }
@@ -163,10 +163,10 @@ int UnGetCFile(int c, PakFile* file)
 {
     if (!file)
         return EOF;
-    if (!file->mEntry)
-        return file->mFile ? std::ungetc(c, file->mFile) : EOF;
-    if (file->mPos > 0)
-        --file->mPos;
+    if (!file->entry)
+        return file->file ? std::ungetc(c, file->file) : EOF;
+    if (file->pos > 0)
+        --file->pos;
     return c;
 }
 
@@ -174,8 +174,8 @@ char* GetSFile(char* buffer, int size, PakFile* file)
 {
     if (!file || !buffer || size < 1)
         return nullptr;
-    if (!file->mEntry)
-        return file->mFile ? std::fgets(buffer, size, file->mFile) : nullptr;
+    if (!file->entry)
+        return file->file ? std::fgets(buffer, size, file->file) : nullptr;
     const uint8_t* bytes = MemberBytes(file);
     int stored = 0;
     bool ended = false;
@@ -184,7 +184,7 @@ char* GetSFile(char* buffer, int size, PakFile* file)
             ended = true;
             break;
         }
-        char c = char(bytes[file->mPos++] ^ PAK_KEY);
+        char c = char(bytes[file->pos++] ^ PAK_KEY);
         if (c == '\r')
             continue;
         buffer[stored++] = c;
@@ -199,9 +199,9 @@ int EofFile(PakFile* file)
 {
     if (!file)
         return 1;
-    if (!file->mEntry)
-        return file->mFile ? std::feof(file->mFile) : 1;
-    return file->mPos >= file->mEntry->mSize;
+    if (!file->entry)
+        return file->file ? std::feof(file->file) : 1;
+    return file->pos >= file->entry->size;
 }
 
 void CopyFileName(PakFindData* data, std::string_view name)
@@ -213,9 +213,9 @@ void CopyFileName(PakFindData* data, std::string_view name)
 
 bool NextOnDisk(PakFindRecord* record, PakFindData* data)
 {
-    if (record->mDiskNext >= record->mDiskEntries.size())
+    if (record->diskNext >= record->diskEntries.size())
         return false;
-    const DiskFindEntry& e = record->mDiskEntries[record->mDiskNext++];
+    const DiskFindEntry& e = record->diskEntries[record->diskNext++];
     data->dwFileAttributes = e.isDirectory ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
     data->ftCreationTime = data->ftLastAccessTime = data->ftLastWriteTime = FileTimeFromUnixSeconds(e.modifiedUnixSeconds);
     data->nFileSizeHigh = uint32_t(e.size >> 32);
@@ -226,9 +226,9 @@ bool NextOnDisk(PakFindRecord* record, PakFindData* data)
 
 bool StartOnDisk(PakFindRecord* record, PakFindData* data)
 {
-    record->mOnDisk = true;
-    record->mDiskEntries = FindOnDisk(record->mPattern);
-    record->mDiskNext = 0;
+    record->onDisk = true;
+    record->diskEntries = FindOnDisk(record->pattern);
+    record->diskNext = 0;
     return NextOnDisk(record, data);
 }
 
@@ -285,8 +285,8 @@ PakInterface::~PakInterface()
 {
     PakInterface* self = this;
     gSharedPak.compare_exchange_strong(self, nullptr);
-    for (PakArchive& archive : mArchives)
-        munmap(const_cast<uint8_t*>(archive.mData), archive.mSize);
+    for (PakArchive& archive : archives)
+        munmap(const_cast<uint8_t*>(archive.data), archive.size);
 }
 
 bool PakInterface::AddPakFile(std::string_view path)
@@ -317,12 +317,13 @@ bool PakInterface::AddPakFile(std::string_view path)
     close(fd);
     if (view == MAP_FAILED)
         return refuse("it cannot be mapped");
-    PakArchive& archive = mArchives.emplace_back(PakArchive{std::string(path), static_cast<const uint8_t*>(view), size});
+    PakArchive& archive = archives.emplace_back(
+        PakArchive{std::string(path), static_cast<const uint8_t*>(view), size});
 
     // The archive's own name reads the whole file, unscrambled.
-    mEntries[ownKey] = PakEntry{&archive, std::string(path), FileTime{}, 0, int32_t(size)};
+    entries[ownKey] = PakEntry{&archive, std::string(path), FileTime{}, 0, int32_t(size)};
 
-    DirectoryReader reader(archive.mData, size);
+    DirectoryReader reader(archive.data, size);
     uint32_t magic = 0, version = 0;
     if (!reader.U32(magic) || magic != PAK_MAGIC || !reader.U32(version) || version != PAK_VERSION)
         return refuse("no archive header");
@@ -358,7 +359,8 @@ bool PakInterface::AddPakFile(std::string_view path)
         if (m.name.empty())
             continue; // no name can open it
         std::string key = UpperKey(m.name);
-        mEntries[key] = PakEntry{&archive, std::move(m.name), m.time, int32_t(dataStart + m.offset), int32_t(m.size)};
+        entries[key] = PakEntry{&archive, std::move(m.name), m.time, int32_t(dataStart + m.offset),
+                                int32_t(m.size)};
     }
     return true;
 }
@@ -372,8 +374,8 @@ PakFile* PakInterface::FOpen(std::string_view name, const char* mode)
     if (IsPakReadMode(mode)) {
         std::string key = NormalizePakPath(name);
         if (!key.empty()) {
-            auto it = mEntries.find(key);
-            if (it != mEntries.end())
+            auto it = entries.find(key);
+            if (it != entries.end())
                 return new PakFile{&it->second, 0, nullptr, nullptr};
         }
     }
@@ -392,31 +394,32 @@ int PakInterface::FEof(PakFile* file) { return EofFile(file); }
 
 bool PakInterface::FindInPak(PakFindRecord* record, PakFindData* data)
 {
-    std::string_view pattern = record->mPattern;
+    std::string_view pattern = record->pattern;
     size_t star = pattern.find('*');
     if (star == std::string_view::npos)
         return false; // no member without a star: such a search goes to disk
     std::string_view prefix = pattern.substr(0, star);
     std::string_view tail = pattern.substr(star + 1);
     // Keys that begin with the prefix lie together in key order.
-    auto it = mEntries.lower_bound(std::string(prefix));
-    if (!record->mLastKey.empty()) {
-        auto next = mEntries.upper_bound(record->mLastKey);
-        if (it != mEntries.end() && (next == mEntries.end() || next->first > it->first))
+    auto it = entries.lower_bound(std::string(prefix));
+    if (!record->lastKey.empty()) {
+        auto next = entries.upper_bound(record->lastKey);
+        if (it != entries.end() && (next == entries.end() || next->first > it->first))
             it = next;
     }
-    for (; it != mEntries.end() && std::string_view(it->first).starts_with(prefix); ++it) {
+    for (; it != entries.end() && std::string_view(it->first).starts_with(prefix); ++it) {
         std::string_view key = it->first;
         if (!(tail.empty() || tail == ".*" || key.ends_with(tail)))
             continue;
         const PakEntry& entry = it->second;
         std::string_view keyTail = key.substr(key.size() - std::min(key.size(), tail.size()));
         data->dwFileAttributes = keyTail.find('\\') != std::string_view::npos ? FILE_ATTRIBUTE_DIRECTORY : 0;
-        data->ftCreationTime = data->ftLastAccessTime = data->ftLastWriteTime = entry.mFileTime;
-        data->nFileSizeLow = uint32_t(entry.mSize);
-        size_t slash = entry.mName.find_last_of('\\');
-        CopyFileName(data, slash == std::string::npos ? entry.mName : std::string_view(entry.mName).substr(slash + 1));
-        record->mLastKey = it->first;
+        data->ftCreationTime = data->ftLastAccessTime = data->ftLastWriteTime = entry.fileTime;
+        data->nFileSizeLow = uint32_t(entry.size);
+        size_t slash = entry.name.find_last_of('\\');
+        CopyFileName(data,
+                     slash == std::string::npos ? entry.name : std::string_view(entry.name).substr(slash + 1));
+        record->lastKey = it->first;
         return true;
     }
     return false;
@@ -427,8 +430,8 @@ PakFindHandle PakInterface::FindFirstFile(std::string_view pattern, PakFindData*
     if (!data)
         return nullptr;
     auto* record = new PakFindRecord;
-    record->mPattern = NormalizePakPath(pattern);
-    if (!record->mPattern.empty() && (FindInPak(record, data) || StartOnDisk(record, data)))
+    record->pattern = NormalizePakPath(pattern);
+    if (!record->pattern.empty() && (FindInPak(record, data) || StartOnDisk(record, data)))
         return record;
     delete record;
     return nullptr;
@@ -438,7 +441,7 @@ bool PakInterface::FindNextFile(PakFindHandle handle, PakFindData* data)
 {
     if (!handle || !data)
         return false;
-    if (handle->mOnDisk)
+    if (handle->onDisk)
         return NextOnDisk(handle, data);
     return FindInPak(handle, data) || StartOnDisk(handle, data);
 }
@@ -522,8 +525,8 @@ std::string LookupPakPathAlias(std::string_view name)
     if (!pak)
         return {};
     std::string key = NormalizePakPath(name);
-    auto it = pak->mPathAliases.find(key);
-    return it == pak->mPathAliases.end() ? std::string() : it->second;
+    auto it = pak->pathAliases.find(key);
+    return it == pak->pathAliases.end() ? std::string() : it->second;
 }
 
 PakFile* PakFOpen(std::string_view name) { return OpenWithAlias(name, "rb"); }
@@ -573,9 +576,9 @@ int PakUnGetC(int c, PakFile* file)
 
 size_t PakFWrite(const void* buffer, size_t length, PakFile* file)
 {
-    if (!file || file->mEntry || !file->mFile || !buffer)
+    if (!file || file->entry || !file->file || !buffer)
         return 0;
-    return std::fwrite(buffer, 1, length, file->mFile);
+    return std::fwrite(buffer, 1, length, file->file);
 }
 
 PakFindHandle PakFindFirstFile(std::string_view pattern, PakFindData* data)
@@ -585,7 +588,7 @@ PakFindHandle PakFindFirstFile(std::string_view pattern, PakFindData* data)
     if (!data)
         return nullptr;
     auto* record = new PakFindRecord;
-    record->mPattern = std::string(pattern);
+    record->pattern = std::string(pattern);
     if (StartOnDisk(record, data))
         return record;
     delete record;

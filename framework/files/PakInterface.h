@@ -39,25 +39,25 @@ FileTime FileTimeFromUnixSeconds(int64_t seconds);
 
 // One mapped archive; the view stays valid while the interface lives.
 struct PakArchive {
-    std::string mPath;
-    const uint8_t* mData = nullptr;
-    size_t mSize = 0;
+    std::string path;
+    const uint8_t* data = nullptr;
+    size_t size = 0;
 };
 
 struct PakEntry {
-    PakArchive* mArchive = nullptr;
-    std::string mName;       // as stored in the directory
-    FileTime mFileTime;
-    int32_t mStartPos = 0;   // from the start of the archive file
-    int32_t mSize = 0;
+    PakArchive* archive = nullptr;
+    std::string name;       // as stored in the directory
+    FileTime fileTime;
+    int32_t startPos = 0;   // from the start of the archive file
+    int32_t size = 0;
 };
 
-// The handle of every open file: a member (mEntry set) or a disk file (mFile).
+// The handle of every open file: a member (entry set) or a disk file (file).
 struct PakFile {
-    PakEntry* mEntry = nullptr;
-    int32_t mPos = 0;
-    FILE* mFile = nullptr;
-    std::unique_ptr<char[]> mBuffer; // the read buffer of mFile, freed after it closes
+    PakEntry* entry = nullptr;
+    int32_t pos = 0;
+    FILE* file = nullptr;
+    std::unique_ptr<char[]> buffer; // the read buffer of file, freed after it closes
 };
 
 // What a search reports per file (the fields of WIN32_FIND_DATA).
@@ -76,11 +76,11 @@ struct PakFindData {
 
 // The handle of a search: archive members first, in key order, then disk.
 struct PakFindRecord {
-    bool mOnDisk = false;          // the disk half has started
-    std::vector<DiskFindEntry> mDiskEntries;
-    size_t mDiskNext = 0;
-    std::string mLastKey;          // key of the last member returned
-    std::string mPattern;          // normalised
+    bool onDisk = false;          // the disk half has started
+    std::vector<DiskFindEntry> diskEntries;
+    size_t diskNext = 0;
+    std::string lastKey;          // key of the last member returned
+    std::string pattern;          // normalised
 };
 using PakFindHandle = PakFindRecord*;   // null: no search (INVALID_HANDLE_VALUE)
 
@@ -138,13 +138,13 @@ public:
 
     // Replacement names: key and value as the writer stored them; look-ups
     // use the normalised name (LookupPakPathAlias).
-    std::map<std::string, std::string> mPathAliases;
+    std::map<std::string, std::string> pathAliases;
     // Upper-cased member name -> entry, for every archive.
-    std::map<std::string, PakEntry> mEntries;
+    std::map<std::string, PakEntry> entries;
 
 private:
     bool FindInPak(PakFindRecord* record, PakFindData* data);
-    std::list<PakArchive> mArchives;
+    std::list<PakArchive> archives;
 };
 
 // The process-wide interface, constructed (and published) at start-up.

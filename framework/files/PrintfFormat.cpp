@@ -9,14 +9,14 @@ namespace Quib {
 
 int64_t FormatArg::AsSigned() const
 {
-    switch (mKind) {
-    case Kind::Signed: return mSigned;
-    case Kind::Unsigned: return static_cast<int64_t>(mUnsigned);
+    switch (kind) {
+    case Kind::Signed: return signedValue;
+    case Kind::Unsigned: return static_cast<int64_t>(unsignedValue);
     case Kind::Double:
-        if (!(std::fabs(mDouble) < 9.2e18))
+        if (!(std::fabs(doubleValue) < 9.2e18))
             return 0;
-        return static_cast<int64_t>(mDouble);
-    case Kind::Pointer: return static_cast<int64_t>(reinterpret_cast<uintptr_t>(mPointer));
+        return static_cast<int64_t>(doubleValue);
+    case Kind::Pointer: return static_cast<int64_t>(reinterpret_cast<uintptr_t>(pointer));
     default: return 0;
     }
 }
@@ -25,10 +25,10 @@ uint64_t FormatArg::AsUnsigned() const { return static_cast<uint64_t>(AsSigned()
 
 double FormatArg::AsDouble() const
 {
-    switch (mKind) {
-    case Kind::Signed: return static_cast<double>(mSigned);
-    case Kind::Unsigned: return static_cast<double>(mUnsigned);
-    case Kind::Double: return mDouble;
+    switch (kind) {
+    case Kind::Signed: return static_cast<double>(signedValue);
+    case Kind::Unsigned: return static_cast<double>(unsignedValue);
+    case Kind::Double: return doubleValue;
     default: return 0.0;
     }
 }
@@ -50,47 +50,47 @@ constexpr int64_t kMaxWidth = 0x7FFFFFFF;
 template <class Char>
 class Sink {
 public:
-    Sink(std::basic_string<Char>& out, size_t limit) : mOut(out), mLimit(limit) {}
+    Sink(std::basic_string<Char>& out, size_t limit) : out(out), limit(limit) {}
 
     void Put(Char c)
     {
-        if (mOut.size() < mLimit)
-            mOut += c;
+        if (out.size() < limit)
+            out += c;
         else
-            mOverflow = true;
+            overflow = true;
     }
     void Repeat(Char c, int64_t count)
     {
         if (count <= 0)
             return;
-        size_t room = mLimit - mOut.size();
+        size_t room = limit - out.size();
         if (static_cast<uint64_t>(count) > room) {
-            mOverflow = true;
+            overflow = true;
             count = static_cast<int64_t>(room);
         }
-        mOut.append(static_cast<size_t>(count), c);
+        out.append(static_cast<size_t>(count), c);
     }
     template <class From>
     void Append(const From* text, size_t length)
     {
-        size_t room = mLimit - mOut.size();
+        size_t room = limit - out.size();
         if (length > room) {
-            mOverflow = true;
+            overflow = true;
             length = room;
         }
         if constexpr (std::is_same_v<From, Char>) {
-            mOut.append(text, length);
+            out.append(text, length);
         } else {
             for (size_t i = 0; i < length; ++i)
-                mOut += static_cast<Char>(static_cast<std::make_unsigned_t<From>>(text[i]));
+                out += static_cast<Char>(static_cast<std::make_unsigned_t<From>>(text[i]));
         }
     }
-    bool Overflow() const { return mOverflow; }
+    bool Overflow() const { return overflow; }
 
 private:
-    std::basic_string<Char>& mOut;
-    size_t mLimit;
-    bool mOverflow = false;
+    std::basic_string<Char>& out;
+    size_t limit;
+    bool overflow = false;
 };
 
 struct Spec {
@@ -103,16 +103,16 @@ struct Spec {
 
 class ArgReader {
 public:
-    explicit ArgReader(FormatArgs args) : mArgs(args) {}
+    explicit ArgReader(FormatArgs args) : args(args) {}
     const FormatArg& Next()
     {
         static const FormatArg none{};
-        return mNext < mArgs.size() ? mArgs[mNext++] : none;
+        return next < args.size() ? args[next++] : none;
     }
 
 private:
-    FormatArgs mArgs;
-    size_t mNext = 0;
+    FormatArgs args;
+    size_t next = 0;
 };
 
 // Writes a converted body (sign/prefix + digits) with width and padding;

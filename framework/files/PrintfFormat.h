@@ -18,57 +18,57 @@ public:
     enum class Kind : uint8_t { None, Signed, Unsigned, Double, Narrow, Wide, Pointer };
 
     FormatArg() = default;
-    FormatArg(bool v) : mKind(Kind::Signed), mSigned(v) {}
-    FormatArg(char v) : mKind(Kind::Signed), mSigned(v) {}
-    FormatArg(signed char v) : mKind(Kind::Signed), mSigned(v) {}
-    FormatArg(unsigned char v) : mKind(Kind::Unsigned), mUnsigned(v) {}
-    FormatArg(char16_t v) : mKind(Kind::Unsigned), mUnsigned(v) {}
-    FormatArg(short v) : mKind(Kind::Signed), mSigned(v) {}
-    FormatArg(unsigned short v) : mKind(Kind::Unsigned), mUnsigned(v) {}
-    FormatArg(int v) : mKind(Kind::Signed), mSigned(v) {}
-    FormatArg(unsigned v) : mKind(Kind::Unsigned), mUnsigned(v) {}
-    FormatArg(long v) : mKind(Kind::Signed), mSigned(v) {}
-    FormatArg(unsigned long v) : mKind(Kind::Unsigned), mUnsigned(v) {}
-    FormatArg(long long v) : mKind(Kind::Signed), mSigned(v) {}
-    FormatArg(unsigned long long v) : mKind(Kind::Unsigned), mUnsigned(v) {}
-    FormatArg(float v) : mKind(Kind::Double), mDouble(v) {}
-    FormatArg(double v) : mKind(Kind::Double), mDouble(v) {}
-    FormatArg(long double v) : mKind(Kind::Double), mDouble(static_cast<double>(v)) {}
-    FormatArg(const char* s) : mKind(Kind::Narrow), mPointer(s), mLength(s ? std::char_traits<char>::length(s) : 0) {}
+    FormatArg(bool v) : kind(Kind::Signed), signedValue(v) {}
+    FormatArg(char v) : kind(Kind::Signed), signedValue(v) {}
+    FormatArg(signed char v) : kind(Kind::Signed), signedValue(v) {}
+    FormatArg(unsigned char v) : kind(Kind::Unsigned), unsignedValue(v) {}
+    FormatArg(char16_t v) : kind(Kind::Unsigned), unsignedValue(v) {}
+    FormatArg(short v) : kind(Kind::Signed), signedValue(v) {}
+    FormatArg(unsigned short v) : kind(Kind::Unsigned), unsignedValue(v) {}
+    FormatArg(int v) : kind(Kind::Signed), signedValue(v) {}
+    FormatArg(unsigned v) : kind(Kind::Unsigned), unsignedValue(v) {}
+    FormatArg(long v) : kind(Kind::Signed), signedValue(v) {}
+    FormatArg(unsigned long v) : kind(Kind::Unsigned), unsignedValue(v) {}
+    FormatArg(long long v) : kind(Kind::Signed), signedValue(v) {}
+    FormatArg(unsigned long long v) : kind(Kind::Unsigned), unsignedValue(v) {}
+    FormatArg(float v) : kind(Kind::Double), doubleValue(v) {}
+    FormatArg(double v) : kind(Kind::Double), doubleValue(v) {}
+    FormatArg(long double v) : kind(Kind::Double), doubleValue(static_cast<double>(v)) {}
+    FormatArg(const char* s) : kind(Kind::Narrow), pointer(s), length(s ? std::char_traits<char>::length(s) : 0) {}
     FormatArg(char* s) : FormatArg(static_cast<const char*>(s)) {}
-    FormatArg(const std::string& s) : mKind(Kind::Narrow), mPointer(s.data()), mLength(s.size()) {}
-    FormatArg(std::string_view s) : mKind(Kind::Narrow), mPointer(s.data() ? s.data() : ""), mLength(s.size()) {}
+    FormatArg(const std::string& s) : kind(Kind::Narrow), pointer(s.data()), length(s.size()) {}
+    FormatArg(std::string_view s) : kind(Kind::Narrow), pointer(s.data() ? s.data() : ""), length(s.size()) {}
     FormatArg(const char16_t* s)
-        : mKind(Kind::Wide), mPointer(s), mLength(s ? std::char_traits<char16_t>::length(s) : 0) {}
+        : kind(Kind::Wide), pointer(s), length(s ? std::char_traits<char16_t>::length(s) : 0) {}
     FormatArg(char16_t* s) : FormatArg(static_cast<const char16_t*>(s)) {}
-    FormatArg(const std::u16string& s) : mKind(Kind::Wide), mPointer(s.data()), mLength(s.size()) {}
-    FormatArg(std::u16string_view s) : mKind(Kind::Wide), mPointer(s.data() ? s.data() : u""), mLength(s.size()) {}
-    FormatArg(std::nullptr_t) : mKind(Kind::Pointer), mPointer(nullptr) {}
+    FormatArg(const std::u16string& s) : kind(Kind::Wide), pointer(s.data()), length(s.size()) {}
+    FormatArg(std::u16string_view s) : kind(Kind::Wide), pointer(s.data() ? s.data() : u""), length(s.size()) {}
+    FormatArg(std::nullptr_t) : kind(Kind::Pointer), pointer(nullptr) {}
     template <class T>
         requires(!std::is_same_v<std::remove_cv_t<T>, char> && !std::is_same_v<std::remove_cv_t<T>, char16_t>)
-    FormatArg(T* p) : mKind(Kind::Pointer), mPointer(p) {}
+    FormatArg(T* p) : kind(Kind::Pointer), pointer(p) {}
     template <class E>
         requires std::is_enum_v<E>
     FormatArg(E e) : FormatArg(static_cast<std::underlying_type_t<E>>(e)) {}
 
-    Kind GetKind() const { return mKind; }
+    Kind GetKind() const { return kind; }
     int64_t AsSigned() const;
     uint64_t AsUnsigned() const;
     double AsDouble() const;
     // Text of a string argument; a null C string gives null.
-    const void* StringData() const { return mPointer; }
-    size_t StringLength() const { return mLength; }
-    const void* PointerValue() const { return mKind == Kind::Pointer ? mPointer : nullptr; }
+    const void* StringData() const { return pointer; }
+    size_t StringLength() const { return length; }
+    const void* PointerValue() const { return kind == Kind::Pointer ? pointer : nullptr; }
 
 private:
-    Kind mKind = Kind::None;
+    Kind kind = Kind::None;
     union {
-        int64_t mSigned;
-        uint64_t mUnsigned;
-        double mDouble;
-        const void* mPointer = nullptr;
+        int64_t signedValue;
+        uint64_t unsignedValue;
+        double doubleValue;
+        const void* pointer = nullptr;
     };
-    size_t mLength = 0;
+    size_t length = 0;
 };
 
 using FormatArgs = std::span<const FormatArg>;
@@ -108,11 +108,11 @@ template <size_t N>
 class FormatArgList {
 public:
     template <class... A>
-    explicit FormatArgList(const A&... a) : mArgs{FormatArg(a)...} {}
-    FormatArgs Args() const { return FormatArgs(mArgs, N); }
+    explicit FormatArgList(const A&... a) : args{FormatArg(a)...} {}
+    FormatArgs Args() const { return FormatArgs(args, N); }
 
 private:
-    FormatArg mArgs[N == 0 ? 1 : N];
+    FormatArg args[N == 0 ? 1 : N];
 };
 template <class... A>
 FormatArgList(const A&...) -> FormatArgList<sizeof...(A)>;

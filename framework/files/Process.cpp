@@ -51,7 +51,7 @@ Process::~Process()
         return;
     ProcessList& list = List();
     list.Unlist(this);
-    if (mQueued)
+    if (queued)
         std::erase(list.queue, this);
 }
 
@@ -73,8 +73,8 @@ bool Process::RemoveFromList(Process* process)
     ProcessList& list = List();
     if (!process || list.Find(process) == list.slots.end())
         return false;
-    if (!process->mQueued) {
-        process->mQueued = true;
+    if (!process->queued) {
+        process->queued = true;
         list.queue.push_back(process);
     }
     return true;

@@ -39,7 +39,7 @@ public:
     bool removalFlag = false;
 
 private:
-    bool mQueued = false;
+    bool queued = false;
 };
 
 } // namespace Quib

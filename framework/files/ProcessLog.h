@@ -47,10 +47,10 @@ public:
 
     // Held across SetSourcePos and the entry that follows, so that another
     // thread's entry cannot come between them.
-    std::recursive_mutex& Mutex() { return mMutex; }
+    std::recursive_mutex& Mutex() { return mutex; }
 
 private:
-    std::recursive_mutex mMutex;
+    std::recursive_mutex mutex;
 };
 
 } // namespace Quib

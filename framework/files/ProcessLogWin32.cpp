@@ -85,45 +85,45 @@ ProcessLogWin32::~ProcessLogWin32()
             SetInstance(nullptr);
     }
     std::lock_guard lock(Mutex());
-    mWriter.Close();
+    writer.Close();
 }
 
-void ProcessLogWin32::SetSourcePos(std::string_view sourceFile, std::string_view compiled, std::string_view function,
-                                   int line)
+void ProcessLogWin32::SetSourcePos(std::string_view newSourceFile, std::string_view newCompiled,
+                                   std::string_view newFunction, int newLine)
 {
     std::lock_guard lock(Mutex());
-    mModulePath = ModulePath();
-    mSourceFile = Cut(sourceFile, 255);
-    mCompiled = Cut(compiled, 255);
-    mFunction = Cut(function, 2047);
-    mLine = line;
+    modulePath = ModulePath();
+    sourceFile = Cut(newSourceFile, 255);
+    compiled = Cut(newCompiled, 255);
+    function = Cut(newFunction, 2047);
+    line = newLine;
 }
 
 bool ProcessLogWin32::Open(std::string_view path)
 {
     std::lock_guard lock(Mutex());
-    mSourceFile.clear();
-    mCompiled.clear();
-    mFunction.clear();
-    mLine = 0;
-    if (!mWriter.Open(path))
+    sourceFile.clear();
+    compiled.clear();
+    function.clear();
+    line = 0;
+    if (!writer.Open(path))
         return false;
     tm t = LocalNow(nullptr);
-    mWriter.WriteEntry(StrFormat("System time: [%02d-%02d-%02d %02d:%02d:%02d]", t.tm_mon + 1, t.tm_mday,
-                                 t.tm_year % 100, t.tm_hour, t.tm_min, t.tm_sec),
-                       LOG_INFO);
+    writer.WriteEntry(StrFormat("System time: [%02d-%02d-%02d %02d:%02d:%02d]", t.tm_mon + 1, t.tm_mday,
+                                t.tm_year % 100, t.tm_hour, t.tm_min, t.tm_sec),
+                      LOG_INFO);
     CSysInfo info;
     info.Gather();
     const EntryText crash = Markup("Go to: <a href='#crash'>Crash dump</a>");
-    mWriter.WriteEntry(crash.html, LOG_INFO, crash.plain);
+    writer.WriteEntry(crash.html, LOG_INFO, crash.plain);
     WriteSystemInformation(info);
-    mWriter.Flush();
+    writer.Flush();
     return true;
 }
 
 void ProcessLogWin32::WriteSystemInformation(const CSysInfo& info)
 {
-    mWriter.WriteEntry("System information", LOG_BLOCK_START);
+    writer.WriteEntry("System information", LOG_BLOCK_START);
     const EntryText lines[] = {
         Compose("%s build=%d", Plain(info.windowsName), info.build),
         Compose("WinMajor=%d WinMinor=%d", info.majorVersion, info.minorVersion),
@@ -137,36 +137,36 @@ void ProcessLogWin32::WriteSystemInformation(const CSysInfo& info)
         Compose("User=%s (Admin rights=%d)", Plain(info.userName), info.isAdmin ? 1 : 0),
     };
     for (const EntryText& line : lines)
-        mWriter.WriteEntry(line.html, LOG_INFO, line.plain);
-    mWriter.WriteEntry("", LOG_BLOCK_END);
+        writer.WriteEntry(line.html, LOG_INFO, line.plain);
+    writer.WriteEntry("", LOG_BLOCK_END);
 }
 
 void ProcessLogWin32::LogErrorAtArgs(const char* format, FormatArgs args)
 {
     EntryText message = Plain(Cut(StrFormatArgs(format, args), kMaxMessage));
     std::lock_guard lock(Mutex());
-    EntryText source = Plain(mSourceFile);
+    EntryText source = Plain(sourceFile);
     const EntryText entries[] = {
-        Compose("%s(%d) : %s : %s", source, mLine, Markup(TimeOfDay()), message),
-        Compose(">>>>>Module: %s", Plain(mModulePath)),
-        Compose(">>>>>File: %s(%d)", source, mLine),
-        Compose(">>>>>Func: %s", Plain(mFunction)),
-        Compose(">>>>>Compiled at: %s", Plain(mCompiled)),
+        Compose("%s(%d) : %s : %s", source, line, Markup(TimeOfDay()), message),
+        Compose(">>>>>Module: %s", Plain(modulePath)),
+        Compose(">>>>>File: %s(%d)", source, line),
+        Compose(">>>>>Func: %s", Plain(function)),
+        Compose(">>>>>Compiled at: %s", Plain(compiled)),
     };
-    mWriter.WriteEntry(entries[0].html, LOG_BLOCK_START, entries[0].plain);
+    writer.WriteEntry(entries[0].html, LOG_BLOCK_START, entries[0].plain);
     for (size_t i = 1; i < std::size(entries); ++i)
-        mWriter.WriteEntry(entries[i].html, LOG_ERROR, entries[i].plain);
-    mWriter.WriteEntry("", LOG_BLOCK_END);
-    mWriter.Flush();
+        writer.WriteEntry(entries[i].html, LOG_ERROR, entries[i].plain);
+    writer.WriteEntry("", LOG_BLOCK_END);
+    writer.Flush();
     ForgetSourcePos();
 }
 
 void ProcessLogWin32::ForgetSourcePos()
 {
-    mSourceFile.clear();
-    mCompiled.clear();
-    mFunction.clear();
-    mLine = 0;
+    sourceFile.clear();
+    compiled.clear();
+    function.clear();
+    line = 0;
 }
 
 void ProcessLogWin32::LogFlagsArgs(int flags, const char* format, FormatArgs args)
@@ -179,10 +179,10 @@ void ProcessLogWin32::LogFlagsArgs(int flags, const char* format, FormatArgs arg
     if (!(flags & LOG_NO_TIME))
         text = Compose("%s : %s", Markup(TimeOfDay()), text);
     // Only an entry whose position was set just before it names one.
-    if (!(flags & LOG_NO_SOURCE) && !mSourceFile.empty())
-        text = Compose("%s(%d) : %s", Plain(mSourceFile), mLine, text);
-    mWriter.WriteEntry(text.html, flags, text.plain);
-    mWriter.Flush();
+    if (!(flags & LOG_NO_SOURCE) && !sourceFile.empty())
+        text = Compose("%s(%d) : %s", Plain(sourceFile), line, text);
+    writer.WriteEntry(text.html, flags, text.plain);
+    writer.Flush();
     ForgetSourcePos();
 }
 

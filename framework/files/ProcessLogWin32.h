@@ -24,7 +24,7 @@ public:
     void SetSourcePos(std::string_view sourceFile, std::string_view compiled, std::string_view function,
                       int line) override;
 
-    const HtmlLogWriter& Writer() const { return mWriter; }
+    const HtmlLogWriter& Writer() const { return writer; }
 
 private:
     friend class ProcessLog;
@@ -33,12 +33,12 @@ private:
     // A position serves the one entry written after it.
     void ForgetSourcePos();
 
-    std::string mModulePath;
-    std::string mSourceFile;
-    std::string mCompiled;
-    std::string mFunction;
-    int mLine = 0;
-    HtmlLogWriter mWriter;
+    std::string modulePath;
+    std::string sourceFile;
+    std::string compiled;
+    std::string function;
+    int line = 0;
+    HtmlLogWriter writer;
 };
 
 } // namespace Quib

@@ -8,41 +8,41 @@
 namespace Quib {
 
 ProfAnyVal::ProfAnyVal(IniDocument* profile, IniDocument* settings, std::string section, std::string key)
-    : mProfile(profile), mSettings(settings), mSection(std::move(section)), mKey(std::move(key))
+    : profile(profile), settings(settings), section(std::move(section)), key(std::move(key))
 {
 }
 
 void ProfAnyVal::Destroy()
 {
-    mProfile = nullptr;
-    mSettings = nullptr;
-    mSection.clear();
-    mKey.clear();
+    profile = nullptr;
+    settings = nullptr;
+    section.clear();
+    key.clear();
 }
 
 std::string ProfAnyVal::AnyValGet() const
 {
-    for (IniDocument* doc : {mProfile, mSettings}) {
+    for (IniDocument* doc : {profile, settings}) {
         if (!doc)
             continue;
-        IniIterator it = doc->FindKey(mSection, mKey);
+        IniIterator it = doc->FindKey(section, key);
         if (it != IniDocument::End())
             return it.Value();
     }
     ProcessLog* log = ProcessLog::GetInstance();
     std::lock_guard lock(log->Mutex());
     log->SetSourcePos("src\\Profiles", __DATE__ " " __TIME__, "std::string ProfAnyVal::AnyValGet() const", 20);
-    log->LogErrorAt("String not found in profile: section=\"%s\"; key=\"%s\"", mSection.c_str(), mKey.c_str());
+    log->LogErrorAt("String not found in profile: section=\"%s\"; key=\"%s\"", section.c_str(), key.c_str());
     return {};
 }
 
 void ProfAnyVal::AnyValSet(const std::string& value)
 {
-    if (!mProfile)
+    if (!profile)
         return;
-    IniIterator section = mProfile->AddSection(mSection);
-    IniIterator key = mProfile->GetOrAddKey(section, mKey);
-    key.SetValue(value);
+    IniIterator sectionAt = profile->AddSection(section);
+    IniIterator keyAt = profile->GetOrAddKey(sectionAt, key);
+    keyAt.SetValue(value);
 }
 
 std::string HexEncodeW(std::u16string_view text)

@@ -24,10 +24,10 @@ public:
     void AnyValSet(const std::string& value);
 
 private:
-    IniDocument* mProfile = nullptr;
-    IniDocument* mSettings = nullptr;
-    std::string mSection;
-    std::string mKey;
+    IniDocument* profile = nullptr;
+    IniDocument* settings = nullptr;
+    std::string section;
+    std::string key;
 };
 
 // Four lower-case hexadecimal digits per 16-bit character.

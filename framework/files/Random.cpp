@@ -18,17 +18,17 @@ public:
     {
         if (seed == 0)
             seed = 4357;
-        mState[0] = seed;
+        state[0] = seed;
         for (int i = 1; i < kN; ++i)
-            mState[i] = 1812433253u * (mState[i - 1] ^ (mState[i - 1] >> 30)) + static_cast<uint32_t>(i);
-        mIndex = kN;
+            state[i] = 1812433253u * (state[i - 1] ^ (state[i - 1] >> 30)) + static_cast<uint32_t>(i);
+        index = kN;
     }
 
     uint32_t Next()
     {
-        if (mIndex >= kN)
+        if (index >= kN)
             Generate();
-        uint32_t y = mState[mIndex++];
+        uint32_t y = state[index++];
         y ^= y >> 11;
         y ^= (y << 7) & 0x9D2C5680u;
         y ^= (y << 15) & 0xEFC60000u;
@@ -44,14 +44,14 @@ private:
     {
         constexpr uint32_t kMatrix = 0x9908B0DFu;
         for (int i = 0; i < kN; ++i) {
-            uint32_t y = (mState[i] & 0x80000000u) | (mState[(i + 1) % kN] & 0x7FFFFFFFu);
-            mState[i] = mState[(i + kM) % kN] ^ (y >> 1) ^ ((y & 1u) ? kMatrix : 0u);
+            uint32_t y = (state[i] & 0x80000000u) | (state[(i + 1) % kN] & 0x7FFFFFFFu);
+            state[i] = state[(i + kM) % kN] ^ (y >> 1) ^ ((y & 1u) ? kMatrix : 0u);
         }
-        mIndex = 0;
+        index = 0;
     }
 
-    uint32_t mState[kN];
-    int mIndex = kN;
+    uint32_t state[kN];
+    int index = kN;
 };
 
 std::mutex gMersenneMutex;

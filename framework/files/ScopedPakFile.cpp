@@ -16,8 +16,8 @@ ScopedPakFile::~ScopedPakFile()
 }
 
 ScopedPakFile::ScopedPakFile(ScopedPakFile&& other) noexcept
-    : mFile(std::exchange(other.mFile, nullptr)), mWriter(std::move(other.mWriter)), mWide(other.mWide),
-      mWriteError(other.mWriteError)
+    : file(std::exchange(other.file, nullptr)), writer(std::move(other.writer)), wide(other.wide),
+      writeError(other.writeError)
 {
 }
 
@@ -25,10 +25,10 @@ ScopedPakFile& ScopedPakFile::operator=(ScopedPakFile&& other) noexcept
 {
     if (this != &other) {
         Close();
-        mFile = std::exchange(other.mFile, nullptr);
-        mWriter = std::move(other.mWriter);
-        mWide = other.mWide;
-        mWriteError = other.mWriteError;
+        file = std::exchange(other.file, nullptr);
+        writer = std::move(other.writer);
+        wide = other.wide;
+        writeError = other.writeError;
     }
     return *this;
 }
@@ -36,50 +36,50 @@ ScopedPakFile& ScopedPakFile::operator=(ScopedPakFile&& other) noexcept
 ScopedPakFile ScopedPakFile::OpenRead(std::string_view path, bool wide)
 {
     ScopedPakFile holder;
-    holder.mWide = wide;
-    holder.mFile = PakFOpen(path);
+    holder.wide = wide;
+    holder.file = PakFOpen(path);
     return holder;
 }
 
 ScopedPakFile ScopedPakFile::OpenWrite(std::string_view path, bool wide)
 {
     ScopedPakFile holder;
-    holder.mWide = wide;
-    holder.mWriter = std::make_unique<AtomicFileWriter>(path);
-    if (!holder.mWriter->IsOpen()) {
+    holder.wide = wide;
+    holder.writer = std::make_unique<AtomicFileWriter>(path);
+    if (!holder.writer->IsOpen()) {
         std::string alias = LookupPakPathAlias(path);
         if (!alias.empty())
-            holder.mWriter = std::make_unique<AtomicFileWriter>(alias);
+            holder.writer = std::make_unique<AtomicFileWriter>(alias);
     }
-    if (!holder.mWriter->IsOpen()) {
-        holder.mWriteError = holder.mWriter->Error();
-        holder.mWriter.reset();
+    if (!holder.writer->IsOpen()) {
+        holder.writeError = holder.writer->Error();
+        holder.writer.reset();
     }
     return holder;
 }
 
 bool ScopedPakFile::IsOpen() const
 {
-    return mFile != nullptr || mWriter != nullptr;
+    return file != nullptr || writer != nullptr;
 }
 
 bool ScopedPakFile::Write(const void* data, size_t size)
 {
-    return mWriter && mWriter->Write(data, size);
+    return writer && writer->Write(data, size);
 }
 
 bool ScopedPakFile::Close()
 {
     bool ok = true;
-    if (mFile) {
-        PakFClose(mFile);
-        mFile = nullptr;
+    if (file) {
+        PakFClose(file);
+        file = nullptr;
     }
-    if (mWriter) {
-        ok = mWriter->Commit();
+    if (writer) {
+        ok = writer->Commit();
         if (!ok)
-            mWriteError = mWriter->Error();
-        mWriter.reset();
+            writeError = writer->Error();
+        writer.reset();
     }
     return ok;
 }

@@ -24,8 +24,8 @@ public:
     static ScopedPakFile OpenWrite(std::string_view path, bool wide);
 
     bool IsOpen() const;
-    bool Is16Bit() const { return mWide; }
-    PakFile* File() const { return mFile; }
+    bool Is16Bit() const { return wide; }
+    PakFile* File() const { return file; }
 
     // Write mode only; false once any write has failed.
     bool Write(const void* data, size_t size);
@@ -34,13 +34,13 @@ public:
     bool Close();
     // Why a file opened for writing could not be opened or written: the
     // system's error number (0 when nothing failed).
-    int WriteError() const { return mWriteError; }
+    int WriteError() const { return writeError; }
 
 private:
-    PakFile* mFile = nullptr;
-    std::unique_ptr<AtomicFileWriter> mWriter;
-    bool mWide = false;
-    int mWriteError = 0;
+    PakFile* file = nullptr;
+    std::unique_ptr<AtomicFileWriter> writer;
+    bool wide = false;
+    int writeError = 0;
 };
 
 } // namespace Quib

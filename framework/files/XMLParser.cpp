@@ -37,12 +37,12 @@ constexpr NamedEntity kEntities[] = {
 
 void XMLElement::Clear()
 {
-    mType = TYPE_NONE;
-    mSection.clear();
-    mValue.clear();
-    mInstruction.clear();
-    mAttributes.clear();
-    mAttributeOrder.clear();
+    type = TYPE_NONE;
+    section.clear();
+    value.clear();
+    instruction.clear();
+    attributes.clear();
+    attributeOrder.clear();
 }
 
 std::u16string XMLDecodeEntities(const std::u16string& text)
@@ -80,74 +80,74 @@ XMLParser::~XMLParser() { CloseFile(); }
 
 void XMLParser::CloseFile()
 {
-    if (mFile)
-        PakFClose(mFile);
-    mFile = nullptr;
+    if (file)
+        PakFClose(file);
+    file = nullptr;
 }
 
-bool XMLParser::OpenFile(const std::string& fileName)
+bool XMLParser::OpenFile(const std::string& path)
 {
     CloseFile();
-    mBuffer.clear();
-    mBufferPos = 0;
-    mFileEnded = false;
-    mPending.clear();
-    mPendingMalformed = false;
-    mPushBack.clear();
+    buffer.clear();
+    bufferPos = 0;
+    fileEnded = false;
+    pending.clear();
+    pendingMalformed = false;
+    pushBack.clear();
 
-    mFile = PakFOpenText(fileName);
-    if (!mFile) {
-        mLineNum = 0;
-        mErrorText = u"Unable to open file " + StringToWString(fileName);
-        mHasFailed = true;
+    file = PakFOpenText(path);
+    if (!file) {
+        lineNum = 0;
+        errorText = u"Unable to open file " + StringToWString(path);
+        hasFailed = true;
         return false;
     }
 
-    if (!mForcedEncoding) {
+    if (!forcedEncoding) {
         // The byte-order mark is probed with a plain read and a rewind, so
         // nothing of the text is altered on the way.
         uint8_t head[3] = {};
-        size_t got = PakFRead(head, 1, sizeof head, mFile);
-        PakFSeek(mFile, 0, SEEK_SET);
-        mReader = Reader::Byte;
+        size_t got = PakFRead(head, 1, sizeof head, file);
+        PakFSeek(file, 0, SEEK_SET);
+        reader = Reader::Byte;
         if (got >= 2 && ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF)))
-            mReader = Reader::Utf16;
+            reader = Reader::Utf16;
         if (got >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF)
-            mReader = Reader::Utf8;
+            reader = Reader::Utf8;
     }
 
-    mFileName = fileName;
-    mSection.clear();
-    mErrorText.clear();
-    mLineNum = 1;
-    mHasFailed = false;
-    mFirstChar = true;
-    mByteSwap = false;
+    fileName = path;
+    section.clear();
+    errorText.clear();
+    lineNum = 1;
+    hasFailed = false;
+    firstChar = true;
+    byteSwap = false;
     return true;
 }
 
 bool XMLParser::Fail(const std::u16string& text)
 {
-    mHasFailed = true;
-    mErrorText = text;
+    hasFailed = true;
+    errorText = text;
     return false;
 }
 
 XMLParser::ReadResult XMLParser::ReadByte(uint8_t& byte)
 {
-    if (mBufferPos >= mBuffer.size()) {
-        if (mFileEnded || !mFile)
+    if (bufferPos >= buffer.size()) {
+        if (fileEnded || !file)
             return ReadResult::End;
-        mBuffer.resize(kReadChunk);
-        size_t got = PakFRead(mBuffer.data(), 1, kReadChunk, mFile);
-        mBuffer.resize(got);
-        mBufferPos = 0;
+        buffer.resize(kReadChunk);
+        size_t got = PakFRead(buffer.data(), 1, kReadChunk, file);
+        buffer.resize(got);
+        bufferPos = 0;
         if (got == 0) {
-            mFileEnded = true;
+            fileEnded = true;
             return ReadResult::End;
         }
     }
-    byte = mBuffer[mBufferPos++];
+    byte = buffer[bufferPos++];
     return ReadResult::Char;
 }
 
@@ -191,14 +191,14 @@ XMLParser::ReadResult XMLParser::ReadUtf8(char16_t& c)
         }
         if ((value >= 0xD800 && value <= 0xDFFF) || value == 0xFFFE || value == 0xFFFF || value > 0x10FFFF)
             return ReadResult::Malformed;
-        if (value == 0xFEFF && mFirstChar) {
-            mFirstChar = false;
+        if (value == 0xFEFF && firstChar) {
+            firstChar = false;
             continue;
         }
         if (value > 0xFFFF) {
             value -= 0x10000;
             c = char16_t(0xD800 + (value >> 10));
-            mPending.push_back(char16_t(0xDC00 + (value & 0x3FF)));
+            pending.push_back(char16_t(0xDC00 + (value & 0x3FF)));
             return ReadResult::Char;
         }
         c = char16_t(value);
@@ -214,7 +214,7 @@ XMLParser::ReadResult XMLParser::ReadUnit(char16_t& c)
     if (ReadByte(high) == ReadResult::End)
         return ReadResult::Malformed; // half a unit: the file was cut short
     c = char16_t(low | (high << 8));
-    if (mByteSwap)
+    if (byteSwap)
         c = char16_t((c >> 8) | (c << 8));
     return ReadResult::Char;
 }
@@ -224,10 +224,10 @@ XMLParser::ReadResult XMLParser::ReadUtf16(char16_t& c)
     ReadResult result = ReadUnit(c);
     if (result != ReadResult::Char)
         return result;
-    if (mFirstChar) {
-        mFirstChar = false;
+    if (firstChar) {
+        firstChar = false;
         if (c == 0xFEFF || c == 0xFFFE) {
-            mByteSwap = c == 0xFFFE;
+            byteSwap = c == 0xFFFE;
             result = ReadUnit(c);
             if (result != ReadResult::Char)
                 return result;
@@ -239,21 +239,21 @@ XMLParser::ReadResult XMLParser::ReadUtf16(char16_t& c)
         char16_t low;
         if (ReadUnit(low) != ReadResult::Char || low < 0xDC00 || low > 0xDFFF)
             return ReadResult::Malformed;
-        mPending.push_back(low);
+        pending.push_back(low);
     }
     return ReadResult::Char;
 }
 
 XMLParser::ReadResult XMLParser::ReadRawChar(char16_t& c)
 {
-    if (mPending.empty() && mPendingMalformed)
+    if (pending.empty() && pendingMalformed)
         return ReadResult::Malformed;
-    if (!mPending.empty()) {
-        c = mPending.back();
-        mPending.pop_back();
+    if (!pending.empty()) {
+        c = pending.back();
+        pending.pop_back();
         return ReadResult::Char;
     }
-    switch (mReader) {
+    switch (reader) {
     case Reader::Byte: {
         uint8_t byte;
         if (ReadByte(byte) == ReadResult::End)
@@ -282,24 +282,24 @@ XMLParser::ReadResult XMLParser::ReadChar(char16_t& c)
         if (next == u'\n')
             c = next;
         else
-            mPending.push_back(next);
+            pending.push_back(next);
     } else if (after == ReadResult::Malformed) {
         // Hand out the carriage return now; the bad sequence is reported
         // by the next read.
-        mPendingMalformed = true;
+        pendingMalformed = true;
     }
     return ReadResult::Char;
 }
 
 bool XMLParser::NextElement(XMLElement* element)
 {
-    if (!mFile || mHasFailed || !element)
+    if (!file || hasFailed || !element)
         return false;
 
     for (;;) {
         XMLElement& e = *element;
         e.Clear();
-        e.mSection = mSection;
+        e.section = section;
 
         bool inQuote = false;
         bool quoteClosed = false;
@@ -311,8 +311,8 @@ bool XMLParser::NextElement(XMLElement* element)
         auto commitAttribute = [&] {
             std::u16string name = XMLDecodeEntities(attrName);
             if (attrName != u"/") {
-                e.mAttributes[name] = XMLDecodeEntities(attrValue);
-                e.mAttributeOrder.push_back(name);
+                e.attributes[name] = XMLDecodeEntities(attrValue);
+                e.attributeOrder.push_back(name);
             }
             attrName.clear();
             attrValue.clear();
@@ -320,9 +320,9 @@ bool XMLParser::NextElement(XMLElement* element)
         };
 
         auto store = [&](char16_t c) {
-            if (e.mType == XMLElement::TYPE_NONE)
-                e.mType = XMLElement::TYPE_TEXT;
-            if (e.mType == XMLElement::TYPE_START) {
+            if (e.type == XMLElement::TYPE_NONE)
+                e.type = XMLElement::TYPE_TEXT;
+            if (e.type == XMLElement::TYPE_START) {
                 if (blankSeen) {
                     bool equalsComing = c == u'=' && !inQuote && !afterEquals;
                     bool valueComing = afterEquals && attrValue.empty() && !quoteClosed;
@@ -346,49 +346,49 @@ bool XMLParser::NextElement(XMLElement* element)
                         attrName.push_back(c);
                     }
                 } else {
-                    e.mValue.push_back(c);
+                    e.value.push_back(c);
                 }
-            } else if (e.mType == XMLElement::TYPE_TEXT) {
+            } else if (e.type == XMLElement::TYPE_TEXT) {
                 if (blankSeen) {
-                    e.mValue.push_back(u' ');
+                    e.value.push_back(u' ');
                     blankSeen = false;
                 }
-                e.mValue.push_back(c);
+                e.value.push_back(c);
             } else {
-                e.mValue.push_back(c);
+                e.value.push_back(c);
             }
         };
 
         bool finished = false;
         while (!finished) {
             char16_t c;
-            if (!mPushBack.empty()) {
-                c = mPushBack.back();
-                mPushBack.pop_back();
+            if (!pushBack.empty()) {
+                c = pushBack.back();
+                pushBack.pop_back();
             } else {
                 ReadResult result = ReadChar(c);
                 if (result == ReadResult::End) {
-                    if (e.mType == XMLElement::TYPE_NONE)
+                    if (e.type == XMLElement::TYPE_NONE)
                         return false;
                     return Fail(u"Unexpected End of File");
                 }
                 if (result == ReadResult::Malformed)
-                    return Fail(e.mType == XMLElement::TYPE_NONE ? u"Illegal Character" : u"Unexpected End of File");
+                    return Fail(e.type == XMLElement::TYPE_NONE ? u"Illegal Character" : u"Unexpected End of File");
                 if (c == u'\n')
-                    ++mLineNum;
+                    ++lineNum;
             }
 
-            if (e.mType == XMLElement::TYPE_COMMENT) {
-                e.mInstruction.push_back(c);
-                if (c == u'>' && EndsWith(e.mInstruction, u"-->")) {
-                    e.mInstruction.resize(e.mInstruction.size() - 3);
+            if (e.type == XMLElement::TYPE_COMMENT) {
+                e.instruction.push_back(c);
+                if (c == u'>' && EndsWith(e.instruction, u"-->")) {
+                    e.instruction.resize(e.instruction.size() - 3);
                     finished = true;
                 }
                 continue;
             }
-            if (e.mType == XMLElement::TYPE_INSTRUCTION) {
+            if (e.type == XMLElement::TYPE_INSTRUCTION) {
                 std::u16string& target =
-                    (!e.mInstruction.empty() || IsXmlSpace(c)) ? e.mInstruction : e.mValue;
+                    (!e.instruction.empty() || IsXmlSpace(c)) ? e.instruction : e.value;
                 target.push_back(c);
                 if (c == u'>' && EndsWith(target, u"?>")) {
                     target.resize(target.size() - 2);
@@ -401,7 +401,7 @@ bool XMLParser::NextElement(XMLElement* element)
                 inQuote = !inQuote;
                 if (!inQuote)
                     quoteClosed = true;
-                if (e.mType == XMLElement::TYPE_NONE || e.mType == XMLElement::TYPE_TEXT)
+                if (e.type == XMLElement::TYPE_NONE || e.type == XMLElement::TYPE_TEXT)
                     store(c);
                 continue;
             }
@@ -412,17 +412,17 @@ bool XMLParser::NextElement(XMLElement* element)
 
             switch (c) {
             case u'<':
-                if (e.mType == XMLElement::TYPE_TEXT) {
-                    mPushBack.push_back(c);
+                if (e.type == XMLElement::TYPE_TEXT) {
+                    pushBack.push_back(c);
                     finished = true;
-                } else if (e.mType == XMLElement::TYPE_NONE) {
-                    e.mType = XMLElement::TYPE_START;
+                } else if (e.type == XMLElement::TYPE_NONE) {
+                    e.type = XMLElement::TYPE_START;
                 } else {
                     return Fail(u"Unexpected '<'");
                 }
                 continue;
             case u'>':
-                if (e.mType == XMLElement::TYPE_START) {
+                if (e.type == XMLElement::TYPE_START) {
                     bool selfClosing = false;
                     if (inAttributes && attrName == u"/") {
                         selfClosing = true;
@@ -434,52 +434,52 @@ bool XMLParser::NextElement(XMLElement* element)
                             selfClosing = true;
                         }
                         commitAttribute();
-                    } else if (!e.mValue.empty() && e.mValue.back() == u'/') {
-                        e.mValue.pop_back();
+                    } else if (!e.value.empty() && e.value.back() == u'/') {
+                        e.value.pop_back();
                         selfClosing = true;
                     }
                     if (selfClosing) {
-                        mPushBack.push_back(u'>');
-                        for (auto it = e.mValue.rbegin(); it != e.mValue.rend(); ++it)
-                            mPushBack.push_back(*it);
-                        mPushBack.push_back(u'/');
-                        mPushBack.push_back(u'<');
+                        pushBack.push_back(u'>');
+                        for (auto it = e.value.rbegin(); it != e.value.rend(); ++it)
+                            pushBack.push_back(*it);
+                        pushBack.push_back(u'/');
+                        pushBack.push_back(u'<');
                     }
-                    if (!mSection.empty())
-                        mSection.push_back(u'/');
-                    mSection += e.mValue;
+                    if (!section.empty())
+                        section.push_back(u'/');
+                    section += e.value;
                     finished = true;
-                } else if (e.mType == XMLElement::TYPE_END) {
-                    if (mSection.empty())
+                } else if (e.type == XMLElement::TYPE_END) {
+                    if (section.empty())
                         return Fail(u"Unexpected End");
-                    size_t slash = mSection.rfind(u'/');
-                    std::u16string last = slash == std::u16string::npos ? mSection : mSection.substr(slash + 1);
-                    if (e.mValue != last)
-                        return Fail(u"End '" + e.mValue + u"' Doesn't Match Start '" + last + u"'");
-                    mSection.resize(slash == std::u16string::npos ? 0 : slash);
+                    size_t slash = section.rfind(u'/');
+                    std::u16string last = slash == std::u16string::npos ? section : section.substr(slash + 1);
+                    if (e.value != last)
+                        return Fail(u"End '" + e.value + u"' Doesn't Match Start '" + last + u"'");
+                    section.resize(slash == std::u16string::npos ? 0 : slash);
                     finished = true;
                 } else {
                     return Fail(u"Unexpected '>'");
                 }
                 continue;
             case u'/':
-                if (e.mType == XMLElement::TYPE_START && e.mValue.empty()) {
-                    e.mType = XMLElement::TYPE_END;
+                if (e.type == XMLElement::TYPE_START && e.value.empty()) {
+                    e.type = XMLElement::TYPE_END;
                     continue;
                 }
                 break;
             case u'?':
-                if (e.mType == XMLElement::TYPE_START && e.mValue.empty()) {
-                    e.mType = XMLElement::TYPE_INSTRUCTION;
+                if (e.type == XMLElement::TYPE_START && e.value.empty()) {
+                    e.type = XMLElement::TYPE_INSTRUCTION;
                     continue;
                 }
                 break;
             default:
                 if (IsXmlSpace(c)) {
-                    if (!e.mValue.empty())
+                    if (!e.value.empty())
                         blankSeen = true;
-                    if (e.mType == XMLElement::TYPE_START && e.mValue == u"!--")
-                        e.mType = XMLElement::TYPE_COMMENT;
+                    if (e.type == XMLElement::TYPE_START && e.value == u"!--")
+                        e.type = XMLElement::TYPE_COMMENT;
                     continue;
                 }
                 if (c < 32)
@@ -491,8 +491,8 @@ bool XMLParser::NextElement(XMLElement* element)
 
         if (inAttributes)
             commitAttribute();
-        e.mValue = XMLDecodeEntities(e.mValue);
-        if (e.mType == XMLElement::TYPE_COMMENT && !mAllowComments)
+        e.value = XMLDecodeEntities(e.value);
+        if (e.type == XMLElement::TYPE_COMMENT && !allowComments)
             continue;
         return true;
     }

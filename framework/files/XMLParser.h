@@ -20,17 +20,17 @@ public:
         TYPE_COMMENT = 5,
     };
 
-    int mType = TYPE_NONE;
+    int type = TYPE_NONE;
     // Open start tags around the element, joined with '/'.
-    std::u16string mSection;
+    std::u16string section;
     // Tag name, instruction target or text; entities decoded.
-    std::u16string mValue;
+    std::u16string value;
     // Text after the target of an instruction, or of a comment; raw.
-    std::u16string mInstruction;
+    std::u16string instruction;
     // A repeated name keeps its last value.
-    std::map<std::u16string, std::u16string> mAttributes;
+    std::map<std::u16string, std::u16string> attributes;
     // Attribute names in the order written (repeats listed again).
-    std::vector<std::u16string> mAttributeOrder;
+    std::vector<std::u16string> attributeOrder;
 
     void Clear();
 };
@@ -44,18 +44,18 @@ public:
     XMLParser& operator=(const XMLParser&) = delete;
 
     bool OpenFile(const std::string& fileName);
-    // True with the next element; false at the end of the file (mHasFailed
-    // clear) or at the first error (mHasFailed set, error text kept).
+    // True with the next element; false at the end of the file (hasFailed
+    // clear) or at the first error (hasFailed set, error text kept).
     bool NextElement(XMLElement* element);
 
-    std::string GetFileName() const { return mFileName; }
-    std::u16string GetErrorText() const { return mErrorText; }
+    std::string GetFileName() const { return fileName; }
+    std::u16string GetErrorText() const { return errorText; }
 
-    int mLineNum = 0;
-    bool mHasFailed = false;
-    bool mAllowComments = false;
+    int lineNum = 0;
+    bool hasFailed = false;
+    bool allowComments = false;
     // Keeps the installed reader on open instead of probing the file.
-    bool mForcedEncoding = false;
+    bool forcedEncoding = false;
 
 private:
     enum class Reader { Byte, Utf8, Utf16 };
@@ -70,23 +70,23 @@ private:
     ReadResult ReadChar(char16_t& c);
     void CloseFile();
 
-    std::string mFileName;
-    std::u16string mErrorText;
-    PakFile* mFile = nullptr;
-    std::vector<char16_t> mPushBack; // last pushed is read first
-    std::u16string mSection;
-    Reader mReader = Reader::Utf8;
-    bool mFirstChar = false;
-    bool mByteSwap = false;
+    std::string fileName;
+    std::u16string errorText;
+    PakFile* file = nullptr;
+    std::vector<char16_t> pushBack; // last pushed is read first
+    std::u16string section;
+    Reader reader = Reader::Utf8;
+    bool firstChar = false;
+    bool byteSwap = false;
 
     // Bytes read ahead from the file.
-    std::vector<uint8_t> mBuffer;
-    size_t mBufferPos = 0;
-    bool mFileEnded = false;
+    std::vector<uint8_t> buffer;
+    size_t bufferPos = 0;
+    bool fileEnded = false;
     // Units decoded ahead: the low half of a surrogate pair, or the
     // character read to see whether a carriage return starts a CR LF pair.
-    std::vector<char16_t> mPending;
-    bool mPendingMalformed = false;
+    std::vector<char16_t> pending;
+    bool pendingMalformed = false;
 };
 
 // Replaces the named entities the parser knows; anything else stays as written.

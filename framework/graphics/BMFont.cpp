@@ -55,11 +55,11 @@ BMFont::PageLoader BMFont::DefaultPageLoader()
     };
 }
 
-BMFont::BMFont(const std::string& path, const PageLoader& loadPage) : mShared(std::make_shared<Shared>())
+BMFont::BMFont(const std::string& path, const PageLoader& loadPage) : shared(std::make_shared<Shared>())
 {
     if (PakFile* file = PakFOpen(path)) {
         std::string shortfall;
-        loaded = ParseDescriptor(&mShared->data, file, &shortfall);
+        loaded = ParseDescriptor(&shared->data, file, &shortfall);
         PakFClose(file);
         if (!loaded)
             OutputDebugString("Font " + path + ": the descriptor cannot be read\n");
@@ -70,24 +70,24 @@ BMFont::BMFont(const std::string& path, const PageLoader& loadPage) : mShared(st
         OutputDebugString("Font " + path + ": the descriptor cannot be opened\n");
     }
     const std::string folder = FolderOf(path);
-    const size_t count = mShared->data.pages.size();
-    mShared->pageImages.resize(count);
+    const size_t count = shared->data.pages.size();
+    shared->pageImages.resize(count);
     pages.resize(count);
     for (size_t i = 0; i < count; ++i) {
         if (loadPage) {
-            mShared->pageImages[i] = loadPage(folder + mShared->data.pages[i]);
-            if (!mShared->pageImages[i])
-                OutputDebugString("Font " + path + ": the page picture " + folder + mShared->data.pages[i] +
+            shared->pageImages[i] = loadPage(folder + shared->data.pages[i]);
+            if (!shared->pageImages[i])
+                OutputDebugString("Font " + path + ": the page picture " + folder + shared->data.pages[i] +
                                   " cannot be loaded; its characters are not drawn\n");
         }
-        pages[i] = mShared->pageImages[i].get();
+        pages[i] = shared->pageImages[i].get();
     }
-    ascent = mShared->data.base;
-    height = mShared->data.size;
+    ascent = shared->data.base;
+    height = shared->data.size;
     extraLineGap = 0;
 }
 
-BMFont::BMFont(const BMFont& other) : Font(other), pages(other.pages), mShared(other.mShared) {}
+BMFont::BMFont(const BMFont& other) : Font(other), pages(other.pages), shared(other.shared) {}
 
 BMFont::~BMFont() = default;
 
@@ -106,8 +106,8 @@ int32_t BMFont::Kerning(const BMFontGlyph& glyph, int32_t previous) const
 
 int BMFont::GetCharAdvance(int32_t c, int32_t previous) const
 {
-    auto it = mShared->data.glyphs.find(c);
-    if (it == mShared->data.glyphs.end())
+    auto it = shared->data.glyphs.find(c);
+    if (it == shared->data.glyphs.end())
         return -1;
     return int(std::clamp<int64_t>(Sum(it->second.xadvance, Kerning(it->second, previous)), INT32_MIN, INT32_MAX));
 }
@@ -124,7 +124,7 @@ void BMFont::LayoutText(FRect& r, std::u16string_view text, float x, float y, fl
             break;
         ++start;
     }
-    r = FRect(x, y, widest, float(lines) * (float(mShared->data.lineHeight) * scaleY));
+    r = FRect(x, y, widest, float(lines) * (float(shared->data.lineHeight) * scaleY));
     AlignLayout(r, hAlign, vAlign, 0.0f); // the baseline code leaves y here
 }
 
@@ -182,7 +182,7 @@ void BMFont::RenderText(Graphics& g, int x, int y, std::u16string_view text, con
         vAlign = 0;
     }
 
-    const BMFontData& data = mShared->data;
+    const BMFontData& data = shared->data;
     const float lineHeight = float(data.lineHeight) * scaleY;
     const int lines = vAlign == 0 ? 1 : 1 + int(std::count(text.begin(), text.end(), u'\n'));
 

@@ -45,7 +45,7 @@ public:
     // c has no glyph.
     int GetCharAdvance(int32_t c, int32_t previous) const;
 
-    const BMFontData& Data() const { return mShared->data; }
+    const BMFontData& Data() const { return shared->data; }
     // Page i's picture; null when it failed to load or there is none.
     Image* Page(size_t i) const { return i < pages.size() ? pages[i] : nullptr; }
 
@@ -73,7 +73,7 @@ private:
     int32_t Kerning(const BMFontGlyph& glyph, int32_t previous) const;
     void DrawGlyph(Graphics& g, const BMFontGlyph& glyph, float x, float y, float width, float height) const;
 
-    std::shared_ptr<Shared> mShared;
+    std::shared_ptr<Shared> shared;
 };
 
 } // namespace Quib

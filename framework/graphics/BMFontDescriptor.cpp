@@ -12,19 +12,19 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\0'; }
 
 class Pairs {
 public:
-    explicit Pairs(const std::map<std::string, std::string>& pairs) : mPairs(pairs) {}
+    explicit Pairs(const std::map<std::string, std::string>& pairs) : pairs(pairs) {}
 
     const std::string& Text(const char* key) const
     {
         static const std::string kEmpty;
-        auto it = mPairs.find(key);
-        return it == mPairs.end() ? kEmpty : it->second;
+        auto it = pairs.find(key);
+        return it == pairs.end() ? kEmpty : it->second;
     }
     int32_t Int(const char* key) const { return StringToIntAtoi(Text(key)); }
     bool Bool(const char* key) const { return StringToBool(Text(key)); }
 
 private:
-    const std::map<std::string, std::string>& mPairs;
+    const std::map<std::string, std::string>& pairs;
 };
 
 } // namespace

@@ -75,27 +75,27 @@ uint32_t ChannelOf(const Color& c, int channel)
 // Locks the surface for one routine; the view is usable when ok().
 class SurfaceLock {
 public:
-    explicit SurfaceLock(DDImage& image) : image_(image)
+    explicit SurfaceLock(DDImage& image) : image(image)
     {
         if (!image.display || !image.EnsureSurface() || !image.AcquireSurfaceLock())
             return;
-        locked_ = true;
-        view_ = MakeSurfaceView(image.lockDesc, *image.display);
+        locked = true;
+        lockedView = MakeSurfaceView(image.lockDesc, *image.display);
     }
     ~SurfaceLock()
     {
-        if (locked_)
-            image_.ReleaseSurfaceLock();
+        if (locked)
+            image.ReleaseSurfaceLock();
     }
     SurfaceLock(const SurfaceLock&) = delete;
     SurfaceLock& operator=(const SurfaceLock&) = delete;
-    bool ok() const { return locked_ && view_.format.kind != PixelKind::None; }
-    const SurfaceView& view() const { return view_; }
+    bool ok() const { return locked && lockedView.format.kind != PixelKind::None; }
+    const SurfaceView& view() const { return lockedView; }
 
 private:
-    DDImage& image_;
-    bool locked_ = false;
-    SurfaceView view_;
+    DDImage& image;
+    bool locked = false;
+    SurfaceView lockedView;
 };
 
 // The prologue of the surface routines: body(view) runs with the surface

@@ -45,14 +45,14 @@ std::unique_ptr<Graphics> NewGraphicsForImage(Image* image)
     return std::make_unique<Graphics>(image);
 }
 
-void Graphics::SaveState() { mSavedStates.push_back(static_cast<const GraphicsState&>(*this)); }
+void Graphics::SaveState() { savedStates.push_back(static_cast<const GraphicsState&>(*this)); }
 
 void Graphics::RestoreState()
 {
-    if (mSavedStates.empty())
+    if (savedStates.empty())
         return;
-    static_cast<GraphicsState&>(*this) = mSavedStates.back();
-    mSavedStates.pop_back();
+    static_cast<GraphicsState&>(*this) = savedStates.back();
+    savedStates.pop_back();
 }
 
 int Graphics::X(int x) const { return TruncToInt(transX + static_cast<float>(x)); }

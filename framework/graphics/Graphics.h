@@ -54,7 +54,7 @@ public:
     // does nothing.
     void SaveState();
     void RestoreState();
-    size_t SavedStateCount() const { return mSavedStates.size(); }
+    size_t SavedStateCount() const { return savedStates.size(); }
 
     // Clip := the translated rectangle cut to the destination image.
     void ReplaceClip(int x, int y, int width, int height);
@@ -128,7 +128,7 @@ public:
     bool IsScaled() const { return scaleX != 1.0f || scaleY != 1.0f; }
 
 private:
-    std::list<GraphicsState> mSavedStates;
+    std::list<GraphicsState> savedStates;
 };
 
 // A new Graphics drawing into the image.

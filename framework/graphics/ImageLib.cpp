@@ -108,7 +108,7 @@ using Found = bool[kNameCount][kReaderCount];
 bool FindExtensions(const std::string& folder, const std::string* stems, size_t count, Found& found)
 {
     PakInterface* pak = GetSharedPakInterface();
-    if (pak && !pak->mPathAliases.empty())
+    if (pak && !pak->pathAliases.empty())
         return false;
     for (size_t which = 0; which < count; ++which)
         if (stems[which].empty() || folder.size() + stems[which].size() + 8 > PAK_MAX_PATH ||
@@ -122,14 +122,14 @@ bool FindExtensions(const std::string& folder, const std::string* stems, size_t 
             if (EqualsNoCase(extension, kReaders[i].extension))
                 found[which][i] = true;
     };
-    if (pak && !pak->mEntries.empty()) {
+    if (pak && !pak->entries.empty()) {
         for (size_t which = 0; which < count; ++which) {
             std::string key = NormalizePakPath(folder + stems[which]);
             if (key.empty())
                 continue;
             key += '.';
-            for (auto it = pak->mEntries.lower_bound(key);
-                 it != pak->mEntries.end() && std::string_view(it->first).starts_with(key); ++it) {
+            for (auto it = pak->entries.lower_bound(key);
+                 it != pak->entries.end() && std::string_view(it->first).starts_with(key); ++it) {
                 const std::string_view extension = std::string_view(it->first).substr(key.size() - 1);
                 if (extension.find('\\') == std::string_view::npos)
                     mark(which, extension);

@@ -10,24 +10,24 @@ namespace {
 // Buffered byte reading over a pak file.
 class ByteReader {
 public:
-    explicit ByteReader(PakFile* file) : mFile(file) {}
+    explicit ByteReader(PakFile* file) : file(file) {}
 
     // Next byte, or -1 at the end of the file.
     int Byte()
     {
-        if (mPos == mEnd && !Refill())
+        if (pos == end && !Refill())
             return -1;
-        return mBuffer[mPos++];
+        return buffer[pos++];
     }
 
     bool Read(uint8_t* out, size_t count)
     {
         while (count > 0) {
-            if (mPos == mEnd && !Refill())
+            if (pos == end && !Refill())
                 return false;
-            size_t n = std::min(count, mEnd - mPos);
-            std::memcpy(out, mBuffer + mPos, n);
-            mPos += n;
+            size_t n = std::min(count, end - pos);
+            std::memcpy(out, buffer + pos, n);
+            pos += n;
             out += n;
             count -= n;
         }
@@ -52,15 +52,15 @@ public:
 private:
     bool Refill()
     {
-        mPos = 0;
-        mEnd = PakFRead(mBuffer, 1, sizeof mBuffer, mFile);
-        return mEnd > 0;
+        pos = 0;
+        end = PakFRead(buffer, 1, sizeof buffer, file);
+        return end > 0;
     }
 
-    PakFile* mFile;
-    uint8_t mBuffer[4096];
-    size_t mPos = 0;
-    size_t mEnd = 0;
+    PakFile* file;
+    uint8_t buffer[4096];
+    size_t pos = 0;
+    size_t end = 0;
 };
 
 int Word(const uint8_t* p) { return p[0] | p[1] << 8; }
@@ -80,56 +80,56 @@ bool ReadColorTable(ByteReader& in, int flags, uint32_t* table, int& count)
 // Least-significant-bit-first codes from the image's data sub-blocks.
 class CodeReader {
 public:
-    explicit CodeReader(ByteReader& in) : mIn(in) {}
+    explicit CodeReader(ByteReader& in) : in(in) {}
 
     bool Next(int size, int& code)
     {
-        while (mBits < size) {
-            if (mLeft == 0) {
-                int n = mEnded ? -1 : mIn.Byte();
+        while (bits < size) {
+            if (left == 0) {
+                int n = ended ? -1 : in.Byte();
                 if (n <= 0) {
-                    mEnded = true;
+                    ended = true;
                     return false;
                 }
-                mLeft = n;
+                left = n;
             }
-            int b = mIn.Byte();
+            int b = in.Byte();
             if (b < 0) {
-                mEnded = true;
+                ended = true;
                 return false;
             }
-            --mLeft;
-            mAcc |= uint32_t(b) << mBits;
-            mBits += 8;
+            --left;
+            acc |= uint32_t(b) << bits;
+            bits += 8;
         }
-        code = int(mAcc & ((1u << size) - 1));
-        mAcc >>= size;
-        mBits -= size;
+        code = int(acc & ((1u << size) - 1));
+        acc >>= size;
+        bits -= size;
         return true;
     }
 
 private:
-    ByteReader& mIn;
-    uint32_t mAcc = 0;
-    int mBits = 0;
-    int mLeft = 0;
-    bool mEnded = false;
+    ByteReader& in;
+    uint32_t acc = 0;
+    int bits = 0;
+    int left = 0;
+    bool ended = false;
 };
 
 // Places decoded indices row by row, in the four passes when interlaced.
 class PixelPlacer {
 public:
     PixelPlacer(Image& image, const uint32_t* colors, bool interlaced)
-        : mImage(image), mColors(colors), mInterlaced(interlaced), mRow(image.pixels)
+        : image(image), colors(colors), interlaced(interlaced), row(image.pixels)
     {
     }
 
-    bool Done() const { return mDone; }
+    bool Done() const { return done; }
 
     void Put(int index)
     {
-        mRow[mX] = mColors[index];
-        if (++mX == mImage.width)
+        row[x] = colors[index];
+        if (++x == image.width)
             NextRow();
     }
 
@@ -138,28 +138,28 @@ private:
     {
         static constexpr int kStart[4] = {0, 4, 2, 1};
         static constexpr int kStep[4] = {8, 8, 4, 2};
-        mX = 0;
-        if (!mInterlaced) {
-            mY += 1;
+        x = 0;
+        if (!interlaced) {
+            y += 1;
         } else {
-            mY += kStep[mPass];
-            while (mY >= mImage.height && ++mPass < 4)
-                mY = kStart[mPass];
+            y += kStep[pass];
+            while (y >= image.height && ++pass < 4)
+                y = kStart[pass];
         }
-        if (mY >= mImage.height)
-            mDone = true;
+        if (y >= image.height)
+            done = true;
         else
-            mRow = mImage.pixels + size_t(mY) * size_t(mImage.width);
+            row = image.pixels + size_t(y) * size_t(image.width);
     }
 
-    Image& mImage;
-    const uint32_t* mColors;
-    bool mInterlaced;
-    uint32_t* mRow;
-    int mX = 0;
-    int mY = 0;
-    int mPass = 0;
-    bool mDone = false;
+    Image& image;
+    const uint32_t* colors;
+    bool interlaced;
+    uint32_t* row;
+    int x = 0;
+    int y = 0;
+    int pass = 0;
+    bool done = false;
 };
 
 constexpr int kTableSize = 4096;

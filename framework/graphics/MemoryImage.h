@@ -22,26 +22,26 @@ constexpr int64_t kMaxImagePixels = int64_t(1) << 28;
 // 16-bit words (made on first use, dropped with the words).
 class DisplayCopyWords {
 public:
-    DisplayCopyWords& operator=(std::unique_ptr<uint32_t[]> words)
+    DisplayCopyWords& operator=(std::unique_ptr<uint32_t[]> owned)
     {
-        words_ = std::move(words);
+        words = std::move(owned);
         narrow.reset();
         return *this;
     }
-    uint32_t* get() const { return words_.get(); }
-    uint32_t& operator[](size_t i) const { return words_[i]; }
-    explicit operator bool() const { return words_ != nullptr; }
-    friend bool operator==(const DisplayCopyWords& w, std::nullptr_t) { return !w.words_; }
+    uint32_t* get() const { return words.get(); }
+    uint32_t& operator[](size_t i) const { return words[i]; }
+    explicit operator bool() const { return words != nullptr; }
+    friend bool operator==(const DisplayCopyWords& w, std::nullptr_t) { return !w.words; }
     void reset()
     {
-        words_.reset();
+        words.reset();
         narrow.reset();
     }
 
     std::unique_ptr<uint16_t[]> narrow;
 
 private:
-    std::unique_ptr<uint32_t[]> words_;
+    std::unique_ptr<uint32_t[]> words;
 };
 
 // A picture whose pixels live in memory, as 0xAARRGGBB words. It keeps the

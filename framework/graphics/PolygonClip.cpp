@@ -43,19 +43,19 @@ float VertexComponent(const DeviceVertex& vertex, int component)
 
 void VertexList::Add(const DeviceVertex& vertex)
 {
-    if (heap_.empty() && size_ == kInline) {
-        heap_.reserve(2 * kInline);
-        heap_.assign(inline_.begin(), inline_.end());
+    if (heap.empty() && size == kInline) {
+        heap.reserve(2 * kInline);
+        heap.assign(inlineVertices.begin(), inlineVertices.end());
     }
-    if (!heap_.empty()) {
-        if (size_ < heap_.size())
-            heap_[size_] = vertex;
+    if (!heap.empty()) {
+        if (size < heap.size())
+            heap[size] = vertex;
         else
-            heap_.push_back(vertex);
+            heap.push_back(vertex);
     } else {
-        inline_[size_] = vertex;
+        inlineVertices[size] = vertex;
     }
-    ++size_;
+    ++size;
 }
 
 DeviceVertex LerpVertex(const DeviceVertex& from, const DeviceVertex& to, float t)

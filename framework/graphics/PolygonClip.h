@@ -29,19 +29,19 @@ class VertexList {
 public:
     static constexpr size_t kInline = 100;
 
-    void Clear() { size_ = 0; }
+    void Clear() { size = 0; }
     void Add(const DeviceVertex& vertex);
-    size_t Size() const { return size_; }
-    DeviceVertex* Data() { return heap_.empty() ? inline_.data() : heap_.data(); }
-    const DeviceVertex* Data() const { return heap_.empty() ? inline_.data() : heap_.data(); }
+    size_t Size() const { return size; }
+    DeviceVertex* Data() { return heap.empty() ? inlineVertices.data() : heap.data(); }
+    const DeviceVertex* Data() const { return heap.empty() ? inlineVertices.data() : heap.data(); }
     DeviceVertex& operator[](size_t i) { return Data()[i]; }
     const DeviceVertex& operator[](size_t i) const { return Data()[i]; }
-    bool OnHeap() const { return !heap_.empty(); }
+    bool OnHeap() const { return !heap.empty(); }
 
 private:
-    std::array<DeviceVertex, kInline> inline_;
-    std::vector<DeviceVertex> heap_;
-    size_t size_ = 0;
+    std::array<DeviceVertex, kInline> inlineVertices;
+    std::vector<DeviceVertex> heap;
+    size_t size = 0;
 };
 
 // `from` with x, y, u and v moved towards `to` by t; when the two diffuse

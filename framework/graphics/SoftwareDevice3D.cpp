@@ -26,7 +26,7 @@ public:
     SoftwareTexture(uint32_t width, uint32_t height, TextureFormat format, uint64_t bytes,
                     std::shared_ptr<SoftwareDevice3D::Shared> shared)
         : MemoryTexture(width, height, format, bytes, std::shared_ptr<TextureMemory>(shared, &shared->memory)),
-          shared_(std::move(shared))
+          shared(std::move(shared))
     {
     }
 
@@ -35,8 +35,8 @@ public:
         if (!AllocateTexels())
             return false;
         if (Format() != TEXTURE_FORMAT_A8R8G8B8) {
-            words_.reset(new (std::nothrow) uint32_t[size_t(Width()) * Height()]());
-            if (!words_)
+            words.reset(new (std::nothrow) uint32_t[size_t(Width()) * Height()]());
+            if (!words)
                 return false;
         }
         return true;
@@ -47,20 +47,20 @@ public:
     {
         if (Format() == TEXTURE_FORMAT_A8R8G8B8)
             return {reinterpret_cast<const uint32_t*>(TexelBytes()), int(Width()), int(Height())};
-        if (wordsVersion_ != Version()) {
-            ExpandTexels(Format(), reinterpret_cast<const uint16_t*>(TexelBytes()), words_.get(),
+        if (wordsVersion != Version()) {
+            ExpandTexels(Format(), reinterpret_cast<const uint16_t*>(TexelBytes()), words.get(),
                          size_t(Width()) * Height());
-            wordsVersion_ = Version();
+            wordsVersion = Version();
         }
-        return {words_.get(), int(Width()), int(Height())};
+        return {words.get(), int(Width()), int(Height())};
     }
 
 private:
-    HRESULT LockFault() override { return TakeFault(shared_->faults.lockTexture) ? DDERR_SURFACELOST : DD_OK; }
+    HRESULT LockFault() override { return TakeFault(shared->faults.lockTexture) ? DDERR_SURFACELOST : DD_OK; }
 
-    std::shared_ptr<SoftwareDevice3D::Shared> shared_;
-    std::unique_ptr<uint32_t[]> words_;
-    uint64_t wordsVersion_ = 0; // the words are as the texels were then
+    std::shared_ptr<SoftwareDevice3D::Shared> shared;
+    std::unique_ptr<uint32_t[]> words;
+    uint64_t wordsVersion = 0; // the words are as the texels were then
 };
 
 // An ARGB colour as a value of the surface format.
@@ -100,28 +100,28 @@ DeviceCaps SoftwareDevice3D::DefaultCaps()
     return MemoryTextureCaps(4096, 4096, uint64_t(256) << 20);
 }
 
-SoftwareDevice3D::SoftwareDevice3D(const DeviceCaps& caps) : caps_(caps), shared_(std::make_shared<Shared>())
+SoftwareDevice3D::SoftwareDevice3D(const DeviceCaps& caps) : caps(caps), shared(std::make_shared<Shared>())
 {
-    state_.alphaModulate = false; // the texel's alpha until told otherwise
+    state.alphaModulate = false; // the texel's alpha until told otherwise
 }
 
 SoftwareDevice3D::~SoftwareDevice3D()
 {
-    if (target_)
-        target_->Release();
+    if (target)
+        target->Release();
 }
 
-HRESULT SoftwareDevice3D::GetCaps(DeviceCaps* caps) const
+HRESULT SoftwareDevice3D::GetCaps(DeviceCaps* out) const
 {
-    if (!caps)
+    if (!out)
         return DDERR_INVALIDPARAMS;
-    *caps = caps_;
+    *out = caps;
     return DD_OK;
 }
 
 uint64_t SoftwareDevice3D::TextureMemoryInUse() const
 {
-    return shared_->memory.InUse();
+    return shared->memory.InUse();
 }
 
 HRESULT SoftwareDevice3D::CreateTexture(uint32_t width, uint32_t height, TextureFormat format,
@@ -131,15 +131,15 @@ HRESULT SoftwareDevice3D::CreateTexture(uint32_t width, uint32_t height, Texture
         return DDERR_INVALIDPARAMS;
     out->reset();
     uint64_t bytes = 0;
-    if (const HRESULT refused = CheckTextureRequest(caps_, width, height, format, &bytes); Failed(refused))
+    if (const HRESULT refused = CheckTextureRequest(caps, width, height, format, &bytes); Failed(refused))
         return refused;
-    if (!shared_->memory.Reserve(bytes, caps_.textureMemory))
+    if (!shared->memory.Reserve(bytes, caps.textureMemory))
         return DDERR_OUTOFVIDEOMEMORY;
-    if (TakeFault(shared_->faults.createTexture)) {
-        shared_->memory.GiveBack(bytes);
+    if (TakeFault(shared->faults.createTexture)) {
+        shared->memory.GiveBack(bytes);
         return DDERR_OUTOFVIDEOMEMORY;
     }
-    auto texture = std::make_shared<SoftwareTexture>(width, height, format, bytes, shared_);
+    auto texture = std::make_shared<SoftwareTexture>(width, height, format, bytes, shared);
     if (!texture->Allocate())
         return DDERR_OUTOFMEMORY; // the texture gives its reservation back
     *out = std::move(texture);
@@ -150,123 +150,123 @@ HRESULT SoftwareDevice3D::SetRenderTarget(DisplaySurface* surface)
 {
     if (surface && !DeviceCanDrawInto(PixelFormat::FromSurface(surface->Format())))
         return DDERR_INVALIDPIXELFORMAT;
-    if (TakeFault(shared_->faults.setRenderTarget))
+    if (TakeFault(shared->faults.setRenderTarget))
         return DDERR_SURFACELOST;
     if (surface)
         surface->AddRef();
-    if (target_)
-        target_->Release();
-    target_ = surface;
-    viewport_ = surface ? DeviceViewport{0, 0, int32_t(surface->Width()), int32_t(surface->Height())}
-                        : DeviceViewport{};
+    if (target)
+        target->Release();
+    target = surface;
+    viewport = surface ? DeviceViewport{0, 0, int32_t(surface->Width()), int32_t(surface->Height())}
+                       : DeviceViewport{};
     return DD_OK;
 }
 
-HRESULT SoftwareDevice3D::SetViewport(const DeviceViewport& viewport)
+HRESULT SoftwareDevice3D::SetViewport(const DeviceViewport& value)
 {
-    if (viewport.width < 0 || viewport.height < 0)
+    if (value.width < 0 || value.height < 0)
         return DDERR_INVALIDPARAMS;
-    viewport_ = viewport;
+    viewport = value;
     return DD_OK;
 }
 
 HRESULT SoftwareDevice3D::Clear(uint32_t argb)
 {
-    if (!target_)
+    if (!target)
         return D3DERR_INVALID_DEVICE;
-    const int64_t left = std::max<int64_t>(viewport_.x, 0), top = std::max<int64_t>(viewport_.y, 0);
-    const int64_t right = std::min<int64_t>(int64_t(viewport_.x) + viewport_.width, target_->Width());
-    const int64_t bottom = std::min<int64_t>(int64_t(viewport_.y) + viewport_.height, target_->Height());
+    const int64_t left = std::max<int64_t>(viewport.x, 0), top = std::max<int64_t>(viewport.y, 0);
+    const int64_t right = std::min<int64_t>(int64_t(viewport.x) + viewport.width, target->Width());
+    const int64_t bottom = std::min<int64_t>(int64_t(viewport.y) + viewport.height, target->Height());
     if (left >= right || top >= bottom)
         return DD_OK;
     const SurfaceRect rect{int32_t(left), int32_t(top), int32_t(right), int32_t(bottom)};
-    return target_->Blt(&rect, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT,
-                        SurfaceValue(argb, PixelFormat::FromSurface(target_->Format())));
+    return target->Blt(&rect, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT,
+                       SurfaceValue(argb, PixelFormat::FromSurface(target->Format())));
 }
 
 HRESULT SoftwareDevice3D::BeginScene()
 {
-    if (inScene_)
+    if (inScene)
         return D3DERR_SCENE_IN_SCENE;
-    inScene_ = true;
+    inScene = true;
     return DD_OK;
 }
 
 HRESULT SoftwareDevice3D::EndScene()
 {
-    if (!inScene_)
+    if (!inScene)
         return D3DERR_SCENE_NOT_IN_SCENE;
-    inScene_ = false;
+    inScene = false;
     return DD_OK;
 }
 
 HRESULT SoftwareDevice3D::SetBlend(BlendFactor source, BlendFactor destination)
 {
-    state_.source = ToFactor(source);
-    state_.destination = ToFactor(destination);
+    state.source = ToFactor(source);
+    state.destination = ToFactor(destination);
     return DD_OK;
 }
 
 HRESULT SoftwareDevice3D::SetColorArg(ColorArg arg)
 {
-    state_.colorFromTexture = arg == ColorArg::Texture;
+    state.colorFromTexture = arg == ColorArg::Texture;
     return DD_OK;
 }
 
 HRESULT SoftwareDevice3D::SetAlphaOp(AlphaOp op)
 {
-    state_.alphaModulate = op == AlphaOp::Modulate;
+    state.alphaModulate = op == AlphaOp::Modulate;
     return DD_OK;
 }
 
 HRESULT SoftwareDevice3D::SetFilter(TextureFilter filter)
 {
-    if (TakeFault(shared_->faults.setFilter))
+    if (TakeFault(shared->faults.setFilter))
         return D3DERR_UNSUPPORTEDTEXTUREFILTER;
-    state_.linear = filter == TextureFilter::Linear;
+    state.linear = filter == TextureFilter::Linear;
     return DD_OK;
 }
 
-HRESULT SoftwareDevice3D::SetTexture(const std::shared_ptr<DeviceTexture>& texture)
+HRESULT SoftwareDevice3D::SetTexture(const std::shared_ptr<DeviceTexture>& value)
 {
-    if (texture && !dynamic_cast<SoftwareTexture*>(texture.get()))
+    if (value && !dynamic_cast<SoftwareTexture*>(value.get()))
         return DDERR_INVALIDPARAMS;
-    texture_ = texture;
+    texture = value;
     return DD_OK;
 }
 
 HRESULT SoftwareDevice3D::DrawPrimitive(PrimitiveType type, const DeviceVertex* vertices, uint32_t count)
 {
-    if (const HRESULT refused = CheckDraw(inScene_, target_ != nullptr, vertices, count); Failed(refused))
+    if (const HRESULT refused = CheckDraw(inScene, target != nullptr, vertices, count); Failed(refused))
         return refused;
-    if (TakeFault(shared_->faults.draw))
+    if (TakeFault(shared->faults.draw))
         return DDERR_SURFACELOST;
-    auto* texture = static_cast<SoftwareTexture*>(texture_.get());
-    if (texture && texture->Locked())
+    auto* bound = static_cast<SoftwareTexture*>(texture.get());
+    if (bound && bound->Locked())
         return D3DERR_TEXTURE_LOCKED;
 
     SurfaceDesc desc;
-    const HRESULT locked = target_->Lock(&desc, DDLOCK_WAIT);
+    const HRESULT locked = target->Lock(&desc, DDLOCK_WAIT);
     if (Failed(locked))
         return locked;
-    const PixelBuffer target = PixelBuffer::FromSurface(desc);
-    const DeviceClip clip{viewport_.x, viewport_.y,
-                          int(std::min<int64_t>(int64_t(viewport_.x) + viewport_.width, INT32_MAX)),
-                          int(std::min<int64_t>(int64_t(viewport_.y) + viewport_.height, INT32_MAX))};
+    const PixelBuffer pixels = PixelBuffer::FromSurface(desc);
+    const DeviceClip clip{viewport.x, viewport.y,
+                          int(std::min<int64_t>(int64_t(viewport.x) + viewport.width, INT32_MAX)),
+                          int(std::min<int64_t>(int64_t(viewport.y) + viewport.height, INT32_MAX))};
     DeviceTexels texels;
-    if (texture)
-        texels = texture->Texels();
-    const DeviceTexels* tex = texture ? &texels : nullptr;
+    if (bound)
+        texels = bound->Texels();
+    const DeviceTexels* tex = bound ? &texels : nullptr;
     ForEachPrimitive(
         type, count,
         [&](uint32_t i0, uint32_t i1, uint32_t i2) {
             RasterizeDeviceTriangle(ToCorner(vertices[i0]), ToCorner(vertices[i1]), ToCorner(vertices[i2]), tex,
-                                    state_, target, clip);
+                                    state, pixels, clip);
         },
         [&](uint32_t i0, uint32_t i1) {
-            RasterizeDeviceLine(ToCorner(vertices[i0]), ToCorner(vertices[i1]), tex, state_, target, clip);
+            RasterizeDeviceLine(ToCorner(vertices[i0]), ToCorner(vertices[i1]), tex, state, pixels, clip);
         });
-    target_->Unlock();
+    target->Unlock();
     return DD_OK;
 }
 

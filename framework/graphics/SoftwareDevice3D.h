@@ -49,23 +49,23 @@ public:
 
     // Bytes of texture memory in use.
     uint64_t TextureMemoryInUse() const;
-    bool InScene() const { return inScene_; }
+    bool InScene() const { return inScene; }
 
     // Shared with the textures, which may outlive the device.
     struct Shared {
         TextureMemory memory;
         Faults faults;
     };
-    Faults& faults() { return shared_->faults; }
+    Faults& faults() { return shared->faults; }
 
 private:
-    DeviceCaps caps_;
-    std::shared_ptr<Shared> shared_;
-    DisplaySurface* target_ = nullptr;
-    DeviceViewport viewport_;
-    bool inScene_ = false;
-    DevicePixelState state_;
-    std::shared_ptr<DeviceTexture> texture_;
+    DeviceCaps caps;
+    std::shared_ptr<Shared> shared;
+    DisplaySurface* target = nullptr;
+    DeviceViewport viewport;
+    bool inScene = false;
+    DevicePixelState state;
+    std::shared_ptr<DeviceTexture> texture;
 };
 
 } // namespace Quib

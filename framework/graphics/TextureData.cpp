@@ -80,9 +80,9 @@ void TextureData::ComputeLayout(int32_t w, int32_t h, const TextureLimits& limit
     const TextureSize standard = TextureSize::Choose(w, h, limits);
     pieceWidth = standard.width;
     pieceHeight = standard.height;
-    lastColumn_ = w % pieceWidth > 0 ? TextureSize::Choose(w % pieceWidth, pieceHeight, limits) : standard;
-    lastRow_ = h % pieceHeight > 0 ? TextureSize::Choose(pieceWidth, h % pieceHeight, limits) : standard;
-    corner_ = TextureSize::Choose(lastColumn_.width, lastRow_.height, limits);
+    lastColumn = w % pieceWidth > 0 ? TextureSize::Choose(w % pieceWidth, pieceHeight, limits) : standard;
+    lastRow = h % pieceHeight > 0 ? TextureSize::Choose(pieceWidth, h % pieceHeight, limits) : standard;
+    corner = TextureSize::Choose(lastColumn.width, lastRow.height, limits);
     columns = int32_t((int64_t(w) + pieceWidth - 1) / pieceWidth);
     rows = int32_t((int64_t(h) + pieceHeight - 1) / pieceHeight);
     extentU = float(w) / float(pieceWidth);
@@ -91,13 +91,13 @@ void TextureData::ComputeLayout(int32_t w, int32_t h, const TextureLimits& limit
 
 TextureSize TextureData::PieceTextureSize(int32_t column, int32_t row) const
 {
-    const bool lastColumn = column == columns - 1, lastRow = row == rows - 1;
-    if (lastColumn && lastRow)
-        return corner_;
-    if (lastRow)
-        return lastRow_;
-    if (lastColumn)
-        return lastColumn_;
+    const bool inLastColumn = column == columns - 1, inLastRow = row == rows - 1;
+    if (inLastColumn && inLastRow)
+        return corner;
+    if (inLastRow)
+        return lastRow;
+    if (inLastColumn)
+        return lastColumn;
     return {pieceWidth, pieceHeight};
 }
 
@@ -107,8 +107,8 @@ uint64_t TextureData::LayoutBytes(TextureFormat textureFormat) const
         return 0;
     const auto area = [](const TextureSize& s) { return uint64_t(s.width) * uint64_t(s.height); };
     const uint64_t inner = uint64_t(columns - 1) * uint64_t(rows - 1) * area({pieceWidth, pieceHeight});
-    const uint64_t texels = inner + uint64_t(rows - 1) * area(lastColumn_) +
-                            uint64_t(columns - 1) * area(lastRow_) + area(corner_);
+    const uint64_t texels = inner + uint64_t(rows - 1) * area(lastColumn) +
+                            uint64_t(columns - 1) * area(lastRow) + area(corner);
     return texels * TextureFormatBytes(textureFormat);
 }
 

@@ -107,7 +107,7 @@ public:
     D3DInterface* owner = nullptr; // the interface that lists it
 
 private:
-    TextureSize lastColumn_, lastRow_, corner_;
+    TextureSize lastColumn, lastRow, corner;
 
     bool UploadPiece(const MemoryImage& image, const TexturePiece& piece, int32_t x, int32_t y) const;
     // Calls part(piece, u0, v0, u1, v1, x, y, w, h) for each piece part of

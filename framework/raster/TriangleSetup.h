@@ -52,18 +52,18 @@ private:
     // y1 into box) for a blue-green-red target.
     void ExchangeBox(const TriangleVertex* corners, int count, int64_t* box) const;
 
-    PixelBuffer target_;
-    bool usable_ = false;
-    bool exchange_ = false;
-    bool textured_ = false;
-    PixelFormatCode format_ = PIXEL_FORMAT_8888;
-    int64_t x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;
-    float left_ = 0, right_ = 0, top_ = 0, bottom_ = 0;
-    float texWidth_ = 0, texHeight_ = 0;
-    TextureInfo info_;
-    FillerColor colour_;
-    TriangleFiller filler_ = nullptr;
-    TriangleFiller colouredFiller_ = nullptr;
+    PixelBuffer target;
+    bool usable = false;
+    bool exchange = false;
+    bool textured = false;
+    PixelFormatCode format = PIXEL_FORMAT_8888;
+    int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    float left = 0, right = 0, top = 0, bottom = 0;
+    float texWidth = 0, texHeight = 0;
+    TextureInfo info;
+    FillerColor colour;
+    TriangleFiller filler = nullptr;
+    TriangleFiller colouredFiller = nullptr;
 };
 
 // Whether RasterizeTriangleStrip writes pixels of this format in their own

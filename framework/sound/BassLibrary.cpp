@@ -22,30 +22,30 @@ class BassLibrary {
 public:
     bool Init()
     {
-        mDevice = SoundOutput::Device();
-        if (!mDevice)
+        device = SoundOutput::Device();
+        if (!device)
             OutputDebugString("Music: no audio output to play through\n");
-        return mDevice != nullptr;
+        return device != nullptr;
     }
 
     bool Free()
     {
-        mChannels.clear();
-        mDevice.reset();
+        channels.clear();
+        device.reset();
         return true;
     }
 
     bool Stop()
     {
-        for (auto& [handle, channel] : mChannels)
+        for (auto& [handle, channel] : channels)
             channel.stream->Stop();
         return true;
     }
 
     bool SetGlobalVolumes(int music, int stream)
     {
-        mMusicGain = std::clamp(music, 0, 100) / 100.0;
-        mStreamGain = std::clamp(stream, 0, 100) / 100.0;
+        musicGain = std::clamp(music, 0, 100) / 100.0;
+        streamGain = std::clamp(stream, 0, 100) / 100.0;
         ApplyAll();
         return true;
     }
@@ -55,15 +55,15 @@ public:
     {
         if (option != kBassConfigStreamVolume && option != kBassConfigMusicVolume)
             return value;
-        (option == kBassConfigStreamVolume ? mStreamGain : mMusicGain) = std::min<uint32_t>(value, 100) / 100.0;
+        (option == kBassConfigStreamVolume ? streamGain : musicGain) = std::min<uint32_t>(value, 100) / 100.0;
         ApplyAll();
         return value;
     }
 
     BassChannel* Find(BassHandle handle)
     {
-        const auto it = mChannels.find(handle);
-        return it == mChannels.end() ? nullptr : &it->second;
+        const auto it = channels.find(handle);
+        return it == channels.end() ? nullptr : &it->second;
     }
 
     bool SetAttributes(BassHandle handle, int frequency, int volume, int pan)
@@ -98,14 +98,14 @@ public:
 
     BassHandle Create(AudioBytes bytes, std::optional<AudioFileKind> kind, bool music, uint32_t flags)
     {
-        if (!mDevice || !bytes)
+        if (!device || !bytes)
             return 0;
-        auto stream = mDevice->CreateStream(SoundOutput::OpenDecoder(kind, std::move(bytes)));
+        auto stream = device->CreateStream(SoundOutput::OpenDecoder(kind, std::move(bytes)));
         if (!stream)
             return 0;
         stream->SetLooping(flags & kBassLoop);
-        const BassHandle handle = mNext++;
-        BassChannel& channel = mChannels[handle];
+        const BassHandle handle = next++;
+        BassChannel& channel = channels[handle];
         channel.stream = std::move(stream);
         channel.music = music;
         Apply(channel);
@@ -130,25 +130,25 @@ public:
         BassChannel* channel = Find(handle);
         if (!channel || channel->music != music)
             return false;
-        mChannels.erase(handle);
+        channels.erase(handle);
         return true;
     }
 
 private:
     void Apply(BassChannel& channel)
     {
-        channel.stream->SetVolume(channel.volume / 100.0 * (channel.music ? mMusicGain : mStreamGain));
+        channel.stream->SetVolume(channel.volume / 100.0 * (channel.music ? musicGain : streamGain));
     }
     void ApplyAll()
     {
-        for (auto& [handle, channel] : mChannels)
+        for (auto& [handle, channel] : channels)
             Apply(channel);
     }
 
-    std::shared_ptr<AudioDevice> mDevice;
-    std::map<BassHandle, BassChannel> mChannels;
-    BassHandle mNext = 1;
-    double mMusicGain = 1.0, mStreamGain = 1.0;
+    std::shared_ptr<AudioDevice> device;
+    std::map<BassHandle, BassChannel> channels;
+    BassHandle next = 1;
+    double musicGain = 1.0, streamGain = 1.0;
 };
 
 } // namespace

@@ -44,65 +44,65 @@ uint64_t OrderPosition(int order) { return 0xFFFFFFFF00000000ull | 0x80000000u |
 
 BassMusicInterface::BassMusicInterface(void* window)
 {
-    mBass = LoadBassLibrary();
-    if (!mBass)
+    bass = LoadBassLibrary();
+    if (!bass)
         return;
     // Starting the library leaves the output volume as it was.
     const std::shared_ptr<AudioDevice> device = SoundOutput::Device();
     const double outputVolume = device ? device->MasterVolume() : 1.0;
-    if (mBass->newer) {
-        mBass->BASS_Init(1, 44100, 0, window, nullptr);
-        mBass->BASS_SetConfig(kBassConfigBuffer, 2000);
+    if (bass->newer) {
+        bass->BASS_Init(1, 44100, 0, window, nullptr);
+        bass->BASS_SetConfig(kBassConfigBuffer, 2000);
     } else {
-        mBass->BASS_InitOld(-1, 44100, 0, window);
+        bass->BASS_InitOld(-1, 44100, 0, window);
     }
     if (device)
         device->SetMasterVolume(outputVolume);
-    mBass->BASS_Start();
-    mVolumeScale = 40;
-    mModLoadFlags = mBass->newer ? 0x204 : 4;
+    bass->BASS_Start();
+    volumeScale = 40;
+    modLoadFlags = bass->newer ? 0x204 : 4;
 }
 
 BassMusicInterface::~BassMusicInterface()
 {
-    if (mBass) {
-        mBass->BASS_Stop();
-        mBass->BASS_Free();
+    if (bass) {
+        bass->BASS_Stop();
+        bass->BASS_Free();
     }
     ReleaseBassLibrary();
 }
 
 MusicEntry* BassMusicInterface::Find(int songId)
 {
-    const auto it = mSongs.find(songId);
-    return it == mSongs.end() ? nullptr : &it->second;
+    const auto it = songs.find(songId);
+    return it == songs.end() ? nullptr : &it->second;
 }
 
 const MusicEntry* BassMusicInterface::FindSong(int songId) const
 {
-    const auto it = mSongs.find(songId);
-    return it == mSongs.end() ? nullptr : &it->second;
+    const auto it = songs.find(songId);
+    return it == songs.end() ? nullptr : &it->second;
 }
 
 void BassMusicInterface::ApplyVolume(const MusicEntry& entry)
 {
-    mBass->BASS_ChannelSetAttributes(entry.Channel(), -1, int(entry.volume * 100), -101);
+    bass->BASS_ChannelSetAttributes(entry.Channel(), -1, int(entry.volume * 100), -101);
 }
 
 void BassMusicInterface::FreeHandles(const MusicEntry& entry)
 {
     if (entry.stream) {
-        mBass->BASS_StreamFree(entry.stream);
+        bass->BASS_StreamFree(entry.stream);
         // The stream's bytes go with it.
-        std::erase_if(mPakStreamCopies, [&](const auto& copy) { return copy.second == entry.stream; });
+        std::erase_if(pakStreamCopies, [&](const auto& copy) { return copy.second == entry.stream; });
     } else if (entry.music) {
-        mBass->BASS_MusicFree(entry.music);
+        bass->BASS_MusicFree(entry.music);
     }
 }
 
 bool BassMusicInterface::LoadMusic(int songId, const std::string& fileName)
 {
-    if (!mBass)
+    if (!bass)
         return false;
     const std::string ext = LowerExtension(fileName);
     MusicEntry entry;
@@ -115,14 +115,14 @@ bool BassMusicInterface::LoadMusic(int songId, const std::string& fileName)
     if (ext == "wav" || ext == "ogg" || ext == "mp3") {
         if (ext == "ogg")
             damage = OggStreamDamage(file);
-        if (file->mEntry) {
+        if (file->entry) {
             auto block = ReadOpenFile(file);
             if (!block->empty()) {
-                entry.stream = mBass->BASS_StreamCreateFile(true, block->data(), 0, block->size(), 0);
-                mPakStreamCopies.emplace_back(block, entry.stream);
+                entry.stream = bass->BASS_StreamCreateFile(true, block->data(), 0, block->size(), 0);
+                pakStreamCopies.emplace_back(block, entry.stream);
             }
         } else {
-            entry.stream = mBass->BASS_StreamCreateFile(false, fileName.c_str(), 0, 0, 0);
+            entry.stream = bass->BASS_StreamCreateFile(false, fileName.c_str(), 0, 0, 0);
         }
         PakFClose(file);
     } else {
@@ -130,8 +130,8 @@ bool BassMusicInterface::LoadMusic(int songId, const std::string& fileName)
         PakFClose(file);
         if (!block->empty()) {
             const uint32_t size = uint32_t(block->size());
-            entry.music = mBass->newer ? mBass->BASS_MusicLoad(true, block->data(), 0, size, mModLoadFlags, 0)
-                                       : mBass->BASS_MusicLoadOld(true, block->data(), 0, size, mModLoadFlags);
+            entry.music = bass->newer ? bass->BASS_MusicLoad(true, block->data(), 0, size, modLoadFlags, 0)
+                                      : bass->BASS_MusicLoadOld(true, block->data(), 0, size, modLoadFlags);
         }
     }
     const bool loaded = entry.stream || entry.music;
@@ -139,11 +139,11 @@ bool BassMusicInterface::LoadMusic(int songId, const std::string& fileName)
         OutputDebugString("Music " + fileName + ": " + (damage.empty() ? "" : damage + "; ") +
                           (loaded ? "it plays as far as it goes\n" : "nothing of it can be played\n"));
     if (!loaded) {
-        std::erase_if(mPakStreamCopies, [](const auto& copy) { return copy.second == 0; });
+        std::erase_if(pakStreamCopies, [](const auto& copy) { return copy.second == 0; });
         return false;
     }
     // An id that is loaded already keeps its song; the new handle is freed.
-    if (!mSongs.emplace(songId, entry).second)
+    if (!songs.emplace(songId, entry).second)
         FreeHandles(entry);
     return true;
 }
@@ -152,15 +152,15 @@ void BassMusicInterface::StartChannel(MusicEntry& entry, int offset, uint32_t mu
 {
     const uint32_t loopFlags = noLoop ? 0 : kBassLoop;
     if (entry.music) {
-        mBass->BASS_ChannelStop(entry.music);
-        mBass->BASS_ChannelSetPosition(entry.music, OrderPosition(offset));
-        mBass->BASS_ChannelSetFlags(entry.music, loopFlags | (mBass->newer ? musicFlags : 0));
-        mBass->BASS_ChannelPlay(entry.music, false);
+        bass->BASS_ChannelStop(entry.music);
+        bass->BASS_ChannelSetPosition(entry.music, OrderPosition(offset));
+        bass->BASS_ChannelSetFlags(entry.music, loopFlags | (bass->newer ? musicFlags : 0));
+        bass->BASS_ChannelPlay(entry.music, false);
     } else {
-        mBass->BASS_ChannelSetFlags(entry.stream, loopFlags);
-        mBass->BASS_ChannelPlay(entry.stream, offset != -1);
+        bass->BASS_ChannelSetFlags(entry.stream, loopFlags);
+        bass->BASS_ChannelPlay(entry.stream, offset != -1);
         if (offset >= 1)
-            mBass->BASS_ChannelSetPosition(entry.stream, uint64_t(offset));
+            bass->BASS_ChannelSetPosition(entry.stream, uint64_t(offset));
     }
 }
 
@@ -173,7 +173,7 @@ void BassMusicInterface::PlayMusic(int songId, int offset, bool noLoop)
     entry->stopWhenFaded = noLoop;
     entry->fadeDelta = 0;
     ApplyVolume(*entry);
-    mBass->BASS_ChannelStop(entry->Channel());
+    bass->BASS_ChannelStop(entry->Channel());
     StartChannel(*entry, offset, kBassMusicSurround | kBassMusicRamp, noLoop);
 }
 
@@ -184,24 +184,24 @@ void BassMusicInterface::StopMusic(int songId)
         return;
     entry->volume = 0;
     entry->fadeTarget = -1;
-    mBass->BASS_ChannelStop(entry->Channel());
+    bass->BASS_ChannelStop(entry->Channel());
 }
 
 void BassMusicInterface::PauseMusic(int songId)
 {
     if (MusicEntry* entry = Find(songId))
-        mBass->BASS_ChannelPause(entry->Channel());
+        bass->BASS_ChannelPause(entry->Channel());
 }
 
 void BassMusicInterface::ResumeMusic(int songId)
 {
     if (MusicEntry* entry = Find(songId))
-        mBass->BASS_ChannelPlay(entry->Channel(), false);
+        bass->BASS_ChannelPlay(entry->Channel(), false);
 }
 
 void BassMusicInterface::StopAllMusic()
 {
-    for (auto& [id, entry] : mSongs)
+    for (auto& [id, entry] : songs)
         StopMusic(id);
 }
 
@@ -212,29 +212,29 @@ void BassMusicInterface::UnloadMusic(int songId)
         return;
     StopMusic(songId);
     FreeHandles(*entry);
-    mSongs.erase(songId);
+    songs.erase(songId);
 }
 
 void BassMusicInterface::UnloadAllMusic()
 {
     StopAllMusic();
-    for (auto& [id, entry] : mSongs)
+    for (auto& [id, entry] : songs)
         FreeHandles(entry);
-    mSongs.clear();
+    songs.clear();
 }
 
 void BassMusicInterface::PauseAllMusic()
 {
-    for (auto& [id, entry] : mSongs)
-        if (mBass->BASS_ChannelIsActive(entry.Channel()) == kBassPlaying)
-            mBass->BASS_ChannelPause(entry.Channel());
+    for (auto& [id, entry] : songs)
+        if (bass->BASS_ChannelIsActive(entry.Channel()) == kBassPlaying)
+            bass->BASS_ChannelPause(entry.Channel());
 }
 
 void BassMusicInterface::ResumeAllMusic()
 {
-    for (auto& [id, entry] : mSongs)
-        if (mBass->BASS_ChannelIsActive(entry.Channel()) == kBassPaused)
-            mBass->BASS_ChannelPlay(entry.Channel(), false);
+    for (auto& [id, entry] : songs)
+        if (bass->BASS_ChannelIsActive(entry.Channel()) == kBassPaused)
+            bass->BASS_ChannelPlay(entry.Channel(), false);
 }
 
 void BassMusicInterface::FadeMusicTo(int songId, double target, double speed)
@@ -253,10 +253,10 @@ void BassMusicInterface::FadeIn(int songId, int offset, double speed, bool noLoo
         return;
     entry->fadeDelta = speed;
     entry->stopWhenFaded = noLoop;
-    mBass->BASS_ChannelStop(entry->Channel());
+    bass->BASS_ChannelStop(entry->Channel());
     ApplyVolume(*entry);
     if (entry->music && offset == -1)
-        mBass->BASS_ChannelPlay(entry->music, true);
+        bass->BASS_ChannelPlay(entry->music, true);
     else
         StartChannel(*entry, offset, kBassMusicRamp, noLoop);
 }
@@ -275,7 +275,7 @@ void BassMusicInterface::FadeOut(int songId, bool stopWhenFaded, double speed)
 
 void BassMusicInterface::FadeOutAll(bool stopWhenFaded, double speed)
 {
-    for (auto& [id, entry] : mSongs) {
+    for (auto& [id, entry] : songs) {
         entry.fadeDelta = -speed;
         entry.stopWhenFaded = stopWhenFaded;
         entry.fadeTarget = -1;
@@ -302,32 +302,32 @@ void BassMusicInterface::SetSongMaxVolume(int songId, double volume)
 bool BassMusicInterface::IsPlaying(int songId)
 {
     MusicEntry* entry = Find(songId);
-    return entry && mBass->BASS_ChannelIsActive(entry->Channel()) == kBassPlaying;
+    return entry && bass->BASS_ChannelIsActive(entry->Channel()) == kBassPlaying;
 }
 
 void BassMusicInterface::SetVolume(double volume)
 {
-    if (!mBass)
+    if (!bass)
         return;
-    if (mBass->newer) {
+    if (bass->newer) {
         const uint32_t level = uint32_t(std::max(0.0, volume * 100));
-        mBass->BASS_SetConfig(kBassConfigMusicVolume, level);
-        mBass->BASS_SetConfig(kBassConfigStreamVolume, level);
-    } else if (mBass->BASS_SetGlobalVolumes) {
-        const int level = int(mVolumeScale * volume);
-        mBass->BASS_SetGlobalVolumes(level, level, level);
+        bass->BASS_SetConfig(kBassConfigMusicVolume, level);
+        bass->BASS_SetConfig(kBassConfigStreamVolume, level);
+    } else if (bass->BASS_SetGlobalVolumes) {
+        const int level = int(volumeScale * volume);
+        bass->BASS_SetGlobalVolumes(level, level, level);
     }
 }
 
 void BassMusicInterface::SetMusicAmplify(int songId, double amplify)
 {
     if (MusicEntry* entry = Find(songId))
-        mBass->BASS_MusicSetAttribute(entry->Channel(), kBassMusicAmplify, uint32_t(std::max(0.0, amplify * 100)));
+        bass->BASS_MusicSetAttribute(entry->Channel(), kBassMusicAmplify, uint32_t(std::max(0.0, amplify * 100)));
 }
 
 void BassMusicInterface::Update()
 {
-    for (auto& [id, entry] : mSongs) {
+    for (auto& [id, entry] : songs) {
         if (entry.fadeDelta == 0)
             continue;
         const double before = entry.volume;
@@ -348,7 +348,7 @@ void BassMusicInterface::Update()
             entry.volume = 0;
             entry.fadeDelta = 0;
             if (entry.stopWhenFaded)
-                mBass->BASS_ChannelStop(entry.Channel());
+                bass->BASS_ChannelStop(entry.Channel());
         }
         ApplyVolume(entry);
     }

@@ -49,11 +49,11 @@ private:
     void FreeHandles(const MusicEntry& entry);
 
     // Bytes of pak members that streams read from, with their stream.
-    std::vector<std::pair<std::shared_ptr<std::vector<uint8_t>>, BassHandle>> mPakStreamCopies;
-    std::map<int, MusicEntry> mSongs;
-    int mVolumeScale = 40;
-    uint32_t mModLoadFlags = 0;
-    BassInstance* mBass = nullptr; // null: the library is missing, all is silent
+    std::vector<std::pair<std::shared_ptr<std::vector<uint8_t>>, BassHandle>> pakStreamCopies;
+    std::map<int, MusicEntry> songs;
+    int volumeScale = 40;
+    uint32_t modLoadFlags = 0;
+    BassInstance* bass = nullptr; // null: the library is missing, all is silent
 };
 
 } // namespace Quib

@@ -9,13 +9,13 @@
 
 namespace Quib {
 
-DSoundInstance::DSoundInstance(DSoundManager* manager, const std::shared_ptr<SoundBuffer>& source)
-    : mManager(manager), mSource(source)
+DSoundInstance::DSoundInstance(DSoundManager* owner, const std::shared_ptr<SoundBuffer>& sound)
+    : manager(owner), source(sound)
 {
-    if (mSource) {
-        mBuffer = mManager->DuplicateBuffer(*mSource);
-        if (mBuffer)
-            mBaseFrequency = mBuffer->Frequency();
+    if (source) {
+        buffer = manager->DuplicateBuffer(*source);
+        if (buffer)
+            baseFrequency = buffer->Frequency();
         else
             QUIB_LOG_ERROR("Sound buffer could not be duplicated; the instance stays silent");
     }
@@ -45,86 +45,86 @@ uint32_t DSoundInstance::PitchedFrequency(uint32_t baseFrequency, double semiton
 
 void DSoundInstance::ApplyVolume()
 {
-    if (mBuffer)
-        mBuffer->SetVolume(Attenuation(mVolume * mBaseVolume * mManager->Volume()));
+    if (buffer)
+        buffer->SetVolume(Attenuation(volume * baseVolume * manager->Volume()));
 }
 
 void DSoundInstance::ApplyPan()
 {
-    if (mBuffer) {
-        const int64_t pan = int64_t(mBasePan) + mPan;
-        mBuffer->SetPan(int(std::clamp<int64_t>(pan, INT32_MIN, INT32_MAX)));
+    if (buffer) {
+        const int64_t totalPan = int64_t(basePan) + pan;
+        buffer->SetPan(int(std::clamp<int64_t>(totalPan, INT32_MIN, INT32_MAX)));
     }
 }
 
 void DSoundInstance::Release()
 {
     Stop();
-    mReleased = true;
+    released = true;
 }
 
 void DSoundInstance::SetBaseVolume(double volume)
 {
-    mBaseVolume = volume;
+    baseVolume = volume;
     ApplyVolume();
 }
 
 void DSoundInstance::SetBasePan(int pan)
 {
-    mBasePan = pan;
+    basePan = pan;
     ApplyPan();
 }
 
 void DSoundInstance::AdjustPitch(double semitones)
 {
-    if (mBuffer)
-        mBuffer->SetFrequency(PitchedFrequency(mBaseFrequency, semitones));
+    if (buffer)
+        buffer->SetFrequency(PitchedFrequency(baseFrequency, semitones));
 }
 
-void DSoundInstance::SetVolume(double volume)
+void DSoundInstance::SetVolume(double value)
 {
-    mVolume = volume;
+    volume = value;
     ApplyVolume();
 }
 
-void DSoundInstance::SetPan(int pan)
+void DSoundInstance::SetPan(int value)
 {
-    mPan = pan;
+    pan = value;
     ApplyPan();
 }
 
-bool DSoundInstance::Play(bool looping, bool autoRelease)
+bool DSoundInstance::Play(bool looping, bool releaseWhenDone)
 {
     Stop();
-    mAutoRelease = autoRelease;
-    mPlayed = true;
-    return mBuffer && mBuffer->Play(looping);
+    autoRelease = releaseWhenDone;
+    played = true;
+    return buffer && buffer->Play(looping);
 }
 
 void DSoundInstance::Stop()
 {
-    if (mBuffer) {
-        mBuffer->Stop();
-        mBuffer->SetCurrentPosition(0);
-        mAutoRelease = false;
+    if (buffer) {
+        buffer->Stop();
+        buffer->SetCurrentPosition(0);
+        autoRelease = false;
     }
 }
 
 bool DSoundInstance::IsPlaying()
 {
-    return mPlayed && mBuffer && (mBuffer->Status() & kSoundPlaying) != 0;
+    return played && buffer && (buffer->Status() & kSoundPlaying) != 0;
 }
 
 bool DSoundInstance::IsReleased()
 {
-    if (!mReleased && mAutoRelease && mPlayed && !IsPlaying())
+    if (!released && autoRelease && played && !IsPlaying())
         Release();
-    return mReleased;
+    return released;
 }
 
 double DSoundInstance::GetVolume()
 {
-    return mVolume;
+    return volume;
 }
 
 } // namespace Quib

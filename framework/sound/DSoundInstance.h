@@ -39,24 +39,24 @@ public:
 
     // Re-applies the volume (the manager's volume changed).
     void ApplyVolume();
-    bool AutoRelease() const { return mAutoRelease; }
-    void SetAutoRelease(bool on) { mAutoRelease = on; }
-    SoundBuffer* Buffer() const { return mBuffer.get(); }
+    bool AutoRelease() const { return autoRelease; }
+    void SetAutoRelease(bool on) { autoRelease = on; }
+    SoundBuffer* Buffer() const { return buffer.get(); }
 
 private:
     void ApplyPan();
 
-    DSoundManager* mManager;
-    std::shared_ptr<SoundBuffer> mSource;
-    std::shared_ptr<SoundBuffer> mBuffer;
-    bool mAutoRelease = false;
-    bool mPlayed = false;
-    bool mReleased = false;
-    int mBasePan = 0;
-    double mBaseVolume = 1.0;
-    int mPan = 0;
-    double mVolume = 1.0;
-    uint32_t mBaseFrequency = 44100;
+    DSoundManager* manager;
+    std::shared_ptr<SoundBuffer> source;
+    std::shared_ptr<SoundBuffer> buffer;
+    bool autoRelease = false;
+    bool played = false;
+    bool released = false;
+    int basePan = 0;
+    double baseVolume = 1.0;
+    int pan = 0;
+    double volume = 1.0;
+    uint32_t baseFrequency = 44100;
 };
 
 } // namespace Quib

@@ -11,16 +11,16 @@
 
 namespace Quib {
 
-DSoundManager::DSoundManager(AudioDevice* device, void* window, bool fmod)
-    : mFmod(fmod)
+DSoundManager::DSoundManager(AudioDevice* audioDevice, void* window, bool useFmod)
+    : fmod(useFmod)
 {
-    mBaseVolumes.fill(1.0);
-    mBasePans.fill(0);
-    if (!window || !device)
+    baseVolumes.fill(1.0);
+    basePans.fill(0);
+    if (!window || !audioDevice)
         return;
-    mDevice = device;
-    if (mFmod) {
-        mFmodReference = true;
+    device = audioDevice;
+    if (fmod) {
+        fmodReference = true;
         if (FmodInstance* fmodLibrary = LoadFmodLibrary()) {
             fmodLibrary->FSOUND_SetHWND(window);
             fmodLibrary->FSOUND_SetBufferSize(200);
@@ -33,7 +33,7 @@ DSoundManager::~DSoundManager()
 {
     ReleaseChannels();
     ReleaseSounds();
-    if (mFmodReference) {
+    if (fmodReference) {
         if (FmodInstance* fmodLibrary = CurrentFmodInstance())
             fmodLibrary->FSOUND_Close();
         ReleaseFmodLibrary();
@@ -42,16 +42,16 @@ DSoundManager::~DSoundManager()
 
 bool DSoundManager::IsInitialized()
 {
-    return mDevice != nullptr;
+    return device != nullptr;
 }
 
 int DSoundManager::FindOrLoadSound(const std::string& name)
 {
     for (int id = 0; id < kMaxSounds; ++id)
-        if (mFileNames[id] == name)
+        if (fileNames[id] == name)
             return id;
     for (int id = kMaxSounds - 1; id >= 0; --id)
-        if (!mBuffers[id])
+        if (!buffers[id])
             return LoadSound(id, name) ? id : -1;
     return -1;
 }
@@ -61,34 +61,34 @@ bool DSoundManager::LoadSound(unsigned int id, const std::string& name)
     if (id >= unsigned(kMaxSounds))
         return false;
     ReleaseSound(id);
-    if (!mDevice)
+    if (!device)
         return true;
     // The name is recorded only for a sound that loaded: a failed id stays
     // free and nameless, so it is never handed out under this name.
     const bool loaded = LoadWavSound(name + ".wav", *this, id) ||
-        (mFmod && LoadMp3Sound(name + ".mp3", *this, id)) || LoadOggSound(name + ".ogg", *this, id) ||
+        (fmod && LoadMp3Sound(name + ".mp3", *this, id)) || LoadOggSound(name + ".ogg", *this, id) ||
         LoadAuSound(name + ".au", *this, id);
     if (loaded) {
-        mFileNames[id] = name;
+        fileNames[id] = name;
     } else {
-        mBuffers[id].reset();
-        mFileNames[id].clear();
+        buffers[id].reset();
+        fileNames[id].clear();
     }
     return loaded;
 }
 
 void DSoundManager::ReleaseSound(unsigned int id)
 {
-    if (id >= unsigned(kMaxSounds) || !mBuffers[id])
+    if (id >= unsigned(kMaxSounds) || !buffers[id])
         return;
-    mBuffers[id].reset();
-    mFileNames[id].clear();
+    buffers[id].reset();
+    fileNames[id].clear();
 }
 
-void DSoundManager::SetVolume(double volume)
+void DSoundManager::SetVolume(double value)
 {
-    mVolume = volume;
-    for (auto& channel : mChannels)
+    volume = value;
+    for (auto& channel : channels)
         if (channel)
             channel->ApplyVolume();
 }
@@ -97,7 +97,7 @@ bool DSoundManager::SetBaseVolume(unsigned int id, double volume)
 {
     if (id >= unsigned(kMaxSounds))
         return false;
-    mBaseVolumes[id] = volume;
+    baseVolumes[id] = volume;
     return true;
 }
 
@@ -105,13 +105,13 @@ bool DSoundManager::SetBasePan(unsigned int id, int pan)
 {
     if (id >= unsigned(kMaxSounds))
         return false;
-    mBasePans[id] = pan;
+    basePans[id] = pan;
     return true;
 }
 
 void DSoundManager::PurgeFinished()
 {
-    for (auto& channel : mChannels)
+    for (auto& channel : channels)
         if (channel && channel->IsReleased())
             channel.reset();
 }
@@ -119,15 +119,15 @@ void DSoundManager::PurgeFinished()
 int DSoundManager::FindFreeChannel()
 {
     const uint32_t now = TimeGetTime();
-    if (now - mLastPurgeTime > kPurgeIntervalMs) {
+    if (now - lastPurgeTime > kPurgeIntervalMs) {
         PurgeFinished();
-        mLastPurgeTime = now;
+        lastPurgeTime = now;
     }
     for (int i = 0; i < kMaxChannels; ++i) {
-        if (!mChannels[i])
+        if (!channels[i])
             return i;
-        if (mChannels[i]->IsReleased()) {
-            mChannels[i].reset();
+        if (channels[i]->IsReleased()) {
+            channels[i].reset();
             return i;
         }
     }
@@ -141,31 +141,31 @@ SoundInstance* DSoundManager::GetSoundInstance(unsigned int id)
     const int channel = FindFreeChannel();
     if (channel < 0)
         return nullptr;
-    if (mDevice && !mBuffers[id])
+    if (device && !buffers[id])
         return nullptr;
-    auto instance = std::make_unique<DSoundInstance>(this, mDevice ? mBuffers[id] : nullptr);
+    auto instance = std::make_unique<DSoundInstance>(this, device ? buffers[id] : nullptr);
     DSoundInstance* result = instance.get();
-    mChannels[channel] = std::move(instance);
-    result->SetBasePan(mBasePans[id]);
-    result->SetBaseVolume(mBaseVolumes[id]);
+    channels[channel] = std::move(instance);
+    result->SetBasePan(basePans[id]);
+    result->SetBaseVolume(baseVolumes[id]);
     return result;
 }
 
 void DSoundManager::ReleaseSounds()
 {
-    for (auto& buffer : mBuffers)
+    for (auto& buffer : buffers)
         buffer.reset();
 }
 
 void DSoundManager::ReleaseChannels()
 {
-    for (auto& channel : mChannels)
+    for (auto& channel : channels)
         channel.reset();
 }
 
 double DSoundManager::GetMasterVolume()
 {
-    const double level = mDevice ? mDevice->MasterVolume() : mMasterVolumeNoDevice;
+    const double level = device ? device->MasterVolume() : masterVolumeNoDevice;
     return std::round(level * 65535.0) / 65535.0;
 }
 
@@ -174,10 +174,10 @@ void DSoundManager::SetMasterVolume(double volume)
     // The output volume is kept in 1/65535 steps, as a mixer control holds it.
     const double clamped = std::isnan(volume) ? 0.0 : std::clamp(volume, 0.0, 1.0);
     const double level = double(uint32_t(clamped * 65535.0)) / 65535.0;
-    if (mDevice)
-        mDevice->SetMasterVolume(level);
+    if (device)
+        device->SetMasterVolume(level);
     else
-        mMasterVolumeNoDevice = level;
+        masterVolumeNoDevice = level;
 }
 
 void DSoundManager::Reserved() {}
@@ -188,7 +188,7 @@ void DSoundManager::SetCooperativeWindow(void*) {}
 
 void DSoundManager::StopAllSounds()
 {
-    for (auto& channel : mChannels) {
+    for (auto& channel : channels) {
         if (channel) {
             const bool autoRelease = channel->AutoRelease();
             channel->Stop();
@@ -200,22 +200,22 @@ void DSoundManager::StopAllSounds()
 int DSoundManager::GetFreeSoundId()
 {
     for (int id = 0; id < kMaxSounds; ++id)
-        if (!mBuffers[id])
+        if (!buffers[id])
             return id;
     return -1;
 }
 
 int DSoundManager::GetNumSounds()
 {
-    return int(std::count_if(mBuffers.begin(), mBuffers.end(), [](const auto& b) { return b != nullptr; }));
+    return int(std::count_if(buffers.begin(), buffers.end(), [](const auto& b) { return b != nullptr; }));
 }
 
 std::shared_ptr<SoundBuffer> DSoundManager::CreateSoundBuffer(unsigned int id, const SoundFormat& format, size_t bytes)
 {
-    if (id >= unsigned(kMaxSounds) || !mDevice)
+    if (id >= unsigned(kMaxSounds) || !device)
         return nullptr;
-    mBuffers[id] = mDevice->CreateBuffer(format, bytes);
-    return mBuffers[id];
+    buffers[id] = device->CreateBuffer(format, bytes);
+    return buffers[id];
 }
 
 std::shared_ptr<SoundBuffer> DSoundManager::DuplicateBuffer(const SoundBuffer& source)

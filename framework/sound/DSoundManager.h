@@ -48,12 +48,12 @@ public:
     int GetNumSounds() override;
 
     // The sound-effects volume given to SetVolume.
-    double Volume() const { return mVolume; }
-    bool FmodMode() const { return mFmod; }
-    AudioDevice* Device() const { return mDevice; }
+    double Volume() const { return volume; }
+    bool FmodMode() const { return fmod; }
+    AudioDevice* Device() const { return device; }
     // The id's buffer (null when free) and recorded name.
-    const std::shared_ptr<SoundBuffer>& Buffer(unsigned int id) const { return mBuffers.at(id); }
-    const std::string& FileName(unsigned int id) const { return mFileNames.at(id); }
+    const std::shared_ptr<SoundBuffer>& Buffer(unsigned int id) const { return buffers.at(id); }
+    const std::string& FileName(unsigned int id) const { return fileNames.at(id); }
 
     // For the sound-file readers: a new buffer in the id's slot (replacing
     // what was there), or null.
@@ -65,17 +65,17 @@ private:
     int FindFreeChannel();
     void PurgeFinished();
 
-    std::array<std::shared_ptr<SoundBuffer>, kMaxSounds> mBuffers;
-    std::array<std::string, kMaxSounds> mFileNames;
-    std::array<double, kMaxSounds> mBaseVolumes;
-    std::array<int, kMaxSounds> mBasePans;
-    std::array<std::unique_ptr<DSoundInstance>, kMaxChannels> mChannels;
-    double mVolume = 1.0;
-    uint32_t mLastPurgeTime = 0;
-    AudioDevice* mDevice = nullptr;
-    bool mFmod;
-    bool mFmodReference = false; // one reference to the FMOD record, taken in FMOD mode
-    double mMasterVolumeNoDevice = 1.0;
+    std::array<std::shared_ptr<SoundBuffer>, kMaxSounds> buffers;
+    std::array<std::string, kMaxSounds> fileNames;
+    std::array<double, kMaxSounds> baseVolumes;
+    std::array<int, kMaxSounds> basePans;
+    std::array<std::unique_ptr<DSoundInstance>, kMaxChannels> channels;
+    double volume = 1.0;
+    uint32_t lastPurgeTime = 0;
+    AudioDevice* device = nullptr;
+    bool fmod;
+    bool fmodReference = false; // one reference to the FMOD record, taken in FMOD mode
+    double masterVolumeNoDevice = 1.0;
 };
 
 } // namespace Quib

@@ -48,11 +48,11 @@ private:
     void StartSample(int songId, const FModMusicEntry& entry);
     void Free(const FModMusicEntry& entry);
 
-    std::map<int, FModMusicEntry> mSongs;
-    double mMasterVolume = 1.0;
-    int mModuleVolumeScale = 100;
-    int mSampleVolumeScale = 100;
-    FmodInstance* mFmod = nullptr; // null: the library is missing, all is silent
+    std::map<int, FModMusicEntry> songs;
+    double masterVolume = 1.0;
+    int moduleVolumeScale = 100;
+    int sampleVolumeScale = 100;
+    FmodInstance* fmod = nullptr; // null: the library is missing, all is silent
 };
 
 } // namespace Quib

@@ -53,23 +53,23 @@ class FmodLibrary {
 public:
     bool Init()
     {
-        mDevice = SoundOutput::Device();
-        if (!mDevice)
+        device = SoundOutput::Device();
+        if (!device)
             OutputDebugString("Sound: no audio output to play through\n");
-        return mDevice != nullptr;
+        return device != nullptr;
     }
 
     void Close()
     {
-        mChannels.clear();
-        mSamples.clear();
-        mSongs.clear();
-        mDevice.reset();
+        channels.clear();
+        samples.clear();
+        songs.clear();
+        device.reset();
     }
 
     FmodSample* Load(const char* name)
     {
-        if (!mDevice || !name)
+        if (!device || !name)
             return nullptr;
         AudioBytes bytes = SoundOutput::ReadFile(name);
         if (!bytes)
@@ -102,7 +102,7 @@ public:
 
     FmodSample* Alloc(int length, uint32_t mode, int frequency, int volume, int pan, int priority)
     {
-        if (!mDevice || length <= 0 || frequency <= 0)
+        if (!device || length <= 0 || frequency <= 0)
             return nullptr;
         const SoundFormat format{mode & kFmodMono ? 1 : 2, mode & kFmod8Bits ? 8 : 16, uint32_t(frequency)};
         FmodSample* sample = Add(format, nullptr, size_t(length) * size_t(format.BlockAlign()));
@@ -117,11 +117,12 @@ public:
 
     void Free(FmodSample* sample)
     {
-        std::erase_if(mSamples, [&](const auto& s) { return s.get() == sample; });
+        std::erase_if(samples, [&](const auto& s) { return s.get() == sample; });
     }
     bool Has(const FmodSample* sample) const
     {
-        return sample && std::any_of(mSamples.begin(), mSamples.end(), [&](const auto& s) { return s.get() == sample; });
+        return sample &&
+               std::any_of(samples.begin(), samples.end(), [&](const auto& s) { return s.get() == sample; });
     }
 
     int Play(int channel, FmodSample* sample)
@@ -130,15 +131,15 @@ public:
             return -1;
         if (channel < 0) {
             channel = 0;
-            while (mChannels.count(channel))
+            while (channels.count(channel))
                 ++channel;
         }
-        FmodChannel& c = mChannels[channel];
+        FmodChannel& c = channels[channel];
         if (c.buffer)
             c.buffer->Stop();
         c.buffer = sample->buffer->Duplicate();
         if (!c.buffer) {
-            mChannels.erase(channel);
+            channels.erase(channel);
             return -1;
         }
         c.looping = sample->mode & kFmodLoopNormal;
@@ -149,8 +150,8 @@ public:
 
     FmodChannel* Channel(int channel)
     {
-        const auto it = mChannels.find(channel);
-        return it == mChannels.end() ? nullptr : &it->second;
+        const auto it = channels.find(channel);
+        return it == channels.end() ? nullptr : &it->second;
     }
 
     bool Stop(int channel)
@@ -159,7 +160,7 @@ public:
         if (!c)
             return false;
         c->buffer->Stop();
-        mChannels.erase(channel);
+        channels.erase(channel);
         return true;
     }
 
@@ -189,19 +190,20 @@ public:
 
     FmodSong* LoadSong(const char* name)
     {
-        if (!mDevice || !name)
+        if (!device || !name)
             return nullptr;
-        auto stream = mDevice->CreateStream(SoundOutput::OpenDecoder(AudioFileKind::Module, SoundOutput::ReadFile(name)));
+        auto stream = device->CreateStream(
+            SoundOutput::OpenDecoder(AudioFileKind::Module, SoundOutput::ReadFile(name)));
         if (!stream)
             return nullptr;
         auto song = std::make_unique<FmodSong>();
         song->stream = std::move(stream);
-        return mSongs.insert(std::move(song)).first->get();
+        return songs.insert(std::move(song)).first->get();
     }
 
     FmodSong* Song(FmodSong* song)
     {
-        for (const auto& s : mSongs)
+        for (const auto& s : songs)
             if (s.get() == song)
                 return song;
         return nullptr;
@@ -209,13 +211,13 @@ public:
 
     bool FreeSong(FmodSong* song)
     {
-        return std::erase_if(mSongs, [&](const auto& s) { return s.get() == song; }) != 0;
+        return std::erase_if(songs, [&](const auto& s) { return s.get() == song; }) != 0;
     }
 
 private:
     FmodSample* Add(const SoundFormat& format, const uint8_t* data, size_t bytes)
     {
-        auto buffer = mDevice->CreateBuffer(format, bytes);
+        auto buffer = device->CreateBuffer(format, bytes);
         if (!buffer)
             return nullptr;
         if (data) {
@@ -231,14 +233,14 @@ private:
         sample->mode = ModeOf(format, kFmodLoopOff);
         sample->frequency = int(format.sampleRate);
         sample->frames = uint32_t(bytes / size_t(format.BlockAlign()));
-        mSamples.push_back(std::move(sample));
-        return mSamples.back().get();
+        samples.push_back(std::move(sample));
+        return samples.back().get();
     }
 
-    std::shared_ptr<AudioDevice> mDevice;
-    std::vector<std::unique_ptr<FmodSample>> mSamples;
-    std::set<std::unique_ptr<FmodSong>> mSongs;
-    std::map<int, FmodChannel> mChannels;
+    std::shared_ptr<AudioDevice> device;
+    std::vector<std::unique_ptr<FmodSample>> samples;
+    std::set<std::unique_ptr<FmodSong>> songs;
+    std::map<int, FmodChannel> channels;
 };
 
 } // namespace

@@ -43,26 +43,26 @@ public:
     // Takes a reference; the record, or null when it could not be built.
     Record* Acquire(const std::function<std::unique_ptr<Record>()>& build)
     {
-        if (mReferences.fetch_add(1) == 0 || !mRecord)
-            mRecord = build();
-        return mRecord.get();
+        if (references.fetch_add(1) == 0 || !record)
+            record = build();
+        return record.get();
     }
     void Release()
     {
-        if (mReferences.load() > 0 && mReferences.fetch_sub(1) == 1)
-            mRecord.reset();
+        if (references.load() > 0 && references.fetch_sub(1) == 1)
+            record.reset();
     }
-    Record* Get() const { return mRecord.get(); }
+    Record* Get() const { return record.get(); }
 
     // The exports the next record is built from: the given ones, else the
     // library's own.
-    void SetExports(std::optional<LibraryExports> exports) { mExports = std::move(exports); }
-    LibraryExports Exports(LibraryExports (*own)()) const { return mExports ? *mExports : own(); }
+    void SetExports(std::optional<LibraryExports> value) { exports = std::move(value); }
+    LibraryExports Exports(LibraryExports (*own)()) const { return exports ? *exports : own(); }
 
 private:
-    std::optional<LibraryExports> mExports;
-    std::atomic<int> mReferences{0};
-    std::unique_ptr<Record> mRecord;
+    std::optional<LibraryExports> exports;
+    std::atomic<int> references{0};
+    std::unique_ptr<Record> record;
 };
 
 } // namespace Quib

@@ -8,12 +8,12 @@ namespace Quib {
 void ControlSite::InvalidateMovieRect(const MovieRect* rect)
 {
     if (!rect) {
-        mWidget->InvalidateFrame(nullptr);
+        widget->InvalidateFrame(nullptr);
         return;
     }
     // The movie's pixels start at the widget's corner.
-    const Rect r(mWidget->x + rect->x, mWidget->y + rect->y, rect->width, rect->height);
-    mWidget->InvalidateFrame(&r);
+    const Rect r(widget->x + rect->x, widget->y + rect->y, rect->width, rect->height);
+    widget->InvalidateFrame(&r);
 }
 
 } // namespace Quib

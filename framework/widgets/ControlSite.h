@@ -11,7 +11,7 @@ class FlashWidget;
 
 class ControlSite : public MovieSite {
 public:
-    explicit ControlSite(FlashWidget* widget) : mWidget(widget) {}
+    explicit ControlSite(FlashWidget* widget) : widget(widget) {}
 
     // With a rectangle: it becomes the dirty rectangle, or is united with it
     // when the widget is already dirty; without: the widget's bounds. The
@@ -19,7 +19,7 @@ public:
     void InvalidateMovieRect(const MovieRect* rect) override;
 
 private:
-    FlashWidget* mWidget;
+    FlashWidget* widget;
 };
 
 } // namespace Quib

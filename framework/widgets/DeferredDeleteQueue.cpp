@@ -8,7 +8,7 @@ namespace Quib {
 
 DeferredDeleteQueue::~DeferredDeleteQueue()
 {
-    mStepDepth = 0;
+    stepDepth = 0;
     Flush();
 }
 
@@ -17,26 +17,26 @@ void DeferredDeleteQueue::Queue(Widget* widget)
     if (!widget || Contains(widget))
         return;
     // Queued first: the detach notifications may ask for it again.
-    mQueue.push_back({widget, mStepDepth});
+    queue.push_back({widget, stepDepth});
     if (widget->parent)
         widget->parent->DetachChild(widget);
 }
 
 bool DeferredDeleteQueue::Contains(const Widget* widget) const
 {
-    return std::any_of(mQueue.begin(), mQueue.end(), [widget](const Entry& e) { return e.widget == widget; });
+    return std::any_of(queue.begin(), queue.end(), [widget](const Entry& e) { return e.widget == widget; });
 }
 
 void DeferredDeleteQueue::Flush()
 {
     // One at a time: a destructor may queue (or look for) another widget.
     for (;;) {
-        const auto due = std::find_if(mQueue.begin(), mQueue.end(),
-                                      [this](const Entry& e) { return e.depth >= mStepDepth; });
-        if (due == mQueue.end())
+        const auto due = std::find_if(queue.begin(), queue.end(),
+                                      [this](const Entry& e) { return e.depth >= stepDepth; });
+        if (due == queue.end())
             return;
         Widget* widget = due->widget;
-        mQueue.erase(due);
+        queue.erase(due);
         delete widget;
     }
 }

@@ -23,17 +23,17 @@ public:
     // current step depth.
     void Queue(Widget* widget);
     bool Contains(const Widget* widget) const;
-    bool Empty() const { return mQueue.empty(); }
-    size_t Size() const { return mQueue.size(); }
+    bool Empty() const { return queue.empty(); }
+    size_t Size() const { return queue.size(); }
 
     // Marks one application step as running (nested steps nest).
-    void EnterStep() { ++mStepDepth; }
+    void EnterStep() { ++stepDepth; }
     void LeaveStep()
     {
-        if (mStepDepth > 0)
-            --mStepDepth;
+        if (stepDepth > 0)
+            --stepDepth;
     }
-    int StepDepth() const { return mStepDepth; }
+    int StepDepth() const { return stepDepth; }
 
     // Deletes, in queue order, the widgets queued at the current step depth
     // or deeper, also those queued by the deletions; all of them when no
@@ -45,8 +45,8 @@ private:
         Widget* widget;
         int depth;
     };
-    std::vector<Entry> mQueue;
-    int mStepDepth = 0;
+    std::vector<Entry> queue;
+    int stepDepth = 0;
 };
 
 } // namespace Quib

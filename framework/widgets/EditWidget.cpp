@@ -54,7 +54,7 @@ EditWidget::EditWidget(EditListener* editListener) : listener(editListener)
 
 EditWidget::~EditWidget()
 {
-    if (mSystemCaretShown)
+    if (systemCaretShown)
         if (WidgetApp* app = TheWidgetApp())
             app->SetSystemCaret(false, 0, 0);
 }
@@ -113,7 +113,7 @@ void EditWidget::PlaceSystemCaret()
     const int appHeight = manager ? manager->height : 0;
     app->SetSystemCaret(true, std::max(10, std::min(at.x, appWidth - 10)),
                         std::max(10, std::min(at.y, appHeight - 10)));
-    mSystemCaretShown = true;
+    systemCaretShown = true;
 }
 
 void EditWidget::Update()
@@ -154,10 +154,10 @@ void EditWidget::OnFocusGained()
 void EditWidget::OnFocusLost()
 {
     Widget::OnFocusLost();
-    if (mSystemCaretShown) {
+    if (systemCaretShown) {
         if (WidgetApp* app = TheWidgetApp())
             app->SetSystemCaret(false, 0, 0);
-        mSystemCaretShown = false;
+        systemCaretShown = false;
     }
     caretShown = false;
     Invalidate();

@@ -107,7 +107,7 @@ private:
     void ApplyWidthLimits();
     void PlaceSystemCaret();
 
-    bool mSystemCaretShown = false;
+    bool systemCaretShown = false;
 };
 
 } // namespace Quib

@@ -6,7 +6,7 @@ namespace Quib {
 
 void FlashSink::OnMovieCommand(const std::string& command, const std::string& argument)
 {
-    mWidget->OnFSCommand(command, argument);
+    widget->OnFSCommand(command, argument);
 }
 
 } // namespace Quib

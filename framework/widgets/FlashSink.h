@@ -10,12 +10,12 @@ class FlashWidget;
 
 class FlashSink : public MovieEventSink {
 public:
-    explicit FlashSink(FlashWidget* widget) : mWidget(widget) {}
+    explicit FlashSink(FlashWidget* widget) : widget(widget) {}
 
     void OnMovieCommand(const std::string& command, const std::string& argument) override;
 
 private:
-    FlashWidget* mWidget;
+    FlashWidget* widget;
 };
 
 } // namespace Quib

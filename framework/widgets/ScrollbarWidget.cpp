@@ -22,7 +22,7 @@ constexpr int kArrowRepeatRestart = 24;
 
 ScrollbarWidget::ScrollbarWidget(ScrollListener* scrollListener)
     : upButton(new ScrollbuttonWidget(BUTTON_BACK, this)), downButton(new ScrollbuttonWidget(BUTTON_FORWARD, this)),
-      listener(scrollListener), mUpPart(upButton), mDownPart(downButton)
+      listener(scrollListener), upPart(upButton), downPart(downButton)
 {
     disabled = true;
     upButton->disabled = true;
@@ -46,9 +46,9 @@ void ScrollbarWidget::DetachChild(Widget* widget)
     Widget::DetachChild(widget);
     if (!wasChild)
         return;
-    if (widget == mUpPart)
+    if (widget == upPart)
         upButton = nullptr;
-    if (widget == mDownPart)
+    if (widget == downPart)
         downButton = nullptr;
 }
 

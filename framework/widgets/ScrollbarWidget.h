@@ -87,8 +87,8 @@ private:
 
     // The buttons as the child list holds them, compared after the
     // buttons may be gone.
-    Widget* mUpPart;
-    Widget* mDownPart;
+    Widget* upPart;
+    Widget* downPart;
 };
 
 } // namespace Quib

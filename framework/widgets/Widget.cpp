@@ -37,14 +37,14 @@ int32_t PackColor(const Color& c)
 // Turns the colour-codes flag on for a call and back afterwards.
 class ColorCodesOn {
 public:
-    explicit ColorCodesOn(Graphics& g) : mGraphics(g), mSaved(g.colorCodes) { g.colorCodes = true; }
-    ~ColorCodesOn() { mGraphics.colorCodes = mSaved; }
+    explicit ColorCodesOn(Graphics& g) : graphics(g), saved(g.colorCodes) { g.colorCodes = true; }
+    ~ColorCodesOn() { graphics.colorCodes = saved; }
     ColorCodesOn(const ColorCodesOn&) = delete;
     ColorCodesOn& operator=(const ColorCodesOn&) = delete;
 
 private:
-    Graphics& mGraphics;
-    bool mSaved;
+    Graphics& graphics;
+    bool saved;
 };
 
 } // namespace

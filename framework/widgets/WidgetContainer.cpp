@@ -18,21 +18,21 @@ namespace {
 class WalkFlagsScope {
 public:
     explicit WalkFlagsScope(TreeWalkFlags& flags)
-        : mFlags(flags), mUpper(flags.upperFlags), mLower(flags.lowerFlags)
+        : flags(flags), upper(flags.upperFlags), lower(flags.lowerFlags)
     {
     }
     ~WalkFlagsScope()
     {
-        mFlags.upperFlags = mUpper;
-        mFlags.lowerFlags = mLower;
+        flags.upperFlags = upper;
+        flags.lowerFlags = lower;
     }
     WalkFlagsScope(const WalkFlagsScope&) = delete;
     WalkFlagsScope& operator=(const WalkFlagsScope&) = delete;
 
 private:
-    TreeWalkFlags& mFlags;
-    int32_t mUpper;
-    int32_t mLower;
+    TreeWalkFlags& flags;
+    int32_t upper;
+    int32_t lower;
 };
 
 void ClearManagers(Widget* widget)

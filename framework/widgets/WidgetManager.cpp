@@ -62,7 +62,7 @@ void WidgetManager::OnChildDetached(Widget* widget)
     }
     if (focusWidget == widget) {
         focusWidget = nullptr;
-        ++mFocusChanges;
+        ++focusChanges;
         widget->OnFocusLost();
     }
     if (modalBase == widget)
@@ -102,11 +102,11 @@ void WidgetManager::SetFocusWidget(Widget* widget)
         return;
     Widget* old = focusWidget;
     focusWidget = nullptr;
-    const uint32_t change = ++mFocusChanges;
+    const uint32_t change = ++focusChanges;
     if (old)
         old->OnFocusLost();
     // A focus change made while the old widget was told wins.
-    if (change != mFocusChanges)
+    if (change != focusChanges)
         return;
     if (widget && widget->manager == this) {
         focusWidget = widget;
@@ -406,7 +406,7 @@ void WidgetManager::ApplyModalLayer(Widget* base, const WidgetFlagsMod& mod)
     if ((mod.removeFlags & WIDGETFLAGS_ALLOW_FOCUS) && focusWidget && IsDrawnBefore(focusWidget, base)) {
         Widget* old = focusWidget;
         focusWidget = nullptr;
-        ++mFocusChanges;
+        ++focusChanges;
         old->OnFocusLost();
     }
 }
@@ -414,9 +414,9 @@ void WidgetManager::ApplyModalLayer(Widget* base, const WidgetFlagsMod& mod)
 void WidgetManager::PopModalLayer(Widget* widget)
 {
     // A pop from inside the notifications of a pop waits for the outer one.
-    if (mPoppingLayers)
+    if (poppingLayers)
         return;
-    mPoppingLayers = true;
+    poppingLayers = true;
     bool first = true;
     while (!modalLayers.empty()) {
         auto top = std::prev(modalLayers.end());
@@ -426,7 +426,7 @@ void WidgetManager::PopModalLayer(Widget* widget)
         ApplyModalLayer(top->prevBase, top->prevBelowMod);
         // The notifications may have detached the widgets it names.
         if (!focusWidget && top->prevFocus && top->prevFocus->manager == this) {
-            ++mFocusChanges;
+            ++focusChanges;
             focusWidget = top->prevFocus;
             focusWidget->OnFocusGained();
         }
@@ -435,7 +435,7 @@ void WidgetManager::PopModalLayer(Widget* widget)
         if (restoredBase || modalLayers.empty())
             break;
     }
-    mPoppingLayers = false;
+    poppingLayers = false;
 }
 
 Widget* WidgetManager::GetWidgetAt(int px, int py, int* localX, int* localY)
@@ -575,15 +575,15 @@ bool WidgetManager::DropHover()
     if (!old)
         return true;
     hoverWidget = nullptr;
-    const uint32_t change = ++mHoverChanges;
+    const uint32_t change = ++hoverChanges;
     SendMouseLeave(old);
-    return change == mHoverChanges;
+    return change == hoverChanges;
 }
 
 void WidgetManager::SetHover(Widget* widget)
 {
     hoverWidget = widget;
-    ++mHoverChanges;
+    ++hoverChanges;
     SendMouseEnter(widget);
 }
 

@@ -121,14 +121,14 @@ public:
     Widget* overlayWidget = nullptr; // not attached; updated and drawn over everything
 
 private:
-    bool mPoppingLayers = false;
+    bool poppingLayers = false;
     // Drops the hover widget with its leave; false when a nested change made
     // during the leave set the hover anew.
     bool DropHover();
     void SetHover(Widget* widget);
 
-    uint32_t mFocusChanges = 0; // counts focus changes, to spot nested ones
-    uint32_t mHoverChanges = 0; // the same for the hover
+    uint32_t focusChanges = 0; // counts focus changes, to spot nested ones
+    uint32_t hoverChanges = 0; // the same for the hover
 };
 
 } // namespace Quib

@@ -57,16 +57,16 @@ int64_t MemoryReader::Seek(int64_t offset, int whence)
 
 bool ForwardDecoder::Seek(uint64_t frame)
 {
-    if (frame > uint64_t(mLength >= 0 ? mLength : MaxFrames(Channels()))) {
+    if (frame > uint64_t(length >= 0 ? length : MaxFrames(Channels()))) {
         Log(Kind(), "cannot seek to frame " + std::to_string(frame) + ": beyond the end");
         return false;
     }
-    if (frame < mPos && !Restart())
+    if (frame < pos && !Restart())
         return false;
     constexpr size_t kPiece = 1024;
     std::vector<int16_t> scratch(kPiece * size_t(Channels()));
-    while (mPos < frame) {
-        const size_t want = size_t(std::min<uint64_t>(frame - mPos, kPiece));
+    while (pos < frame) {
+        const size_t want = size_t(std::min<uint64_t>(frame - pos, kPiece));
         if (Read(scratch.data(), want) < want)
             return false;
     }

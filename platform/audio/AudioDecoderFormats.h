@@ -54,12 +54,12 @@ public:
     bool Seek(uint64_t frame) final;
 
 protected:
-    // Back to frame 0 (mPos too) with the state of the first start.
+    // Back to frame 0 (pos too) with the state of the first start.
     virtual bool Restart() = 0;
     virtual std::string_view Kind() const = 0;
 
-    uint64_t mPos = 0;     // frames read since the start
-    int64_t mLength = -1;
+    uint64_t pos = 0;     // frames read since the start
+    int64_t length = -1;
 };
 
 // A decoder of type D over the bytes when its Open() succeeds, else null.

@@ -30,7 +30,7 @@ off_t SeekMp3Memory(void* source, off_t offset, int whence)
 
 class Mp3Decoder final : public ForwardDecoder {
 public:
-    explicit Mp3Decoder(AudioBytes bytes) { mSource.bytes = std::move(bytes); }
+    explicit Mp3Decoder(AudioBytes bytes) { source.bytes = std::move(bytes); }
     ~Mp3Decoder() override { CloseHandle(); }
     Mp3Decoder(const Mp3Decoder&) = delete;
     Mp3Decoder& operator=(const Mp3Decoder&) = delete;
@@ -42,62 +42,63 @@ public:
         // A full scan of the frames gives the exact length; it is cheap for
         // bytes in memory. The scan changes a few samples of what the
         // handle then decodes, so decoding starts on a fresh one.
-        if (mpg123_scan(mHandle) != MPG123_OK) {
-            Log(kMp3Kind, std::string("no MPEG audio frames: ") + mpg123_strerror(mHandle));
+        if (mpg123_scan(handle) != MPG123_OK) {
+            Log(kMp3Kind, std::string("no MPEG audio frames: ") + mpg123_strerror(handle));
             return false;
         }
-        long rate = 0;
-        int channels = 0, encoding = 0;
-        if (mpg123_getformat(mHandle, &rate, &channels, &encoding) != MPG123_OK) {
-            Log(kMp3Kind, std::string("no MPEG audio frames: ") + mpg123_strerror(mHandle));
+        long formatRate = 0;
+        int formatChannels = 0, encoding = 0;
+        if (mpg123_getformat(handle, &formatRate, &formatChannels, &encoding) != MPG123_OK) {
+            Log(kMp3Kind, std::string("no MPEG audio frames: ") + mpg123_strerror(handle));
             return false;
         }
-        if (encoding != MPG123_ENC_SIGNED_16 || channels < 1 || channels > 2 || rate < 1 || rate > kMaxSampleRate) {
+        if (encoding != MPG123_ENC_SIGNED_16 || formatChannels < 1 || formatChannels > 2 || formatRate < 1 ||
+            formatRate > kMaxSampleRate) {
             Log(kMp3Kind, "unexpected output format");
             return false;
         }
-        mRate = int(rate);
-        mChannels = channels;
-        const off_t length = mpg123_length(mHandle);
-        mLength = length >= 0 ? CappedLength(kMp3Kind, int64_t(length), mChannels) : -1;
+        rate = int(formatRate);
+        channels = formatChannels;
+        const off_t streamLength = mpg123_length(handle);
+        length = streamLength >= 0 ? CappedLength(kMp3Kind, int64_t(streamLength), channels) : -1;
         return Restart();
     }
 
-    int SampleRate() const override { return mRate; }
-    int Channels() const override { return mChannels; }
-    int64_t LengthFrames() const override { return mLength; }
+    int SampleRate() const override { return rate; }
+    int Channels() const override { return channels; }
+    int64_t LengthFrames() const override { return length; }
 
     size_t Read(int16_t* out, size_t frames) override
     {
-        frames = FramesWithin(mLength, mPos, frames);
-        const size_t frameBytes = size_t(mChannels) * 2;
+        frames = FramesWithin(length, pos, frames);
+        const size_t frameBytes = size_t(channels) * 2;
         size_t done = 0;
         // Each call either gives samples or consumes input; the count of
         // calls without samples is a guard against a decoder that does
         // neither.
-        for (int idle = 0; done < frames && !mEnded && idle < 10000;) {
+        for (int idle = 0; done < frames && !ended && idle < 10000;) {
             size_t got = 0;
-            const int result = mpg123_read(mHandle, out + done * size_t(mChannels),
+            const int result = mpg123_read(handle, out + done * size_t(channels),
                                            std::min<size_t>((frames - done) * frameBytes, 1 << 20), &got);
             done += got / frameBytes;
             idle = got ? 0 : idle + 1;
             if (result == MPG123_OK)
                 continue;
             if (result == MPG123_NEW_FORMAT) {
-                long rate = 0;
-                int channels = 0, encoding = 0;
-                if (mpg123_getformat(mHandle, &rate, &channels, &encoding) != MPG123_OK || rate != mRate ||
-                    channels != mChannels || encoding != MPG123_ENC_SIGNED_16) {
+                long formatRate = 0;
+                int formatChannels = 0, encoding = 0;
+                if (mpg123_getformat(handle, &formatRate, &formatChannels, &encoding) != MPG123_OK ||
+                    formatRate != rate || formatChannels != channels || encoding != MPG123_ENC_SIGNED_16) {
                     Log(kMp3Kind, "the stream changes its format; it ends there");
-                    mEnded = true;
+                    ended = true;
                 }
                 continue;
             }
             if (result != MPG123_DONE)
-                Log(kMp3Kind, std::string("decoding stopped: ") + mpg123_strerror(mHandle));
-            mEnded = true;
+                Log(kMp3Kind, std::string("decoding stopped: ") + mpg123_strerror(handle));
+            ended = true;
         }
-        mPos += done;
+        pos += done;
         return done;
     }
 
@@ -107,26 +108,26 @@ private:
         static std::once_flag initialised;
         std::call_once(initialised, [] { mpg123_init(); });
         CloseHandle();
-        mSource.pos = 0;
-        mPos = 0;
-        mEnded = false;
+        source.pos = 0;
+        pos = 0;
+        ended = false;
         int error = MPG123_OK;
-        mHandle = mpg123_new(nullptr, &error);
-        if (!mHandle) {
+        handle = mpg123_new(nullptr, &error);
+        if (!handle) {
             Log(kMp3Kind, std::string("no decoder: ") + mpg123_plain_strerror(error));
             return false;
         }
-        mpg123_param(mHandle, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_SKIP_ID3V2 | MPG123_GAPLESS, 0);
-        mpg123_param(mHandle, MPG123_REMOVE_FLAGS, MPG123_AUTO_RESAMPLE, 0);
-        mpg123_format_none(mHandle);
+        mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_SKIP_ID3V2 | MPG123_GAPLESS, 0);
+        mpg123_param(handle, MPG123_REMOVE_FLAGS, MPG123_AUTO_RESAMPLE, 0);
+        mpg123_format_none(handle);
         const long* rates = nullptr;
         size_t rateCount = 0;
         mpg123_rates(&rates, &rateCount);
         for (size_t i = 0; i < rateCount; ++i)
-            mpg123_format(mHandle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-        if (mpg123_replace_reader_handle(mHandle, ReadMp3Memory, SeekMp3Memory, nullptr) != MPG123_OK ||
-            mpg123_open_handle(mHandle, &mSource) != MPG123_OK) {
-            Log(kMp3Kind, std::string("cannot open: ") + mpg123_strerror(mHandle));
+            mpg123_format(handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+        if (mpg123_replace_reader_handle(handle, ReadMp3Memory, SeekMp3Memory, nullptr) != MPG123_OK ||
+            mpg123_open_handle(handle, &source) != MPG123_OK) {
+            Log(kMp3Kind, std::string("cannot open: ") + mpg123_strerror(handle));
             return false;
         }
         return true;
@@ -137,12 +138,12 @@ private:
     // first one did.
     bool Restart() override
     {
-        long rate = 0;
-        int channels = 0, encoding = 0;
-        if (!OpenHandle() || mpg123_getformat(mHandle, &rate, &channels, &encoding) != MPG123_OK ||
-            rate != mRate || channels != mChannels) {
+        long formatRate = 0;
+        int formatChannels = 0, encoding = 0;
+        if (!OpenHandle() || mpg123_getformat(handle, &formatRate, &formatChannels, &encoding) != MPG123_OK ||
+            formatRate != rate || formatChannels != channels) {
             Log(kMp3Kind, "cannot start again");
-            mEnded = true;
+            ended = true;
             return false;
         }
         return true;
@@ -152,18 +153,18 @@ private:
 
     void CloseHandle()
     {
-        if (mHandle) {
-            mpg123_close(mHandle);
-            mpg123_delete(mHandle);
+        if (handle) {
+            mpg123_close(handle);
+            mpg123_delete(handle);
         }
-        mHandle = nullptr;
+        handle = nullptr;
     }
 
-    MemoryReader mSource;
-    mpg123_handle* mHandle = nullptr;
-    bool mEnded = false;
-    int mRate = 0;
-    int mChannels = 0;
+    MemoryReader source;
+    mpg123_handle* handle = nullptr;
+    bool ended = false;
+    int rate = 0;
+    int channels = 0;
 };
 
 } // namespace

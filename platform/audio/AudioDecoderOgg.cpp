@@ -110,118 +110,119 @@ std::string OvError(long code)
 // opened as a plain stream, of unknown length.
 class OggDecoder final : public ForwardDecoder {
 public:
-    explicit OggDecoder(AudioBytes bytes) { mSource.bytes = std::move(bytes); }
+    explicit OggDecoder(AudioBytes bytes) { source.bytes = std::move(bytes); }
     ~OggDecoder() override { Close(); }
     OggDecoder(const OggDecoder&) = delete;
     OggDecoder& operator=(const OggDecoder&) = delete;
 
     bool Open()
     {
-        mChained = StartsALaterStream(*mSource.bytes);
+        chained = StartsALaterStream(*source.bytes);
         if (!OpenStream())
             return false;
-        const vorbis_info* info = ov_info(&mFile, -1);
+        const vorbis_info* info = ov_info(&file, -1);
         if (!info || info->channels < 1 || info->channels > 2 || info->rate < 1 || info->rate > kMaxSampleRate) {
             Log(kKind, info ? std::to_string(info->channels) + " channels at " + std::to_string(info->rate) +
                                   " Hz: only mono or stereo at a sane rate"
                             : "no stream information");
             return false;
         }
-        mChannels = info->channels;
-        mRate = int(info->rate);
-        mLength = mChained ? -1 : CappedLength(kKind, ov_pcm_total(&mFile, -1), mChannels);
+        channels = info->channels;
+        rate = int(info->rate);
+        length = chained ? -1 : CappedLength(kKind, ov_pcm_total(&file, -1), channels);
         // A stream that decodes nothing is refused: after its end the
         // libraries' state is not to be trusted, by a read or a seek. What
         // the probe decodes is the start of the first read, so the stream
         // is opened and its decoder set up once.
         int16_t probe[2 * kProbeFrames];
-        const size_t probed = Read(probe, kProbeFrames);
-        if (probed == 0) {
+        const size_t probedFrames = Read(probe, kProbeFrames);
+        if (probedFrames == 0) {
             Log(kKind, "no audio decodes from the stream");
             return false;
         }
-        mProbed.assign(probe, probe + probed * size_t(mChannels));
-        mProbedAt = 0;
-        mPos = 0;
+        probed.assign(probe, probe + probedFrames * size_t(channels));
+        probedAt = 0;
+        pos = 0;
         return true;
     }
 
-    int SampleRate() const override { return mRate; }
-    int Channels() const override { return mChannels; }
-    int64_t LengthFrames() const override { return mLength; }
+    int SampleRate() const override { return rate; }
+    int Channels() const override { return channels; }
+    int64_t LengthFrames() const override { return length; }
 
     size_t Read(int16_t* out, size_t frames) override
     {
-        frames = FramesWithin(mLength, mPos, frames);
+        frames = FramesWithin(length, pos, frames);
         size_t done = 0;
-        if (mProbedAt < mProbed.size()) {
-            done = std::min(frames, (mProbed.size() - mProbedAt) / size_t(mChannels));
-            std::memcpy(out, mProbed.data() + mProbedAt, done * size_t(mChannels) * 2);
-            mProbedAt += done * size_t(mChannels);
+        if (probedAt < probed.size()) {
+            done = std::min(frames, (probed.size() - probedAt) / size_t(channels));
+            std::memcpy(out, probed.data() + probedAt, done * size_t(channels) * 2);
+            probedAt += done * size_t(channels);
         }
-        const size_t frameBytes = size_t(mChannels) * 2;
+        const size_t frameBytes = size_t(channels) * 2;
         // Each hole skips data, so the tries are bounded by the bytes; the
         // count is a second guard.
-        for (int holes = 0; done < frames && !mEnded;) {
+        for (int holes = 0; done < frames && !ended;) {
             const size_t want = std::min<size_t>((frames - done) * frameBytes, 1 << 20);
-            int link = 0;
-            const long got = ov_read(&mFile, reinterpret_cast<char*>(out + done * size_t(mChannels)), int(want), &link);
+            int currentLink = 0;
+            const long got = ov_read(&file, reinterpret_cast<char*>(out + done * size_t(channels)), int(want),
+                                     &currentLink);
             if (got == OV_HOLE && ++holes < 1000)
                 continue;
             if (got <= 0) {
                 if (got < 0)
                     Log(kKind, "decoding stopped: " + OvError(got));
-                mEnded = true;
+                ended = true;
                 break;
             }
-            if (link != mLink) {
-                const vorbis_info* info = ov_info(&mFile, link);
-                if (!info || info->channels != mChannels || info->rate != mRate) {
+            if (currentLink != link) {
+                const vorbis_info* info = ov_info(&file, currentLink);
+                if (!info || info->channels != channels || info->rate != rate) {
                     Log(kKind, "a chained stream changes its format; it ends there");
-                    mEnded = true;
+                    ended = true;
                     break;
                 }
-                mLink = link;
+                link = currentLink;
             }
             done += size_t(got) / frameBytes;
         }
-        mPos += done;
+        pos += done;
         return done;
     }
 
 private:
     bool OpenStream()
     {
-        mSource.pos = 0;
-        const ov_callbacks callbacks{ReadMemory, mChained ? nullptr : SeekMemory, nullptr, TellMemory};
-        const int result = ov_open_callbacks(&mSource, &mFile, nullptr, 0, callbacks);
+        source.pos = 0;
+        const ov_callbacks callbacks{ReadMemory, chained ? nullptr : SeekMemory, nullptr, TellMemory};
+        const int result = ov_open_callbacks(&source, &file, nullptr, 0, callbacks);
         if (result < 0) {
             Log(kKind, "cannot open the stream: " + OvError(result));
             return false;
         }
-        mOpen = true;
-        mEnded = false;
-        mPos = 0;
-        mProbed.clear();
-        mProbedAt = 0;
-        mLink = mFile.current_link;
+        open = true;
+        ended = false;
+        pos = 0;
+        probed.clear();
+        probedAt = 0;
+        link = file.current_link;
         return true;
     }
 
     void Close()
     {
-        if (mOpen)
-            ov_clear(&mFile);
-        mOpen = false;
+        if (open)
+            ov_clear(&file);
+        open = false;
     }
 
     bool Restart() override
     {
         Close();
-        const vorbis_info* info = OpenStream() ? ov_info(&mFile, -1) : nullptr;
-        if (!info || info->channels != mChannels || info->rate != mRate) {
+        const vorbis_info* info = OpenStream() ? ov_info(&file, -1) : nullptr;
+        if (!info || info->channels != channels || info->rate != rate) {
             Log(kKind, "cannot start again");
-            mEnded = true;
+            ended = true;
             return false;
         }
         return true;
@@ -229,16 +230,16 @@ private:
 
     std::string_view Kind() const override { return kKind; }
 
-    MemoryReader mSource;
-    OggVorbis_File mFile{};
-    bool mOpen = false;
-    bool mChained = false;
-    bool mEnded = false;
-    int mChannels = 0;
-    int mRate = 0;
-    int mLink = 0;
-    std::vector<int16_t> mProbed; // what the open decoded, read first
-    size_t mProbedAt = 0;
+    MemoryReader source;
+    OggVorbis_File file{};
+    bool open = false;
+    bool chained = false;
+    bool ended = false;
+    int channels = 0;
+    int rate = 0;
+    int link = 0;
+    std::vector<int16_t> probed; // what the open decoded, read first
+    size_t probedAt = 0;
 };
 
 } // namespace

@@ -20,47 +20,47 @@ uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 class WavDecoder final : public AudioDecoder {
 public:
     WavDecoder(AudioBytes bytes, int rate, int channels, int bits, uint64_t dataStart, uint64_t frames)
-        : mBytes(std::move(bytes)), mRate(rate), mChannels(channels), mBits(bits), mDataStart(dataStart),
-          mFrames(frames)
+        : bytes(std::move(bytes)), rate(rate), channels(channels), bits(bits), dataStart(dataStart),
+          frames(frames)
     {
     }
 
-    int SampleRate() const override { return mRate; }
-    int Channels() const override { return mChannels; }
-    int64_t LengthFrames() const override { return int64_t(mFrames); }
+    int SampleRate() const override { return rate; }
+    int Channels() const override { return channels; }
+    int64_t LengthFrames() const override { return int64_t(frames); }
 
-    size_t Read(int16_t* out, size_t frames) override
+    size_t Read(int16_t* out, size_t maxFrames) override
     {
-        const size_t n = size_t(std::min<uint64_t>(frames, mFrames - mPos));
-        const size_t samples = n * size_t(mChannels);
-        const uint8_t* in = mBytes->data() + mDataStart + mPos * uint64_t(mChannels) * uint64_t(mBits / 8);
-        if (mBits == 8) {
+        const size_t n = size_t(std::min<uint64_t>(maxFrames, frames - pos));
+        const size_t samples = n * size_t(channels);
+        const uint8_t* in = bytes->data() + dataStart + pos * uint64_t(channels) * uint64_t(bits / 8);
+        if (bits == 8) {
             for (size_t i = 0; i < samples; ++i)
                 out[i] = int16_t((int(in[i]) - 128) * 256);
         } else {
             for (size_t i = 0; i < samples; ++i)
                 out[i] = int16_t(U16(in + 2 * i));
         }
-        mPos += n;
+        pos += n;
         return n;
     }
 
     bool Seek(uint64_t frame) override
     {
-        if (frame > mFrames)
+        if (frame > frames)
             return false;
-        mPos = frame;
+        pos = frame;
         return true;
     }
 
 private:
-    AudioBytes mBytes;
-    int mRate;
-    int mChannels;
-    int mBits;
-    uint64_t mDataStart;
-    uint64_t mFrames;
-    uint64_t mPos = 0;
+    AudioBytes bytes;
+    int rate;
+    int channels;
+    int bits;
+    uint64_t dataStart;
+    uint64_t frames;
+    uint64_t pos = 0;
 };
 
 } // namespace

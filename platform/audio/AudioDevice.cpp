@@ -57,76 +57,76 @@ struct SoundBuffer::Samples {
     bool locked = false; // under the mixer's lock
 };
 
-SoundBuffer::SoundBuffer(std::shared_ptr<MixerCore> core, std::shared_ptr<Samples> samples)
-    : mCore(std::move(core)), mSamples(std::move(samples)), mVoice(std::make_unique<BufferVoice>())
+SoundBuffer::SoundBuffer(std::shared_ptr<MixerCore> mixer, std::shared_ptr<Samples> source)
+    : core(std::move(mixer)), samples(std::move(source)), voice(std::make_unique<BufferVoice>())
 {
-    BufferVoice& v = *mVoice;
-    const SoundFormat& f = mSamples->format;
-    v.data = mSamples->bytes.data();
-    v.frames = uint32_t(mSamples->bytes.size() / f.BlockAlign());
+    BufferVoice& v = *voice;
+    const SoundFormat& f = samples->format;
+    v.data = samples->bytes.data();
+    v.frames = uint32_t(samples->bytes.size() / f.BlockAlign());
     v.channels = f.channels;
     v.bits = f.bitsPerSample;
     v.rate = f.sampleRate;
     v.loopEnd = v.frames;
-    v.step = StepFor(v.rate, mCore->outputRate);
+    v.step = StepFor(v.rate, core->outputRate);
     MixerCore::UpdateGains(v);
 }
 
 SoundBuffer::~SoundBuffer()
 {
-    std::lock_guard lock(mCore->mutex);
-    auto& list = mCore->playing;
-    list.erase(std::remove(list.begin(), list.end(), mVoice.get()), list.end());
+    std::lock_guard lock(core->mutex);
+    auto& list = core->playing;
+    list.erase(std::remove(list.begin(), list.end(), voice.get()), list.end());
 }
 
-const SoundFormat& SoundBuffer::Format() const { return mSamples->format; }
-size_t SoundBuffer::Size() const { return mSamples->bytes.size(); }
+const SoundFormat& SoundBuffer::Format() const { return samples->format; }
+size_t SoundBuffer::Size() const { return samples->bytes.size(); }
 
 uint8_t* SoundBuffer::Lock(size_t offset, size_t bytes, size_t* lockedBytes)
 {
-    std::lock_guard lock(mCore->mutex);
-    const size_t size = mSamples->bytes.size();
+    std::lock_guard lock(core->mutex);
+    const size_t size = samples->bytes.size();
     if (lockedBytes)
         *lockedBytes = 0;
-    if (mSamples->locked || offset >= size || bytes == 0)
+    if (samples->locked || offset >= size || bytes == 0)
         return nullptr;
-    mSamples->locked = true;
+    samples->locked = true;
     if (lockedBytes)
         *lockedBytes = std::min(bytes, size - offset);
-    return mSamples->bytes.data() + offset;
+    return samples->bytes.data() + offset;
 }
 
 bool SoundBuffer::Unlock()
 {
-    std::lock_guard lock(mCore->mutex);
-    const bool was = mSamples->locked;
-    mSamples->locked = false;
+    std::lock_guard lock(core->mutex);
+    const bool was = samples->locked;
+    samples->locked = false;
     return was;
 }
 
 std::shared_ptr<SoundBuffer> SoundBuffer::Duplicate() const
 {
-    std::shared_ptr<SoundBuffer> copy(new SoundBuffer(mCore, mSamples));
-    std::lock_guard lock(mCore->mutex);
-    BufferVoice& v = *copy->mVoice;
-    v.volume = mVoice->volume;
-    v.pan = mVoice->pan;
-    v.frequency = mVoice->frequency;
-    v.step = mVoice->step;
-    v.loopStart = mVoice->loopStart;
-    v.loopEnd = mVoice->loopEnd;
+    std::shared_ptr<SoundBuffer> copy(new SoundBuffer(core, samples));
+    std::lock_guard lock(core->mutex);
+    BufferVoice& v = *copy->voice;
+    v.volume = voice->volume;
+    v.pan = voice->pan;
+    v.frequency = voice->frequency;
+    v.step = voice->step;
+    v.loopStart = voice->loopStart;
+    v.loopEnd = voice->loopEnd;
     MixerCore::UpdateGains(v);
     return copy;
 }
 
 bool SoundBuffer::Play(bool looping)
 {
-    std::lock_guard lock(mCore->mutex);
-    BufferVoice& v = *mVoice;
+    std::lock_guard lock(core->mutex);
+    BufferVoice& v = *voice;
     v.looping = looping;
     v.playing = true;
     if (!v.listed) {
-        mCore->playing.push_back(&v);
+        core->playing.push_back(&v);
         v.listed = true;
     }
     return true;
@@ -134,92 +134,92 @@ bool SoundBuffer::Play(bool looping)
 
 void SoundBuffer::Stop()
 {
-    std::lock_guard lock(mCore->mutex);
-    mVoice->playing = false;
+    std::lock_guard lock(core->mutex);
+    voice->playing = false;
 }
 
 uint32_t SoundBuffer::Status() const
 {
-    std::lock_guard lock(mCore->mutex);
-    if (!mVoice->playing)
+    std::lock_guard lock(core->mutex);
+    if (!voice->playing)
         return 0;
-    return kSoundPlaying | (mVoice->looping ? uint32_t(kSoundLooping) : 0u);
+    return kSoundPlaying | (voice->looping ? uint32_t(kSoundLooping) : 0u);
 }
 
 size_t SoundBuffer::CurrentPosition() const
 {
-    std::lock_guard lock(mCore->mutex);
-    return size_t(mVoice->pos >> 32) * mSamples->format.BlockAlign();
+    std::lock_guard lock(core->mutex);
+    return size_t(voice->pos >> 32) * samples->format.BlockAlign();
 }
 
 bool SoundBuffer::SetCurrentPosition(size_t bytes)
 {
-    if (bytes >= mSamples->bytes.size())
+    if (bytes >= samples->bytes.size())
         return false;
-    std::lock_guard lock(mCore->mutex);
-    mVoice->pos = uint64_t(bytes / mSamples->format.BlockAlign()) << 32;
+    std::lock_guard lock(core->mutex);
+    voice->pos = uint64_t(bytes / samples->format.BlockAlign()) << 32;
     return true;
 }
 
 bool SoundBuffer::SetVolume(int volume)
 {
-    std::lock_guard lock(mCore->mutex);
-    mVoice->volume = std::clamp(volume, kVolumeSilent, kVolumeFull);
-    MixerCore::UpdateGains(*mVoice);
+    std::lock_guard lock(core->mutex);
+    voice->volume = std::clamp(volume, kVolumeSilent, kVolumeFull);
+    MixerCore::UpdateGains(*voice);
     return true;
 }
 
 int SoundBuffer::Volume() const
 {
-    std::lock_guard lock(mCore->mutex);
-    return mVoice->volume;
+    std::lock_guard lock(core->mutex);
+    return voice->volume;
 }
 
 bool SoundBuffer::SetPan(int pan)
 {
-    std::lock_guard lock(mCore->mutex);
-    mVoice->pan = std::clamp(pan, kPanLeft, kPanRight);
-    MixerCore::UpdateGains(*mVoice);
+    std::lock_guard lock(core->mutex);
+    voice->pan = std::clamp(pan, kPanLeft, kPanRight);
+    MixerCore::UpdateGains(*voice);
     return true;
 }
 
 int SoundBuffer::Pan() const
 {
-    std::lock_guard lock(mCore->mutex);
-    return mVoice->pan;
+    std::lock_guard lock(core->mutex);
+    return voice->pan;
 }
 
 bool SoundBuffer::SetFrequency(uint32_t hz)
 {
-    std::lock_guard lock(mCore->mutex);
-    BufferVoice& v = *mVoice;
+    std::lock_guard lock(core->mutex);
+    BufferVoice& v = *voice;
     v.frequency = hz == 0 ? 0 : std::clamp(hz, kFrequencyMin, kFrequencyMax);
-    v.step = StepFor(v.frequency ? v.frequency : v.rate, mCore->outputRate);
+    v.step = StepFor(v.frequency ? v.frequency : v.rate, core->outputRate);
     return true;
 }
 
 uint32_t SoundBuffer::Frequency() const
 {
-    std::lock_guard lock(mCore->mutex);
-    return mVoice->frequency ? mVoice->frequency : mVoice->rate;
+    std::lock_guard lock(core->mutex);
+    return voice->frequency ? voice->frequency : voice->rate;
 }
 
 bool SoundBuffer::SetLoopPoints(uint32_t startFrame, uint32_t endFrame)
 {
-    std::lock_guard lock(mCore->mutex);
-    if (startFrame >= endFrame || endFrame > mVoice->frames)
+    std::lock_guard lock(core->mutex);
+    if (startFrame >= endFrame || endFrame > voice->frames)
         return false;
-    mVoice->loopStart = startFrame;
-    mVoice->loopEnd = endFrame;
+    voice->loopStart = startFrame;
+    voice->loopEnd = endFrame;
     return true;
 }
 
 // ---- AudioStream
 
-AudioStream::AudioStream(std::shared_ptr<MixerCore> core, std::unique_ptr<AudioDecoder> decoder)
-    : mCore(std::move(core)), mVoice(std::make_shared<StreamVoice>())
+AudioStream::AudioStream(std::shared_ptr<MixerCore> mixer, std::unique_ptr<AudioDecoder> decoder)
+    : core(std::move(mixer)), voice(std::make_shared<StreamVoice>())
 {
-    StreamVoice& s = *mVoice;
+    StreamVoice& s = *voice;
     s.channels = decoder->Channels();
     s.rate = decoder->SampleRate();
     s.length = decoder->LengthFrames();
@@ -227,81 +227,81 @@ AudioStream::AudioStream(std::shared_ptr<MixerCore> core, std::unique_ptr<AudioD
     s.ringFrames = kStreamQueueFrames;
     s.ringMask = kStreamQueueFrames - 1;
     s.ring.assign(kStreamQueueFrames * s.channels, 0);
-    mCore->UpdateGains(s);
-    std::lock_guard lock(mCore->mutex);
-    mCore->streams.push_back(mVoice);
+    core->UpdateGains(s);
+    std::lock_guard lock(core->mutex);
+    core->streams.push_back(voice);
 }
 
 AudioStream::~AudioStream()
 {
-    std::lock_guard lock(mCore->mutex);
-    auto& list = mCore->streams;
-    list.erase(std::remove(list.begin(), list.end(), mVoice), list.end());
+    std::lock_guard lock(core->mutex);
+    auto& list = core->streams;
+    list.erase(std::remove(list.begin(), list.end(), voice), list.end());
 }
 
-int AudioStream::SampleRate() const { return mVoice->rate; }
-int AudioStream::Channels() const { return mVoice->channels; }
-int64_t AudioStream::LengthFrames() const { return mVoice->length; }
+int AudioStream::SampleRate() const { return voice->rate; }
+int AudioStream::Channels() const { return voice->channels; }
+int64_t AudioStream::LengthFrames() const { return voice->length; }
 
 void AudioStream::Play(bool restart)
 {
     bool atEnd;
     {
-        std::lock_guard lock(mCore->mutex);
-        atEnd = mVoice->ended.load() && mVoice->frame >= mVoice->written.load();
+        std::lock_guard lock(core->mutex);
+        atEnd = voice->ended.load() && voice->frame >= voice->written.load();
     }
     // A stream that played to its end starts again.
     if (restart || atEnd)
         SetPosition(0);
-    MixerCore::DecodeAhead(*mVoice);
-    std::lock_guard lock(mCore->mutex);
-    mVoice->state = StreamActivity::Playing;
-    mVoice->stalled = false;
+    MixerCore::DecodeAhead(*voice);
+    std::lock_guard lock(core->mutex);
+    voice->state = StreamActivity::Playing;
+    voice->stalled = false;
 }
 
 void AudioStream::Stop()
 {
-    std::lock_guard lock(mCore->mutex);
-    mVoice->state = StreamActivity::Stopped;
+    std::lock_guard lock(core->mutex);
+    voice->state = StreamActivity::Stopped;
 }
 
 void AudioStream::Pause()
 {
-    std::lock_guard lock(mCore->mutex);
-    if (mVoice->state == StreamActivity::Playing)
-        mVoice->state = StreamActivity::Paused;
+    std::lock_guard lock(core->mutex);
+    if (voice->state == StreamActivity::Playing)
+        voice->state = StreamActivity::Paused;
 }
 
 void AudioStream::Resume()
 {
-    std::lock_guard lock(mCore->mutex);
-    if (mVoice->state == StreamActivity::Paused)
-        mVoice->state = StreamActivity::Playing;
+    std::lock_guard lock(core->mutex);
+    if (voice->state == StreamActivity::Paused)
+        voice->state = StreamActivity::Playing;
 }
 
 StreamActivity AudioStream::Activity() const
 {
-    std::lock_guard lock(mCore->mutex);
-    if (mVoice->state == StreamActivity::Playing && mVoice->stalled)
+    std::lock_guard lock(core->mutex);
+    if (voice->state == StreamActivity::Playing && voice->stalled)
         return StreamActivity::Stalled;
-    return mVoice->state;
+    return voice->state;
 }
 
 void AudioStream::SetLooping(bool loop)
 {
     {
-        std::lock_guard lock(mVoice->decodeMutex);
-        mVoice->looping = loop;
+        std::lock_guard lock(voice->decodeMutex);
+        voice->looping = loop;
         // Already decoded to the end: go round from here on.
-        if (loop && mVoice->ended.load() && mVoice->decoder->Seek(0)) {
-            mVoice->justLooped = true;
-            mVoice->ended = false;
-            mVoice->NoteSeam(mVoice->written.load());
+        if (loop && voice->ended.load() && voice->decoder->Seek(0)) {
+            voice->justLooped = true;
+            voice->ended = false;
+            voice->NoteSeam(voice->written.load());
         }
         // Laps decoded ahead beyond the one playing are dropped.
-        if (!loop && mVoice->seamed) {
-            std::lock_guard lock(mCore->mutex);
-            StreamVoice& s = *mVoice;
+        if (!loop && voice->seamed) {
+            std::lock_guard lock(core->mutex);
+            StreamVoice& s = *voice;
             uint64_t seam = s.firstSeam;
             if (s.frame >= s.firstSeam)
                 seam = s.lapFrames == 0 ? s.frame
@@ -313,15 +313,15 @@ void AudioStream::SetLooping(bool loop)
             }
         }
     }
-    MixerCore::DecodeAhead(*mVoice);
+    MixerCore::DecodeAhead(*voice);
 }
 
-bool AudioStream::Looping() const { return mVoice->looping.load(); }
+bool AudioStream::Looping() const { return voice->looping.load(); }
 
 uint64_t AudioStream::Position() const
 {
-    std::lock_guard lock(mCore->mutex);
-    const StreamVoice& s = *mVoice;
+    std::lock_guard lock(core->mutex);
+    const StreamVoice& s = *voice;
     // A step of more than a frame may carry the mixer past the last frame.
     uint64_t f = s.baseFrame + (std::min(s.frame, s.written.load()) - s.baseAbs);
     if (s.length > 0 && f > uint64_t(s.length))
@@ -344,12 +344,12 @@ bool AudioStream::SeekOrder(int order, int row)
 bool AudioStream::Reposition(const std::function<std::optional<uint64_t>(AudioDecoder&)>& seek)
 {
     {
-        std::lock_guard decodeLock(mVoice->decodeMutex);
-        const std::optional<uint64_t> frame = seek(*mVoice->decoder);
+        std::lock_guard decodeLock(voice->decodeMutex);
+        const std::optional<uint64_t> frame = seek(*voice->decoder);
         if (!frame)
             return false;
-        std::lock_guard lock(mCore->mutex);
-        StreamVoice& s = *mVoice;
+        std::lock_guard lock(core->mutex);
+        StreamVoice& s = *voice;
         const uint64_t w = s.written.load();
         s.frame = w;
         s.frac = 0;
@@ -361,7 +361,7 @@ bool AudioStream::Reposition(const std::function<std::optional<uint64_t>(AudioDe
         s.seamed = false;
         s.stalled = false;
     }
-    MixerCore::DecodeAhead(*mVoice);
+    MixerCore::DecodeAhead(*voice);
     return true;
 }
 
@@ -376,38 +376,38 @@ void SetStreamAttribute(MixerCore& core, StreamVoice& s, StreamAttribute attribu
 
 } // namespace
 
-void AudioStream::SetVolume(double volume) { SetStreamAttribute(*mCore, *mVoice, StreamAttribute::Volume, volume); }
-void AudioStream::SetPan(double pan) { SetStreamAttribute(*mCore, *mVoice, StreamAttribute::Pan, pan); }
-void AudioStream::SetFrequency(double hz) { SetStreamAttribute(*mCore, *mVoice, StreamAttribute::Frequency, hz); }
+void AudioStream::SetVolume(double volume) { SetStreamAttribute(*core, *voice, StreamAttribute::Volume, volume); }
+void AudioStream::SetPan(double pan) { SetStreamAttribute(*core, *voice, StreamAttribute::Pan, pan); }
+void AudioStream::SetFrequency(double hz) { SetStreamAttribute(*core, *voice, StreamAttribute::Frequency, hz); }
 
 double AudioStream::Volume() const
 {
-    std::lock_guard lock(mCore->mutex);
-    return mVoice->volume;
+    std::lock_guard lock(core->mutex);
+    return voice->volume;
 }
 
 double AudioStream::Pan() const
 {
-    std::lock_guard lock(mCore->mutex);
-    return mVoice->pan;
+    std::lock_guard lock(core->mutex);
+    return voice->pan;
 }
 
 double AudioStream::Frequency() const
 {
-    std::lock_guard lock(mCore->mutex);
-    return mVoice->frequency > 0 ? mVoice->frequency : mVoice->rate;
+    std::lock_guard lock(core->mutex);
+    return voice->frequency > 0 ? voice->frequency : voice->rate;
 }
 
 void AudioStream::Slide(StreamAttribute attribute, double target, uint32_t ms)
 {
-    std::lock_guard lock(mCore->mutex);
-    StreamVoice& s = *mVoice;
+    std::lock_guard lock(core->mutex);
+    StreamVoice& s = *voice;
     ::Quib::Slide& slide = s.slides[int(attribute)];
     target = ClampAttribute(attribute, target);
-    const uint64_t frames = (uint64_t(ms) * mCore->outputRate + 500) / 1000;
+    const uint64_t frames = (uint64_t(ms) * core->outputRate + 500) / 1000;
     if (frames == 0) {
         slide.active = false;
-        mCore->SetAttribute(s, attribute, target);
+        core->SetAttribute(s, attribute, target);
         return;
     }
     const double now = attribute == StreamAttribute::Volume ? s.volume
@@ -419,24 +419,24 @@ void AudioStream::Slide(StreamAttribute attribute, double target, uint32_t ms)
 
 bool AudioStream::IsSliding(StreamAttribute attribute) const
 {
-    std::lock_guard lock(mCore->mutex);
-    return mVoice->slides[int(attribute)].active;
+    std::lock_guard lock(core->mutex);
+    return voice->slides[int(attribute)].active;
 }
 
 bool AudioStream::IsSliding() const
 {
-    std::lock_guard lock(mCore->mutex);
-    const auto& sl = mVoice->slides;
+    std::lock_guard lock(core->mutex);
+    const auto& sl = voice->slides;
     return sl[0].active || sl[1].active || sl[2].active;
 }
 
 // ---- AudioDevice
 
-AudioDevice::AudioDevice(uint32_t outputRate) : mCore(std::make_shared<MixerCore>(outputRate)) {}
+AudioDevice::AudioDevice(uint32_t outputRate) : core(std::make_shared<MixerCore>(outputRate)) {}
 
 AudioDevice::~AudioDevice() = default;
 
-uint32_t AudioDevice::OutputRate() const { return mCore->outputRate; }
+uint32_t AudioDevice::OutputRate() const { return core->outputRate; }
 
 std::shared_ptr<SoundBuffer> AudioDevice::CreateBuffer(const SoundFormat& format, size_t bytes)
 {
@@ -449,7 +449,7 @@ std::shared_ptr<SoundBuffer> AudioDevice::CreateBuffer(const SoundFormat& format
     auto samples = std::make_shared<SoundBuffer::Samples>();
     samples->format = format;
     samples->bytes.assign(bytes, format.bitsPerSample == 8 ? 0x80 : 0);
-    return std::shared_ptr<SoundBuffer>(new SoundBuffer(mCore, std::move(samples)));
+    return std::shared_ptr<SoundBuffer>(new SoundBuffer(core, std::move(samples)));
 }
 
 std::unique_ptr<AudioStream> AudioDevice::CreateStream(std::unique_ptr<AudioDecoder> decoder)
@@ -462,37 +462,40 @@ std::unique_ptr<AudioStream> AudioDevice::CreateStream(std::unique_ptr<AudioDeco
             " Hz\n");
         return nullptr;
     }
-    return std::unique_ptr<AudioStream>(new AudioStream(mCore, std::move(decoder)));
+    return std::unique_ptr<AudioStream>(new AudioStream(core, std::move(decoder)));
 }
 
 void AudioDevice::SetMasterVolume(double volume)
 {
-    std::lock_guard lock(mCore->mutex);
-    mCore->master = std::clamp(volume, 0.0, 1.0);
+    std::lock_guard lock(core->mutex);
+    core->master = std::clamp(volume, 0.0, 1.0);
 }
 
 double AudioDevice::MasterVolume() const
 {
-    std::lock_guard lock(mCore->mutex);
-    return mCore->master;
+    std::lock_guard lock(core->mutex);
+    return core->master;
 }
 
-void AudioDevice::Mix(int16_t* out, size_t frames, int16_t* streamsOut) { mCore->Mix(out, frames, false, streamsOut); }
+void AudioDevice::Mix(int16_t* out, size_t frames, int16_t* streamsOut)
+{
+    core->Mix(out, frames, false, streamsOut);
+}
 void AudioDevice::MixReference(int16_t* out, size_t frames, int16_t* streamsOut)
 {
-    mCore->Mix(out, frames, true, streamsOut);
+    core->Mix(out, frames, true, streamsOut);
 }
 
 void AudioDevice::DecodeAhead()
 {
-    std::lock_guard decoding(mDecodeMutex);
+    std::lock_guard decoding(decodeMutex);
     {
-        std::lock_guard lock(mCore->mutex);
-        mDecodeList.assign(mCore->streams.begin(), mCore->streams.end());
+        std::lock_guard lock(core->mutex);
+        decodeList.assign(core->streams.begin(), core->streams.end());
     }
-    for (const auto& s : mDecodeList)
+    for (const auto& s : decodeList)
         MixerCore::DecodeAhead(*s);
-    mDecodeList.clear(); // a stream released meanwhile goes now, not at the next pass
+    decodeList.clear(); // a stream released meanwhile goes now, not at the next pass
 }
 
 } // namespace Quib

@@ -87,9 +87,9 @@ private:
     friend class AudioDevice;
     struct Samples;
     SoundBuffer(std::shared_ptr<MixerCore> core, std::shared_ptr<Samples> samples);
-    std::shared_ptr<MixerCore> mCore;
-    std::shared_ptr<Samples> mSamples;
-    std::unique_ptr<BufferVoice> mVoice;
+    std::shared_ptr<MixerCore> core;
+    std::shared_ptr<Samples> samples;
+    std::unique_ptr<BufferVoice> voice;
 };
 
 // What a stream is doing.
@@ -146,8 +146,8 @@ private:
     // Moves the decoder with `seek` (the frame it reached, or nothing) and
     // drops the frames decoded ahead from the old position.
     bool Reposition(const std::function<std::optional<uint64_t>(AudioDecoder&)>& seek);
-    std::shared_ptr<MixerCore> mCore;
-    std::shared_ptr<StreamVoice> mVoice;
+    std::shared_ptr<MixerCore> core;
+    std::shared_ptr<StreamVoice> voice;
 };
 
 // The mixer with its buffers and streams; backends derive from it and pull
@@ -180,13 +180,13 @@ public:
     void DecodeAhead();
 
 protected:
-    std::shared_ptr<MixerCore> mCore;
+    std::shared_ptr<MixerCore> core;
 
 private:
     // The streams DecodeAhead works through, copied under the mixer's lock
     // into storage that is kept, so the copy allocates only when it grows.
-    std::mutex mDecodeMutex;
-    std::vector<std::shared_ptr<StreamVoice>> mDecodeList;
+    std::mutex decodeMutex;
+    std::vector<std::shared_ptr<StreamVoice>> decodeList;
 };
 
 } // namespace Quib

@@ -25,13 +25,13 @@ public:
 
     void DebugOutput(std::string_view text) override
     {
-        std::lock_guard lock(mMutex);
+        std::lock_guard lock(mutex);
         debugLines.emplace_back(text);
     }
 
     int ShowMessageBox(std::string_view text, std::string_view caption, unsigned style) override
     {
-        std::lock_guard lock(mMutex);
+        std::lock_guard lock(mutex);
         boxes.push_back({std::string(text), std::string(caption), style});
         if (answers.empty())
             return DefaultAnswer(style);
@@ -45,7 +45,7 @@ public:
     std::deque<int> answers;
 
 private:
-    std::mutex mMutex;
+    std::mutex mutex;
 };
 
 } // namespace Quib

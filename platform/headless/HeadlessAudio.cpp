@@ -10,7 +10,7 @@ void HeadlessAudioDevice::Render(int16_t* out, size_t frames, int16_t* streamsOu
     while (frames > 0) {
         const size_t n = std::min(frames, kBlock);
         DecodeAhead();
-        if (mReference)
+        if (reference)
             MixReference(out, n, streamsOut);
         else
             Mix(out, n, streamsOut);

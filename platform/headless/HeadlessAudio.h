@@ -16,10 +16,10 @@ public:
     void Render(int16_t* out, size_t frames, int16_t* streamsOut = nullptr);
     std::vector<int16_t> Render(size_t frames);
     // Renders through the plain reference mixer instead of the fast one.
-    void UseReferenceMixer(bool on) { mReference = on; }
+    void UseReferenceMixer(bool on) { reference = on; }
 
 private:
-    bool mReference = false;
+    bool reference = false;
 };
 
 } // namespace Quib

@@ -21,7 +21,7 @@ bool Inside(const SurfaceRect& r, int width, int height)
 } // namespace
 
 HeadlessPresenter::HeadlessPresenter(const Window* window, const SurfacePixelFormat& screenFormat)
-    : format(screenFormat), mWindow(window), mSystem(window ? &window->System() : nullptr)
+    : format(screenFormat), window(window), system(window ? &window->System() : nullptr)
 {
 }
 
@@ -30,8 +30,8 @@ void HeadlessPresenter::OutputSize(int& width, int& height) const
     if (outputWidth > 0 && outputHeight > 0) {
         width = outputWidth;
         height = outputHeight;
-    } else if (mWindow && mSystem->IsLive(mWindow)) {
-        mWindow->GetClientSize(width, height);
+    } else if (window && system->IsLive(window)) {
+        window->GetClientSize(width, height);
     } else {
         width = height = 0;
     }

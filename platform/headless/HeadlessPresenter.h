@@ -55,8 +55,8 @@ public:
 
 private:
     // The window may go before the presenter: its system tells.
-    const Window* mWindow;
-    WindowSystem* mSystem;
+    const Window* window;
+    WindowSystem* system;
 };
 
 } // namespace Quib

@@ -32,24 +32,24 @@ InputEvent Event(InputEvent::Type type, int x = 0, int y = 0)
 // ---------------------------------------------------------------- window
 
 HeadlessWindow::HeadlessWindow(HeadlessWindowSystem& system, const WindowSpec& windowSpec)
-    : Window(system, windowSpec.title), spec(windowSpec), mHeadless(system)
+    : Window(system, windowSpec.title), spec(windowSpec), headless(system)
 {
     const ScreenMetrics screen = system.Screen();
     if (spec.mode == WindowMode::FullScreen) {
         spec.width = screen.width;
         spec.height = screen.height;
-        mX = mY = 0;
+        x = y = 0;
     } else {
-        mX = spec.x != WindowSpec::kAnyPosition ? spec.x : screen.workArea.left;
-        mY = spec.y != WindowSpec::kAnyPosition ? spec.y : screen.workArea.top;
+        x = spec.x != WindowSpec::kAnyPosition ? spec.x : screen.workArea.left;
+        y = spec.y != WindowSpec::kAnyPosition ? spec.y : screen.workArea.top;
     }
     if (spec.visible)
-        mState = ShowState::Normal;
+        state = ShowState::Normal;
 }
 
 HeadlessWindow::~HeadlessWindow()
 {
-    mHeadless.Forget(this);
+    headless.Forget(this);
 }
 
 void HeadlessWindow::SetTitle(std::u16string title)
@@ -60,8 +60,8 @@ void HeadlessWindow::SetTitle(std::u16string title)
 
 void HeadlessWindow::GetClientSize(int& width, int& height) const
 {
-    if (mState == ShowState::Maximised) {
-        const ScreenRect area = mHeadless.screen.workArea;
+    if (state == ShowState::Maximised) {
+        const ScreenRect area = headless.screen.workArea;
         width = area.Width();
         height = area.Height();
         return;
@@ -70,17 +70,17 @@ void HeadlessWindow::GetClientSize(int& width, int& height) const
     height = spec.height;
 }
 
-void HeadlessWindow::GetPosition(int& x, int& y) const
+void HeadlessWindow::GetPosition(int& outX, int& outY) const
 {
-    x = mX;
-    y = mY;
+    outX = x;
+    outY = y;
 }
 
-void HeadlessWindow::Move(int x, int y)
+void HeadlessWindow::Move(int newX, int newY)
 {
-    if (x == mX && y == mY)
+    if (newX == x && newY == y)
         return;
-    Input(Event(InputEvent::Moved, x, y));
+    Input(Event(InputEvent::Moved, newX, newY));
 }
 
 bool HeadlessWindow::GetCursorClientPosition(int& x, int& y) const
@@ -96,45 +96,45 @@ void HeadlessWindow::Show(ShowCommand command)
     int width = 0, height = 0;
     switch (command) {
     case ShowCommand::Hide:
-        if (mActive)
+        if (active)
             Input(Event(InputEvent::FocusLost));
-        mState = ShowState::Hidden;
+        state = ShowState::Hidden;
         break;
     case ShowCommand::Show:
     case ShowCommand::ShowNormal:
     case ShowCommand::ShowNoActivate:
-        if (mState == ShowState::Hidden)
-            mState = mShownState;
-        if (mState == ShowState::Minimised ||
-            (command == ShowCommand::ShowNormal && mState == ShowState::Maximised)) {
-            mShownState = ShowState::Normal;
-            mState = ShowState::Normal;
+        if (state == ShowState::Hidden)
+            state = shownState;
+        if (state == ShowState::Minimised ||
+            (command == ShowCommand::ShowNormal && state == ShowState::Maximised)) {
+            shownState = ShowState::Normal;
+            state = ShowState::Normal;
             GetClientSize(width, height);
             Input(Event(InputEvent::Restored, width, height));
         }
-        if (command != ShowCommand::ShowNoActivate && !mActive)
+        if (command != ShowCommand::ShowNoActivate && !active)
             Input(Event(InputEvent::FocusGained));
         break;
     case ShowCommand::Minimise:
-        if (mState != ShowState::Minimised) {
+        if (state != ShowState::Minimised) {
             Input(Event(InputEvent::Minimised));
-            if (mActive)
+            if (active)
                 Input(Event(InputEvent::FocusLost));
         }
         break;
     case ShowCommand::Maximise:
-        if (mState != ShowState::Maximised) {
-            const ScreenRect area = mHeadless.screen.workArea;
+        if (state != ShowState::Maximised) {
+            const ScreenRect area = headless.screen.workArea;
             Input(Event(InputEvent::Maximised, area.Width(), area.Height()));
         }
-        if (!mActive)
+        if (!active)
             Input(Event(InputEvent::FocusGained));
         break;
     case ShowCommand::Restore:
-        if (mState != ShowState::Normal) {
+        if (state != ShowState::Normal) {
             Input(Event(InputEvent::Restored, spec.width, spec.height));
         }
-        if (!mActive)
+        if (!active)
             Input(Event(InputEvent::FocusGained));
         break;
     }
@@ -143,27 +143,27 @@ void HeadlessWindow::Show(ShowCommand command)
 void HeadlessWindow::SetForeground()
 {
     ++foregroundCalls;
-    if (mState == ShowState::Hidden)
+    if (state == ShowState::Hidden)
         return;
-    if (!mActive)
+    if (!active)
         Input(Event(InputEvent::FocusGained));
 }
 
 void HeadlessWindow::Input(const InputEvent& event)
 {
     switch (event.type) {
-    case InputEvent::FocusGained: mActive = true; break;
-    case InputEvent::FocusLost: mActive = false; break;
+    case InputEvent::FocusGained: active = true; break;
+    case InputEvent::FocusLost: active = false; break;
     case InputEvent::Minimised:
-        if (mState != ShowState::Minimised && mState != ShowState::Hidden)
-            mShownState = mState;
-        mState = ShowState::Minimised;
+        if (state != ShowState::Minimised && state != ShowState::Hidden)
+            shownState = state;
+        state = ShowState::Minimised;
         break;
-    case InputEvent::Maximised: mState = mShownState = ShowState::Maximised; break;
-    case InputEvent::Restored: mState = mShownState = ShowState::Normal; break;
+    case InputEvent::Maximised: state = shownState = ShowState::Maximised; break;
+    case InputEvent::Restored: state = shownState = ShowState::Normal; break;
     case InputEvent::Moved:
-        mX = event.x;
-        mY = event.y;
+        x = event.x;
+        y = event.y;
         break;
     case InputEvent::MouseMove:
     case InputEvent::MouseDown:
@@ -175,25 +175,25 @@ void HeadlessWindow::Input(const InputEvent& event)
     }
     default: break;
     }
-    mHeadless.Send(event, this);
+    headless.Send(event, this);
 }
 
 void HeadlessWindow::KeyDown(uint8_t vk, bool repeat)
 {
-    mModifiers |= ModifierOf(vk);
+    modifiers |= ModifierOf(vk);
     InputEvent event = Event(InputEvent::KeyDown);
     event.vk = vk;
     event.repeat = repeat;
-    event.modifiers = mModifiers;
+    event.modifiers = modifiers;
     Input(event);
 }
 
 void HeadlessWindow::KeyUp(uint8_t vk)
 {
-    mModifiers &= uint8_t(~ModifierOf(vk));
+    modifiers &= uint8_t(~ModifierOf(vk));
     InputEvent event = Event(InputEvent::KeyUp);
     event.vk = vk;
-    event.modifiers = mModifiers;
+    event.modifiers = modifiers;
     Input(event);
 }
 
@@ -315,8 +315,8 @@ CursorId HeadlessCursors::GetStandardCursor(StandardCursor cursor)
 
 CursorId HeadlessCursors::Keep(Made made)
 {
-    cursors[mNext] = std::move(made);
-    return mNext++;
+    cursors[next] = std::move(made);
+    return next++;
 }
 
 void HeadlessCursors::DestroyCursor(CursorId cursor)
@@ -351,19 +351,19 @@ std::unique_ptr<Window> HeadlessWindowSystem::CreateMainWindow(const WindowSpec&
         return nullptr;
     }
     auto window = std::make_unique<HeadlessWindow>(*this, spec);
-    mMainWindows.push_back(window.get());
+    mainWindows.push_back(window.get());
     ++windowsCreated;
     return window;
 }
 
 HeadlessWindow* HeadlessWindowSystem::MainWindow() const
 {
-    return mMainWindows.empty() ? nullptr : mMainWindows.back();
+    return mainWindows.empty() ? nullptr : mainWindows.back();
 }
 
 void HeadlessWindowSystem::Forget(HeadlessWindow* window)
 {
-    std::erase(mMainWindows, window);
+    std::erase(mainWindows, window);
 }
 
 void HeadlessWindowSystem::EndSession()

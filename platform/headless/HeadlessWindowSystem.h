@@ -24,8 +24,8 @@ public:
     void SetTitle(std::u16string title) override;
     void Show(ShowCommand command) override;
     void SetForeground() override;
-    ShowState State() const override { return mState; }
-    bool IsActive() const override { return mActive; }
+    ShowState State() const override { return state; }
+    bool IsActive() const override { return active; }
     WindowMode Mode() const override { return spec.mode; }
     void GetClientSize(int& width, int& height) const override;
     void GetPosition(int& x, int& y) const override;
@@ -64,13 +64,13 @@ public:
     FrameBorders borders;
 
 private:
-    HeadlessWindowSystem& mHeadless;
-    ShowState mState = ShowState::Hidden;
-    ShowState mShownState = ShowState::Normal; // the state before minimising
-    bool mActive = false;
-    int mX = 0;
-    int mY = 0;
-    uint8_t mModifiers = 0;
+    HeadlessWindowSystem& headless;
+    ShowState state = ShowState::Hidden;
+    ShowState shownState = ShowState::Normal; // the state before minimising
+    bool active = false;
+    int x = 0;
+    int y = 0;
+    uint8_t modifiers = 0;
 };
 
 // Clipboard text kept in memory.
@@ -124,7 +124,7 @@ public:
 private:
     CursorId Keep(Made made);
 
-    CursorId mNext = 1;
+    CursorId next = 1;
 };
 
 // The windowing system for tests and runs without a display.
@@ -158,7 +158,7 @@ private:
     void Send(const InputEvent& event, Window* window) { Deliver(event, window); }
     void Forget(HeadlessWindow* window);
 
-    std::vector<HeadlessWindow*> mMainWindows;
+    std::vector<HeadlessWindow*> mainWindows;
 };
 
 } // namespace Quib

@@ -24,32 +24,32 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(uint32_t outputRate)
     want.callback = &SdlAudioDevice::Callback;
     want.userdata = device.get();
     // SDL converts when the hardware wants another format.
-    device->mDeviceId = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (device->mDeviceId == 0) {
+    device->deviceId = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device->deviceId == 0) {
         OutputDebugString(std::string("No audio output: ") + SDL_GetError() + "\n");
         device.reset();
         return nullptr;
     }
-    device->mDecoder = std::thread(&SdlAudioDevice::DecodeLoop, device.get());
-    SDL_PauseAudioDevice(device->mDeviceId, 0);
+    device->decoder = std::thread(&SdlAudioDevice::DecodeLoop, device.get());
+    SDL_PauseAudioDevice(device->deviceId, 0);
     return device;
 }
 
-SdlAudioDevice::SdlAudioDevice(uint32_t outputRate, uint32_t deviceId) : AudioDevice(outputRate), mDeviceId(deviceId)
+SdlAudioDevice::SdlAudioDevice(uint32_t outputRate, uint32_t deviceId) : AudioDevice(outputRate), deviceId(deviceId)
 {
 }
 
 SdlAudioDevice::~SdlAudioDevice()
 {
-    if (mDeviceId != 0)
-        SDL_CloseAudioDevice(mDeviceId);
+    if (deviceId != 0)
+        SDL_CloseAudioDevice(deviceId);
     {
-        std::lock_guard lock(mWakeMutex);
-        mQuit = true;
+        std::lock_guard lock(wakeMutex);
+        quit = true;
     }
-    mWake.notify_all();
-    if (mDecoder.joinable())
-        mDecoder.join();
+    wake.notify_all();
+    if (decoder.joinable())
+        decoder.join();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -58,17 +58,17 @@ void SdlAudioDevice::Callback(void* self, uint8_t* stream, int bytes)
     auto* device = static_cast<SdlAudioDevice*>(self);
     const size_t frames = size_t(bytes) / 4;
     device->Mix(reinterpret_cast<int16_t*>(stream), frames);
-    device->mFramesPlayed += frames;
+    device->framesPlayed += frames;
 }
 
 void SdlAudioDevice::DecodeLoop()
 {
-    std::unique_lock lock(mWakeMutex);
-    while (!mQuit) {
+    std::unique_lock lock(wakeMutex);
+    while (!quit) {
         lock.unlock();
         DecodeAhead();
         lock.lock();
-        mWake.wait_for(lock, std::chrono::milliseconds(10), [this] { return mQuit; });
+        wake.wait_for(lock, std::chrono::milliseconds(10), [this] { return quit; });
     }
 }
 

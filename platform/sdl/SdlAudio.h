@@ -18,19 +18,19 @@ public:
     ~SdlAudioDevice() override;
 
     // Frames the output has pulled so far.
-    uint64_t FramesPlayed() const { return mFramesPlayed.load(); }
+    uint64_t FramesPlayed() const { return framesPlayed.load(); }
 
 private:
     SdlAudioDevice(uint32_t outputRate, uint32_t deviceId);
     static void Callback(void* self, uint8_t* stream, int bytes);
     void DecodeLoop();
 
-    uint32_t mDeviceId;
-    std::atomic<uint64_t> mFramesPlayed{0};
-    std::mutex mWakeMutex;
-    std::condition_variable mWake;
-    bool mQuit = false;
-    std::thread mDecoder;
+    uint32_t deviceId;
+    std::atomic<uint64_t> framesPlayed{0};
+    std::mutex wakeMutex;
+    std::condition_variable wake;
+    bool quit = false;
+    std::thread decoder;
 };
 
 } // namespace Quib

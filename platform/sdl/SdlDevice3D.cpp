@@ -78,14 +78,14 @@ public:
     SdlTexture(uint32_t width, uint32_t height, TextureFormat format, uint64_t bytes,
                std::shared_ptr<SdlDevice3D::Shared> shared)
         : MemoryTexture(width, height, format, bytes, std::shared_ptr<TextureMemory>(shared, &shared->memory)),
-          shared_(std::move(shared))
+          shared(std::move(shared))
     {
     }
     ~SdlTexture() override
     {
-        std::lock_guard lock(shared_->mutex);
-        if (shared_->alive) {
-            shared_->textures.erase(this);
+        std::lock_guard lock(shared->mutex);
+        if (shared->alive) {
+            shared->textures.erase(this);
             DestroyTexturesLocked();
         }
     }
@@ -95,8 +95,8 @@ public:
     {
         if (!AllocateTexels())
             return false;
-        std::lock_guard lock(shared_->mutex);
-        shared_->textures.insert(this);
+        std::lock_guard lock(shared->mutex);
+        shared->textures.insert(this);
         return Texture(kNormal) != nullptr;
     }
 
@@ -129,7 +129,7 @@ public:
         SDL_Texture* texture = Texture(variant);
         if (!texture)
             return nullptr;
-        Slot& slot = slots_[variant];
+        Slot& slot = slots[variant];
         if (slot.version != Version()) {
             if (!Upload(texture, variant))
                 return nullptr;
@@ -139,7 +139,7 @@ public:
         if (slot.scaleMode != mode) {
             // Draws queued with this texture keep the filter they were
             // drawn with.
-            SDL_RenderFlush(shared_->renderer);
+            SDL_RenderFlush(shared->renderer);
             if (SDL_SetTextureScaleMode(texture, SDL_ScaleMode(mode)) != 0)
                 return nullptr;
             slot.scaleMode = mode;
@@ -150,7 +150,7 @@ public:
     // Forgets the SDL textures (the renderer lost them or is going).
     void DestroyTexturesLocked()
     {
-        for (Slot& slot : slots_) {
+        for (Slot& slot : slots) {
             if (slot.texture)
                 SDL_DestroyTexture(slot.texture);
             slot = Slot{};
@@ -166,9 +166,9 @@ private:
 
     SDL_Texture* Texture(SdlTextureVariant variant)
     {
-        Slot& slot = slots_[variant];
+        Slot& slot = slots[variant];
         if (!slot.texture) {
-            slot.texture = SDL_CreateTexture(shared_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+            slot.texture = SDL_CreateTexture(shared->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                              int(Width()), int(Height()));
             if (!slot.texture) {
                 LogDeviceFailure("no texture of " + std::to_string(Width()) + " x " + std::to_string(Height()));
@@ -187,60 +187,60 @@ private:
         const size_t n = size_t(Width()) * Height();
         if (Format() == TEXTURE_FORMAT_A8R8G8B8 && variant == kNormal)
             return SDL_UpdateTexture(texture, nullptr, TexelBytes(), int(Width() * 4)) == 0;
-        words_.resize(n);
+        words.resize(n);
         if (Format() == TEXTURE_FORMAT_A8R8G8B8)
-            std::memcpy(words_.data(), TexelBytes(), n * 4);
+            std::memcpy(words.data(), TexelBytes(), n * 4);
         else
-            ExpandTexels(Format(), reinterpret_cast<const uint16_t*>(TexelBytes()), words_.data(), n);
+            ExpandTexels(Format(), reinterpret_cast<const uint16_t*>(TexelBytes()), words.data(), n);
         if (variant == kWhiteAlpha)
-            for (uint32_t& w : words_)
+            for (uint32_t& w : words)
                 w |= 0x00FFFFFFu;
         else if (variant == kOpaque)
-            for (uint32_t& w : words_)
+            for (uint32_t& w : words)
                 w |= 0xFF000000u;
-        const bool ok = SDL_UpdateTexture(texture, nullptr, words_.data(), int(Width() * 4)) == 0;
-        words_.clear();
-        words_.shrink_to_fit();
+        const bool ok = SDL_UpdateTexture(texture, nullptr, words.data(), int(Width() * 4)) == 0;
+        words.clear();
+        words.shrink_to_fit();
         return ok;
     }
 
-    std::shared_ptr<SdlDevice3D::Shared> shared_;
-    std::vector<uint32_t> words_;
-    Slot slots_[kVariantCount];
+    std::shared_ptr<SdlDevice3D::Shared> shared;
+    std::vector<uint32_t> words;
+    Slot slots[kVariantCount];
 };
 
 // Makes the device's texture the renderer's target for its lifetime and
 // then puts back the target, draw colour and draw blend mode it found.
 class SdlDevice3D::TargetScope {
 public:
-    explicit TargetScope(SdlDevice3D& device) : renderer_(device.renderer_)
+    explicit TargetScope(SdlDevice3D& device) : renderer(device.renderer)
     {
-        previous_ = SDL_GetRenderTarget(renderer_);
-        SDL_GetRenderDrawColor(renderer_, &r_, &g_, &b_, &a_);
-        SDL_GetRenderDrawBlendMode(renderer_, &blend_);
-        bound_ = previous_ == device.targetTexture_ || SDL_SetRenderTarget(renderer_, device.targetTexture_) == 0;
-        if (!bound_)
+        previous = SDL_GetRenderTarget(renderer);
+        SDL_GetRenderDrawColor(renderer, &r, &g, &b, &a);
+        SDL_GetRenderDrawBlendMode(renderer, &blend);
+        bound = previous == device.targetTexture || SDL_SetRenderTarget(renderer, device.targetTexture) == 0;
+        if (!bound)
             LogDeviceFailure("the render target texture could not be drawn into");
-        if (bound_ && previous_ != device.targetTexture_)
+        if (bound && previous != device.targetTexture)
             device.ApplyClip();
     }
     ~TargetScope()
     {
-        if (bound_ && SDL_GetRenderTarget(renderer_) != previous_)
-            SDL_SetRenderTarget(renderer_, previous_);
-        SDL_SetRenderDrawColor(renderer_, r_, g_, b_, a_);
-        SDL_SetRenderDrawBlendMode(renderer_, blend_);
+        if (bound && SDL_GetRenderTarget(renderer) != previous)
+            SDL_SetRenderTarget(renderer, previous);
+        SDL_SetRenderDrawColor(renderer, r, g, b, a);
+        SDL_SetRenderDrawBlendMode(renderer, blend);
     }
     TargetScope(const TargetScope&) = delete;
     TargetScope& operator=(const TargetScope&) = delete;
-    bool Bound() const { return bound_; }
+    bool Bound() const { return bound; }
 
 private:
-    SDL_Renderer* renderer_;
-    SDL_Texture* previous_ = nullptr;
-    Uint8 r_ = 0, g_ = 0, b_ = 0, a_ = 0;
-    SDL_BlendMode blend_ = SDL_BLENDMODE_NONE;
-    bool bound_ = false;
+    SDL_Renderer* renderer;
+    SDL_Texture* previous = nullptr;
+    Uint8 r = 0, g = 0, b = 0, a = 0;
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    bool bound = false;
 };
 
 void SdlDevice3D::Box::Add(const Box& other)
@@ -301,8 +301,8 @@ std::unique_ptr<SdlDevice3D> SdlDevice3D::Create(SDL_Renderer* renderer, uint32_
     const SDL_BlendMode custom = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE,
                                                             SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
                                                             SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
-    device->customBlending_ = SDL_SetTextureBlendMode(device->targetTexture_, custom) == 0;
-    SDL_SetTextureBlendMode(device->targetTexture_, SDL_BLENDMODE_NONE);
+    device->customBlending = SDL_SetTextureBlendMode(device->targetTexture, custom) == 0;
+    SDL_SetTextureBlendMode(device->targetTexture, SDL_BLENDMODE_NONE);
     device->ApplyBlend();
     // Geometry drawing: one triangle into the target, read back.
     {
@@ -319,61 +319,61 @@ std::unique_ptr<SdlDevice3D> SdlDevice3D::Create(SDL_Renderer* renderer, uint32_
 }
 
 SdlDevice3D::SdlDevice3D(SDL_Renderer* renderer, uint64_t textureMemory)
-    : renderer_(renderer), shared_(std::make_shared<Shared>())
+    : renderer(renderer), shared(std::make_shared<Shared>())
 {
-    shared_->renderer = renderer;
+    shared->renderer = renderer;
     SDL_RendererInfo info{};
     uint32_t maxW = 0, maxH = 0;
     if (SDL_GetRendererInfo(renderer, &info) == 0) {
-        rendererName_ = info.name ? info.name : "";
+        rendererName = info.name ? info.name : "";
         maxW = uint32_t(std::max(info.max_texture_width, 0));
         maxH = uint32_t(std::max(info.max_texture_height, 0));
     }
-    caps_ = MemoryTextureCaps(maxW ? std::min(maxW, kDefaultMaxTextureSide) : kDefaultMaxTextureSide,
-                              maxH ? std::min(maxH, kDefaultMaxTextureSide) : kDefaultMaxTextureSide,
-                              textureMemory ? textureMemory : kDefaultTextureMemory);
+    caps = MemoryTextureCaps(maxW ? std::min(maxW, kDefaultMaxTextureSide) : kDefaultMaxTextureSide,
+                             maxH ? std::min(maxH, kDefaultMaxTextureSide) : kDefaultMaxTextureSide,
+                             textureMemory ? textureMemory : kDefaultTextureMemory);
     SDL_AddEventWatch(&SdlDevice3D::EventWatch, this);
 }
 
 SdlDevice3D::~SdlDevice3D()
 {
     SDL_DelEventWatch(&SdlDevice3D::EventWatch, this);
-    if (inScene_)
+    if (inScene)
         EndScene();
-    texture_.reset();
-    if (target_) {
+    texture.reset();
+    if (target) {
         // The surface keeps the last picture drawn.
-        target_->Bits();
-        if (target_->Mirror() == static_cast<SurfaceMirror*>(this))
-            target_->SetMirror(nullptr);
-        target_->Release();
-        target_ = nullptr;
+        target->Bits();
+        if (target->Mirror() == static_cast<SurfaceMirror*>(this))
+            target->SetMirror(nullptr);
+        target->Release();
+        target = nullptr;
     }
     {
-        std::lock_guard lock(shared_->mutex);
-        for (SdlTexture* t : shared_->textures)
+        std::lock_guard lock(shared->mutex);
+        for (SdlTexture* t : shared->textures)
             t->DestroyTexturesLocked();
-        shared_->textures.clear();
-        shared_->alive = false;
+        shared->textures.clear();
+        shared->alive = false;
     }
-    if (targetTexture_)
-        SDL_DestroyTexture(targetTexture_);
+    if (targetTexture)
+        SDL_DestroyTexture(targetTexture);
 }
 
 int SdlDevice3D::EventWatch(void* self, SDL_Event* event)
 {
     auto* device = static_cast<SdlDevice3D*>(self);
     if (event->type == SDL_RENDER_TARGETS_RESET)
-        device->targetsReset_ = true;
+        device->targetsReset = true;
     else if (event->type == SDL_RENDER_DEVICE_RESET)
-        device->deviceLost_ = true;
+        device->deviceLost = true;
     return 0;
 }
 
 bool SdlDevice3D::MakeTargetTexture(uint32_t width, uint32_t height)
 {
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer_, &info) == 0 &&
+    if (SDL_GetRendererInfo(renderer, &info) == 0 &&
         ((info.max_texture_width > 0 && width > uint32_t(info.max_texture_width)) ||
          (info.max_texture_height > 0 && height > uint32_t(info.max_texture_height)))) {
         OutputDebugString("SdlDevice3D: a render target of " + std::to_string(width) + " x " +
@@ -382,32 +382,32 @@ bool SdlDevice3D::MakeTargetTexture(uint32_t width, uint32_t height)
     }
     if (width > INT32_MAX || height > INT32_MAX)
         return false;
-    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                              int(width), int(height));
     if (!texture) {
         LogDeviceFailure("no render target of " + std::to_string(width) + " x " + std::to_string(height));
         return false;
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-    if (targetTexture_)
-        SDL_DestroyTexture(targetTexture_);
-    targetTexture_ = texture;
-    targetWidth_ = width;
-    targetHeight_ = height;
+    if (targetTexture)
+        SDL_DestroyTexture(targetTexture);
+    targetTexture = texture;
+    targetWidth = width;
+    targetHeight = height;
     return true;
 }
 
-HRESULT SdlDevice3D::GetCaps(DeviceCaps* caps) const
+HRESULT SdlDevice3D::GetCaps(DeviceCaps* out) const
 {
-    if (!caps)
+    if (!out)
         return DDERR_INVALIDPARAMS;
-    *caps = caps_;
+    *out = caps;
     return DD_OK;
 }
 
 uint64_t SdlDevice3D::TextureMemoryInUse() const
 {
-    return shared_->memory.InUse();
+    return shared->memory.InUse();
 }
 
 HRESULT SdlDevice3D::CreateTexture(uint32_t width, uint32_t height, TextureFormat format,
@@ -416,16 +416,16 @@ HRESULT SdlDevice3D::CreateTexture(uint32_t width, uint32_t height, TextureForma
     if (!out)
         return DDERR_INVALIDPARAMS;
     out->reset();
-    if (deviceLost_)
+    if (deviceLost)
         return DDERR_SURFACELOST;
     // The memory counted is the texels kept here; the SDL texture is the
     // same size in 32 bits.
     uint64_t bytes = 0;
-    if (const HRESULT refused = CheckTextureRequest(caps_, width, height, format, &bytes); Failed(refused))
+    if (const HRESULT refused = CheckTextureRequest(caps, width, height, format, &bytes); Failed(refused))
         return refused;
-    if (!shared_->memory.Reserve(bytes, caps_.textureMemory))
+    if (!shared->memory.Reserve(bytes, caps.textureMemory))
         return DDERR_OUTOFVIDEOMEMORY;
-    auto texture = std::make_shared<SdlTexture>(width, height, format, bytes, shared_);
+    auto texture = std::make_shared<SdlTexture>(width, height, format, bytes, shared);
     if (!texture->Make())
         return DDERR_OUTOFVIDEOMEMORY; // the texture gives its reservation back
     *out = std::move(texture);
@@ -434,62 +434,62 @@ HRESULT SdlDevice3D::CreateTexture(uint32_t width, uint32_t height, TextureForma
 
 HRESULT SdlDevice3D::SetRenderTarget(DisplaySurface* surface)
 {
-    if (surface == target_) {
+    if (surface == target) {
         if (surface)
-            viewport_ = DeviceViewport{0, 0, int32_t(surface->Width()), int32_t(surface->Height())};
-        if (inScene_)
+            viewport = DeviceViewport{0, 0, int32_t(surface->Width()), int32_t(surface->Height())};
+        if (inScene)
             ApplyClip();
         return DD_OK;
     }
-    if (inScene_)
+    if (inScene)
         return D3DERR_SCENE_IN_SCENE; // the target stays for the scene
     uint32_t format = SDL_PIXELFORMAT_UNKNOWN;
     if (surface) {
         format = SdlFormatOf(surface->Format());
         if (format == SDL_PIXELFORMAT_UNKNOWN)
             return DDERR_INVALIDPIXELFORMAT;
-        if (surface->Width() != targetWidth_ || surface->Height() != targetHeight_) {
+        if (surface->Width() != targetWidth || surface->Height() != targetHeight) {
             // The old target's picture goes to its memory before its
             // texture is replaced.
-            if (target_)
-                target_->Bits();
+            if (target)
+                target->Bits();
             if (!MakeTargetTexture(surface->Width(), surface->Height()))
                 return DDERR_OUTOFVIDEOMEMORY;
-            textureNewer_ = Box{};
+            textureNewer = Box{};
         }
         // Pixels another mirror holds go to memory first.
         if (surface->Mirror())
             surface->Bits();
         surface->AddRef();
     }
-    if (target_) {
-        target_->Bits();
-        if (target_->Mirror() == static_cast<SurfaceMirror*>(this))
-            target_->SetMirror(nullptr);
-        target_->Release();
+    if (target) {
+        target->Bits();
+        if (target->Mirror() == static_cast<SurfaceMirror*>(this))
+            target->SetMirror(nullptr);
+        target->Release();
     }
-    target_ = surface;
-    targetFormat_ = format;
-    textureNewer_ = Box{};
-    memoryNewer_ = Box{};
-    viewport_ = DeviceViewport{};
+    target = surface;
+    targetFormat = format;
+    textureNewer = Box{};
+    memoryNewer = Box{};
+    viewport = DeviceViewport{};
     if (surface) {
         surface->SetMirror(this);
-        memoryNewer_ = Box{0, 0, int32_t(surface->Width()), int32_t(surface->Height())};
-        viewport_ = DeviceViewport{0, 0, int32_t(surface->Width()), int32_t(surface->Height())};
+        memoryNewer = Box{0, 0, int32_t(surface->Width()), int32_t(surface->Height())};
+        viewport = DeviceViewport{0, 0, int32_t(surface->Width()), int32_t(surface->Height())};
     }
     return DD_OK;
 }
 
 SdlDevice3D::Box SdlDevice3D::ViewportBox() const
 {
-    if (!target_)
+    if (!target)
         return Box{};
     Box box;
-    box.left = std::max(viewport_.x, 0);
-    box.top = std::max(viewport_.y, 0);
-    box.right = int32_t(std::min<int64_t>(int64_t(viewport_.x) + viewport_.width, target_->Width()));
-    box.bottom = int32_t(std::min<int64_t>(int64_t(viewport_.y) + viewport_.height, target_->Height()));
+    box.left = std::max(viewport.x, 0);
+    box.top = std::max(viewport.y, 0);
+    box.right = int32_t(std::min<int64_t>(int64_t(viewport.x) + viewport.width, target->Width()));
+    box.bottom = int32_t(std::min<int64_t>(int64_t(viewport.y) + viewport.height, target->Height()));
     return box;
 }
 
@@ -497,90 +497,90 @@ void SdlDevice3D::ApplyClip()
 {
     const Box box = ViewportBox();
     const SDL_Rect rect{box.left, box.top, std::max(box.right - box.left, 0), std::max(box.bottom - box.top, 0)};
-    SDL_RenderSetClipRect(renderer_, &rect);
+    SDL_RenderSetClipRect(renderer, &rect);
 }
 
-HRESULT SdlDevice3D::SetViewport(const DeviceViewport& viewport)
+HRESULT SdlDevice3D::SetViewport(const DeviceViewport& value)
 {
-    if (viewport.width < 0 || viewport.height < 0)
+    if (value.width < 0 || value.height < 0)
         return DDERR_INVALIDPARAMS;
-    viewport_ = viewport;
-    if (inScene_)
+    viewport = value;
+    if (inScene)
         ApplyClip();
     return DD_OK;
 }
 
 bool SdlDevice3D::UploadMemoryChanges()
 {
-    if (targetsReset_.exchange(false) && target_) {
+    if (targetsReset.exchange(false) && target) {
         // The texture's pixels are gone: those memory had not taken yet
         // are lost, the rest comes back from memory.
-        textureNewer_ = Box{};
-        memoryNewer_ = Box{0, 0, int32_t(target_->Width()), int32_t(target_->Height())};
+        textureNewer = Box{};
+        memoryNewer = Box{0, 0, int32_t(target->Width()), int32_t(target->Height())};
     }
-    if (!target_ || memoryNewer_.Empty())
+    if (!target || memoryNewer.Empty())
         return true;
-    const Box box = memoryNewer_;
-    memoryNewer_ = Box{};
+    const Box box = memoryNewer;
+    memoryNewer = Box{};
     // The memory pixels as they are, without asking the mirror (us).
-    SurfaceMirror* mirror = target_->Mirror();
-    target_->SetMirror(nullptr);
-    const uint8_t* bits = target_->Bits();
-    target_->SetMirror(mirror);
-    const int32_t pitch = target_->Pitch();
+    SurfaceMirror* mirror = target->Mirror();
+    target->SetMirror(nullptr);
+    const uint8_t* bits = target->Bits();
+    target->SetMirror(mirror);
+    const int32_t pitch = target->Pitch();
     const int w = box.right - box.left, h = box.bottom - box.top;
-    const uint32_t bytesPerPixel = target_->Format().bitCount / 8;
+    const uint32_t bytesPerPixel = target->Format().bitCount / 8;
     const uint8_t* first = bits + size_t(box.top) * size_t(pitch) + size_t(box.left) * bytesPerPixel;
     const SDL_Rect rect{box.left, box.top, w, h};
     int result;
-    if (targetFormat_ == SDL_PIXELFORMAT_RGB888) {
-        result = SDL_UpdateTexture(targetTexture_, &rect, first, pitch);
+    if (targetFormat == SDL_PIXELFORMAT_RGB888) {
+        result = SDL_UpdateTexture(targetTexture, &rect, first, pitch);
     } else {
-        scratch_.resize(size_t(w) * size_t(h) * 4);
-        result = SDL_ConvertPixels(w, h, targetFormat_, first, pitch, SDL_PIXELFORMAT_ARGB8888, scratch_.data(),
+        scratch.resize(size_t(w) * size_t(h) * 4);
+        result = SDL_ConvertPixels(w, h, targetFormat, first, pitch, SDL_PIXELFORMAT_ARGB8888, scratch.data(),
                                    w * 4);
         if (result == 0)
-            result = SDL_UpdateTexture(targetTexture_, &rect, scratch_.data(), w * 4);
+            result = SDL_UpdateTexture(targetTexture, &rect, scratch.data(), w * 4);
     }
     if (result != 0) {
         LogDeviceFailure("the render target texture did not take the surface's pixels");
         return false;
     }
-    pixelsUploaded_ += uint64_t(w) * uint64_t(h);
+    pixelsUploaded += uint64_t(w) * uint64_t(h);
     return true;
 }
 
 void SdlDevice3D::BringToMemory(const DisplaySurface& surface, uint8_t* bits, const SurfaceRect* rect)
 {
-    if (&surface != target_ || textureNewer_.Empty() || !bits)
+    if (&surface != target || textureNewer.Empty() || !bits)
         return;
     const Box wanted = rect ? Box{rect->left, rect->top, rect->right, rect->bottom}
                             : Box{0, 0, int32_t(surface.Width()), int32_t(surface.Height())};
-    const Box box = textureNewer_.Intersect(wanted);
+    const Box box = textureNewer.Intersect(wanted);
     if (box.Empty())
         return;
     // Memory pixels the texture has not taken may lie in what is read:
     // they go to the texture first, so that they come back unchanged.
-    if (!memoryNewer_.Empty() && !UploadMemoryChanges())
+    if (!memoryNewer.Empty() && !UploadMemoryChanges())
         return;
     TargetScope scope(*this);
     if (!scope.Bound())
         return;
-    const int32_t pitch = target_->Pitch();
-    const uint32_t bytesPerPixel = target_->Format().bitCount / 8;
+    const int32_t pitch = target->Pitch();
+    const uint32_t bytesPerPixel = target->Format().bitCount / 8;
     uint8_t* first = bits + size_t(box.top) * size_t(pitch) + size_t(box.left) * bytesPerPixel;
     const SDL_Rect r{box.left, box.top, box.right - box.left, box.bottom - box.top};
-    if (SDL_RenderReadPixels(renderer_, &r, targetFormat_, first, pitch) != 0) {
+    if (SDL_RenderReadPixels(renderer, &r, targetFormat, first, pitch) != 0) {
         LogDeviceFailure("the drawn pixels could not be read back");
         return;
     }
-    pixelsReadBack_ += uint64_t(r.w) * uint64_t(r.h);
-    textureNewer_.Remove(box);
+    pixelsReadBack += uint64_t(r.w) * uint64_t(r.h);
+    textureNewer.Remove(box);
 }
 
 void SdlDevice3D::MemoryChanged(const DisplaySurface& surface, const SurfaceRect* rect)
 {
-    if (&surface != target_)
+    if (&surface != target)
         return;
     Box box{0, 0, int32_t(surface.Width()), int32_t(surface.Height())};
     if (rect)
@@ -591,38 +591,38 @@ void SdlDevice3D::MemoryChanged(const DisplaySurface& surface, const SurfaceRect
     // box around two changes could take in pixels the texture holds newer,
     // so the earlier change goes to the texture first.
     const Box both = [&] {
-        Box b = memoryNewer_;
+        Box b = memoryNewer;
         b.Add(box);
         return b;
     }();
-    if (!memoryNewer_.Empty() && !(both.left == memoryNewer_.left && both.top == memoryNewer_.top &&
-                                   both.right == memoryNewer_.right && both.bottom == memoryNewer_.bottom))
+    if (!memoryNewer.Empty() && !(both.left == memoryNewer.left && both.top == memoryNewer.top &&
+                                  both.right == memoryNewer.right && both.bottom == memoryNewer.bottom))
         UploadMemoryChanges();
-    memoryNewer_.Add(box);
+    memoryNewer.Add(box);
 }
 
-void* SdlDevice3D::PresentableTexture(const DisplaySurface& surface, const void* renderer)
+void* SdlDevice3D::PresentableTexture(const DisplaySurface& surface, const void* forRenderer)
 {
-    if (&surface != target_ || renderer != renderer_ || inScene_ || deviceLost_)
+    if (&surface != target || forRenderer != renderer || inScene || deviceLost)
         return nullptr;
     return TargetTexture();
 }
 
 SDL_Texture* SdlDevice3D::TargetTexture()
 {
-    if (!target_)
+    if (!target)
         return nullptr;
     UploadMemoryChanges();
     // Draws still queued reach the texture before anyone else draws it.
-    SDL_RenderFlush(renderer_);
-    return targetTexture_;
+    SDL_RenderFlush(renderer);
+    return targetTexture;
 }
 
 HRESULT SdlDevice3D::Clear(uint32_t argb)
 {
-    if (!target_)
+    if (!target)
         return D3DERR_INVALID_DEVICE;
-    if (deviceLost_)
+    if (deviceLost)
         return DDERR_SURFACELOST;
     const Box box = ViewportBox();
     if (box.Empty())
@@ -633,71 +633,71 @@ HRESULT SdlDevice3D::Clear(uint32_t argb)
     if (!scope.Bound())
         return DDERR_SURFACELOST;
     const SDL_Rect rect{box.left, box.top, box.right - box.left, box.bottom - box.top};
-    if (SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE) != 0 ||
-        SDL_SetRenderDrawColor(renderer_, Uint8(argb >> 16), Uint8(argb >> 8), Uint8(argb), Uint8(argb >> 24)) !=
+    if (SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE) != 0 ||
+        SDL_SetRenderDrawColor(renderer, Uint8(argb >> 16), Uint8(argb >> 8), Uint8(argb), Uint8(argb >> 24)) !=
             0 ||
-        SDL_RenderFillRect(renderer_, &rect) != 0) {
+        SDL_RenderFillRect(renderer, &rect) != 0) {
         LogDeviceFailure("clear");
         return DDERR_GENERIC;
     }
-    textureNewer_.Add(box);
+    textureNewer.Add(box);
     return DD_OK;
 }
 
 HRESULT SdlDevice3D::BeginScene()
 {
-    if (inScene_)
+    if (inScene)
         return D3DERR_SCENE_IN_SCENE;
-    inScene_ = true;
-    if (target_)
-        sceneScope_ = std::make_unique<TargetScope>(*this);
+    inScene = true;
+    if (target)
+        sceneScope = std::make_unique<TargetScope>(*this);
     return DD_OK;
 }
 
 HRESULT SdlDevice3D::EndScene()
 {
-    if (!inScene_)
+    if (!inScene)
         return D3DERR_SCENE_NOT_IN_SCENE;
-    inScene_ = false;
-    sceneScope_.reset();
+    inScene = false;
+    sceneScope.reset();
     return DD_OK;
 }
 
 HRESULT SdlDevice3D::ApplyBlend()
 {
-    forceOpaque_ = false;
-    if (customBlending_) {
-        const SDL_BlendFactor s = ToSdlFactor(source_), d = ToSdlFactor(destination_);
-        blendMode_ = SDL_ComposeCustomBlendMode(s, d, SDL_BLENDOPERATION_ADD, s, d, SDL_BLENDOPERATION_ADD);
+    forceOpaque = false;
+    if (customBlending) {
+        const SDL_BlendFactor s = ToSdlFactor(source), d = ToSdlFactor(destination);
+        blendMode = SDL_ComposeCustomBlendMode(s, d, SDL_BLENDOPERATION_ADD, s, d, SDL_BLENDOPERATION_ADD);
         return DD_OK;
     }
     // The renderer's standard modes give the same colours for these.
-    if (source_ == BlendFactor::SourceAlpha && destination_ == BlendFactor::InverseSourceAlpha) {
-        blendMode_ = SDL_BLENDMODE_BLEND;
+    if (source == BlendFactor::SourceAlpha && destination == BlendFactor::InverseSourceAlpha) {
+        blendMode = SDL_BLENDMODE_BLEND;
         return DD_OK;
     }
-    if (source_ == BlendFactor::SourceAlpha && destination_ == BlendFactor::One) {
-        blendMode_ = SDL_BLENDMODE_ADD;
+    if (source == BlendFactor::SourceAlpha && destination == BlendFactor::One) {
+        blendMode = SDL_BLENDMODE_ADD;
         return DD_OK;
     }
-    if (source_ == BlendFactor::One && destination_ == BlendFactor::One) {
-        blendMode_ = SDL_BLENDMODE_ADD;
-        forceOpaque_ = true;
+    if (source == BlendFactor::One && destination == BlendFactor::One) {
+        blendMode = SDL_BLENDMODE_ADD;
+        forceOpaque = true;
         return DD_OK;
     }
-    blendMode_ = SDL_BLENDMODE_BLEND;
+    blendMode = SDL_BLENDMODE_BLEND;
     return D3DERR_UNSUPPORTEDFACTORVALUE;
 }
 
-HRESULT SdlDevice3D::SetBlend(BlendFactor source, BlendFactor destination)
+HRESULT SdlDevice3D::SetBlend(BlendFactor sourceFactor, BlendFactor destinationFactor)
 {
-    const BlendFactor oldSource = source_, oldDestination = destination_;
-    source_ = source;
-    destination_ = destination;
+    const BlendFactor oldSource = source, oldDestination = destination;
+    source = sourceFactor;
+    destination = destinationFactor;
     const HRESULT result = ApplyBlend();
     if (Failed(result)) {
-        source_ = oldSource;
-        destination_ = oldDestination;
+        source = oldSource;
+        destination = oldDestination;
         ApplyBlend();
     }
     return result;
@@ -705,27 +705,27 @@ HRESULT SdlDevice3D::SetBlend(BlendFactor source, BlendFactor destination)
 
 HRESULT SdlDevice3D::SetColorArg(ColorArg arg)
 {
-    colorFromTexture_ = arg == ColorArg::Texture;
+    colorFromTexture = arg == ColorArg::Texture;
     return DD_OK;
 }
 
 HRESULT SdlDevice3D::SetAlphaOp(AlphaOp op)
 {
-    alphaModulate_ = op == AlphaOp::Modulate;
+    alphaModulate = op == AlphaOp::Modulate;
     return DD_OK;
 }
 
 HRESULT SdlDevice3D::SetFilter(TextureFilter filter)
 {
-    linear_ = filter == TextureFilter::Linear;
+    linear = filter == TextureFilter::Linear;
     return DD_OK;
 }
 
-HRESULT SdlDevice3D::SetTexture(const std::shared_ptr<DeviceTexture>& texture)
+HRESULT SdlDevice3D::SetTexture(const std::shared_ptr<DeviceTexture>& value)
 {
-    if (texture && !dynamic_cast<SdlTexture*>(texture.get()))
+    if (value && !dynamic_cast<SdlTexture*>(value.get()))
         return DDERR_INVALIDPARAMS;
-    texture_ = texture;
+    texture = value;
     return DD_OK;
 }
 
@@ -733,9 +733,9 @@ HRESULT SdlDevice3D::Submit(SDL_Texture* texture, size_t first, size_t count)
 {
     if (count == 0)
         return DD_OK;
-    const GeoVertex* v = geometry_.data() + first;
+    const GeoVertex* v = geometry.data() + first;
     const int stride = int(sizeof(GeoVertex));
-    if (SDL_RenderGeometryRaw(renderer_, texture, &v->x, stride, reinterpret_cast<const SDL_Color*>(v->rgba),
+    if (SDL_RenderGeometryRaw(renderer, texture, &v->x, stride, reinterpret_cast<const SDL_Color*>(v->rgba),
                               stride, &v->u, stride, int(count), nullptr, 0, 0) != 0) {
         LogDeviceFailure("geometry");
         return DDERR_GENERIC;
@@ -756,23 +756,23 @@ struct SdlDevice3D::DrawSetup {
 HRESULT SdlDevice3D::PrepareDraw(DrawSetup& setup)
 {
     // With the texel's alpha alone the vertex alpha must not weigh in.
-    setup.opaqueAlpha = !alphaModulate_ || forceOpaque_;
-    setup.texture = static_cast<SdlTexture*>(texture_.get());
+    setup.opaqueAlpha = !alphaModulate || forceOpaque;
+    setup.texture = static_cast<SdlTexture*>(texture.get());
     if (setup.texture) {
-        if (colorFromTexture_)
-            setup.variant = forceOpaque_ ? kOpaque : kNormal;
-        else if (forceOpaque_)
+        if (colorFromTexture)
+            setup.variant = forceOpaque ? kOpaque : kNormal;
+        else if (forceOpaque)
             setup.texture = nullptr; // colour and alpha both from the vertex
         else
             setup.variant = kWhiteAlpha;
     }
     if (!setup.texture)
-        return SDL_SetRenderDrawBlendMode(renderer_, SDL_BlendMode(blendMode_)) == 0 ? DD_OK
-                                                                                      : D3DERR_UNSUPPORTEDFACTORVALUE;
-    setup.sdlTexture = setup.texture->Prepare(setup.variant, linear_);
+        return SDL_SetRenderDrawBlendMode(renderer, SDL_BlendMode(blendMode)) == 0 ? DD_OK
+                                                                                   : D3DERR_UNSUPPORTEDFACTORVALUE;
+    setup.sdlTexture = setup.texture->Prepare(setup.variant, linear);
     if (!setup.sdlTexture)
         return DDERR_OUTOFVIDEOMEMORY;
-    if (SDL_SetTextureBlendMode(setup.sdlTexture, SDL_BlendMode(blendMode_)) != 0)
+    if (SDL_SetTextureBlendMode(setup.sdlTexture, SDL_BlendMode(blendMode)) != 0)
         return D3DERR_UNSUPPORTEDFACTORVALUE;
     return DD_OK;
 }
@@ -815,10 +815,10 @@ void SdlDevice3D::Emit(const GeoVertex& a, const GeoVertex& b, const GeoVertex& 
     const float area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
     if (area == 0.0f)
         return;
-    geometry_.push_back(a);
-    geometry_.push_back(b);
-    geometry_.push_back(c);
-    textured_.push_back(withTexture);
+    geometry.push_back(a);
+    geometry.push_back(b);
+    geometry.push_back(c);
+    textured.push_back(withTexture);
 }
 
 SdlDevice3D::GeoVertex SdlDevice3D::Lerp(const GeoVertex& a, const GeoVertex& b, float t)
@@ -833,33 +833,33 @@ SdlDevice3D::GeoVertex SdlDevice3D::Lerp(const GeoVertex& a, const GeoVertex& b,
     return r;
 }
 
-// Keeps the part of polygon_ where the coordinate (0 u, 1 v) is below
-// (keepBelow) or at least the limit, into clipped_.
+// Keeps the part of polygon where the coordinate (0 u, 1 v) is below
+// (keepBelow) or at least the limit, into clipped.
 void SdlDevice3D::ClipPolygon(int component, float limit, bool keepBelow)
 {
-    clipped_.clear();
-    const size_t n = polygon_.size();
+    clipped.clear();
+    const size_t n = polygon.size();
     for (size_t i = 0; i < n; ++i) {
-        const GeoVertex& from = polygon_[(i + n - 1) % n];
-        const GeoVertex& to = polygon_[i];
+        const GeoVertex& from = polygon[(i + n - 1) % n];
+        const GeoVertex& to = polygon[i];
         const float a = component ? from.v : from.u, b = component ? to.v : to.u;
         const bool inA = keepBelow ? a < limit : a >= limit, inB = keepBelow ? b < limit : b >= limit;
         if (inA != inB)
-            clipped_.push_back(Lerp(from, to, (limit - a) / (b - a)));
+            clipped.push_back(Lerp(from, to, (limit - a) / (b - a)));
         if (inB)
-            clipped_.push_back(to);
+            clipped.push_back(to);
     }
 }
 
-// Keeps band 0 (below 0), 1 (0 to 1) or 2 (above 1) of polygon_ in the
-// coordinate (0 u, 1 v), into clipped_.
+// Keeps band 0 (below 0), 1 (0 to 1) or 2 (above 1) of polygon in the
+// coordinate (0 u, 1 v), into clipped.
 void SdlDevice3D::ClipBand(int component, int band)
 {
     if (band == 0) {
         ClipPolygon(component, 0.0f, true);
     } else if (band == 1) {
         ClipPolygon(component, 0.0f, false);
-        polygon_.swap(clipped_);
+        polygon.swap(clipped);
         ClipPolygon(component, 1.0f, true);
     } else {
         ClipPolygon(component, 1.0f, false);
@@ -886,22 +886,22 @@ void SdlDevice3D::AddClampedTriangle(const GeoVertex& a, const GeoVertex& b, con
 {
     const std::vector<GeoVertex> triangle{a, b, c};
     for (int bu = 0; bu < 3; ++bu) {
-        polygon_ = triangle;
+        polygon = triangle;
         ClipBand(0, bu);
-        if (clipped_.size() < 3)
+        if (clipped.size() < 3)
             continue;
-        const std::vector<GeoVertex> band = clipped_;
+        const std::vector<GeoVertex> band = clipped;
         for (int bv = 0; bv < 3; ++bv) {
-            polygon_ = band;
+            polygon = band;
             ClipBand(1, bv);
-            if (clipped_.size() < 3)
+            if (clipped.size() < 3)
                 continue;
             // A corner beyond the texture is one texel: its colour times
             // the vertex colour, drawn without the texture.
             const bool corner = bu != 1 && bv != 1;
             const uint32_t texel =
                 corner ? setup.texture->Texel(setup.variant, bu == 0 ? 0 : UINT32_MAX, bv == 0 ? 0 : UINT32_MAX) : 0;
-            for (GeoVertex& g : clipped_) {
+            for (GeoVertex& g : clipped) {
                 g.u = std::clamp(g.u, 0.0f, 1.0f);
                 g.v = std::clamp(g.v, 0.0f, 1.0f);
                 if (corner) {
@@ -911,8 +911,8 @@ void SdlDevice3D::AddClampedTriangle(const GeoVertex& a, const GeoVertex& b, con
                     g.u = g.v = 0;
                 }
             }
-            for (size_t i = 1; i + 1 < clipped_.size(); ++i)
-                Emit(clipped_[0], clipped_[i], clipped_[i + 1], !corner);
+            for (size_t i = 1; i + 1 < clipped.size(); ++i)
+                Emit(clipped[0], clipped[i], clipped[i + 1], !corner);
         }
     }
 }
@@ -945,8 +945,8 @@ void SdlDevice3D::AddLine(const GeoVertex& a, const GeoVertex& b, const DrawSetu
 // viewport.
 SdlDevice3D::Box SdlDevice3D::GeometryBox() const
 {
-    float minX = geometry_[0].x, maxX = minX, minY = geometry_[0].y, maxY = minY;
-    for (const GeoVertex& g : geometry_) {
+    float minX = geometry[0].x, maxX = minX, minY = geometry[0].y, maxY = minY;
+    for (const GeoVertex& g : geometry) {
         minX = std::min(minX, g.x);
         maxX = std::max(maxX, g.x);
         minY = std::min(minY, g.y);
@@ -968,11 +968,11 @@ SdlDevice3D::Box SdlDevice3D::GeometryBox() const
 HRESULT SdlDevice3D::SubmitRuns(SDL_Texture* texture)
 {
     HRESULT result = DD_OK;
-    for (size_t first = 0; first < textured_.size() && Succeeded(result);) {
+    for (size_t first = 0; first < textured.size() && Succeeded(result);) {
         size_t last = first;
-        while (last < textured_.size() && textured_[last] == textured_[first])
+        while (last < textured.size() && textured[last] == textured[first])
             ++last;
-        result = Submit(textured_[first] ? texture : nullptr, first * 3, (last - first) * 3);
+        result = Submit(textured[first] ? texture : nullptr, first * 3, (last - first) * 3);
         first = last;
     }
     return result;
@@ -980,25 +980,25 @@ HRESULT SdlDevice3D::SubmitRuns(SDL_Texture* texture)
 
 HRESULT SdlDevice3D::DrawPrimitive(PrimitiveType type, const DeviceVertex* vertices, uint32_t count)
 {
-    if (const HRESULT refused = CheckDraw(inScene_, target_ != nullptr, vertices, count); Failed(refused))
+    if (const HRESULT refused = CheckDraw(inScene, target != nullptr, vertices, count); Failed(refused))
         return refused;
-    if (deviceLost_)
+    if (deviceLost)
         return DDERR_SURFACELOST;
-    if (texture_ && static_cast<SdlTexture*>(texture_.get())->Locked())
+    if (texture && static_cast<SdlTexture*>(texture.get())->Locked())
         return D3DERR_TEXTURE_LOCKED;
     if (type != PrimitiveType::TriangleList && type != PrimitiveType::TriangleStrip &&
         type != PrimitiveType::TriangleFan && type != PrimitiveType::LineStrip)
         return D3DERR_INVALIDPRIMITIVETYPE;
     if (!UploadMemoryChanges())
         return DDERR_SURFACELOST;
-    if (!sceneScope_ || !sceneScope_->Bound())
+    if (!sceneScope || !sceneScope->Bound())
         return DDERR_SURFACELOST;
     DrawSetup setup;
     if (const HRESULT refused = PrepareDraw(setup); Failed(refused))
         return refused;
 
-    geometry_.clear();
-    textured_.clear();
+    geometry.clear();
+    textured.clear();
     ForEachPrimitive(
         type, count,
         [&](uint32_t i0, uint32_t i1, uint32_t i2) {
@@ -1006,18 +1006,18 @@ HRESULT SdlDevice3D::DrawPrimitive(PrimitiveType type, const DeviceVertex* verti
                         setup);
         },
         [&](uint32_t i0, uint32_t i1) { AddLine(Corner(vertices[i0], setup), Corner(vertices[i1], setup), setup); });
-    if (geometry_.empty())
+    if (geometry.empty())
         return DD_OK;
-    if (geometry_.size() > size_t(INT32_MAX))
+    if (geometry.size() > size_t(INT32_MAX))
         return DDERR_INVALIDPARAMS;
 
     const Box drawn = GeometryBox();
     if (drawn.Empty())
         return DD_OK;
-    if (setup.texture && SDL_SetRenderDrawBlendMode(renderer_, SDL_BlendMode(blendMode_)) != 0)
+    if (setup.texture && SDL_SetRenderDrawBlendMode(renderer, SDL_BlendMode(blendMode)) != 0)
         return D3DERR_UNSUPPORTEDFACTORVALUE;
     const HRESULT result = SubmitRuns(setup.sdlTexture);
-    textureNewer_.Add(drawn);
+    textureNewer.Add(drawn);
     return result;
 }
 

@@ -51,7 +51,7 @@ public:
     HRESULT SetTexture(const std::shared_ptr<DeviceTexture>& texture) override;
     HRESULT DrawPrimitive(PrimitiveType type, const DeviceVertex* vertices, uint32_t count) override;
 
-    SDL_Renderer* Renderer() const { return renderer_; }
+    SDL_Renderer* Renderer() const { return renderer; }
     // The render target's texture holding the newest picture of the target
     // surface (memory pixels changed since are taken first), for a
     // presentation that draws it to the window without reading it back.
@@ -60,14 +60,14 @@ public:
     // Whether the renderer blends with the device's own factors; without
     // that the two common set-ups and one-one adding are drawn with the
     // renderer's standard blend modes, other factors are refused.
-    bool CustomBlending() const { return customBlending_; }
+    bool CustomBlending() const { return customBlending; }
     // The renderer's name ("opengl", "software", ...).
-    const std::string& RendererName() const { return rendererName_; }
+    const std::string& RendererName() const { return rendererName; }
     uint64_t TextureMemoryInUse() const;
     // Pixels read back from the target texture and uploaded into it so far
     // (for tests and measurements).
-    uint64_t PixelsReadBack() const { return pixelsReadBack_; }
-    uint64_t PixelsUploaded() const { return pixelsUploaded_; }
+    uint64_t PixelsReadBack() const { return pixelsReadBack; }
+    uint64_t PixelsUploaded() const { return pixelsUploaded; }
 
     struct Shared;
 
@@ -98,33 +98,33 @@ private:
     HRESULT ApplyBlend();
     HRESULT Submit(SDL_Texture* texture, size_t first, size_t count);
 
-    SDL_Renderer* renderer_;
-    std::string rendererName_;
-    DeviceCaps caps_;
-    std::shared_ptr<Shared> shared_;
-    bool customBlending_ = false;
+    SDL_Renderer* renderer;
+    std::string rendererName;
+    DeviceCaps caps;
+    std::shared_ptr<Shared> shared;
+    bool customBlending = false;
 
-    SDL_Texture* targetTexture_ = nullptr;
-    uint32_t targetWidth_ = 0, targetHeight_ = 0;
-    DisplaySurface* target_ = nullptr;
-    uint32_t targetFormat_ = 0; // the surface's SDL pixel format
-    Box memoryNewer_;           // memory pixels the texture has not taken
-    Box textureNewer_;          // drawn pixels memory has not taken
-    std::vector<uint8_t> scratch_;
+    SDL_Texture* targetTexture = nullptr;
+    uint32_t targetWidth = 0, targetHeight = 0;
+    DisplaySurface* target = nullptr;
+    uint32_t targetFormat = 0; // the surface's SDL pixel format
+    Box memoryNewer;           // memory pixels the texture has not taken
+    Box textureNewer;          // drawn pixels memory has not taken
+    std::vector<uint8_t> scratch;
 
-    DeviceViewport viewport_;
-    bool inScene_ = false;
-    std::unique_ptr<TargetScope> sceneScope_;
-    BlendFactor source_ = BlendFactor::SourceAlpha;
-    BlendFactor destination_ = BlendFactor::InverseSourceAlpha;
-    bool colorFromTexture_ = true;
-    bool alphaModulate_ = false;
-    bool linear_ = false;
-    std::shared_ptr<DeviceTexture> texture_;
+    DeviceViewport viewport;
+    bool inScene = false;
+    std::unique_ptr<TargetScope> sceneScope;
+    BlendFactor source = BlendFactor::SourceAlpha;
+    BlendFactor destination = BlendFactor::InverseSourceAlpha;
+    bool colorFromTexture = true;
+    bool alphaModulate = false;
+    bool linear = false;
+    std::shared_ptr<DeviceTexture> texture;
 
     // The blend of the draws, worked out from the factors.
-    int blendMode_ = 0;        // an SDL_BlendMode
-    bool forceOpaque_ = false; // the factors ignore source alpha: drawn with alpha 1
+    int blendMode = 0;        // an SDL_BlendMode
+    bool forceOpaque = false; // the factors ignore source alpha: drawn with alpha 1
 
     // A corner as the renderer takes it: position, colour bytes r, g, b, a
     // and texture coordinates.
@@ -133,9 +133,9 @@ private:
         uint8_t rgba[4];
         float u, v;
     };
-    std::vector<GeoVertex> geometry_; // the draw's triangles, three corners each
-    std::vector<uint8_t> textured_;   // per triangle: drawn with the texture
-    std::vector<GeoVertex> polygon_, clipped_;
+    std::vector<GeoVertex> geometry; // the draw's triangles, three corners each
+    std::vector<uint8_t> textured;   // per triangle: drawn with the texture
+    std::vector<GeoVertex> polygon, clipped;
 
     // The steps of a draw.
     struct DrawSetup;
@@ -151,10 +151,10 @@ private:
     Box GeometryBox() const;
     HRESULT SubmitRuns(SDL_Texture* texture);
 
-    std::atomic<bool> targetsReset_{false};
-    std::atomic<bool> deviceLost_{false};
-    uint64_t pixelsReadBack_ = 0;
-    uint64_t pixelsUploaded_ = 0;
+    std::atomic<bool> targetsReset{false};
+    std::atomic<bool> deviceLost{false};
+    uint64_t pixelsReadBack = 0;
+    uint64_t pixelsUploaded = 0;
 };
 
 } // namespace Quib

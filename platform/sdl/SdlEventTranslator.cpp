@@ -241,9 +241,9 @@ bool SdlEventToInput(const SDL_Event& event, InputEvent& out)
 
 void SdlEventTranslator::Translate(const SDL_Event& event, Window* window, std::vector<WindowMessage>& out)
 {
-    InputEvent input;
-    if (SdlEventToInput(event, input))
-        mInput.Translate(input, window, out);
+    InputEvent translated;
+    if (SdlEventToInput(event, translated))
+        input.Translate(translated, window, out);
 }
 
 } // namespace Quib

@@ -23,10 +23,10 @@ uint32_t SdlEventWindowId(const SDL_Event& event);
 class SdlEventTranslator {
 public:
     void Translate(const SDL_Event& event, Window* window, std::vector<WindowMessage>& out);
-    InputTranslator& Input() { return mInput; }
+    InputTranslator& Input() { return input; }
 
 private:
-    InputTranslator mInput;
+    InputTranslator input;
 };
 
 } // namespace Quib

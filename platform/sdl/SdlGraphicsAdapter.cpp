@@ -80,11 +80,11 @@ std::string FileOf(const void* address)
 
 } // namespace
 
-SdlGraphicsAdapter::SdlGraphicsAdapter(SDL_Renderer* renderer) : renderer_(renderer)
+SdlGraphicsAdapter::SdlGraphicsAdapter(SDL_Renderer* renderer) : renderer(renderer)
 {
     SDL_RendererInfo info{};
     if (renderer && SDL_GetRendererInfo(renderer, &info) == 0 && info.name)
-        rendererName_ = info.name;
+        rendererName = info.name;
 }
 
 HRESULT SdlGraphicsAdapter::Identify(AdapterIdentity* out)
@@ -92,13 +92,13 @@ HRESULT SdlGraphicsAdapter::Identify(AdapterIdentity* out)
     if (!out)
         return DDERR_INVALIDPARAMS;
     *out = AdapterIdentity{};
-    if (!renderer_)
+    if (!renderer)
         return DDERR_INVALIDOBJECT;
-    std::string key = rendererName_;
-    if (IsGlRenderer(rendererName_)) {
+    std::string key = rendererName;
+    if (IsGlRenderer(rendererName)) {
         const std::string vendor = GlString(kGlVendor), chip = GlString(kGlRenderer);
         const std::string version = GlString(kGlVersion);
-        out->description = vendor.empty() && chip.empty() ? rendererName_ + " renderer" : vendor + " " + chip;
+        out->description = vendor.empty() && chip.empty() ? rendererName + " renderer" : vendor + " " + chip;
         key += "|" + vendor + "|" + chip + "|" + version;
         static const char* const kDrivers[] = {"_dri.so",     "libnvidia-glcore",  "libGLX_nvidia", "libGLX_mesa",
                                                "libEGL_mesa", "libnvidia-eglcore", "libgallium",    nullptr};
@@ -106,7 +106,7 @@ HRESULT SdlGraphicsAdapter::Identify(AdapterIdentity* out)
         if (out->driver.empty())
             out->driver = FileOf(GlFunction("glGetString"));
     } else {
-        out->description = rendererName_ + " renderer";
+        out->description = rendererName + " renderer";
         // SDL draws it itself: its library is the driver.
         out->driver = FileOf(reinterpret_cast<const void*>(&SDL_CreateRenderer));
     }
@@ -119,7 +119,7 @@ HRESULT SdlGraphicsAdapter::GetAvailableVideoMemory(uint64_t* total, uint64_t* f
     if (!total || !free)
         return DDERR_INVALIDPARAMS;
     *total = *free = 0;
-    if (!renderer_)
+    if (!renderer)
         return DDERR_INVALIDOBJECT;
     // Software rasterizers draw in the machine's memory.
     if (DrawsOnProcessor()) {
@@ -131,7 +131,7 @@ HRESULT SdlGraphicsAdapter::GetAvailableVideoMemory(uint64_t* total, uint64_t* f
         *free = available > 0 ? uint64_t(available) * uint64_t(pageSize) : *total;
         return DD_OK;
     }
-    if (!IsGlRenderer(rendererName_))
+    if (!IsGlRenderer(rendererName))
         return DDERR_UNSUPPORTED;
     auto getIntegerv = reinterpret_cast<GetIntegervFn>(GlFunction("glGetIntegerv"));
     if (getIntegerv && SDL_GL_ExtensionSupported("GL_NVX_gpu_memory_info")) {
@@ -167,7 +167,7 @@ bool SdlGraphicsAdapter::DrawsOnProcessor()
 {
     if (IsSoftwareRenderer())
         return true;
-    const std::string chip = IsGlRenderer(rendererName_) ? GlString(kGlRenderer) : std::string();
+    const std::string chip = IsGlRenderer(rendererName) ? GlString(kGlRenderer) : std::string();
     return chip.find("llvmpipe") != std::string::npos || chip.find("softpipe") != std::string::npos ||
            chip.find("swrast") != std::string::npos;
 }
@@ -177,9 +177,9 @@ HRESULT SdlGraphicsAdapter::CreateDevice(uint32_t width, uint32_t height, std::u
     if (!out)
         return DDERR_INVALIDPARAMS;
     out->reset();
-    if (!renderer_)
+    if (!renderer)
         return DDERR_INVALIDOBJECT;
-    auto device = SdlDevice3D::Create(renderer_, width, height);
+    auto device = SdlDevice3D::Create(renderer, width, height);
     if (!device)
         return D3DERR_INITFAILED;
     *out = std::move(device);

@@ -28,13 +28,13 @@ public:
     // (llvmpipe, softpipe, swrast) behind the GL renderers.
     bool DrawsOnProcessor() override;
 
-    SDL_Renderer* Renderer() const { return renderer_; }
-    const std::string& RendererName() const { return rendererName_; }
-    bool IsSoftwareRenderer() const { return rendererName_ == "software"; }
+    SDL_Renderer* Renderer() const { return renderer; }
+    const std::string& RendererName() const { return rendererName; }
+    bool IsSoftwareRenderer() const { return rendererName == "software"; }
 
 private:
-    SDL_Renderer* renderer_;
-    std::string rendererName_;
+    SDL_Renderer* renderer;
+    std::string rendererName;
 };
 
 } // namespace Quib

@@ -84,7 +84,7 @@ public:
 
 } // namespace
 
-SdlMessageSink::SdlMessageSink(SdlWindowSystem* windows) : mWindows(windows)
+SdlMessageSink::SdlMessageSink(SdlWindowSystem* windows) : windows(windows)
 {
     static std::once_flag forkHandler;
     std::call_once(forkHandler, [] { pthread_atfork(nullptr, nullptr, &OnForkedChild); });
@@ -144,8 +144,8 @@ int SdlMessageSink::ShowMessageBoxW(std::u16string_view text, std::u16string_vie
 {
     const std::string utf8Text = Utf16ToUtf8(text);
     const std::string utf8Caption = Utf16ToUtf8(caption);
-    if (!mWindows || mWindows->IsHeadlessDriver())
-        return mStderr.ShowMessageBox(utf8Text, utf8Caption, style);
+    if (!windows || windows->IsHeadlessDriver())
+        return console.ShowMessageBox(utf8Text, utf8Caption, style);
 
     const std::vector<Button> buttons = ButtonsFor(style);
     std::vector<SDL_MessageBoxButtonData> data;
@@ -159,7 +159,7 @@ int SdlMessageSink::ShowMessageBoxW(std::u16string_view text, std::u16string_vie
     }
     SDL_MessageBoxData box{};
     box.flags = IconFlagsFor(style) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-    SdlWindow* owner = mWindows->MainWindow();
+    SdlWindow* owner = windows->MainWindow();
     box.window = owner ? owner->Sdl() : nullptr;
     box.title = utf8Caption.c_str();
     box.message = utf8Text.c_str();
@@ -172,8 +172,8 @@ int SdlMessageSink::ShowMessageBoxW(std::u16string_view text, std::u16string_vie
         shown = SDL_ShowMessageBox(&box, &chosen);
     }
     if (shown != 0) {
-        mStderr.DebugOutput(std::string("Message box not shown: ") + SDL_GetError());
-        return mStderr.ShowMessageBox(utf8Text, utf8Caption, style);
+        console.DebugOutput(std::string("Message box not shown: ") + SDL_GetError());
+        return console.ShowMessageBox(utf8Text, utf8Caption, style);
     }
     if (chosen < 0 || size_t(chosen) >= buttons.size())
         return ClosedAnswer(style);

@@ -29,7 +29,7 @@ public:
     SdlMessageSink(const SdlMessageSink&) = delete;
     SdlMessageSink& operator=(const SdlMessageSink&) = delete;
 
-    void DebugOutput(std::string_view text) override { mStderr.DebugOutput(text); }
+    void DebugOutput(std::string_view text) override { console.DebugOutput(text); }
     int ShowMessageBox(std::string_view text, std::string_view caption, unsigned style) override;
     int ShowMessageBoxW(std::u16string_view text, std::u16string_view caption, unsigned style) override;
 
@@ -48,8 +48,8 @@ public:
     static int ClosedAnswer(unsigned style);
 
 private:
-    SdlWindowSystem* mWindows;
-    StderrSink mStderr;
+    SdlWindowSystem* windows;
+    StderrSink console;
 };
 
 } // namespace Quib

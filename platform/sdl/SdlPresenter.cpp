@@ -77,11 +77,11 @@ Uint32 SurfaceToSdlFormat(const SurfacePixelFormat& format)
 
 std::unique_ptr<SdlPresenter> SdlPresenter::Create(SdlWindow& window, bool software, DeviceFactory factory)
 {
-    if (window.mPresenter || SDL_GetRenderer(window.Sdl())) {
+    if (window.presenter || SDL_GetRenderer(window.Sdl())) {
         OutputDebugString("Presenter: the window already has a renderer\n");
         return nullptr;
     }
-    software = software || window.mSoftwareRendering;
+    software = software || window.softwareRendering;
     SDL_Renderer* renderer = nullptr;
     if (!software) {
         renderer = SDL_CreateRenderer(window.Sdl(), -1, 0);
@@ -98,11 +98,11 @@ std::unique_ptr<SdlPresenter> SdlPresenter::Create(SdlWindow& window, bool softw
     return std::unique_ptr<SdlPresenter>(new SdlPresenter(window, renderer, std::move(factory)));
 }
 
-SdlPresenter::SdlPresenter(SdlWindow& window, SDL_Renderer* renderer, DeviceFactory factory)
-    : mWindow(&window), mRenderer(renderer), mAdapter(std::make_unique<SdlGraphicsAdapter>(renderer)),
-      mFactory(std::move(factory))
+SdlPresenter::SdlPresenter(SdlWindow& target, SDL_Renderer* renderer, DeviceFactory factory)
+    : window(&target), renderer(renderer), adapter(std::make_unique<SdlGraphicsAdapter>(renderer)),
+      factory(std::move(factory))
 {
-    mWindow->mPresenter = this;
+    window->presenter = this;
     SDL_AddEventWatch(&SdlPresenter::EventWatch, this);
     OutputDebugString("Presenter: " + Name() + "\n");
 }
@@ -126,58 +126,58 @@ int SdlPresenter::EventWatch(void* self, SDL_Event* event)
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-            if (presenter->mWindow && event->window.windowID == SDL_GetWindowID(presenter->mWindow->Sdl()))
-                presenter->mSurfaceLost = true;
+            if (presenter->window && event->window.windowID == SDL_GetWindowID(presenter->window->Sdl()))
+                presenter->surfaceLost = true;
             break;
         default: break;
         }
     } else if (event->type == SDL_RENDER_DEVICE_RESET) {
-        ++presenter->mDeviceResets;
-        presenter->mResetPending = true;
+        ++presenter->deviceResets;
+        presenter->resetPending = true;
     } else if (event->type == SDL_RENDER_TARGETS_RESET) {
-        ++presenter->mTargetResets;
+        ++presenter->targetResets;
     }
     return 1;
 }
 
 void SdlPresenter::ReleaseRenderer()
 {
-    if (!mRenderer) {
-        if (mWindow)
-            mWindow->mPresenter = nullptr;
-        mWindow = nullptr;
+    if (!renderer) {
+        if (window)
+            window->presenter = nullptr;
+        window = nullptr;
         return;
     }
     // Listeners may remove themselves while they run.
-    const auto listeners = mListeners;
-    for (const auto& [id, listener] : listeners)
+    const auto toCall = listeners;
+    for (const auto& [id, listener] : toCall)
         if (listener)
             listener();
     SDL_DelEventWatch(&SdlPresenter::EventWatch, this);
     DropTiles();
-    mAdapter.reset();
-    SDL_DestroyRenderer(mRenderer);
-    mRenderer = nullptr;
-    if (mWindow)
-        mWindow->mPresenter = nullptr;
-    mWindow = nullptr;
+    adapter.reset();
+    SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
+    if (window)
+        window->presenter = nullptr;
+    window = nullptr;
 }
 
 void SdlPresenter::DropTiles()
 {
-    for (Tile& tile : mTiles)
+    for (Tile& tile : tiles)
         if (tile.texture)
             SDL_DestroyTexture(tile.texture);
-    mTiles.clear();
-    mTileWidth = mTileHeight = 0;
-    mTileFormat = SDL_PIXELFORMAT_UNKNOWN;
+    tiles.clear();
+    tileWidth = tileHeight = 0;
+    tileFormat = SDL_PIXELFORMAT_UNKNOWN;
 }
 
 SurfacePixelFormat SdlPresenter::ScreenFormat() const
 {
-    if (!mWindow)
+    if (!window)
         return SurfacePixelFormat::X8R8G8B8();
-    const Uint32 sdl = SDL_GetWindowPixelFormat(mWindow->Sdl());
+    const Uint32 sdl = SDL_GetWindowPixelFormat(window->Sdl());
     if (sdl == SDL_PIXELFORMAT_UNKNOWN) {
         LogPresenterFailure("the window's pixel format is unknown; taking X8R8G8B8");
         return SurfacePixelFormat::X8R8G8B8();
@@ -188,63 +188,63 @@ SurfacePixelFormat SdlPresenter::ScreenFormat() const
 void SdlPresenter::OutputSize(int& width, int& height) const
 {
     width = height = 0;
-    if (mRenderer && SDL_GetRendererOutputSize(mRenderer, &width, &height) != 0)
+    if (renderer && SDL_GetRendererOutputSize(renderer, &width, &height) != 0)
         width = height = 0;
 }
 
 std::string SdlPresenter::Name() const
 {
     SDL_RendererInfo info{};
-    if (!mRenderer || SDL_GetRendererInfo(mRenderer, &info) != 0 || !info.name)
+    if (!renderer || SDL_GetRendererInfo(renderer, &info) != 0 || !info.name)
         return "none";
     return info.name;
 }
 
 bool SdlPresenter::SetVSync(bool on)
 {
-    if (!mRenderer || SDL_RenderSetVSync(mRenderer, on ? 1 : 0) != 0) {
-        if (mRenderer)
+    if (!renderer || SDL_RenderSetVSync(renderer, on ? 1 : 0) != 0) {
+        if (renderer)
             LogPresenterFailure(on ? "no vsync" : "vsync stays on");
         return false;
     }
-    mVSync = on;
+    vSync = on;
     return true;
 }
 
 bool SdlPresenter::IsSoftware() const
 {
     SDL_RendererInfo info{};
-    return mRenderer && SDL_GetRendererInfo(mRenderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    return renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 std::unique_ptr<Device3D> SdlPresenter::CreateDevice3D(uint32_t width, uint32_t height)
 {
-    if (!mRenderer)
+    if (!renderer)
         return nullptr;
-    if (mFactory)
-        return mFactory(*this);
+    if (factory)
+        return factory(*this);
     return Presenter::CreateDevice3D(width, height);
 }
 
 int SdlPresenter::AddReleaseListener(std::function<void()> listener)
 {
-    const int id = mNextListener++;
-    mListeners[id] = std::move(listener);
+    const int id = nextListener++;
+    listeners[id] = std::move(listener);
     return id;
 }
 
 void SdlPresenter::RemoveReleaseListener(int id)
 {
-    mListeners.erase(id);
+    listeners.erase(id);
 }
 
 bool SdlPresenter::EnsureTiles(int width, int height, Uint32 format)
 {
-    if (!mTiles.empty() && mTileWidth == width && mTileHeight == height && mTileFormat == format)
+    if (!tiles.empty() && tileWidth == width && tileHeight == height && tileFormat == format)
         return true;
     DropTiles();
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(mRenderer, &info) != 0) {
+    if (SDL_GetRendererInfo(renderer, &info) != 0) {
         LogPresenterFailure("no renderer information");
         return false;
     }
@@ -254,7 +254,7 @@ bool SdlPresenter::EnsureTiles(int width, int height, Uint32 format)
         for (int x = 0; x < width; x += tileW) {
             Tile tile;
             tile.part = {x, y, std::min(tileW, width - x), std::min(tileH, height - y)};
-            tile.texture = SDL_CreateTexture(mRenderer, format, SDL_TEXTUREACCESS_STREAMING, tile.part.w,
+            tile.texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, tile.part.w,
                                              tile.part.h);
             if (!tile.texture) {
                 LogPresenterFailure("no frame texture of " + std::to_string(tile.part.w) + " x " +
@@ -263,18 +263,18 @@ bool SdlPresenter::EnsureTiles(int width, int height, Uint32 format)
                 return false;
             }
             SDL_SetTextureBlendMode(tile.texture, SDL_BLENDMODE_NONE);
-            mTiles.push_back(tile);
+            tiles.push_back(tile);
         }
     }
-    mTileWidth = width;
-    mTileHeight = height;
-    mTileFormat = format;
+    tileWidth = width;
+    tileHeight = height;
+    tileFormat = format;
     return true;
 }
 
 HRESULT SdlPresenter::Present(const PresentRequest& request)
 {
-    if (!mRenderer)
+    if (!renderer)
         return DDERR_SURFACELOST;
     const HRESULT result = PresentOnce(request);
     if (result != DDERR_GENERIC && result != DDERR_OUTOFVIDEOMEMORY)
@@ -284,8 +284,8 @@ HRESULT SdlPresenter::Present(const PresentRequest& request)
     // With a device, the next presenter of the window takes software.
     if (IsSoftware())
         return result;
-    if (!mListeners.empty()) {
-        mWindow->mSoftwareRendering = true;
+    if (!listeners.empty()) {
+        window->softwareRendering = true;
         return result;
     }
     if (!FallBackToSoftware())
@@ -299,23 +299,23 @@ bool SdlPresenter::FallBackToSoftware(bool failed)
                       (failed ? " failed; moving to the software renderer\n"
                               : " draws on the processor; the window's own surface shows the frames\n"));
     DropTiles();
-    mAdapter.reset();
-    SDL_DestroyRenderer(mRenderer);
+    adapter.reset();
+    SDL_DestroyRenderer(renderer);
     if (failed)
-        mWindow->mSoftwareRendering = true;
-    mLogicalWidth = mLogicalHeight = 0;
-    mSurfaceFrame.Invalidate();
-    mRenderer = CreateSoftwareRenderer(mWindow->Sdl());
-    if (!mRenderer) {
+        window->softwareRendering = true;
+    logicalWidth = logicalHeight = 0;
+    surfaceFrame.Invalidate();
+    renderer = CreateSoftwareRenderer(window->Sdl());
+    if (!renderer) {
         LogPresenterFailure("no software renderer");
         // No surface of the window for it: the renderer SDL chooses again.
         if (!failed)
-            mRenderer = SDL_CreateRenderer(mWindow->Sdl(), -1, 0);
-        if (!mRenderer)
+            renderer = SDL_CreateRenderer(window->Sdl(), -1, 0);
+        if (!renderer)
             return false;
     }
-    mAdapter = std::make_unique<SdlGraphicsAdapter>(mRenderer);
-    if (mVSync && SDL_RenderSetVSync(mRenderer, 1) != 0)
+    adapter = std::make_unique<SdlGraphicsAdapter>(renderer);
+    if (vSync && SDL_RenderSetVSync(renderer, 1) != 0)
         LogPresenterFailure("no vsync on the software renderer");
     return true;
 }
@@ -333,7 +333,7 @@ HRESULT SdlPresenter::PresentOnce(const PresentRequest& request)
     const Uint32 format = SurfaceToSdlFormat(frame->Format());
     if (format == SDL_PIXELFORMAT_UNKNOWN)
         return DDERR_INVALIDPIXELFORMAT;
-    if (mResetPending.exchange(false))
+    if (resetPending.exchange(false))
         DropTiles();
 
     const SurfaceRect& src = request.source;
@@ -344,20 +344,20 @@ HRESULT SdlPresenter::PresentOnce(const PresentRequest& request)
     // target texture as it stands: nothing is read back or uploaded.
     SDL_Texture* drawn = nullptr;
     if (SurfaceMirror* mirror = frame->Mirror())
-        drawn = static_cast<SDL_Texture*>(mirror->PresentableTexture(*frame, mRenderer));
-    if (!drawn && !mProcessorChecked && mListeners.empty() && !IsSoftware()) {
+        drawn = static_cast<SDL_Texture*>(mirror->PresentableTexture(*frame, renderer));
+    if (!drawn && !processorChecked && listeners.empty() && !IsSoftware()) {
         // A GPU renderer on a software rasterizer that no device draws
         // with: SDL's software renderer and the window's own surface show
         // the frames for less.
-        mProcessorChecked = true;
-        if (mAdapter && mAdapter->DrawsOnProcessor() && !FallBackToSoftware(false))
+        processorChecked = true;
+        if (adapter && adapter->DrawsOnProcessor() && !FallBackToSoftware(false))
             return DDERR_SURFACELOST;
     }
     if (!drawn && PresentThroughWindowSurface(request, format))
         return DD_OK;
     // The renderer draws over what the window's surface showed.
-    mSurfaceShown = false;
-    mSurfaceFrame.Invalidate();
+    surfaceShown = false;
+    surfaceFrame.Invalidate();
     std::vector<Tile> direct;
     if (drawn) {
         SDL_SetTextureBlendMode(drawn, SDL_BLENDMODE_NONE);
@@ -367,7 +367,7 @@ HRESULT SdlPresenter::PresentOnce(const PresentRequest& request)
             return DDERR_OUTOFVIDEOMEMORY;
         const int bytes = int(frame->Format().bitCount / 8);
         const uint8_t* bits = frame->Bits();
-        for (const Tile& tile : mTiles) {
+        for (const Tile& tile : tiles) {
             const uint8_t* first = bits + size_t(src.top + tile.part.y) * size_t(frame->Pitch()) +
                                    size_t(src.left + tile.part.x) * size_t(bytes);
             if (SDL_UpdateTexture(tile.texture, nullptr, first, frame->Pitch()) != 0) {
@@ -376,45 +376,45 @@ HRESULT SdlPresenter::PresentOnce(const PresentRequest& request)
             }
         }
     }
-    const std::vector<Tile>& shown = drawn ? direct : mTiles;
+    const std::vector<Tile>& shown = drawn ? direct : tiles;
 
     // The window is the target while the frame is shown; a device's target
     // comes back afterwards.
-    SDL_Texture* deviceTarget = SDL_GetRenderTarget(mRenderer);
+    SDL_Texture* deviceTarget = SDL_GetRenderTarget(renderer);
     if (deviceTarget)
-        SDL_SetRenderTarget(mRenderer, nullptr);
+        SDL_SetRenderTarget(renderer, nullptr);
     const auto done = [&](HRESULT result) {
         if (deviceTarget)
-            SDL_SetRenderTarget(mRenderer, deviceTarget);
+            SDL_SetRenderTarget(renderer, deviceTarget);
         return result;
     };
 
     int outW = 0, outH = 0;
     OutputSize(outW, outH);
-    if (mLogicalWidth != request.displayWidth || mLogicalHeight != request.displayHeight) {
+    if (logicalWidth != request.displayWidth || logicalHeight != request.displayHeight) {
         // Only for SDL's mapping of mouse positions; the fit below is ours.
-        SDL_RenderSetLogicalSize(mRenderer, request.displayWidth, request.displayHeight);
-        mLogicalWidth = request.displayWidth;
-        mLogicalHeight = request.displayHeight;
+        SDL_RenderSetLogicalSize(renderer, request.displayWidth, request.displayHeight);
+        logicalWidth = request.displayWidth;
+        logicalHeight = request.displayHeight;
     }
     const ScreenRect fit = FitDisplay(request.displayWidth, request.displayHeight, outW, outH);
-    SDL_RenderSetScale(mRenderer, 1.0f, 1.0f);
-    SDL_RenderSetViewport(mRenderer, nullptr);
+    SDL_RenderSetScale(renderer, 1.0f, 1.0f);
+    SDL_RenderSetViewport(renderer, nullptr);
     // A frame copied one to one over the whole output leaves nothing of the
     // clear to be seen: the clear is skipped.
     const bool wholeOutput =
         fit == ScreenRect{0, 0, outW, outH} && fit.Width() == srcW && fit.Height() == srcH && OneToOne(request);
     if (!wholeOutput &&
-        (SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255) != 0 || SDL_RenderClear(mRenderer) != 0)) {
+        (SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255) != 0 || SDL_RenderClear(renderer) != 0)) {
         LogPresenterFailure("clear");
         return done(DDERR_GENERIC);
     }
     if (fit.Width() > 0 && fit.Height() > 0) {
         const SDL_Rect viewport{fit.left, fit.top, fit.Width(), fit.Height()};
-        SDL_RenderSetViewport(mRenderer, &viewport);
+        SDL_RenderSetViewport(renderer, &viewport);
         const float scaleX = float(fit.Width()) / float(request.displayWidth);
         const float scaleY = float(fit.Height()) / float(request.displayHeight);
-        SDL_RenderSetScale(mRenderer, scaleX, scaleY);
+        SDL_RenderSetScale(renderer, scaleX, scaleY);
         const ScreenRect dest = DisplayToClient(request.dest, request.displayWidth, request.displayHeight, fit);
         const SDL_ScaleMode scaleMode = dest.Width() == srcW && dest.Height() == srcH ? SDL_ScaleModeNearest
                                                                                       : SDL_ScaleModeLinear;
@@ -428,7 +428,7 @@ HRESULT SdlPresenter::PresentOnce(const PresentRequest& request)
             // The device's texture holds the whole frame: the source's part
             // of it.
             const SDL_Rect part{src.left, src.top, srcW, srcH};
-            if (SDL_RenderCopyF(mRenderer, tile.texture, drawn ? &part : nullptr, &to) != 0) {
+            if (SDL_RenderCopyF(renderer, tile.texture, drawn ? &part : nullptr, &to) != 0) {
                 LogPresenterFailure("frame copy");
                 return done(DDERR_GENERIC);
             }
@@ -444,9 +444,9 @@ bool SdlPresenter::PresentThroughWindowSurface(const PresentRequest& request, ui
 {
     // Not while a device draws with the renderer: what it has queued is
     // drawn at the present.
-    if (!IsSoftware() || !mListeners.empty() || SDL_GetRenderTarget(mRenderer))
+    if (!IsSoftware() || !listeners.empty() || SDL_GetRenderTarget(renderer))
         return false;
-    SDL_Surface* surface = SDL_GetWindowSurface(mWindow->Sdl());
+    SDL_Surface* surface = SDL_GetWindowSurface(window->Sdl());
     if (!surface || !surface->format || surface->format->format != format)
         return false;
     DisplaySurface* frame = request.frame;
@@ -461,31 +461,31 @@ bool SdlPresenter::PresentThroughWindowSurface(const PresentRequest& request, ui
         return false;
     const FrameUpdater::Pixels target{static_cast<uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h,
                                       surface->format->BytesPerPixel};
-    const bool whole = mSurfaceLost.exchange(false);
-    const bool updated = mSurfaceFrame.Update(shown, target, place, whole);
+    const bool whole = surfaceLost.exchange(false);
+    const bool updated = surfaceFrame.Update(shown, target, place, whole);
     SDL_UnlockSurface(surface);
     if (!updated)
         return false;
-    if (mLogicalWidth != request.displayWidth || mLogicalHeight != request.displayHeight) {
+    if (logicalWidth != request.displayWidth || logicalHeight != request.displayHeight) {
         // Only for SDL's mapping of mouse positions.
-        SDL_RenderSetLogicalSize(mRenderer, request.displayWidth, request.displayHeight);
-        mLogicalWidth = request.displayWidth;
-        mLogicalHeight = request.displayHeight;
+        SDL_RenderSetLogicalSize(renderer, request.displayWidth, request.displayHeight);
+        logicalWidth = request.displayWidth;
+        logicalHeight = request.displayHeight;
     }
-    mSurfaceShown = true;
+    surfaceShown = true;
     Capture();
-    const std::vector<ScreenRect>& drawn = mSurfaceFrame.Drawn();
+    const std::vector<ScreenRect>& drawn = surfaceFrame.Drawn();
     if (!drawn.empty()) {
         std::vector<SDL_Rect> rects;
         rects.reserve(drawn.size());
         for (const ScreenRect& r : drawn)
             rects.push_back({r.left, r.top, r.Width(), r.Height()});
-        if (SDL_UpdateWindowSurfaceRects(mWindow->Sdl(), rects.data(), int(rects.size())) != 0) {
+        if (SDL_UpdateWindowSurfaceRects(window->Sdl(), rects.data(), int(rects.size())) != 0) {
             LogPresenterFailure("window update");
-            mSurfaceFrame.Invalidate();
+            surfaceFrame.Invalidate();
         }
     }
-    if (mVSync)
+    if (vSync)
         WaitForRefresh();
     return true;
 }
@@ -493,7 +493,7 @@ bool SdlPresenter::PresentThroughWindowSurface(const PresentRequest& request, ui
 const std::vector<ScreenRect>& SdlPresenter::UpdatedRects() const
 {
     static const std::vector<ScreenRect> none;
-    return mSurfaceShown ? mSurfaceFrame.Drawn() : none;
+    return surfaceShown ? surfaceFrame.Drawn() : none;
 }
 
 // As SDL waits for a renderer that cannot wait for the vertical blank:
@@ -501,37 +501,37 @@ const std::vector<ScreenRect>& SdlPresenter::UpdatedRects() const
 void SdlPresenter::WaitForRefresh()
 {
     SDL_DisplayMode mode{};
-    const int display = SDL_GetWindowDisplayIndex(mWindow->Sdl());
+    const int display = SDL_GetWindowDisplayIndex(window->Sdl());
     const int rate = display >= 0 && SDL_GetDesktopDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0
                          ? mode.refresh_rate
                          : 60;
     const Uint32 interval = Uint32(1000 / rate);
     Uint32 now = SDL_GetTicks();
-    if (now - mLastRefresh < interval) {
-        SDL_Delay(interval - (now - mLastRefresh));
+    if (now - lastRefresh < interval) {
+        SDL_Delay(interval - (now - lastRefresh));
         now = SDL_GetTicks();
     }
-    const Uint32 elapsed = now - mLastRefresh;
-    if (mLastRefresh == 0 || elapsed > 1000)
-        mLastRefresh = now; // too long ago: the count starts again
+    const Uint32 elapsed = now - lastRefresh;
+    if (lastRefresh == 0 || elapsed > 1000)
+        lastRefresh = now; // too long ago: the count starts again
     else
-        mLastRefresh += elapsed / interval * interval;
+        lastRefresh += elapsed / interval * interval;
 }
 
 // The picture the window shows, read back when asked for.
 void SdlPresenter::Capture()
 {
-    if (!mCapture)
+    if (!capture)
         return;
     int outW = 0, outH = 0;
     OutputSize(outW, outH);
-    SDL_RenderSetScale(mRenderer, 1.0f, 1.0f);
-    SDL_RenderSetViewport(mRenderer, nullptr);
-    mCaptured.assign(size_t(outW) * size_t(outH), 0);
-    mCapturedWidth = outW;
-    mCapturedHeight = outH;
+    SDL_RenderSetScale(renderer, 1.0f, 1.0f);
+    SDL_RenderSetViewport(renderer, nullptr);
+    captured.assign(size_t(outW) * size_t(outH), 0);
+    capturedWidth = outW;
+    capturedHeight = outH;
     if (outW > 0 && outH > 0 &&
-        SDL_RenderReadPixels(mRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, mCaptured.data(), outW * 4) != 0)
+        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, captured.data(), outW * 4) != 0)
         LogPresenterFailure("read-back");
 }
 
@@ -539,7 +539,7 @@ void SdlPresenter::Capture()
 HRESULT SdlPresenter::FinishPresent(HRESULT result)
 {
     Capture();
-    SDL_RenderPresent(mRenderer);
+    SDL_RenderPresent(renderer);
     return result;
 }
 

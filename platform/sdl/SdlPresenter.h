@@ -67,29 +67,29 @@ public:
     // SDL's software renderer and tries the frame once more there.
     HRESULT Present(const PresentRequest& request) override;
     // The adapter of the renderer; null once the window has gone.
-    GraphicsAdapter* Adapter() override { return mAdapter.get(); }
+    GraphicsAdapter* Adapter() override { return adapter.get(); }
     // The factory's device, else the adapter's (an SdlDevice3D).
     std::unique_ptr<Device3D> CreateDevice3D(uint32_t width, uint32_t height) override;
     std::string Name() const override;
     bool SetVSync(bool on) override;
 
     // Null once the window has gone.
-    SDL_Renderer* Renderer() const { return mRenderer; }
+    SDL_Renderer* Renderer() const { return renderer; }
     bool IsSoftware() const;
     // Listeners run before the renderer is destroyed.
     int AddReleaseListener(std::function<void()> listener) override;
     void RemoveReleaseListener(int id) override;
     // Render resets SDL reported: device resets (every texture's contents
     // were lost) and render-target resets.
-    int DeviceResets() const { return mDeviceResets.load(); }
-    int TargetResets() const { return mTargetResets.load(); }
+    int DeviceResets() const { return deviceResets.load(); }
+    int TargetResets() const { return targetResets.load(); }
 
     // While on, every presented picture is read back from the renderer
     // just before it is shown and kept as 0xAARRGGBB words.
-    void SetCapture(bool capture) { mCapture = capture; }
-    const std::vector<uint32_t>& Captured() const { return mCaptured; }
-    int CapturedWidth() const { return mCapturedWidth; }
-    int CapturedHeight() const { return mCapturedHeight; }
+    void SetCapture(bool value) { capture = value; }
+    const std::vector<uint32_t>& Captured() const { return captured; }
+    int CapturedWidth() const { return capturedWidth; }
+    int CapturedHeight() const { return capturedHeight; }
     // The window's rectangles the last present drew through the window's
     // own surface (none when nothing changed or the frame took the
     // renderer).
@@ -124,31 +124,31 @@ private:
     // take software too.
     bool FallBackToSoftware(bool failed = true);
 
-    SdlWindow* mWindow;
-    SDL_Renderer* mRenderer;
-    std::unique_ptr<SdlGraphicsAdapter> mAdapter;
-    DeviceFactory mFactory;
-    std::vector<Tile> mTiles;
-    int mTileWidth = 0; // the picture the tiles cover
-    int mTileHeight = 0;
-    Uint32 mTileFormat = SDL_PIXELFORMAT_UNKNOWN;
-    int mLogicalWidth = 0;
-    int mLogicalHeight = 0;
-    bool mVSync = false;
-    std::map<int, std::function<void()>> mListeners;
-    int mNextListener = 1;
-    std::atomic<int> mDeviceResets{0};
-    std::atomic<int> mTargetResets{0};
-    std::atomic<bool> mResetPending{false};
-    bool mProcessorChecked = false; // whether the renderer draws on the processor was asked
-    FrameUpdater mSurfaceFrame;        // what the window's own surface shows
-    std::atomic<bool> mSurfaceLost{true};
-    bool mSurfaceShown = false; // the last present took the window's own surface
-    Uint32 mLastRefresh = 0;    // for WaitForRefresh
-    bool mCapture = false;
-    std::vector<uint32_t> mCaptured;
-    int mCapturedWidth = 0;
-    int mCapturedHeight = 0;
+    SdlWindow* window;
+    SDL_Renderer* renderer;
+    std::unique_ptr<SdlGraphicsAdapter> adapter;
+    DeviceFactory factory;
+    std::vector<Tile> tiles;
+    int tileWidth = 0; // the picture the tiles cover
+    int tileHeight = 0;
+    Uint32 tileFormat = SDL_PIXELFORMAT_UNKNOWN;
+    int logicalWidth = 0;
+    int logicalHeight = 0;
+    bool vSync = false;
+    std::map<int, std::function<void()>> listeners;
+    int nextListener = 1;
+    std::atomic<int> deviceResets{0};
+    std::atomic<int> targetResets{0};
+    std::atomic<bool> resetPending{false};
+    bool processorChecked = false; // whether the renderer draws on the processor was asked
+    FrameUpdater surfaceFrame;        // what the window's own surface shows
+    std::atomic<bool> surfaceLost{true};
+    bool surfaceShown = false; // the last present took the window's own surface
+    Uint32 lastRefresh = 0;    // for WaitForRefresh
+    bool capture = false;
+    std::vector<uint32_t> captured;
+    int capturedWidth = 0;
+    int capturedHeight = 0;
 };
 
 } // namespace Quib

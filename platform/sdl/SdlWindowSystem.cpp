@@ -22,59 +22,59 @@ void LogSdlFailure(const std::string& what)
 // ---------------------------------------------------------------- window
 
 SdlWindow::SdlWindow(SdlWindowSystem& system, const WindowSpec& spec, SDL_Window* window)
-    : Window(system, spec.title), mSdl(system), mWindow(window), mMode(spec.mode)
+    : Window(system, spec.title), sdl(system), window(window), mode(spec.mode)
 {
 }
 
 SdlWindow::~SdlWindow()
 {
-    mSdl.Forget(this);
+    sdl.Forget(this);
     // A renderer must not outlive its window.
-    if (mPresenter)
-        mPresenter->ReleaseRenderer();
-    SDL_DestroyWindow(mWindow);
+    if (presenter)
+        presenter->ReleaseRenderer();
+    SDL_DestroyWindow(window);
 }
 
 void SdlWindow::SetTitle(std::u16string title)
 {
-    SDL_SetWindowTitle(mWindow, Utf16ToUtf8(title).c_str());
+    SDL_SetWindowTitle(window, Utf16ToUtf8(title).c_str());
     Window::SetTitle(std::move(title));
 }
 
 void SdlWindow::Show(ShowCommand command)
 {
-    const Uint32 flags = SDL_GetWindowFlags(mWindow);
+    const Uint32 flags = SDL_GetWindowFlags(window);
     switch (command) {
-    case ShowCommand::Hide: SDL_HideWindow(mWindow); break;
+    case ShowCommand::Hide: SDL_HideWindow(window); break;
     case ShowCommand::Show:
-        SDL_ShowWindow(mWindow);
-        SDL_RaiseWindow(mWindow);
+        SDL_ShowWindow(window);
+        SDL_RaiseWindow(window);
         break;
     case ShowCommand::ShowNormal:
-        SDL_ShowWindow(mWindow);
+        SDL_ShowWindow(window);
         if (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))
-            SDL_RestoreWindow(mWindow);
-        SDL_RaiseWindow(mWindow);
+            SDL_RestoreWindow(window);
+        SDL_RaiseWindow(window);
         break;
     case ShowCommand::ShowNoActivate:
         SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
-        SDL_ShowWindow(mWindow);
+        SDL_ShowWindow(window);
         SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "0");
         break;
-    case ShowCommand::Minimise: SDL_MinimizeWindow(mWindow); break;
-    case ShowCommand::Maximise: SDL_MaximizeWindow(mWindow); break;
-    case ShowCommand::Restore: SDL_RestoreWindow(mWindow); break;
+    case ShowCommand::Minimise: SDL_MinimizeWindow(window); break;
+    case ShowCommand::Maximise: SDL_MaximizeWindow(window); break;
+    case ShowCommand::Restore: SDL_RestoreWindow(window); break;
     }
 }
 
 void SdlWindow::SetForeground()
 {
-    SDL_RaiseWindow(mWindow);
+    SDL_RaiseWindow(window);
 }
 
 ShowState SdlWindow::State() const
 {
-    const Uint32 flags = SDL_GetWindowFlags(mWindow);
+    const Uint32 flags = SDL_GetWindowFlags(window);
     if (flags & SDL_WINDOW_HIDDEN)
         return ShowState::Hidden;
     if (flags & SDL_WINDOW_MINIMIZED)
@@ -86,28 +86,28 @@ ShowState SdlWindow::State() const
 
 bool SdlWindow::IsActive() const
 {
-    return (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    return (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
 
 void SdlWindow::GetClientSize(int& width, int& height) const
 {
-    SDL_GetWindowSize(mWindow, &width, &height);
+    SDL_GetWindowSize(window, &width, &height);
 }
 
 void SdlWindow::GetPosition(int& x, int& y) const
 {
-    SDL_GetWindowPosition(mWindow, &x, &y);
+    SDL_GetWindowPosition(window, &x, &y);
 }
 
 void SdlWindow::Move(int x, int y)
 {
-    SDL_SetWindowPosition(mWindow, x, y);
+    SDL_SetWindowPosition(window, x, y);
 }
 
 FrameBorders SdlWindow::Borders() const
 {
     FrameBorders borders;
-    if (SDL_GetWindowBordersSize(mWindow, &borders.top, &borders.left, &borders.bottom, &borders.right) != 0)
+    if (SDL_GetWindowBordersSize(window, &borders.top, &borders.left, &borders.bottom, &borders.right) != 0)
         borders = {};
     return borders;
 }
@@ -119,18 +119,18 @@ void SdlWindow::SetCapture(bool capture)
 
 bool SdlWindow::IsUnderCursor() const
 {
-    return SDL_GetMouseFocus() == mWindow;
+    return SDL_GetMouseFocus() == window;
 }
 
 bool SdlWindow::GetCursorClientPosition(int& x, int& y) const
 {
-    if (SDL_GetMouseFocus() == mWindow) {
+    if (SDL_GetMouseFocus() == window) {
         SDL_GetMouseState(&x, &y);
         return true;
     }
     int left = 0, top = 0;
     SDL_GetGlobalMouseState(&x, &y);
-    SDL_GetWindowPosition(mWindow, &left, &top);
+    SDL_GetWindowPosition(window, &left, &top);
     x -= left;
     y -= top;
     return true;
@@ -166,18 +166,18 @@ SdlCursors::~SdlCursors()
 
 void SdlCursors::ReleaseAll()
 {
-    for (auto& [id, entry] : mCursors)
+    for (auto& [id, entry] : cursors)
         if (entry.owned)
             SDL_FreeCursor(entry.cursor);
-    mCursors.clear();
-    std::fill(std::begin(mStandard), std::end(mStandard), 0);
-    mCurrent = 0;
+    cursors.clear();
+    std::fill(std::begin(standard), std::end(standard), 0);
+    current = 0;
 }
 
 CursorId SdlCursors::Keep(SDL_Cursor* cursor, bool standard, bool owned)
 {
-    mCursors[mNext] = {cursor, standard, owned};
-    return mNext++;
+    cursors[next] = {cursor, standard, owned};
+    return next++;
 }
 
 CursorId SdlCursors::CreateMaskCursor(const uint8_t* andMask, const uint8_t* xorMask, int width, int height,
@@ -185,7 +185,7 @@ CursorId SdlCursors::CreateMaskCursor(const uint8_t* andMask, const uint8_t* xor
 {
     if (!CheckMaskCursor(andMask, xorMask, width, height, hotX, hotY))
         return 0;
-    if (mRecordOnly)
+    if (recordOnly)
         return Keep(nullptr, false, false);
     const size_t bytes = size_t(width / 8) * size_t(height);
     std::vector<uint8_t> data(bytes), mask(bytes);
@@ -203,7 +203,7 @@ CursorId SdlCursors::CreateColorCursor(const uint32_t* pixels, int width, int he
 {
     if (!CheckColorCursor(pixels, width, height, pitchPixels, hotX, hotY))
         return 0;
-    if (mRecordOnly)
+    if (recordOnly)
         return Keep(nullptr, false, false);
     // SDL reads the pixels while making the cursor and keeps none of them.
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), width, height, 32,
@@ -224,12 +224,12 @@ CursorId SdlCursors::CreateColorCursor(const uint32_t* pixels, int width, int he
 CursorId SdlCursors::GetStandardCursor(StandardCursor which)
 {
     const size_t index = size_t(which);
-    if (index >= std::size(mStandard))
+    if (index >= std::size(standard))
         return 0;
-    if (mStandard[index])
-        return mStandard[index];
-    if (mRecordOnly)
-        return mStandard[index] = Keep(nullptr, true, false);
+    if (standard[index])
+        return standard[index];
+    if (recordOnly)
+        return standard[index] = Keep(nullptr, true, false);
     static constexpr SDL_SystemCursor kSystem[] = {
         SDL_SYSTEM_CURSOR_ARROW,  SDL_SYSTEM_CURSOR_IBEAM,    SDL_SYSTEM_CURSOR_WAIT,
         SDL_SYSTEM_CURSOR_NO,     SDL_SYSTEM_CURSOR_SIZEALL,  SDL_SYSTEM_CURSOR_SIZENESW,
@@ -244,42 +244,42 @@ CursorId SdlCursors::GetStandardCursor(StandardCursor which)
     }
     if (!cursor)
         return 0;
-    mStandard[index] = Keep(cursor, true, owned);
-    return mStandard[index];
+    standard[index] = Keep(cursor, true, owned);
+    return standard[index];
 }
 
 void SdlCursors::DestroyCursor(CursorId id)
 {
-    auto it = mCursors.find(id);
-    if (it == mCursors.end() || it->second.standard)
+    auto it = cursors.find(id);
+    if (it == cursors.end() || it->second.standard)
         return;
-    if (mCurrent == id) {
-        mCurrent = 0;
+    if (current == id) {
+        current = 0;
         Apply();
     }
     if (it->second.owned)
         SDL_FreeCursor(it->second.cursor);
-    mCursors.erase(it);
+    cursors.erase(it);
 }
 
 void SdlCursors::SetCursor(CursorId id)
 {
-    mCurrent = mCursors.count(id) ? id : 0;
+    current = cursors.count(id) ? id : 0;
     Apply();
 }
 
 void SdlCursors::ShowCursor(bool show)
 {
-    mShown = show;
+    shown = show;
     Apply();
 }
 
 void SdlCursors::Apply()
 {
-    if (mRecordOnly)
+    if (recordOnly)
         return;
-    if (mCurrent && mShown) {
-        SDL_SetCursor(mCursors[mCurrent].cursor);
+    if (current && shown) {
+        SDL_SetCursor(cursors[current].cursor);
         SDL_ShowCursor(SDL_ENABLE);
     } else {
         SDL_ShowCursor(SDL_DISABLE);
@@ -288,7 +288,7 @@ void SdlCursors::Apply()
 
 void SdlCursors::WarpCursor(Window& window, int x, int y)
 {
-    if (mRecordOnly)
+    if (recordOnly)
         return;
     if (auto* native = static_cast<SDL_Window*>(window.NativeHandle()))
         SDL_WarpMouseInWindow(native, x, y);
@@ -317,12 +317,12 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::Create()
 
 SdlWindowSystem::SdlWindowSystem()
 {
-    mCursors.SetRecordOnly(IsHeadlessDriver());
+    cursors.SetRecordOnly(IsHeadlessDriver());
 }
 
 SdlWindowSystem::~SdlWindowSystem()
 {
-    mCursors.ReleaseAll();
+    cursors.ReleaseAll();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -362,26 +362,26 @@ std::unique_ptr<Window> SdlWindowSystem::CreateMainWindow(const WindowSpec& spec
         return nullptr;
     }
     std::unique_ptr<SdlWindow> window(new SdlWindow(*this, spec, native));
-    mMainWindows.push_back(window.get());
+    mainWindows.push_back(window.get());
     return window;
 }
 
 std::unique_ptr<Presenter> SdlWindowSystem::CreatePresenter(Window& window)
 {
     auto* sdl = dynamic_cast<SdlWindow*>(&window);
-    if (!sdl || std::find(mMainWindows.begin(), mMainWindows.end(), sdl) == mMainWindows.end())
+    if (!sdl || std::find(mainWindows.begin(), mainWindows.end(), sdl) == mainWindows.end())
         return WindowSystem::CreatePresenter(window);
-    return SdlPresenter::Create(*sdl, mSoftwareRendering, mDeviceFactory);
+    return SdlPresenter::Create(*sdl, softwareRendering, deviceFactory);
 }
 
 void SdlWindowSystem::Forget(SdlWindow* window)
 {
-    std::erase(mMainWindows, window);
+    std::erase(mainWindows, window);
 }
 
 SdlWindow* SdlWindowSystem::MainWindow() const
 {
-    return mMainWindows.empty() ? nullptr : mMainWindows.back();
+    return mainWindows.empty() ? nullptr : mainWindows.back();
 }
 
 ScreenMetrics SdlWindowSystem::Screen()
@@ -425,7 +425,7 @@ void SdlWindowSystem::Convert(const SDL_Event& event)
         return;
     Window* target = nullptr;
     if (const uint32_t id = SdlEventWindowId(event)) {
-        for (SdlWindow* window : mMainWindows)
+        for (SdlWindow* window : mainWindows)
             if (SDL_GetWindowID(window->Sdl()) == id)
                 target = window;
         if (!target)

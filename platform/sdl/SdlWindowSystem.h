@@ -21,15 +21,15 @@ public:
     ~SdlWindow() override;
 
     bool HasNativeWindow() const override { return true; }
-    void* NativeHandle() const override { return mWindow; }
-    SDL_Window* Sdl() const { return mWindow; }
+    void* NativeHandle() const override { return window; }
+    SDL_Window* Sdl() const { return window; }
 
     void SetTitle(std::u16string title) override;
     void Show(ShowCommand command) override;
     void SetForeground() override;
     ShowState State() const override;
     bool IsActive() const override;
-    WindowMode Mode() const override { return mMode; }
+    WindowMode Mode() const override { return mode; }
     void GetClientSize(int& width, int& height) const override;
     void GetPosition(int& x, int& y) const override;
     void Move(int x, int y) override;
@@ -43,14 +43,14 @@ private:
     friend class SdlPresenter;
     SdlWindow(SdlWindowSystem& system, const WindowSpec& spec, SDL_Window* window);
 
-    SdlWindowSystem& mSdl;
-    SDL_Window* mWindow;
-    WindowMode mMode;
+    SdlWindowSystem& sdl;
+    SDL_Window* window;
+    WindowMode mode;
     // The presenter with the window's renderer, which goes before the
     // window does.
-    SdlPresenter* mPresenter = nullptr;
+    SdlPresenter* presenter = nullptr;
     // An accelerated renderer failed here: later presenters use software.
-    bool mSoftwareRendering = false;
+    bool softwareRendering = false;
 };
 
 // The clipboard through SDL (UTF-8).
@@ -73,16 +73,16 @@ public:
     CursorId GetStandardCursor(StandardCursor cursor) override;
     void DestroyCursor(CursorId cursor) override;
     void SetCursor(CursorId cursor) override;
-    CursorId CurrentCursor() const override { return mCurrent; }
+    CursorId CurrentCursor() const override { return current; }
     void ShowCursor(bool show) override;
-    bool IsCursorShown() const override { return mShown; }
+    bool IsCursorShown() const override { return shown; }
     void WarpCursor(Window& window, int x, int y) override;
 
     // Frees every cursor (before SDL's video stops).
     void ReleaseAll();
     // SDL's drivers that show nothing make no cursors; there cursors are
     // kept as records only, so that choosing them works the same.
-    void SetRecordOnly(bool recordOnly) { mRecordOnly = recordOnly; }
+    void SetRecordOnly(bool value) { recordOnly = value; }
 
 private:
     CursorId Keep(SDL_Cursor* cursor, bool standard, bool owned);
@@ -93,12 +93,12 @@ private:
         bool standard;
         bool owned;
     };
-    std::unordered_map<CursorId, Entry> mCursors;
-    CursorId mStandard[9] = {};
-    CursorId mNext = 1;
-    CursorId mCurrent = 0;
-    bool mShown = true;
-    bool mRecordOnly = false;
+    std::unordered_map<CursorId, Entry> cursors;
+    CursorId standard[9] = {};
+    CursorId next = 1;
+    CursorId current = 0;
+    bool shown = true;
+    bool recordOnly = false;
 };
 
 // The windowing system over SDL's video: real windows with a display, or
@@ -111,17 +111,17 @@ public:
 
     std::unique_ptr<Window> CreateMainWindow(const WindowSpec& spec) override;
     ScreenMetrics Screen() override;
-    Clipboard& GetClipboard() override { return mClipboard; }
-    CursorSystem& Cursors() override { return mCursors; }
+    Clipboard& GetClipboard() override { return clipboard; }
+    CursorSystem& Cursors() override { return cursors; }
     void AllowScreenSaver(bool allow) override;
     // An SdlPresenter for this system's windows (the base's for others);
     // null when the window already has a presenter or no renderer works.
     std::unique_ptr<Presenter> CreatePresenter(Window& window) override;
     // The 3-D device the presenters offer (the GPU device); none by
     // default.
-    void SetDevice3DFactory(SdlPresenter::DeviceFactory factory) { mDeviceFactory = std::move(factory); }
+    void SetDevice3DFactory(SdlPresenter::DeviceFactory factory) { deviceFactory = std::move(factory); }
     // Presenters made from now on use SDL's software renderer.
-    void UseSoftwareRendering(bool software) { mSoftwareRendering = software; }
+    void UseSoftwareRendering(bool software) { softwareRendering = software; }
 
     // The video driver in use ("x11", "wayland", "offscreen", "dummy", ...).
     const char* DriverName() const;
@@ -139,11 +139,11 @@ private:
     void Forget(SdlWindow* window);
     void Convert(const SDL_Event& event);
 
-    std::vector<SdlWindow*> mMainWindows;
-    SdlClipboard mClipboard;
-    SdlCursors mCursors;
-    SdlPresenter::DeviceFactory mDeviceFactory;
-    bool mSoftwareRendering = false;
+    std::vector<SdlWindow*> mainWindows;
+    SdlClipboard clipboard;
+    SdlCursors cursors;
+    SdlPresenter::DeviceFactory deviceFactory;
+    bool softwareRendering = false;
 };
 
 } // namespace Quib

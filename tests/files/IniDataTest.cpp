@@ -24,10 +24,10 @@ Strings Dump(IniData& ini)
     for (const std::string& name : sections) {
         out.push_back("[" + name + "]");
         IniDataSection* section = ini.SelectSection(name);
-        for (const IniDataKey& key : section->mKeys) {
-            std::string line = key.mName + "=";
-            for (size_t i = 0; i < key.mValues.size(); ++i)
-                line += (i ? "|" : "") + key.mValues[i];
+        for (const IniDataKey& key : section->keys) {
+            std::string line = key.name + "=";
+            for (size_t i = 0; i < key.values.size(); ++i)
+                line += (i ? "|" : "") + key.values[i];
             out.push_back(line);
         }
     }
@@ -83,9 +83,9 @@ TEST(IniData, LoadingMergesAndKeepsTheFileName)
     ini.LoadFile(dir.WriteFile("two.ini", "y=9\n[A]\nY=3\n[b]\nz=4\n"));
     // The key line at the top of the second file has no section of its own.
     EXPECT_EQ(Dump(ini), (Strings{"[a]", "x=1", "y=3", "[b]", "z=4"}));
-    EXPECT_EQ(ini.mFileName, dir / "two.ini");
+    EXPECT_EQ(ini.fileName, dir / "two.ini");
     ini.LoadFile(dir / "missing.ini");
-    EXPECT_EQ(ini.mFileName, dir / "missing.ini");
+    EXPECT_EQ(ini.fileName, dir / "missing.ini");
     EXPECT_EQ(Dump(ini), (Strings{"[a]", "x=1", "y=3", "[b]", "z=4"}));
 }
 
@@ -176,10 +176,10 @@ TEST(IniData, NumberReaders)
     EXPECT_EQ(IniData::NextInt(s, "", -1, 1), -2);
     // An index past the values leaves the cursor there.
     EXPECT_EQ(IniData::NextInt(s, "", -9, 4), -9);
-    EXPECT_EQ(s->mCurrentKey->mCursor, 4u);
+    EXPECT_EQ(s->currentKey->cursor, 4u);
     EXPECT_EQ(IniData::NextInt(s, "", -9), -9);
     EXPECT_EQ(IniData::NextInt(s, "missing", -5), -5);
-    EXPECT_EQ(s->mCurrentKey, nullptr);
+    EXPECT_EQ(s->currentKey, nullptr);
     EXPECT_EQ(IniData::NextInt(s, "", -6), -6);
 
     EXPECT_FLOAT_EQ(IniData::NextFloat(s, "floats", 9.f), 1.5f);
@@ -200,7 +200,7 @@ TEST(IniData, NumberReaders)
     EXPECT_EQ(p.y, 20);
     p = IniData::ReadPoint(s, "", defPoint); // one value left
     EXPECT_EQ(p.x, 7);
-    EXPECT_EQ(s->mCurrentKey->mCursor, 2u);
+    EXPECT_EQ(s->currentKey->cursor, 2u);
 
     Rect defRect;
     defRect.x = -1;
@@ -209,11 +209,11 @@ TEST(IniData, NumberReaders)
     EXPECT_EQ(r.y, 2);
     EXPECT_EQ(r.width, 3);
     EXPECT_EQ(r.height, 4);
-    EXPECT_EQ(s->mCurrentKey->mCursor, 4u);
+    EXPECT_EQ(s->currentKey->cursor, 4u);
     IniData::NextInt(s, "rect", 0, 1); // three left
     r = IniData::ReadRect(s, "", defRect);
     EXPECT_EQ(r.x, -1);
-    EXPECT_EQ(s->mCurrentKey->mCursor, 2u);
+    EXPECT_EQ(s->currentKey->cursor, 2u);
 }
 
 TEST(IniData, CurrentSectionSurvivesNewSections)
@@ -223,7 +223,7 @@ TEST(IniData, CurrentSectionSurvivesNewSections)
     ini.Parse("[first]\nk=1\n");
     for (int i = 0; i < 1000; ++i)
         ini.SelectSection("s" + std::to_string(i));
-    EXPECT_EQ(first->mName, "first");
+    EXPECT_EQ(first->name, "first");
     EXPECT_EQ(IniData::NextInt(first, "k", 0), 1);
 }
 
@@ -294,7 +294,7 @@ TEST(IniData, WriteFileWithoutNameUsesTheLoadedName)
         IniData ini;
         ini.LoadFile(path);
         ini.Parse("[A]\nY=Two\n"); // names are lowered, values only by LoadFile
-        ini.mSaveOnDestroy = true;
+        ini.saveOnDestroy = true;
     }
     EXPECT_EQ(TempDir::ReadFile(path), "[a]\r\nx = 1\r\ny = Two\r\n\r\n");
 }

@@ -218,7 +218,7 @@ TEST_F(IniFileFixture, FailedSaveKeepsTheOldFile)
 TEST_F(IniFileFixture, SaveRetriesUnderThePathAlias)
 {
     ScopedPak pak;
-    pak->mPathAliases["GONE\\P.PRF"] = "saves\\p.prf";
+    pak->pathAliases["GONE\\P.PRF"] = "saves\\p.prf";
     std::filesystem::create_directory(dir / "saves");
     IniDocument doc;
     doc.AddKey("k", "v", IniDocument::End());

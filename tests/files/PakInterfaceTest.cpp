@@ -121,14 +121,14 @@ TEST_F(PakFixture, ReadModesFindMembersAndWriteModesGoToDisk)
     for (const char* mode : {"r", "rb", "rt", "RB", "Rt"}) {
         PakFile* file = pak->FOpen("DATA\\X.TXT", mode);
         ASSERT_NE(file, nullptr) << mode;
-        EXPECT_NE(file->mEntry, nullptr) << mode;
-        EXPECT_EQ(file->mEntry->mSize, 6);
+        EXPECT_NE(file->entry, nullptr) << mode;
+        EXPECT_EQ(file->entry->size, 6);
         pak->FClose(file);
     }
     for (const char* mode : {"w", "wb"}) {
         PakFile* file = pak->FOpen("data\\x.txt", mode);
         ASSERT_NE(file, nullptr) << mode;
-        EXPECT_EQ(file->mEntry, nullptr);
+        EXPECT_EQ(file->entry, nullptr);
         EXPECT_EQ(PakFWrite("disk", 4, file), 4u);
         PakFClose(file);
         EXPECT_EQ(TempDir::ReadFile(dir / "data/x.txt"), "disk");
@@ -243,7 +243,7 @@ TEST_F(PakFixture, RefusedArchivesRegisterNoMember)
         ASSERT_EQ(sink.debugLines.size(), 1u) << c.label;
         EXPECT_NE(sink.debugLines[0].find("bad.pak refused: " + pak->refusedReason), std::string::npos)
             << sink.debugLines[0];
-        EXPECT_EQ(pak->mEntries.count("M"), 0u) << c.label;
+        EXPECT_EQ(pak->entries.count("M"), 0u) << c.label;
         // Its own name still reads the whole file, unscrambled.
         EXPECT_EQ(ReadMember("BAD.PAK"), c.plain) << c.label;
     }
@@ -260,7 +260,7 @@ TEST_F(PakFixture, ArchiveWithoutMembersLoads)
 {
     ASSERT_TRUE(Add("none.pak", {}));
     EXPECT_EQ(ReadMember("none.pak").size(), 9u); // D = 9
-    EXPECT_EQ(pak->mEntries.size(), 1u);          // only its own name
+    EXPECT_EQ(pak->entries.size(), 1u);          // only its own name
 }
 
 TEST_F(PakFixture, DirectoryWithoutEndFlagEndsWithTheFile)
@@ -306,10 +306,10 @@ TEST_F(PakFixture, DiskFilesAreFoundWithoutRegardToCase)
 TEST_F(PakFixture, AliasOpensTheReplacementWhenNothingElseIs)
 {
     ASSERT_TRUE(Add("main.pak", {{"DATA\\B.PNG", "b", {}}}));
-    pak->mPathAliases["DATA\\A.PNG"] = "DATA\\B.PNG";
-    pak->mPathAliases["DATA/S.PNG"] = "DATA\\B.PNG"; // never found: look-ups are normalised
-    pak->mPathAliases["DATA\\GONE.PNG"] = "DATA\\NOWHERE.PNG";
-    pak->mPathAliases["DATA\\EMPTY.PNG"] = "";
+    pak->pathAliases["DATA\\A.PNG"] = "DATA\\B.PNG";
+    pak->pathAliases["DATA/S.PNG"] = "DATA\\B.PNG"; // never found: look-ups are normalised
+    pak->pathAliases["DATA\\GONE.PNG"] = "DATA\\NOWHERE.PNG";
+    pak->pathAliases["DATA\\EMPTY.PNG"] = "";
     EXPECT_EQ(ReadMember("Data/A.png"), "b");
     EXPECT_EQ(ReadMember("data/s.png"), "<none>");
     EXPECT_EQ(ReadMember("data/gone.png"), "<none>");
@@ -357,7 +357,7 @@ TEST_F(PakFixture, ReadLineAcceptsEveryLineEnd)
                 lines.push_back(line);
             EXPECT_EQ(lines, c.lines) << c.label << (inPak ? " (member)" : " (disk)");
             PakFClose(file);
-            pak->mEntries.clear();
+            pak->entries.clear();
         }
     }
 }
@@ -383,7 +383,7 @@ TEST_F(PakFixture, HelpersWithoutAnInterfaceUseTheDisk)
     EXPECT_EQ(PakFOpen("data\\m.txt"), nullptr);
     PakFile* file = PakFOpen("DATA\\DISK.TXT");
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(file->mEntry, nullptr);
+    EXPECT_EQ(file->entry, nullptr);
     EXPECT_EQ(PakFGetC(file), 'A');
     EXPECT_EQ(PakUnGetC('A', file), 'A');
     EXPECT_EQ(PakFTell(file), 0);

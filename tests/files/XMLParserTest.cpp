@@ -33,11 +33,11 @@ std::string Show(const std::u16string& text)
 // for instructions and comments, the instruction text after a '|'.
 std::string Describe(const XMLElement& e)
 {
-    std::string out = std::to_string(e.mType) + " " + Show(e.mValue);
-    for (const std::u16string& name : e.mAttributeOrder)
-        out += " " + Show(name) + "=" + Show(e.mAttributes.at(name));
-    if (e.mType == XMLElement::TYPE_INSTRUCTION || e.mType == XMLElement::TYPE_COMMENT)
-        out += "|" + Show(e.mInstruction);
+    std::string out = std::to_string(e.type) + " " + Show(e.value);
+    for (const std::u16string& name : e.attributeOrder)
+        out += " " + Show(name) + "=" + Show(e.attributes.at(name));
+    if (e.type == XMLElement::TYPE_INSTRUCTION || e.type == XMLElement::TYPE_COMMENT)
+        out += "|" + Show(e.instruction);
     return out;
 }
 
@@ -53,7 +53,7 @@ ParseResult ParseFile(const std::string& path, bool allowComments = false)
 {
     ParseResult result;
     XMLParser parser;
-    parser.mAllowComments = allowComments;
+    parser.allowComments = allowComments;
     if (!parser.OpenFile(path)) {
         result.failed = true;
         result.error = Show(parser.GetErrorText());
@@ -63,11 +63,11 @@ ParseResult ParseFile(const std::string& path, bool allowComments = false)
     int guard = 0;
     while (parser.NextElement(&e) && ++guard < 1000) {
         result.elements.push_back(Describe(e));
-        result.sectionsAfter.push_back(Show(e.mSection));
+        result.sectionsAfter.push_back(Show(e.section));
     }
-    result.failed = parser.mHasFailed;
+    result.failed = parser.hasFailed;
     result.error = Show(parser.GetErrorText());
-    result.line = parser.mLineNum;
+    result.line = parser.lineNum;
     return result;
 }
 
@@ -141,10 +141,10 @@ TEST(XMLParser, SectionPathFollowsTheOpenTags)
     XMLElement e;
     std::vector<std::string> sections;
     while (parser.NextElement(&e))
-        sections.push_back(Show(e.mSection));
+        sections.push_back(Show(e.section));
     // The section of an element is the path when it began.
     EXPECT_EQ(sections, (std::vector<std::string>{"", "a", "a/b", "a/b", "a"}));
-    EXPECT_FALSE(parser.mHasFailed);
+    EXPECT_FALSE(parser.hasFailed);
 }
 
 TEST(XMLParser, KeptCommentsAreReturned)
@@ -160,7 +160,7 @@ TEST(XMLParser, ErrorStopsTheParser)
     ASSERT_TRUE(parser.OpenFile(dir.WriteFile("doc.xml", "</a><b/>")));
     XMLElement e;
     EXPECT_FALSE(parser.NextElement(&e));
-    EXPECT_TRUE(parser.mHasFailed);
+    EXPECT_TRUE(parser.hasFailed);
     EXPECT_FALSE(parser.NextElement(&e));
     EXPECT_EQ(Show(parser.GetErrorText()), "Unexpected End");
 }
@@ -170,8 +170,8 @@ TEST(XMLParser, MissingFile)
     XMLParser parser;
     EXPECT_FALSE(parser.OpenFile("no\\such\\file.xml"));
     EXPECT_EQ(Show(parser.GetErrorText()), "Unable to open file no\\such\\file.xml");
-    EXPECT_EQ(parser.mLineNum, 0);
-    EXPECT_TRUE(parser.mHasFailed);
+    EXPECT_EQ(parser.lineNum, 0);
+    EXPECT_TRUE(parser.hasFailed);
     XMLElement e;
     EXPECT_FALSE(parser.NextElement(&e));
 }
@@ -184,14 +184,14 @@ TEST(XMLParser, OpenResetsTheState)
     XMLElement e;
     while (parser.NextElement(&e)) {
     }
-    ASSERT_TRUE(parser.mHasFailed);
+    ASSERT_TRUE(parser.hasFailed);
     ASSERT_TRUE(parser.OpenFile(dir.WriteFile("good.xml", "<c/>")));
-    EXPECT_FALSE(parser.mHasFailed);
-    EXPECT_EQ(parser.mLineNum, 1);
+    EXPECT_FALSE(parser.hasFailed);
+    EXPECT_EQ(parser.lineNum, 1);
     EXPECT_EQ(parser.GetFileName(), dir / "good.xml");
     ASSERT_TRUE(parser.NextElement(&e));
     EXPECT_EQ(Describe(e), "1 c");
-    EXPECT_EQ(Show(e.mSection), "");
+    EXPECT_EQ(Show(e.section), "");
 }
 
 std::string Utf16(const std::u16string& text, bool bigEndian, bool bom = true)

@@ -21,8 +21,8 @@ Snapshot Take(IniData& ini)
     ini.GetSectionNames(names);
     for (const std::string& name : names) {
         auto& keys = out.emplace_back(name, decltype(out[0].second){}).second;
-        for (const IniDataKey& key : ini.SelectSection(name)->mKeys)
-            keys.emplace_back(key.mName, key.mValues);
+        for (const IniDataKey& key : ini.SelectSection(name)->keys)
+            keys.emplace_back(key.name, key.values);
     }
     return out;
 }

@@ -9,8 +9,8 @@ namespace {
 void ParseAll(size_t size, bool allowComments, bool forcedEncoding)
 {
     Quib::XMLParser parser;
-    parser.mAllowComments = allowComments;
-    parser.mForcedEncoding = forcedEncoding;
+    parser.allowComments = allowComments;
+    parser.forcedEncoding = forcedEncoding;
     if (!parser.OpenFile("data\\fuzz.xml"))
         Quib::Fuzz::Fail("archive member not opened");
     Quib::XMLElement element;
@@ -20,10 +20,10 @@ void ParseAll(size_t size, bool allowComments, bool forcedEncoding)
         // end tags of self-closing tags aside.
         if (++count > 2 * size + 2)
             Quib::Fuzz::Fail("more elements than the input can hold");
-        if (element.mType == Quib::XMLElement::TYPE_COMMENT && !allowComments)
+        if (element.type == Quib::XMLElement::TYPE_COMMENT && !allowComments)
             Quib::Fuzz::Fail("a comment was handed out");
     }
-    if (parser.mHasFailed && parser.GetErrorText().empty())
+    if (parser.hasFailed && parser.GetErrorText().empty())
         Quib::Fuzz::Fail("failed without an error text");
 }
 

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         LoadGameSettings("res\\none.ini");
 
         LoadCommonIni();
-        aliases = (*pak).mPathAliases;
+        aliases = (*pak).pathAliases;
         if (!WriteCommonIni(folder.Path() + "/common.ini"))
             Fuzz::Fail("aliases not written");
     }
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ClearDirectoryCache();
     LoadCommonIni(folder.Path() + "/common.ini");
     SetSharedPakInterface(old);
-    if (fresh.mPathAliases != aliases)
+    if (fresh.pathAliases != aliases)
         Fuzz::Fail("written aliases read back differently");
     return 0;
 }

@@ -21,9 +21,9 @@ std::string WithoutCr(const std::string& bytes)
 
 void CheckMember(PakInterface& pak, const std::string& key, const PakEntry& entry, std::string_view input)
 {
-    if (entry.mStartPos < 0 || entry.mSize < 0 || size_t(entry.mStartPos) + size_t(entry.mSize) > input.size())
+    if (entry.startPos < 0 || entry.size < 0 || size_t(entry.startPos) + size_t(entry.size) > input.size())
         Fail("member outside the archive");
-    std::string expected(input.substr(size_t(entry.mStartPos), size_t(entry.mSize)));
+    std::string expected(input.substr(size_t(entry.startPos), size_t(entry.size)));
     for (char& c : expected)
         c = char(c ^ PAK_KEY);
 
@@ -42,12 +42,12 @@ void CheckMember(PakInterface& pak, const std::string& key, const PakEntry& entr
         read.append(buffer, got);
     if (read != expected)
         Fail("FRead gave other bytes");
-    if (pak.FTell(file) != entry.mSize || !pak.FEof(file))
+    if (pak.FTell(file) != entry.size || !pak.FEof(file))
         Fail("not at the end after reading all");
 
     pak.FSeek(file, -7, SEEK_END);
     const int32_t tail = pak.FTell(file);
-    if (tail != std::max(0, entry.mSize - 7))
+    if (tail != std::max(0, entry.size - 7))
         Fail("seek from the end");
     std::string text;
     for (int c; (c = pak.FGetC(file)) >= 0;) {
@@ -79,26 +79,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string_view input = Fuzz::Text(data, size);
     PakInterface pak;
     pak.AddPakFile(archive.Write(input));
-    for (auto& [key, entry] : pak.mEntries)
+    for (auto& [key, entry] : pak.entries)
         if (NormalizePakPath(key) == key) // other names find no member
             CheckMember(pak, key, entry, input);
 
     // Every member in key order; the search is closed before it would
     // list the disk folder.
     PakFindData found;
-    auto expected = pak.mEntries.begin();
-    if (expected == pak.mEntries.end())
+    auto expected = pak.entries.begin();
+    if (expected == pak.entries.end())
         return 0;
     PakFindHandle search = pak.FindFirstFile("*", &found);
     for (size_t n = 0;; ++n) {
         if (!search)
             Fail("a member was not found by the search");
-        const std::string& name = expected->second.mName;
+        const std::string& name = expected->second.name;
         const size_t slash = name.find_last_of('\\');
         const std::string leaf = name.substr(slash == std::string::npos ? 0 : slash + 1).substr(0, 259);
-        if (leaf != found.cFileName || found.nFileSizeLow != uint32_t(expected->second.mSize))
+        if (leaf != found.cFileName || found.nFileSizeLow != uint32_t(expected->second.size))
             Fail("the search reported another member");
-        if (++expected == pak.mEntries.end())
+        if (++expected == pak.entries.end())
             break;
         if (!pak.FindNextFile(search, &found))
             Fail("the search ended early");

@@ -57,7 +57,7 @@ TEST_F(FindDuplicateImagesTest, TwinsBecomeAliasesOfTheFirstAndTheBoxTellsTheSav
     EXPECT_TRUE(Exists("data/sub/c.png"));
     EXPECT_TRUE(Exists("data/sub/d.png"));
     EXPECT_TRUE(Exists("data/sub/e.PNG"));
-    EXPECT_EQ(pak->mPathAliases, (std::map<std::string, std::string>{{"DATA\\B.PNG", "DATA\\A.PNG"}}));
+    EXPECT_EQ(pak->pathAliases, (std::map<std::string, std::string>{{"DATA\\B.PNG", "DATA\\A.PNG"}}));
     EXPECT_EQ(host.commonIniWrites, 1);
     ASSERT_EQ(host.boxes.size(), 1u);
     EXPECT_EQ(host.boxes[0].second, u"app");
@@ -76,13 +76,13 @@ TEST_F(FindDuplicateImagesTest, ADuplicateIsKeptWhenItsAliasCannotBeHeld)
     Picture("data/z[1].png", 6, 6, 0xFF102030);
     // The kept file is itself the name of an alias: no alias is stored, so
     // its twin must stay.
-    pak->mPathAliases["DATA\\A.PNG"] = "DATA\\OTHER.PNG";
+    pak->pathAliases["DATA\\A.PNG"] = "DATA\\OTHER.PNG";
     FindDuplicateImages();
     EXPECT_TRUE(Exists("data/a.png"));
     EXPECT_TRUE(Exists("data/b.png"));
     EXPECT_TRUE(Exists("data/x,y.png"));
     EXPECT_TRUE(Exists("data/z[1].png"));
-    EXPECT_EQ(pak->mPathAliases.size(), 1u);
+    EXPECT_EQ(pak->pathAliases.size(), 1u);
     ASSERT_EQ(host.boxes.size(), 1u);
     EXPECT_EQ(host.boxes[0].first, u"Можно сэкономить 0.0mb (0 файлов)");
 }
@@ -107,11 +107,11 @@ TEST_F(FindDuplicateImagesTest, NothingIsDeletedWhenTheAliasesCannotBeWritten)
 TEST_F(FindDuplicateImagesTest, AddPathAliasNormalisesAndRefuses)
 {
     EXPECT_TRUE(AddPathAlias("data\\Kept.png", "data/sub/../Gone.png"));
-    EXPECT_EQ(pak->mPathAliases.at("DATA\\GONE.PNG"), "DATA\\KEPT.PNG");
+    EXPECT_EQ(pak->pathAliases.at("DATA\\GONE.PNG"), "DATA\\KEPT.PNG");
     EXPECT_FALSE(AddPathAlias("data\\gone.png", "data\\third.png")); // the kept name is an alias
     EXPECT_FALSE(AddPathAlias("data\\kept.png", "data\\a=b.png"));
     EXPECT_FALSE(AddPathAlias("data\\kept.png", "data\\" + std::string(300, 'x') + ".png"));
-    EXPECT_EQ(pak->mPathAliases.size(), 1u);
+    EXPECT_EQ(pak->pathAliases.size(), 1u);
 }
 
 } // namespace

@@ -347,7 +347,7 @@ TEST_F(GameAppTest, AutoCreatePakBuildsTheArchiveForTheNextStartOnlyWhenItIsMiss
         TestGameApp app;
         app.Initialize();
         ASSERT_TRUE(env.fatalExits.empty());
-        EXPECT_TRUE(pak->mEntries.empty()); // this run reads the loose files
+        EXPECT_TRUE(pak->entries.empty()); // this run reads the loose files
     }
     ASSERT_TRUE(fs::is_regular_file(data / "game.dat"));
     const auto built = fs::last_write_time(data / "game.dat");
@@ -356,7 +356,7 @@ TEST_F(GameAppTest, AutoCreatePakBuildsTheArchiveForTheNextStartOnlyWhenItIsMiss
     TestGameApp next;
     next.Initialize();
     ASSERT_TRUE(env.fatalExits.empty());
-    EXPECT_FALSE(pak->mEntries.empty()); // the next one opens the archive
+    EXPECT_FALSE(pak->entries.empty()); // the next one opens the archive
     EXPECT_NE(dynamic_cast<TitleScreen*>(next.CurrentBoard()), nullptr);
     EXPECT_EQ(fs::last_write_time(data / "game.dat"), built); // and does not build it again
 }

@@ -173,7 +173,7 @@ TEST_F(GameDatTest, ALinkToAFolderIsNotFollowed)
     ASSERT_TRUE(BuildGameDat());
     ScopedPak pak;
     ASSERT_TRUE(pak->AddPakFile("game.dat"));
-    EXPECT_EQ(pak->mEntries.size(), 2u); // data\a.txt and the archive itself
+    EXPECT_EQ(pak->entries.size(), 2u); // data\a.txt and the archive itself
     EXPECT_TRUE(log.Contains("Folder link not followed: \"Data\\again\""));
 }
 
@@ -201,19 +201,19 @@ TEST_F(GameDatTest, TheGeneratedDataReadsBackByteExactFromTheArchive)
     ASSERT_TRUE(pak->AddPakFile("game.dat"));
     // The members, with the archive's own entry (the whole file) left out.
     std::vector<const PakEntry*> byPosition;
-    for (const auto& [key, entry] : pak->mEntries)
+    for (const auto& [key, entry] : pak->entries)
         if (key != "GAME.DAT")
             byPosition.push_back(&entry);
     ASSERT_EQ(byPosition.size(), files.size());
     std::sort(byPosition.begin(), byPosition.end(),
-              [](const PakEntry* a, const PakEntry* b) { return a->mStartPos < b->mStartPos; });
+              [](const PakEntry* a, const PakEntry* b) { return a->startPos < b->startPos; });
     for (size_t i = 0; i < files.size(); ++i) {
-        EXPECT_EQ(byPosition[i]->mName, files[i]);
+        EXPECT_EQ(byPosition[i]->name, files[i]);
         std::string relative = files[i].substr(5);
         std::replace(relative.begin(), relative.end(), '\\', '/');
         const std::string want = TempDir::ReadFile((source / relative).string());
         EXPECT_EQ(PakReadWholeFile(files[i]), want) << files[i];
-        EXPECT_EQ(byPosition[i]->mSize, int32_t(want.size())) << files[i];
+        EXPECT_EQ(byPosition[i]->size, int32_t(want.size())) << files[i];
     }
 }
 

@@ -343,7 +343,7 @@ TEST_F(GameDataTest, GameShellReadsItsSettingsThroughItsAccessors)
     common.LoadFile("data/common.ini");
     std::vector<std::string> aliases;
     common.GetKeyNames("common", aliases);
-    EXPECT_EQ(pak->mPathAliases.size(), aliases.size());
+    EXPECT_EQ(pak->pathAliases.size(), aliases.size());
 }
 
 TEST_F(GameDataTest, GameShellReadsItsTextsAndTheProfilesSettingsCopy)
@@ -509,28 +509,28 @@ TEST_F(GameDataTest, ManifestDefinesEveryBoundResourceAndEachLoads)
     std::map<std::string, std::map<std::u16string, std::u16string>> fonts, images, sounds;
     bool root = false;
     while (parser.NextElement(&element)) {
-        if (element.mType != XMLElement::TYPE_START)
+        if (element.type != XMLElement::TYPE_START)
             continue;
-        const std::string name = Narrow(element.mValue);
+        const std::string name = Narrow(element.value);
         if (name == "ResourceManifest") {
             root = true;
         } else if (name == "Resources") {
-            group = Narrow(element.mAttributes[u"id"]);
+            group = Narrow(element.attributes[u"id"]);
             groups.insert(group);
         } else if (name == "Font" || name == "Image" || name == "Sound") {
             // The bound ones in "Common", the others in "Game".
-            const std::string id = Narrow(element.mAttributes[u"id"]);
+            const std::string id = Narrow(element.attributes[u"id"]);
             EXPECT_EQ(group, id.rfind("FONT_LOG", 0) == 0 || id.rfind("IMAGE_SHIP", 0) == 0 || name == "Sound"
                                  ? "Game"
                                  : "Common")
                 << id;
             auto& map = name == "Font" ? fonts : name == "Image" ? images : sounds;
-            EXPECT_TRUE(map.emplace(id, element.mAttributes).second);
+            EXPECT_TRUE(map.emplace(id, element.attributes).second);
         } else {
             ADD_FAILURE() << "unexpected element " << name;
         }
     }
-    EXPECT_FALSE(parser.mHasFailed) << Narrow(parser.GetErrorText());
+    EXPECT_FALSE(parser.hasFailed) << Narrow(parser.GetErrorText());
     EXPECT_TRUE(root);
     EXPECT_EQ(groups, (std::set<std::string>{"Common", "Game"}));
 

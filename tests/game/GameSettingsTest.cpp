@@ -140,15 +140,15 @@ TEST(CommonIni, AliasesOpenTheirTargets)
         "data/common.ini",
         "[common]\r\ndata\\a.png=data\\b.png\r\ndata/c.png = data/B.png\r\n[other]\r\ndata\\d.png=data\\b.png\r\n");
     ClearDirectoryCache();
-    pak->mPathAliases["DATA\\A.PNG"] = "DATA\\OLD.PNG";
+    pak->pathAliases["DATA\\A.PNG"] = "DATA\\OLD.PNG";
     LoadCommonIni();
     EXPECT_EQ(ReadMember("data/a.png"), "B");
     // A name written with slashes is stored as look-ups find it.
     EXPECT_EQ(ReadMember("DATA\\C.PNG"), "B");
     EXPECT_EQ(ReadMember("data\\d.png"), "(none)");
-    EXPECT_EQ(pak->mPathAliases.size(), 2u);
-    EXPECT_EQ(pak->mPathAliases["DATA\\A.PNG"], "DATA\\B.PNG");
-    EXPECT_EQ(pak->mPathAliases["DATA\\C.PNG"], "DATA/B.PNG");
+    EXPECT_EQ(pak->pathAliases.size(), 2u);
+    EXPECT_EQ(pak->pathAliases["DATA\\A.PNG"], "DATA\\B.PNG");
+    EXPECT_EQ(pak->pathAliases["DATA\\C.PNG"], "DATA/B.PNG");
 }
 
 TEST(CommonIni, WrittenAliasesReadBackTheSame)
@@ -157,8 +157,8 @@ TEST(CommonIni, WrittenAliasesReadBackTheSame)
     ScopedWorkingDirectory cwd(dir.Path());
     {
         ScopedPak pak;
-        pak->mPathAliases["DATA\\X.PNG"] = "DATA\\Y.PNG";
-        pak->mPathAliases["DATA\\A.JPG"] = "DATA\\B.JPG";
+        pak->pathAliases["DATA\\X.PNG"] = "DATA\\Y.PNG";
+        pak->pathAliases["DATA\\A.JPG"] = "DATA\\B.JPG";
         MakeDirectory("data");
         ASSERT_TRUE(WriteCommonIni());
         EXPECT_EQ(TempDir::ReadFile(dir / "data/common.ini"),
@@ -168,12 +168,12 @@ TEST(CommonIni, WrittenAliasesReadBackTheSame)
     }
     ScopedPak fresh;
     LoadCommonIni();
-    EXPECT_EQ(fresh->mPathAliases,
+    EXPECT_EQ(fresh->pathAliases,
               (std::map<std::string, std::string>{{"DATA\\A.JPG", "DATA\\B.JPG"}, {"DATA\\X.PNG", "DATA\\Y.PNG"}}));
     // No file: no alias, no complaint.
     ScopedPak empty;
     LoadCommonIni("data/none.ini");
-    EXPECT_TRUE(empty->mPathAliases.empty());
+    EXPECT_TRUE(empty->pathAliases.empty());
 }
 
 } // namespace

@@ -823,7 +823,7 @@ TEST_F(ImageFiles, PartnersComeFromArchiveAndDisk)
 TEST_F(ImageFiles, ReplacementNamesAreFollowed)
 {
     Write("gfx/real.png", Png(0xFF445566));
-    pak->mPathAliases[NormalizePakPath("gfx/pic.png")] = "gfx/real.png";
+    pak->pathAliases[NormalizePakPath("gfx/pic.png")] = "gfx/real.png";
     for (const char* path : {"gfx/pic.png", "gfx/pic"}) {
         auto image = ImageLib::LoadImageFile(path, true);
         ASSERT_TRUE(image) << path;

@@ -82,9 +82,9 @@ void SaveGeneration(const std::string& root, uint32_t generation)
     }
 
     PakInterface& pak = *GetSharedPakInterface();
-    pak.mPathAliases.clear();
+    pak.pathAliases.clear();
     for (uint32_t i = 0; i < 400 + generation % 300; ++i)
-        pak.mPathAliases["data\\images\\copy" + std::to_string(i) + ".png"] =
+        pak.pathAliases["data\\images\\copy" + std::to_string(i) + ".png"] =
             "DATA\\IMAGES\\ORIGINAL" + std::to_string((i * 31 + generation) % 997) + ".PNG";
     WriteCommonIni(root + "/data/common.ini");
 }

@@ -37,7 +37,7 @@ std::string_view Trim(std::string_view s)
 // i to the end of the line.
 class Words {
 public:
-    explicit Words(std::string_view line) : mLine(line)
+    explicit Words(std::string_view line) : line(line)
     {
         size_t i = 0;
         while (i < line.size()) {
@@ -48,30 +48,30 @@ public:
             const size_t start = i;
             while (i < line.size() && !IsBlank(line[i]))
                 ++i;
-            mStarts.push_back(start);
-            mWords.push_back(line.substr(start, i - start));
+            starts.push_back(start);
+            words.push_back(line.substr(start, i - start));
         }
     }
-    size_t Count() const { return mWords.size(); }
-    std::string_view operator[](size_t i) const { return mWords[i]; }
-    std::string_view Rest(size_t i) const { return i < mWords.size() ? Trim(mLine.substr(mStarts[i])) : ""; }
+    size_t Count() const { return words.size(); }
+    std::string_view operator[](size_t i) const { return words[i]; }
+    std::string_view Rest(size_t i) const { return i < words.size() ? Trim(line.substr(starts[i])) : ""; }
 
 private:
-    std::string_view mLine;
-    std::vector<size_t> mStarts;
-    std::vector<std::string_view> mWords;
+    std::string_view line;
+    std::vector<size_t> starts;
+    std::vector<std::string_view> words;
 };
 
 class Parser {
 public:
-    Parser(MovieScript& script, std::string& error) : mScript(script), mError(error) {}
+    Parser(MovieScript& script, std::string& error) : script(script), error(error) {}
 
     bool Run(std::string_view text);
 
 private:
     bool Fail(const std::string& message)
     {
-        mError = StrFormat("line %d: %s", mLine, message.c_str());
+        error = StrFormat("line %d: %s", line, message.c_str());
         return false;
     }
     bool Statement(const Words& w);
@@ -88,19 +88,19 @@ private:
     bool Real(std::string_view word, const char* what, double low, double high, double& out);
     bool Name(std::string_view word, const char* what, std::string& out);
 
-    MovieScript& mScript;
-    std::string& mError;
-    int mLine = 0;
-    bool mHaveMovie = false;
-    int mEndLine = 0;
-    std::map<std::string, size_t, std::less<>> mImageIndex;
-    std::map<std::string, size_t, std::less<>> mLayerIndex;
-    std::vector<int> mLayerLines;
-    size_t mKeyCount = 0;
+    MovieScript& script;
+    std::string& error;
+    int line = 0;
+    bool haveMovie = false;
+    int endLine = 0;
+    std::map<std::string, size_t, std::less<>> imageIndex;
+    std::map<std::string, size_t, std::less<>> layerIndex;
+    std::vector<int> layerLines;
+    size_t keyCount = 0;
     // Lines of the statements with frames, to name the line of a frame that
     // lies after the end.
-    std::vector<std::pair<int32_t, int>> mFrameLines;
-    std::map<int32_t, int> mWaitLines;
+    std::vector<std::pair<int32_t, int>> frameLines;
+    std::map<int32_t, int> waitLines;
 };
 
 bool Parser::WholeNumber(std::string_view word, const char* what, int32_t low, int32_t high, int32_t& out)
@@ -155,7 +155,7 @@ bool Parser::Name(std::string_view word, const char* what, std::string& out)
 bool Parser::Run(std::string_view text)
 {
     if (text.size() > L::kMaxFileBytes) {
-        mLine = 1;
+        line = 1;
         return Fail(StrFormat("the file is larger than %d bytes", int(L::kMaxFileBytes)));
     }
     size_t pos = 0;
@@ -163,27 +163,27 @@ bool Parser::Run(std::string_view text)
         size_t end = text.find('\n', pos);
         if (end == std::string_view::npos)
             end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
+        std::string_view lineText = text.substr(pos, end - pos);
         pos = end + 1;
-        ++mLine;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (line.size() > L::kMaxLineBytes)
+        ++line;
+        if (!lineText.empty() && lineText.back() == '\r')
+            lineText.remove_suffix(1);
+        if (lineText.size() > L::kMaxLineBytes)
             return Fail(StrFormat("the line is longer than %d characters", int(L::kMaxLineBytes)));
-        for (char c : line)
+        for (char c : lineText)
             if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F)
                 return Fail(StrFormat("control character 0x%02X in the text", int(static_cast<unsigned char>(c))));
-        line = Trim(line);
-        if (line.empty() || line.front() == '#')
+        lineText = Trim(lineText);
+        if (lineText.empty() || lineText.front() == '#')
             continue;
-        if (!Statement(Words(line)))
+        if (!Statement(Words(lineText)))
             return false;
     }
-    if (!mHaveMovie) {
-        mLine = std::max(mLine, 1);
+    if (!haveMovie) {
+        line = std::max(line, 1);
         return Fail("the file has no 'movie' statement");
     }
-    if (mEndLine == 0)
+    if (endLine == 0)
         return Fail("the movie has no 'end' statement");
     return CheckFrames();
 }
@@ -191,7 +191,7 @@ bool Parser::Run(std::string_view text)
 bool Parser::Statement(const Words& w)
 {
     const std::string_view keyword = w[0];
-    if (!mHaveMovie && keyword != "movie")
+    if (!haveMovie && keyword != "movie")
         return Fail("the file must begin with 'movie <width> <height> <frames per second>'");
     if (keyword == "movie")
         return Movie(w);
@@ -212,15 +212,15 @@ bool Parser::Statement(const Words& w)
 
 bool Parser::Movie(const Words& w)
 {
-    if (mHaveMovie)
+    if (haveMovie)
         return Fail("a second 'movie' statement");
     if (w.Count() != 4)
         return Fail("'movie' takes a width, a height and frames per second");
-    if (!WholeNumber(w[1], "the width", 1, L::kMaxStageSize, mScript.width) ||
-        !WholeNumber(w[2], "the height", 1, L::kMaxStageSize, mScript.height) ||
-        !WholeNumber(w[3], "frames per second", 1, L::kMaxFramesPerSecond, mScript.framesPerSecond))
+    if (!WholeNumber(w[1], "the width", 1, L::kMaxStageSize, script.width) ||
+        !WholeNumber(w[2], "the height", 1, L::kMaxStageSize, script.height) ||
+        !WholeNumber(w[3], "frames per second", 1, L::kMaxFramesPerSecond, script.framesPerSecond))
         return false;
-    mHaveMovie = true;
+    haveMovie = true;
     return true;
 }
 
@@ -231,17 +231,17 @@ bool Parser::Image(const Words& w)
     MovieImageRef image;
     if (!Name(w[1], "image name", image.name))
         return false;
-    if (mImageIndex.count(image.name))
+    if (imageIndex.count(image.name))
         return Fail(StrFormat("image '%s' is declared twice", image.name.c_str()));
-    if (mScript.images.size() >= L::kMaxImages)
+    if (script.images.size() >= L::kMaxImages)
         return Fail(StrFormat("more than %d images", int(L::kMaxImages)));
     const std::string_view path = w.Rest(2);
     if (path.size() > L::kMaxPathBytes)
         return Fail(StrFormat("the path is longer than %d characters", int(L::kMaxPathBytes)));
     image.path = std::string(path);
-    image.line = mLine;
-    mImageIndex.emplace(image.name, mScript.images.size());
-    mScript.images.push_back(std::move(image));
+    image.line = line;
+    imageIndex.emplace(image.name, script.images.size());
+    script.images.push_back(std::move(image));
     return true;
 }
 
@@ -252,17 +252,17 @@ bool Parser::Layer(const Words& w)
     MovieLayer layer;
     if (!Name(w[1], "layer name", layer.name))
         return false;
-    if (mLayerIndex.count(layer.name))
+    if (layerIndex.count(layer.name))
         return Fail(StrFormat("layer '%s' is declared twice", layer.name.c_str()));
-    const auto image = mImageIndex.find(w[2]);
-    if (image == mImageIndex.end())
+    const auto image = imageIndex.find(w[2]);
+    if (image == imageIndex.end())
         return Fail(StrFormat("no image named '%s'", std::string(w[2]).c_str()));
-    if (mScript.layers.size() >= L::kMaxLayers)
+    if (script.layers.size() >= L::kMaxLayers)
         return Fail(StrFormat("more than %d layers", int(L::kMaxLayers)));
     layer.image = image->second;
-    mLayerIndex.emplace(layer.name, mScript.layers.size());
-    mLayerLines.push_back(mLine);
-    mScript.layers.push_back(std::move(layer));
+    layerIndex.emplace(layer.name, script.layers.size());
+    layerLines.push_back(line);
+    script.layers.push_back(std::move(layer));
     return true;
 }
 
@@ -273,14 +273,14 @@ bool Parser::Key(const Words& w)
     int32_t frame = 0;
     if (!WholeNumber(w[1], "the frame", 0, L::kMaxFrame, frame))
         return false;
-    const auto found = mLayerIndex.find(w[2]);
-    if (found == mLayerIndex.end())
+    const auto found = layerIndex.find(w[2]);
+    if (found == layerIndex.end())
         return Fail(StrFormat("no layer named '%s'", std::string(w[2]).c_str()));
-    MovieLayer& layer = mScript.layers[found->second];
+    MovieLayer& layer = script.layers[found->second];
     if (!layer.keys.empty() && frame <= layer.keys.back().frame)
         return Fail(StrFormat("key at frame %d of layer '%s' is not after its key at frame %d", frame,
                               layer.name.c_str(), layer.keys.back().frame));
-    if (mKeyCount >= L::kMaxKeys)
+    if (keyCount >= L::kMaxKeys)
         return Fail(StrFormat("more than %d keys", int(L::kMaxKeys)));
     // Unnamed properties keep the values of the layer's previous key.
     MovieKey key = layer.keys.empty() ? MovieKey() : layer.keys.back();
@@ -307,8 +307,8 @@ bool Parser::Key(const Words& w)
             return false;
     }
     layer.keys.push_back(key);
-    ++mKeyCount;
-    mFrameLines.emplace_back(frame, mLine);
+    ++keyCount;
+    frameLines.emplace_back(frame, line);
     return true;
 }
 
@@ -324,12 +324,12 @@ bool Parser::Command(const Words& w)
     const std::string_view argument = w.Rest(3);
     if (argument.size() > L::kMaxTextBytes)
         return Fail(StrFormat("the argument is longer than %d characters", int(L::kMaxTextBytes)));
-    if (mScript.commands.size() >= L::kMaxCommands)
+    if (script.commands.size() >= L::kMaxCommands)
         return Fail(StrFormat("more than %d commands", int(L::kMaxCommands)));
     command.command = std::string(w[2]);
     command.argument = std::string(argument);
-    mScript.commands.push_back(std::move(command));
-    mFrameLines.emplace_back(mScript.commands.back().frame, mLine);
+    script.commands.push_back(std::move(command));
+    frameLines.emplace_back(script.commands.back().frame, line);
     return true;
 }
 
@@ -342,27 +342,27 @@ bool Parser::Wait(const Words& w)
         return false;
     if (w[3].size() > L::kMaxTextBytes)
         return Fail(StrFormat("the value is longer than %d characters", int(L::kMaxTextBytes)));
-    const auto earlier = mWaitLines.find(wait.frame);
-    if (earlier != mWaitLines.end())
+    const auto earlier = waitLines.find(wait.frame);
+    if (earlier != waitLines.end())
         return Fail(StrFormat("a second wait at frame %d (the first is on line %d)", wait.frame, earlier->second));
-    if (mScript.waits.size() >= L::kMaxWaits)
+    if (script.waits.size() >= L::kMaxWaits)
         return Fail(StrFormat("more than %d waits", int(L::kMaxWaits)));
     wait.value = std::string(w[3]);
-    mWaitLines.emplace(wait.frame, mLine);
-    mFrameLines.emplace_back(wait.frame, mLine);
-    mScript.waits.push_back(std::move(wait));
+    waitLines.emplace(wait.frame, line);
+    frameLines.emplace_back(wait.frame, line);
+    script.waits.push_back(std::move(wait));
     return true;
 }
 
 bool Parser::End(const Words& w)
 {
-    if (mEndLine != 0)
-        return Fail(StrFormat("a second 'end' statement (the first is on line %d)", mEndLine));
+    if (endLine != 0)
+        return Fail(StrFormat("a second 'end' statement (the first is on line %d)", endLine));
     if (w.Count() != 2)
         return Fail("'end' takes the number of the last frame");
-    if (!WholeNumber(w[1], "the end frame", 0, L::kMaxFrame, mScript.endFrame))
+    if (!WholeNumber(w[1], "the end frame", 0, L::kMaxFrame, script.endFrame))
         return false;
-    mEndLine = mLine;
+    endLine = line;
     return true;
 }
 
@@ -370,24 +370,24 @@ bool Parser::End(const Words& w)
 // every layer keyed; then commands and waits in frame order.
 bool Parser::CheckFrames()
 {
-    for (const auto& [frame, line] : mFrameLines)
-        if (frame > mScript.endFrame) {
-            mLine = line;
-            return Fail(StrFormat("frame %d is after the end frame %d", frame, mScript.endFrame));
+    for (const auto& [frame, frameLine] : frameLines)
+        if (frame > script.endFrame) {
+            line = frameLine;
+            return Fail(StrFormat("frame %d is after the end frame %d", frame, script.endFrame));
         }
-    const auto last = mWaitLines.find(mScript.endFrame);
-    if (last != mWaitLines.end()) {
-        mLine = last->second;
+    const auto last = waitLines.find(script.endFrame);
+    if (last != waitLines.end()) {
+        line = last->second;
         return Fail("a wait on the end frame");
     }
-    for (size_t i = 0; i < mScript.layers.size(); ++i)
-        if (mScript.layers[i].keys.empty()) {
-            mLine = mLayerLines[i];
-            return Fail(StrFormat("layer '%s' has no keys", mScript.layers[i].name.c_str()));
+    for (size_t i = 0; i < script.layers.size(); ++i)
+        if (script.layers[i].keys.empty()) {
+            line = layerLines[i];
+            return Fail(StrFormat("layer '%s' has no keys", script.layers[i].name.c_str()));
         }
-    std::stable_sort(mScript.commands.begin(), mScript.commands.end(),
+    std::stable_sort(script.commands.begin(), script.commands.end(),
                      [](const MovieCommand& a, const MovieCommand& b) { return a.frame < b.frame; });
-    std::sort(mScript.waits.begin(), mScript.waits.end(),
+    std::sort(script.waits.begin(), script.waits.end(),
               [](const MovieWait& a, const MovieWait& b) { return a.frame < b.frame; });
     return true;
 }

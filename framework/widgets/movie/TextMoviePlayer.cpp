@@ -76,69 +76,69 @@ std::unique_ptr<MoviePlayer> CreateMoviePlayer()
 
 void TextMoviePlayer::Unload()
 {
-    mScript.reset();
-    mImages.clear();
-    mStates.clear();
-    mVariables.clear();
-    mPending.clear();
-    mFrame = -1;
-    mNextCommand = 0;
-    mNextWait = 0;
-    mTicks = 0;
-    mSpeed = 1;
-    mPlaying = false;
-    mWaiting = false;
-    mWaitVariable.clear();
-    mWaitValue.clear();
+    script.reset();
+    images.clear();
+    states.clear();
+    variables.clear();
+    pending.clear();
+    frame = -1;
+    nextCommand = 0;
+    nextWait = 0;
+    ticks = 0;
+    speed = 1;
+    playing = false;
+    waiting = false;
+    waitVariable.clear();
+    waitValue.clear();
 }
 
 bool TextMoviePlayer::LoadMovie(const std::string& path)
 {
     Unload();
-    ++mGeneration;
-    if (mSite)
-        mSite->InvalidateMovieRect(nullptr);
+    ++generation;
+    if (site)
+        site->InvalidateMovieRect(nullptr);
 
     std::string text;
     std::string error;
-    auto script = std::make_unique<MovieScript>();
-    if (!ReadMovieFile(path, text, error) || !ParseMovieScript(text, *script, error)) {
+    auto loaded = std::make_unique<MovieScript>();
+    if (!ReadMovieFile(path, text, error) || !ParseMovieScript(text, *loaded, error)) {
         QUIB_LOG_ERROR("Movie %s: %s", path.c_str(), error.c_str());
         return false;
     }
     ImageRegistry* registry = DefaultImageRegistry();
-    std::vector<std::unique_ptr<DDImage>> images;
-    for (const MovieImageRef& ref : script->images) {
+    std::vector<std::unique_ptr<DDImage>> loadedImages;
+    for (const MovieImageRef& ref : loaded->images) {
         std::unique_ptr<DDImage> image = registry ? registry->CreateImage(ref.path, true) : nullptr;
         if (!image || !image->Pixels()) {
             QUIB_LOG_ERROR("Movie %s: line %d: image '%s' cannot be loaded from '%s'", path.c_str(), ref.line,
                            ref.name.c_str(), ref.path.c_str());
             return false;
         }
-        images.push_back(std::move(image));
+        loadedImages.push_back(std::move(image));
     }
-    mScript = std::move(script);
-    mImages = std::move(images);
-    mStates.assign(mScript->layers.size(), LayerState());
+    script = std::move(loaded);
+    images = std::move(loadedImages);
+    states.assign(script->layers.size(), LayerState());
     return true;
 }
 
 bool TextMoviePlayer::Play()
 {
-    if (!mScript)
+    if (!script)
         return false;
-    if (mFrame >= mScript->endFrame)
+    if (frame >= script->endFrame)
         return true; // over: it stays on its last frame
-    mPlaying = true;
-    if (mFrame < 0)
+    playing = true;
+    if (frame < 0)
         EnterFrame(0);
     return true;
 }
 
 std::string TextMoviePlayer::GetVariable(const std::string& name) const
 {
-    const auto it = mVariables.find(name);
-    return it == mVariables.end() ? std::string() : it->second;
+    const auto it = variables.find(name);
+    return it == variables.end() ? std::string() : it->second;
 }
 
 void TextMoviePlayer::SetVariable(const std::string& name, const std::string& value)
@@ -147,18 +147,18 @@ void TextMoviePlayer::SetVariable(const std::string& name, const std::string& va
         return;
     if (name == "_root.speed") {
         if (value == "fast")
-            mSpeed = kFastSpeed;
+            speed = kFastSpeed;
         else if (value == "normal")
-            mSpeed = 1;
+            speed = 1;
     }
-    const auto it = mVariables.find(name);
-    if (it != mVariables.end())
+    const auto it = variables.find(name);
+    if (it != variables.end())
         it->second = value;
-    else if (mVariables.size() < kMaxVariables)
-        mVariables.emplace(name, value);
-    if (mWaiting && name == mWaitVariable && value == mWaitValue) {
-        mWaiting = false;
-        mTicks = 0;
+    else if (variables.size() < kMaxVariables)
+        variables.emplace(name, value);
+    if (waiting && name == waitVariable && value == waitValue) {
+        waiting = false;
+        ticks = 0;
     }
 }
 
@@ -187,7 +187,7 @@ TextMoviePlayer::LayerState TextMoviePlayer::StateAt(const MovieLayer& layer, in
         v.alpha = from.alpha + (next->alpha - from.alpha) * t;
         v.scale = from.scale + (next->scale - from.scale) * t;
     }
-    const DDImage& image = *mImages[layer.image];
+    const DDImage& image = *images[layer.image];
     LayerState s;
     s.alpha = static_cast<uint32_t>(std::clamp<int64_t>(RoundToInt(v.alpha * 255), 0, 255));
     s.width = RoundToInt(image.width * v.scale);
@@ -200,15 +200,15 @@ TextMoviePlayer::LayerState TextMoviePlayer::StateAt(const MovieLayer& layer, in
     return s;
 }
 
-void TextMoviePlayer::EnterFrame(int32_t frame)
+void TextMoviePlayer::EnterFrame(int32_t number)
 {
-    const MovieScript& script = *mScript;
-    mFrame = frame;
+    const MovieScript& movie = *script;
+    frame = number;
 
     Span changed{0, 0, 0, 0};
-    for (size_t i = 0; i < script.layers.size(); ++i) {
-        const LayerState s = StateAt(script.layers[i], frame);
-        LayerState& old = mStates[i];
+    for (size_t i = 0; i < movie.layers.size(); ++i) {
+        const LayerState s = StateAt(movie.layers[i], number);
+        LayerState& old = states[i];
         if (s == old)
             continue;
         if (old.visible)
@@ -217,73 +217,73 @@ void TextMoviePlayer::EnterFrame(int32_t frame)
             changed = changed.Unite({s.x, s.y, s.x + s.width, s.y + s.height});
         old = s;
     }
-    changed = changed.Cut({0, 0, script.width, script.height});
-    if (!changed.Empty() && mSite) {
+    changed = changed.Cut({0, 0, movie.width, movie.height});
+    if (!changed.Empty() && site) {
         MovieRect rect{int32_t(changed.x0), int32_t(changed.y0), int32_t(changed.x1 - changed.x0),
                        int32_t(changed.y1 - changed.y0)};
-        mSite->InvalidateMovieRect(&rect);
+        site->InvalidateMovieRect(&rect);
     }
 
     // The wait clears its variable before the frame's commands go out, so
     // only a value set from now on lets the movie go on.
-    while (mNextWait < script.waits.size() && script.waits[mNextWait].frame < frame)
-        ++mNextWait;
-    if (mNextWait < script.waits.size() && script.waits[mNextWait].frame == frame) {
-        const MovieWait& wait = script.waits[mNextWait];
-        mVariables[wait.variable].clear();
-        mWaitVariable = wait.variable;
-        mWaitValue = wait.value;
-        mWaiting = true;
+    while (nextWait < movie.waits.size() && movie.waits[nextWait].frame < number)
+        ++nextWait;
+    if (nextWait < movie.waits.size() && movie.waits[nextWait].frame == number) {
+        const MovieWait& wait = movie.waits[nextWait];
+        variables[wait.variable].clear();
+        waitVariable = wait.variable;
+        waitValue = wait.value;
+        waiting = true;
     }
-    for (; mNextCommand < script.commands.size() && script.commands[mNextCommand].frame <= frame; ++mNextCommand) {
-        const MovieCommand& command = script.commands[mNextCommand];
-        if (command.frame == frame)
-            mPending.emplace_back(command.command, command.argument);
+    for (; nextCommand < movie.commands.size() && movie.commands[nextCommand].frame <= number; ++nextCommand) {
+        const MovieCommand& command = movie.commands[nextCommand];
+        if (command.frame == number)
+            pending.emplace_back(command.command, command.argument);
     }
-    if (frame >= script.endFrame)
-        mPlaying = false;
+    if (number >= movie.endFrame)
+        playing = false;
 }
 
 void TextMoviePlayer::Advance(uint32_t milliseconds)
 {
-    if (mScript && mPlaying && !mWaiting && mFrame >= 0) {
+    if (script && playing && !waiting && frame >= 0) {
         const uint64_t ms = std::min(milliseconds, kMaxAdvanceMs);
-        mTicks += ms * uint64_t(mSpeed) * uint64_t(mScript->framesPerSecond);
-        while (mTicks >= 1000 && mPlaying && !mWaiting) {
-            mTicks -= 1000;
-            EnterFrame(mFrame + 1);
+        ticks += ms * uint64_t(speed) * uint64_t(script->framesPerSecond);
+        while (ticks >= 1000 && playing && !waiting) {
+            ticks -= 1000;
+            EnterFrame(frame + 1);
         }
-        if (mWaiting || !mPlaying)
-            mTicks = 0;
+        if (waiting || !playing)
+            ticks = 0;
     }
 
     // Report what the frames shown so far asked for. A listener may load
     // another movie meanwhile: what is left of the old one is dropped.
-    if (mPending.empty())
+    if (pending.empty())
         return;
     std::vector<std::pair<std::string, std::string>> events;
-    events.swap(mPending);
-    const uint64_t generation = mGeneration;
+    events.swap(pending);
+    const uint64_t started = generation;
     for (const auto& [command, argument] : events) {
-        if (mGeneration != generation)
+        if (generation != started)
             break;
-        if (mSink)
-            mSink->OnMovieCommand(command, argument);
+        if (sink)
+            sink->OnMovieCommand(command, argument);
     }
 }
 
 void TextMoviePlayer::Draw(const MovieSurface& surface, const MovieRect& clip)
 {
-    if (!mScript || mFrame < 0 || !surface.pixels || surface.width <= 0 || surface.height <= 0)
+    if (!script || frame < 0 || !surface.pixels || surface.width <= 0 || surface.height <= 0)
         return;
     const Span area = Span{clip.x, clip.y, int64_t(clip.x) + clip.width, int64_t(clip.y) + clip.height}
                           .Cut({0, 0, surface.width, surface.height})
-                          .Cut({0, 0, mScript->width, mScript->height});
+                          .Cut({0, 0, script->width, script->height});
     if (area.Empty())
         return;
     const MovieRect cut{int32_t(area.x0), int32_t(area.y0), int32_t(area.x1 - area.x0), int32_t(area.y1 - area.y0)};
-    for (size_t i = 0; i < mStates.size(); ++i)
-        if (mStates[i].visible)
+    for (size_t i = 0; i < states.size(); ++i)
+        if (states[i].visible)
             DrawLayer(surface, cut, i);
 }
 
@@ -291,8 +291,8 @@ void TextMoviePlayer::Draw(const MovieSurface& surface, const MovieRect& clip)
 // composited over the surface with the software blits' weights.
 void TextMoviePlayer::DrawLayer(const MovieSurface& surface, const MovieRect& clip, size_t layer)
 {
-    const LayerState& s = mStates[layer];
-    DDImage& image = *mImages[mScript->layers[layer].image];
+    const LayerState& s = states[layer];
+    DDImage& image = *images[script->layers[layer].image];
     const uint32_t* src = image.Pixels();
     const int64_t sw = image.width;
     const int64_t sh = image.height;
@@ -309,10 +309,10 @@ void TextMoviePlayer::DrawLayer(const MovieSurface& surface, const MovieRect& cl
         return static_cast<int32_t>((static_cast<unsigned __int128>(2 * d + 1) * uint64_t(source)) /
                                     uint64_t(2 * dest));
     };
-    const size_t columns = size_t(area.x1 - area.x0);
-    mColumns.resize(columns);
-    for (size_t j = 0; j < columns; ++j)
-        mColumns[j] = sample(area.x0 + int64_t(j) - s.x, sw, s.width);
+    const size_t width = size_t(area.x1 - area.x0);
+    columns.resize(width);
+    for (size_t j = 0; j < width; ++j)
+        columns[j] = sample(area.x0 + int64_t(j) - s.x, sw, s.width);
     uint8_t alphaOf[256];
     for (uint32_t a = 0; a < 256; ++a)
         alphaOf[a] = static_cast<uint8_t>(a * s.alpha / 255);
@@ -320,8 +320,8 @@ void TextMoviePlayer::DrawLayer(const MovieSurface& surface, const MovieRect& cl
     for (int64_t y = area.y0; y < area.y1; ++y) {
         const uint32_t* row = src + int64_t(sample(y - s.y, sh, s.height)) * sw;
         uint32_t* dst = surface.pixels + y * surface.pitch + area.x0;
-        for (size_t j = 0; j < columns; ++j) {
-            const uint32_t p = row[mColumns[j]];
+        for (size_t j = 0; j < width; ++j) {
+            const uint32_t p = row[columns[j]];
             const uint32_t a = alphaOf[p >> 24];
             if (a == 0)
                 continue;

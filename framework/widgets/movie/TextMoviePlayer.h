@@ -29,12 +29,12 @@ public:
     TextMoviePlayer();
     ~TextMoviePlayer() override;
 
-    void SetSite(MovieSite* site) override { mSite = site; }
-    void SetEventSink(MovieEventSink* sink) override { mSink = sink; }
+    void SetSite(MovieSite* value) override { site = value; }
+    void SetEventSink(MovieEventSink* value) override { sink = value; }
     bool LoadMovie(const std::string& path) override;
     bool Play() override;
-    void Stop() override { mPlaying = false; }
-    bool IsPlaying() const override { return mPlaying; }
+    void Stop() override { playing = false; }
+    bool IsPlaying() const override { return playing; }
     void SetVariable(const std::string& name, const std::string& value) override;
     void MouseMessage(int message, int x, int y, int keyFlags) override;
     MovieCursor Cursor() const override { return MovieCursor::Arrow; }
@@ -42,9 +42,9 @@ public:
     void Draw(const MovieSurface& surface, const MovieRect& clip) override;
 
     // The frame shown, -1 before the first.
-    int32_t CurrentFrame() const { return mFrame; }
+    int32_t CurrentFrame() const { return frame; }
     // Held on a frame until a variable has a value.
-    bool IsWaiting() const { return mWaiting; }
+    bool IsWaiting() const { return waiting; }
     // A variable's value; empty when it is not set.
     std::string GetVariable(const std::string& name) const;
 
@@ -66,24 +66,24 @@ private:
     void EnterFrame(int32_t frame);
     void DrawLayer(const MovieSurface& surface, const MovieRect& clip, size_t layer);
 
-    MovieSite* mSite = nullptr;
-    MovieEventSink* mSink = nullptr;
-    std::unique_ptr<MovieScript> mScript;
-    std::vector<std::unique_ptr<DDImage>> mImages;
-    std::vector<LayerState> mStates;
-    std::map<std::string, std::string, std::less<>> mVariables;
-    std::vector<std::pair<std::string, std::string>> mPending; // commands not yet reported
-    std::vector<int32_t> mColumns;                             // source column per drawn column
-    uint64_t mGeneration = 0;                                  // counts loads: events of an older movie are dropped
-    int32_t mFrame = -1;
-    size_t mNextCommand = 0;
-    size_t mNextWait = 0;
-    uint64_t mTicks = 0; // milliseconds x speed x frames per second since the frame began
-    int mSpeed = 1;
-    bool mPlaying = false;
-    bool mWaiting = false;
-    std::string mWaitVariable;
-    std::string mWaitValue;
+    MovieSite* site = nullptr;
+    MovieEventSink* sink = nullptr;
+    std::unique_ptr<MovieScript> script;
+    std::vector<std::unique_ptr<DDImage>> images;
+    std::vector<LayerState> states;
+    std::map<std::string, std::string, std::less<>> variables;
+    std::vector<std::pair<std::string, std::string>> pending; // commands not yet reported
+    std::vector<int32_t> columns;                             // source column per drawn column
+    uint64_t generation = 0;                                  // counts loads: events of an older movie are dropped
+    int32_t frame = -1;
+    size_t nextCommand = 0;
+    size_t nextWait = 0;
+    uint64_t ticks = 0; // milliseconds x speed x frames per second since the frame began
+    int speed = 1;
+    bool playing = false;
+    bool waiting = false;
+    std::string waitVariable;
+    std::string waitValue;
 };
 
 // The player the movie widget uses.

@@ -129,8 +129,8 @@ std::vector<const IniDataKey*> KeysOfElement(IniData& layers, const std::string&
 {
     std::vector<const IniDataKey*> keys;
     if (IniDataSection* section = layers.GetCurrentSection())
-        for (const IniDataKey& key : section->mKeys)
-            if (KeyOfElement(key.mName, elementName))
+        for (const IniDataKey& key : section->keys)
+            if (KeyOfElement(key.name, elementName))
                 keys.push_back(&key);
     return keys;
 }
@@ -153,7 +153,7 @@ TPaintElement::TPaintElement(const std::string& elementName, const std::string& 
         isEffect = true;
     for (const IniDataKey* keyOfElement : keys) {
         const IniDataKey& key = *keyOfElement;
-        const std::string value = key.mValues.empty() ? std::string() : key.mValues.front();
+        const std::string value = key.values.empty() ? std::string() : key.values.front();
         // A short line: what is missing is 0, the opacity full and z
         // that of the frame before.
         int v[7] = {0, 0, 0, 0, 0, 255, z};
@@ -164,7 +164,7 @@ TPaintElement::TPaintElement(const std::string& elementName, const std::string& 
         auto sprite = std::make_unique<ElementSprite>();
         sprite->x = float(v[0]) + 0.5f;
         sprite->y = float(v[1]) + 0.5f;
-        const std::string path = folder + key.mName;
+        const std::string path = folder + key.name;
         if (loadImagesNow) {
             std::unique_ptr<DDImage> image = CreateElementImage(path);
             if (!image)
@@ -174,8 +174,8 @@ TPaintElement::TPaintElement(const std::string& elementName, const std::string& 
             ElementImageQueue::Add(path, sprite.get());
         }
         frames.push_back({path, std::move(sprite)});
-        if (!particles && EndsWith(key.mName, "_effect") && key.mName.size() >= 8) {
-            std::string effect = key.mName.substr(0, key.mName.size() - 8);
+        if (!particles && EndsWith(key.name, "_effect") && key.name.size() >= 8) {
+            std::string effect = key.name.substr(0, key.name.size() - 8);
             const size_t slash = effect.rfind('/');
             if (slash != std::string::npos)
                 effect = effect.substr(slash + 1);
@@ -189,9 +189,9 @@ TPaintElement::TPaintElement(const std::string& elementName, const std::string& 
     }
     if (IniDataSection* section = picIni.GetCurrentSection()) {
         IniData::SelectKey(section, name);
-        if (section->mCurrentKey && section->mCurrentKey->mName == name) {
-            IniDataKey* key = section->mCurrentKey;
-            const std::string list = key->mValues.empty() ? std::string() : key->mValues.front();
+        if (section->currentKey && section->currentKey->name == name) {
+            IniDataKey* key = section->currentKey;
+            const std::string list = key->values.empty() ? std::string() : key->values.front();
             size_t start = 0;
             while (start <= list.size()) {
                 size_t slash = list.find('/', start);
@@ -201,7 +201,7 @@ TPaintElement::TPaintElement(const std::string& elementName, const std::string& 
                     names.push_back(list.substr(start, slash - start));
                 start = slash + 1;
             }
-            key->mCursor = 1;
+            key->cursor = 1;
             period = IniData::NextFloat(section, std::string(), period);
             mode = IniData::NextInt(section, std::string(), mode);
             // Written as "%.2f": read back as a number with its fraction.
@@ -411,7 +411,7 @@ void TPaintElement::WritePicEntry(IniData& picIni) const
     std::string lowerName = name;
     std::transform(lowerName.begin(), lowerName.end(), lowerName.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
-    picIni.Parse("[" + section->mName + "]\n" + lowerName + " = " + joined + numbers + "\n");
+    picIni.Parse("[" + section->name + "]\n" + lowerName + " = " + joined + numbers + "\n");
 }
 
 // ---- TPicture -------------------------------------------------------------------
@@ -454,15 +454,15 @@ std::unordered_map<std::string, std::vector<const IniDataKey*>> KeysByElement(co
     std::unordered_map<std::string, std::vector<const IniDataKey*>> byElement;
     if (!section)
         return byElement;
-    for (const IniDataKey& key : section->mKeys) {
-        byElement[key.mName].push_back(&key);
-        const size_t first = key.mName.find('/');
+    for (const IniDataKey& key : section->keys) {
+        byElement[key.name].push_back(&key);
+        const size_t first = key.name.find('/');
         if (first == std::string::npos)
             continue;
-        byElement[key.mName.substr(0, first)].push_back(&key);
-        const size_t second = key.mName.find('/', first + 1);
+        byElement[key.name.substr(0, first)].push_back(&key);
+        const size_t second = key.name.find('/', first + 1);
         if (second != std::string::npos)
-            byElement[key.mName.substr(0, second)].push_back(&key);
+            byElement[key.name.substr(0, second)].push_back(&key);
     }
     return byElement;
 }
@@ -618,9 +618,9 @@ void TPicture::LoadLayers(bool loadImagesNow)
     const std::unordered_set<std::string> objectSet(objectKeys.begin(), objectKeys.end());
     picIni.SelectSection(section);
     if (IniDataSection* picSection = picIni.GetCurrentSection()) {
-        for (const IniDataKey& key : picSection->mKeys)
-            if (key.mValues.size() < 4)
-                incomplete.push_back(key.mName);
+        for (const IniDataKey& key : picSection->keys)
+            if (key.values.size() < 4)
+                incomplete.push_back(key.name);
     }
     const auto keysByElement = KeysByElement(layersIni.SelectSection(section));
     std::unordered_set<std::string> made[3];
