@@ -290,13 +290,13 @@ TEST_F(AppServices, ScreenshotsAreNumberedPngFilesOfTheDrawnScreen)
 class ScriptedDisplay : public DDInterface {
 public:
     ScriptedDisplay(QuibAppBase* owner, int windowedResult, int fullResult, int result3D)
-        : DDInterface(owner), mWindowed(windowedResult), mFull(fullResult), m3D(result3D)
+        : DDInterface(owner), windowedResult(windowedResult), fullResult(fullResult), result3D(result3D)
     {
     }
     int Init(Window* target, bool inWindow) override
     {
         ++inits;
-        const int result = is3D ? m3D : inWindow ? mWindowed : mFull;
+        const int result = is3D ? result3D : inWindow ? windowedResult : fullResult;
         if (result != RESULT_OK) {
             Cleanup();
             errorText = "Scripted: failure";
@@ -307,7 +307,7 @@ public:
     int inits = 0;
 
 private:
-    int mWindowed, mFull, m3D;
+    int windowedResult, fullResult, result3D;
 };
 
 TEST(AppDisplayFallbacks, DisplayFailuresFallBackOrEndWithTheirMessage)

@@ -31,15 +31,15 @@ using namespace Testing;
 // them after the device is gone.
 class CountingDevice : public RecordingDevice3D {
 public:
-    CountingDevice(const DeviceCaps& caps, int* draws) : RecordingDevice3D(caps), draws_(draws) {}
+    CountingDevice(const DeviceCaps& caps, int* draws) : RecordingDevice3D(caps), drawCounter(draws) {}
     HRESULT DrawPrimitive(PrimitiveType type, const DeviceVertex* v, uint32_t count) override
     {
-        ++*draws_;
+        ++*drawCounter;
         return RecordingDevice3D::DrawPrimitive(type, v, count);
     }
 
 private:
-    int* draws_;
+    int* drawCounter;
 };
 
 // The software device behind an adapter whose identity, memory and device

@@ -435,25 +435,25 @@ TEST(Display3D, AFailedPresentReportsAndLeavesThreeDMode)
 class FakeTester : public DisplayTester {
 public:
     FakeTester(std::string failure, std::string warn, bool fresh, int* runs)
-        : mFailure(std::move(failure)), mWarning(std::move(warn)), mFresh(fresh), mRuns(runs)
+        : failureToGive(std::move(failure)), warningToGive(std::move(warn)), fresh(fresh), runs(runs)
     {
     }
     void RunWithCache(DDInterface& display, Window* window) override
     {
         EXPECT_NE(display.GetPresenter(), nullptr);
         EXPECT_NE(window, nullptr);
-        failureReason = mFailure;
-        warning = mWarning;
-        freshResult = mFresh;
+        failureReason = failureToGive;
+        warning = warningToGive;
+        freshResult = fresh;
         limits = {minVideoMemoryMB, recVideoMemoryMB};
-        ++*mRuns;
+        ++*runs;
     }
     std::pair<uint32_t, uint32_t> limits;
 
 private:
-    std::string mFailure, mWarning;
-    bool mFresh;
-    int* mRuns;
+    std::string failureToGive, warningToGive;
+    bool fresh;
+    int* runs;
 };
 
 TEST(DisplayCapabilityTest, DecidesTheThreeDMode)

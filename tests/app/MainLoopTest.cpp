@@ -162,7 +162,7 @@ TEST_F(MainLoop, AfterLoadingAtMostNineUpdatesRunBackToBack)
 class PacedDisplay : public DDInterface {
 public:
     PacedDisplay(QuibAppBase* owner, FakeClock& clock, uint32_t presentUs = 16667)
-        : DDInterface(owner), mClock(clock), mPresentUs(presentUs)
+        : DDInterface(owner), clock(clock), presentUs(presentUs)
     {
     }
     int Init(Window* target, bool inWindow) override
@@ -177,13 +177,13 @@ public:
     }
     bool Redraw(const Rect* clip) override
     {
-        mClock.AdvanceMicroseconds(mPresentUs);
+        clock.AdvanceMicroseconds(presentUs);
         return DDInterface::Redraw(clip);
     }
 
 private:
-    FakeClock& mClock;
-    uint32_t mPresentUs;
+    FakeClock& clock;
+    uint32_t presentUs;
 };
 
 TEST(MainLoopSmooth, RefreshPacedUpdatesRunFiveForThreePresentsAt60Hz)

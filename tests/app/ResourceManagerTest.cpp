@@ -87,13 +87,13 @@ protected:
 TEST_F(ResourceManagerTest, ReadsTheFixtureManifestWithEveryKindOfRecord)
 {
     ASSERT_TRUE(ParseFixture()) << manager->GetErrorText();
-    std::vector<std::string> images, fonts, sounds_;
+    std::vector<std::string> images, fonts, soundRecords;
     for (auto& [id, res] : manager->imageMap)
         images.push_back(id + "=" + res->path + "@" + res->group);
     for (auto& [id, res] : manager->fontMap)
         fonts.push_back(id + "=" + res->path);
     for (auto& [id, res] : manager->soundMap)
-        sounds_.push_back(id + "=" + res->path + "@" + res->group);
+        soundRecords.push_back(id + "=" + res->path + "@" + res->group);
     EXPECT_EQ(images,
               (std::vector<std::string>{"IMAGE_BLANK=!blank@Common", "IMAGE_CELS=images/cels.png@Common",
                                         "IMAGE_GRIDDED=images/cels.png@Common",
@@ -101,7 +101,7 @@ TEST_F(ResourceManagerTest, ReadsTheFixtureManifestWithEveryKindOfRecord)
                                         "IMAGE_plain=images/plain.png@Common"}));
     EXPECT_EQ(fonts, (std::vector<std::string>{"FONT_SYSTEM=Tahoma", "FONT_TINY=fonts/tiny.fnt",
                                                "FONT_TINY_COPY=!ref:FONT_TINY"}));
-    EXPECT_EQ(sounds_, (std::vector<std::string>{"SOUND_BEEP=sounds/beep@Game"}));
+    EXPECT_EQ(soundRecords, (std::vector<std::string>{"SOUND_BEEP=sounds/beep@Game"}));
     EXPECT_EQ(manager->groups["Common"].size(), 9u);
     EXPECT_EQ(manager->groups["Game"].size(), 1u);
 

@@ -14,18 +14,18 @@ namespace {
 // Records updates; the test decides what each update does.
 class Recorder : public Process {
 public:
-    Recorder(std::string name, std::vector<std::string>& log) : mName(std::move(name)), mLog(log) {}
-    ~Recorder() override { mLog.push_back("~" + mName); }
+    Recorder(std::string name, std::vector<std::string>& log) : name(std::move(name)), log(log) {}
+    ~Recorder() override { log.push_back("~" + name); }
     bool Update(float, float) override
     {
-        mLog.push_back(mName);
+        log.push_back(name);
         return onUpdate ? onUpdate() : true;
     }
     std::function<bool()> onUpdate;
 
 private:
-    std::string mName;
-    std::vector<std::string>& mLog;
+    std::string name;
+    std::vector<std::string>& log;
 };
 
 class ProcessTest : public ::testing::Test {

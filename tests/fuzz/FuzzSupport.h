@@ -55,27 +55,27 @@ inline void Quiet()
 // digit, which some readers take for a line number.
 class MemoryFile {
 public:
-    explicit MemoryFile(const char* label) : mFd(memfd_create(label, MFD_CLOEXEC))
+    explicit MemoryFile(const char* label) : fd(memfd_create(label, MFD_CLOEXEC))
     {
-        if (mFd < 0)
+        if (fd < 0)
             Fail("memfd_create");
-        mPath = "/proc/self/fd/" + std::to_string(mFd) + "/.";
+        path = "/proc/self/fd/" + std::to_string(fd) + "/.";
     }
     MemoryFile(const MemoryFile&) = delete;
     MemoryFile& operator=(const MemoryFile&) = delete;
-    ~MemoryFile() { close(mFd); }
+    ~MemoryFile() { close(fd); }
 
     const std::string& Write(std::string_view bytes)
     {
-        if (ftruncate(mFd, 0) != 0 || pwrite(mFd, bytes.data(), bytes.size(), 0) != ssize_t(bytes.size()))
+        if (ftruncate(fd, 0) != 0 || pwrite(fd, bytes.data(), bytes.size(), 0) != ssize_t(bytes.size()))
             Fail("memory file write");
-        return mPath;
+        return path;
     }
-    const std::string& Path() const { return mPath; }
+    const std::string& Path() const { return path; }
 
 private:
-    int mFd;
-    std::string mPath;
+    int fd;
+    std::string path;
 };
 
 // A real folder of this process, for readers that list folders or write
@@ -88,56 +88,56 @@ public:
                                                                         : "/tmp/quib-fuzz-XXXXXX";
         if (!mkdtemp(pattern.data()))
             Fail("mkdtemp");
-        mPath = pattern;
+        path = pattern;
     }
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
     ~ScratchFolder()
     {
         std::error_code ignored;
-        std::filesystem::remove_all(mPath, ignored);
+        std::filesystem::remove_all(path, ignored);
     }
 
-    const std::string& Path() const { return mPath; }
+    const std::string& Path() const { return path; }
     // Empties the folder.
     void Clear() const
     {
         std::error_code ignored;
-        for (const auto& entry : std::filesystem::directory_iterator(mPath, ignored))
+        for (const auto& entry : std::filesystem::directory_iterator(path, ignored))
             std::filesystem::remove_all(entry.path(), ignored);
     }
     // Writes a file of the folder (its folders must exist).
     void Write(const std::string& name, std::string_view bytes) const
     {
-        FILE* file = std::fopen((mPath + "/" + name).c_str(), "wb");
+        FILE* file = std::fopen((path + "/" + name).c_str(), "wb");
         if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
             Fail("scratch file write");
         std::fclose(file);
     }
 
 private:
-    std::string mPath;
+    std::string path;
 };
 
 // A pak interface published for one run, holding the given members.
 class FuzzPak {
 public:
-    explicit FuzzPak(const std::vector<PakMember>& members) : mOld(SetSharedPakInterface(&mPak))
+    explicit FuzzPak(const std::vector<PakMember>& members) : old(SetSharedPakInterface(&pak))
     {
         static MemoryFile archive("quib-fuzz-pak");
         const std::string bytes = BuildPakArchive(members);
-        if (bytes.empty() || !mPak.AddPakFile(archive.Write(bytes)))
+        if (bytes.empty() || !pak.AddPakFile(archive.Write(bytes)))
             Fail("fuzz archive not accepted");
     }
     FuzzPak(const FuzzPak&) = delete;
     FuzzPak& operator=(const FuzzPak&) = delete;
-    ~FuzzPak() { SetSharedPakInterface(mOld); }
+    ~FuzzPak() { SetSharedPakInterface(old); }
 
-    PakInterface& operator*() { return mPak; }
+    PakInterface& operator*() { return pak; }
 
 private:
-    PakInterface mPak;
-    PakInterface* mOld;
+    PakInterface pak;
+    PakInterface* old;
 };
 
 } // namespace Quib::Fuzz

@@ -35,7 +35,7 @@ public:
 
 class Events : public MovieSite, public MovieEventSink {
 public:
-    explicit Events(TextMoviePlayer& player) : mPlayer(player) {}
+    explicit Events(TextMoviePlayer& player) : player(player) {}
     void InvalidateMovieRect(const MovieRect* rect) override
     {
         if (rect && (rect->width <= 0 || rect->height <= 0))
@@ -44,11 +44,11 @@ public:
     void OnMovieCommand(const std::string& command, const std::string& argument) override
     {
         if (command == "next")
-            mPlayer.SetVariable("myPlay", argument);
+            player.SetVariable("myPlay", argument);
     }
 
 private:
-    TextMoviePlayer& mPlayer;
+    TextMoviePlayer& player;
 };
 
 } // namespace

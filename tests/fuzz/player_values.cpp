@@ -31,25 +31,25 @@ using namespace Quib;
 // The profile side of the game application, on one registry.
 class ProfileHost : public GameShellHost {
 public:
-    explicit ProfileHost(Profiles& profiles) : mProfiles(profiles), mOld(SetGameShellHost(this)) {}
-    ~ProfileHost() override { SetGameShellHost(mOld); }
+    explicit ProfileHost(Profiles& profiles) : profiles(profiles), old(SetGameShellHost(this)) {}
+    ~ProfileHost() override { SetGameShellHost(old); }
     ProfileHost(const ProfileHost&) = delete;
     ProfileHost& operator=(const ProfileHost&) = delete;
 
     bool LookupProfileValue(const std::string& section, const std::string& key, std::string& value) override
     {
-        return mProfiles.LoadCurrent() && mProfiles.Lookup(section, key, value);
+        return profiles.LoadCurrent() && profiles.Lookup(section, key, value);
     }
     void SetProfileValue(const std::string& section, const std::string& key, const std::string& value) override
     {
-        if (mProfiles.LoadCurrent())
-            mProfiles.SetString(section, key, value);
+        if (profiles.LoadCurrent())
+            profiles.SetString(section, key, value);
     }
-    void SaveCurrentProfile() override { mProfiles.SaveCurrent(); }
+    void SaveCurrentProfile() override { profiles.SaveCurrent(); }
 
 private:
-    Profiles& mProfiles;
-    GameShellHost* mOld;
+    Profiles& profiles;
+    GameShellHost* old;
 };
 
 using Keys = std::vector<std::tuple<std::string, std::string, std::string>>;

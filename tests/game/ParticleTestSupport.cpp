@@ -15,7 +15,7 @@ LogCapture::LogCapture()
 int LogCapture::Count(std::string_view text) const
 {
     int n = 0;
-    for (const std::string& line : mSink.debugLines)
+    for (const std::string& line : sink.debugLines)
         n += line.find(text) != std::string::npos;
     return n;
 }
@@ -23,17 +23,17 @@ int LogCapture::Count(std::string_view text) const
 std::string LogCapture::All() const
 {
     std::string all;
-    for (const std::string& line : mSink.debugLines)
+    for (const std::string& line : sink.debugLines)
         all += line;
     return all;
 }
 
-ParticleFolder::ParticleFolder() : mCwd(std::make_unique<ScopedWorkingDirectory>(mDir.Path())) {}
+ParticleFolder::ParticleFolder() : cwd(std::make_unique<ScopedWorkingDirectory>(dir.Path())) {}
 
 ParticleFolder::~ParticleFolder()
 {
     UnloadParticleFiles();
-    mCwd.reset();
+    cwd.reset();
 }
 
 void ParticleFolder::OwnEffect(const std::string& name, const ParticleParams& params)
@@ -45,12 +45,12 @@ void ParticleFolder::OwnEffect(const std::string& name, const ParticleParams& pa
 
 void ParticleFolder::OwnEffectBytes(const std::string& name, std::string_view bytes)
 {
-    mDir.WriteFile("data/particles/" + name, bytes);
+    dir.WriteFile("data/particles/" + name, bytes);
 }
 
 void ParticleFolder::PtcFile(const std::string& fileName, std::string_view text)
 {
-    mDir.WriteFile("res/" + fileName, text);
+    dir.WriteFile("res/" + fileName, text);
 }
 
 void ParticleFolder::Load()

@@ -23,7 +23,7 @@ public:
     std::string All() const;
 
 private:
-    CapturingSink mSink;
+    CapturingSink sink;
 };
 
 // A scratch folder made the working directory, with effect files in it:
@@ -39,11 +39,11 @@ public:
     void OwnEffectBytes(const std::string& name, std::string_view bytes);
     void PtcFile(const std::string& fileName, std::string_view text);
     void Load();
-    const TempDir& Dir() const { return mDir; }
+    const TempDir& Dir() const { return dir; }
 
 private:
-    TempDir mDir;
-    std::unique_ptr<ScopedWorkingDirectory> mCwd;
+    TempDir dir;
+    std::unique_ptr<ScopedWorkingDirectory> cwd;
 };
 
 // A .ptc text: the header line, then the given lines.

@@ -22,9 +22,9 @@ bool FakeShellHost::LoadCurrentProfile()
 {
     if (profilePath.empty())
         return false;
-    if (!mProfile) {
-        mProfile = std::make_unique<IniDocument>();
-        LoadIniFile(*mProfile, profilePath); // a new profile has no file yet
+    if (!profile) {
+        profile = std::make_unique<IniDocument>();
+        LoadIniFile(*profile, profilePath); // a new profile has no file yet
     }
     return true;
 }
@@ -33,7 +33,7 @@ bool FakeShellHost::LookupProfileValue(const std::string& section, const std::st
 {
     if (!LoadCurrentProfile())
         return false;
-    const IniSection* s = mProfile->FindSectionRecord(section);
+    const IniSection* s = profile->FindSectionRecord(section);
     const IniEntry* entry = s ? s->FindKey(key) : nullptr;
     if (!entry)
         return false;
@@ -45,13 +45,13 @@ void FakeShellHost::SetProfileValue(const std::string& section, const std::strin
 {
     if (!LoadCurrentProfile())
         return;
-    IniIterator it = mProfile->GetOrAddKey(mProfile->AddSection(section), key);
+    IniIterator it = profile->GetOrAddKey(profile->AddSection(section), key);
     it.SetValue(value);
 }
 
 void FakeShellHost::SaveCurrentProfile()
 {
-    if (mProfile && SaveIniFile(profilePath, *mProfile))
+    if (profile && SaveIniFile(profilePath, *profile))
         ++saves;
 }
 

@@ -126,8 +126,8 @@ public:
 // counted. Installs itself for its lifetime.
 class FakeShellHost : public GameShellHost {
 public:
-    FakeShellHost() : mOld(SetGameShellHost(this)) {}
-    ~FakeShellHost() override { SetGameShellHost(mOld); }
+    FakeShellHost() : old(SetGameShellHost(this)) {}
+    ~FakeShellHost() override { SetGameShellHost(old); }
     FakeShellHost(const FakeShellHost&) = delete;
     FakeShellHost& operator=(const FakeShellHost&) = delete;
 
@@ -164,7 +164,7 @@ public:
     // The profile's value as stored, or "(none)".
     std::string Profile(const std::string& section, const std::string& key) const;
     // Forgets the loaded document: the next access reads the file again.
-    void DropProfile() { mProfile.reset(); }
+    void DropProfile() { profile.reset(); }
 
     SoundManager* soundManager = nullptr;
     double sfxVolume = 1.0;
@@ -187,8 +187,8 @@ public:
 private:
     bool LoadCurrentProfile();
 
-    GameShellHost* mOld;
-    std::unique_ptr<IniDocument> mProfile;
+    GameShellHost* old;
+    std::unique_ptr<IniDocument> profile;
 };
 
 } // namespace Quib::Testing

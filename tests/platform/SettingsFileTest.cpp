@@ -222,21 +222,21 @@ class ScopedFileSizeLimit {
 public:
     explicit ScopedFileSizeLimit(rlim_t bytes)
     {
-        getrlimit(RLIMIT_FSIZE, &mOld);
-        mOldSignal = signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = mOld;
+        getrlimit(RLIMIT_FSIZE, &old);
+        oldSignal = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old;
         limit.rlim_cur = bytes;
         setrlimit(RLIMIT_FSIZE, &limit);
     }
     ~ScopedFileSizeLimit()
     {
-        setrlimit(RLIMIT_FSIZE, &mOld);
-        signal(SIGXFSZ, mOldSignal);
+        setrlimit(RLIMIT_FSIZE, &old);
+        signal(SIGXFSZ, oldSignal);
     }
 
 private:
-    rlimit mOld{};
-    sighandler_t mOldSignal;
+    rlimit old{};
+    sighandler_t oldSignal;
 };
 
 TEST_F(SettingsFileTest, AFailedSaveLeavesTheOldFileAndKeepsTheValue)

@@ -48,25 +48,25 @@ struct ScriptCase {
 
 class HeadlessWindowTest : public ::testing::Test {
 protected:
-    HeadlessWindowSystem& System() { return *mSystem; }
+    HeadlessWindowSystem& System() { return *system; }
 
     HeadlessWindow& Window()
     {
-        if (!mWindow) {
+        if (!window) {
             WindowSpec spec;
             spec.title = u"Test";
             spec.visible = true;
-            mWindow = mSystem->CreateMainWindow(spec);
-            DrainMessages(*mSystem);
+            window = system->CreateMainWindow(spec);
+            DrainMessages(*system);
         }
-        return *static_cast<HeadlessWindow*>(mWindow.get());
+        return *static_cast<HeadlessWindow*>(window.get());
     }
 
     // A new window system and window: nothing held, nothing carried.
     void Fresh()
     {
-        mWindow.reset();
-        mSystem = std::make_unique<HeadlessWindowSystem>();
+        window.reset();
+        system = std::make_unique<HeadlessWindowSystem>();
     }
 
     void RunTable(const std::vector<ScriptCase>& cases)
@@ -74,14 +74,14 @@ protected:
         for (const ScriptCase& c : cases) {
             Fresh();
             c.script(Window());
-            const auto got = Simplified(DrainMessages(*mSystem));
+            const auto got = Simplified(DrainMessages(*system));
             EXPECT_EQ(Describe(got), Describe(c.expected)) << c.what;
         }
     }
 
     ScopedFakeClock clock{5000};
-    std::unique_ptr<HeadlessWindowSystem> mSystem = std::make_unique<HeadlessWindowSystem>();
-    std::unique_ptr<Quib::Window> mWindow;
+    std::unique_ptr<HeadlessWindowSystem> system = std::make_unique<HeadlessWindowSystem>();
+    std::unique_ptr<Quib::Window> window;
 };
 
 TEST_F(HeadlessWindowTest, KeysBecomeKeyAndCharacterMessages)
@@ -221,7 +221,7 @@ TEST_F(HeadlessWindowTest, ANewWindowHearsOfItsFocusAfterTheOldOneWentWithIt)
     // its loss is taken; the new one gains it.
     Window().Activate(true);
     DrainMessages(System());
-    mWindow.reset();
+    window.reset();
     WindowSpec spec;
     spec.title = u"Test";
     spec.visible = false; // the focus comes later, as from a window manager
@@ -428,10 +428,10 @@ TEST_F(HeadlessWindowTest, DispatchHandsMessagesToTheProcedureAndAltF4Closes)
 TEST_F(HeadlessWindowTest, MessagesOfADestroyedWindowAreDropped)
 {
     Window().KeyDown('A');
-    Quib::Window* gone = mWindow.get();
+    Quib::Window* gone = window.get();
     EXPECT_TRUE(System().PostMessage(gone, WM_USER + 1));
     EXPECT_EQ(System().QueuedMessageCount(), 2u);
-    mWindow.reset();
+    window.reset();
     EXPECT_EQ(System().QueuedMessageCount(), 0u);
     EXPECT_FALSE(System().PostMessage(gone, WM_USER + 1));
     EXPECT_EQ(System().DispatchMessage({gone, WM_CLOSE, 0, 0}), 0);

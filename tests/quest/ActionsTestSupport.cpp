@@ -21,7 +21,7 @@ ActionLogCapture::ActionLogCapture()
 int ActionLogCapture::Count(std::string_view text) const
 {
     int n = 0;
-    for (const std::string& line : mSink.debugLines)
+    for (const std::string& line : sink.debugLines)
         n += line.find(text) != std::string::npos;
     return n;
 }
@@ -29,7 +29,7 @@ int ActionLogCapture::Count(std::string_view text) const
 std::string ActionLogCapture::All() const
 {
     std::string all;
-    for (const std::string& line : mSink.debugLines)
+    for (const std::string& line : sink.debugLines)
         all += line;
     return all;
 }

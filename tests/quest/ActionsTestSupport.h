@@ -20,7 +20,7 @@ public:
     std::string All() const;
 
 private:
-    CapturingSink mSink;
+    CapturingSink sink;
 };
 
 // Stands in for a scene: items are names with a current state, and every

@@ -22,7 +22,7 @@ PoolLogCapture::PoolLogCapture()
 int PoolLogCapture::Count(std::string_view text) const
 {
     int n = 0;
-    for (const std::string& line : mSink.debugLines)
+    for (const std::string& line : sink.debugLines)
         n += line.find(text) != std::string::npos;
     return n;
 }
@@ -80,17 +80,17 @@ struct PoolTextsScope::Folder {
     std::unique_ptr<ScopedWorkingDirectory> cwd;
 };
 
-PoolTextsScope::PoolTextsScope(const std::u16string& iniText) : mFolder(std::make_unique<Folder>())
+PoolTextsScope::PoolTextsScope(const std::u16string& iniText) : folder(std::make_unique<Folder>())
 {
-    mFolder->dir.WriteFile("res/lang.ini", "\xFF\xFE" + PoolUtf16Bytes(iniText));
+    folder->dir.WriteFile("res/lang.ini", "\xFF\xFE" + PoolUtf16Bytes(iniText));
     ClearDirectoryCache();
-    mFolder->cwd = std::make_unique<ScopedWorkingDirectory>(mFolder->dir.Path());
+    folder->cwd = std::make_unique<ScopedWorkingDirectory>(folder->dir.Path());
     Lang::Instance().Reload();
 }
 
 PoolTextsScope::~PoolTextsScope()
 {
-    mFolder->cwd.reset();
+    folder->cwd.reset();
     ClearDirectoryCache();
     Lang::Instance().Reload();
 }

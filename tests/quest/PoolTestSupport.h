@@ -27,7 +27,7 @@ public:
     bool Contains(std::string_view text) const { return Count(text) > 0; }
 
 private:
-    CapturingSink mSink;
+    CapturingSink sink;
 };
 
 // A scene stand-in that owns items made of bare states (no layers).
@@ -69,7 +69,7 @@ public:
 
 private:
     struct Folder;
-    std::unique_ptr<Folder> mFolder;
+    std::unique_ptr<Folder> folder;
 };
 
 // The interface picture's strip layers, made in memory: strip 700 x 120 at

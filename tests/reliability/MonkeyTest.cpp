@@ -96,16 +96,16 @@ class EventTrail {
 public:
     void Add(const std::string& text)
     {
-        std::snprintf(mLines[mNext % kLines], kWidth, "%s", text.c_str());
-        ++mNext;
+        std::snprintf(lines[next % kLines], kWidth, "%s", text.c_str());
+        ++next;
     }
     void Dump(int fd) const
     {
         const char head[] = "\nmonkey: the last events sent:\n";
         (void)!write(fd, head, sizeof head - 1);
-        const size_t first = mNext > kLines ? mNext - kLines : 0;
-        for (size_t i = first; i < mNext; ++i) {
-            const char* line = mLines[i % kLines];
+        const size_t first = next > kLines ? next - kLines : 0;
+        for (size_t i = first; i < next; ++i) {
+            const char* line = lines[i % kLines];
             (void)!write(fd, line, std::strlen(line));
             (void)!write(fd, "\n", 1);
         }
@@ -114,8 +114,8 @@ public:
 private:
     static constexpr size_t kLines = 24;
     static constexpr size_t kWidth = 96;
-    char mLines[kLines][kWidth] = {};
-    size_t mNext = 0;
+    char lines[kLines][kWidth] = {};
+    size_t next = 0;
 };
 
 EventTrail gMonkeyTrail;
@@ -163,64 +163,64 @@ public:
 // each event of a gesture goes to the window there is now.
 class LiveWindow {
 public:
-    explicit LiveWindow(HeadlessWindowSystem& windows) : mWindows(windows) {}
-    explicit operator bool() const { return mWindows.MainWindow() != nullptr; }
-    HeadlessWindow* operator->() const { return mWindows.MainWindow(); }
+    explicit LiveWindow(HeadlessWindowSystem& windows) : windows(windows) {}
+    explicit operator bool() const { return windows.MainWindow() != nullptr; }
+    HeadlessWindow* operator->() const { return windows.MainWindow(); }
 
 private:
-    HeadlessWindowSystem& mWindows;
+    HeadlessWindowSystem& windows;
 };
 
 class Monkey {
 public:
     Monkey(HeadlessAppEnvironment& env, const std::string& dataRoot, uint32_t seed)
-        : mEnv(env), mRandom(seed), mDest(ReadDestinations(dataRoot))
+        : env(env), random(seed), dest(ReadDestinations(dataRoot))
     {
-        mVerbose = EnvNumber("QUIB_MONKEY_VERBOSE", 0) != 0;
+        verbose = EnvNumber("QUIB_MONKEY_VERBOSE", 0) != 0;
     }
 
     void Start()
     {
-        mApp = std::make_unique<MonkeyGameApp>();
-        mApp->drawEvery = std::max(1L, EnvNumber("QUIB_MONKEY_DRAW_EVERY", 8));
-        mApp->onNestedFrame = [this] { NestedFrame(); };
-        mApp->Initialize();
-        ASSERT_TRUE(mEnv.fatalExits.empty());
-        ASSERT_TRUE(mApp->MainWindow());
+        app = std::make_unique<MonkeyGameApp>();
+        app->drawEvery = std::max(1L, EnvNumber("QUIB_MONKEY_DRAW_EVERY", 8));
+        app->onNestedFrame = [this] { NestedFrame(); };
+        app->Initialize();
+        ASSERT_TRUE(env.fatalExits.empty());
+        ASSERT_TRUE(app->MainWindow());
         // What Run does before its loop.
-        mApp->MainWindow()->Show(ShowCommand::Show);
-        mApp->MainWindow()->SetForeground();
-        mApp->WindowState().EnterMainLoop(GetTickCount());
+        app->MainWindow()->Show(ShowCommand::Show);
+        app->MainWindow()->SetForeground();
+        app->WindowState().EnterMainLoop(GetTickCount());
         // Shown, as the main loop shows it: a window that cannot be seen pauses the game.
-        mApp->MainWindow()->Show(ShowCommand::ShowNoActivate);
+        app->MainWindow()->Show(ShowCommand::ShowNoActivate);
         ++starts;
     }
 
     // What Run does after its loop, then what the program does at its end.
     void Stop()
     {
-        if (!mApp)
+        if (!app)
             return;
-        mApp->ProcessDeferredDeletes();
-        mApp->WindowState().LeaveMainLoop();
-        mApp->WaitForLoadingThread();
-        mApp.reset();
+        app->ProcessDeferredDeletes();
+        app->WindowState().LeaveMainLoop();
+        app->WaitForLoadingThread();
+        app.reset();
         SingletoneBase::DestroyAll();
     }
 
     // One random event (or a few making one gesture) and the frames after it.
     void Step(long index)
     {
-        if (mApp->Lifecycle().Exiting()) {
+        if (app->Lifecycle().Exiting()) {
             Note("(the game ended: started again)");
             Stop();
             Start();
         }
-        const LiveWindow w(mEnv.windows);
+        const LiveWindow w(env.windows);
         if (!w)
             return Frames(1);
         // A window left minimised or unfocused comes back after a while.
-        if (mAway > 0 && --mAway == 0) {
+        if (away > 0 && --away == 0) {
             if (w->IsMinimised()) {
                 Send("restore");
                 w->Show(ShowCommand::Restore);
@@ -230,8 +230,8 @@ public:
             }
             return Frames(3);
         }
-        if (index >= mNudgeAt && Nudge()) {
-            mNudgeAt = index + kNudgeEvery;
+        if (index >= nudgeAt && Nudge()) {
+            nudgeAt = index + kNudgeEvery;
             return;
         }
 
@@ -312,12 +312,12 @@ public:
         } else if (roll < 955) {
             Send("focus lost");
             w->Activate(false);
-            mAway = Pick(1, 4);
+            away = Pick(1, 4);
             Frames(Pick(2, 6));
         } else if (roll < 965) {
             Send("minimise");
             w->Show(ShowCommand::Minimise);
-            mAway = Pick(1, 4);
+            away = Pick(1, 4);
             Frames(Pick(2, 6));
         } else if (roll < 975) {
             const bool max = w->State() != ShowState::Maximised;
@@ -355,9 +355,9 @@ public:
     // buttons), Escape, Enter or a character.
     void NestedFrame()
     {
-        if (++mNestedFrames % 3 != 0)
+        if (++nestedFrames % 3 != 0)
             return;
-        HeadlessWindow* w = mEnv.windows.MainWindow();
+        HeadlessWindow* w = env.windows.MainWindow();
         if (!w)
             return;
         if (!w->IsActive())
@@ -367,7 +367,7 @@ public:
         const int roll = Pick(0, 9);
         if (roll < 4) {
             std::vector<Widget*> buttons;
-            CollectDialogButtons(mApp->GetWidgetManager(), 0, false, buttons);
+            CollectDialogButtons(app->GetWidgetManager(), 0, false, buttons);
             if (!buttons.empty() && WindowIsAppSized(*w)) {
                 Widget* button = buttons[size_t(Pick(0, int(buttons.size()) - 1))];
                 const Point at = button->GetScreenPosition();
@@ -419,14 +419,15 @@ public:
 private:
     static constexpr long kNudgeEvery = 60;
 
-    int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(mRandom); }
+    int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); }
     static std::string Pt(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
 
     void Note(const std::string& text)
     {
         gMonkeyTrail.Add(text);
-        if (mVerbose)
-            std::cout << "monkey: " << std::chrono::duration<double>(std::chrono::steady_clock::now() - mBegan).count()
+        if (verbose)
+            std::cout << "monkey: "
+                      << std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count()
                       << " s, clock " << GetTickCount() << ": " << text << std::endl;
     }
     void Send(const std::string& text)
@@ -437,7 +438,7 @@ private:
 
     void Click(uint8_t button, int px, int py)
     {
-        const LiveWindow w(mEnv.windows);
+        const LiveWindow w(env.windows);
         w->MouseMove(px, py);
         Frames(1);
         w->MouseDown(button, px, py, 1);
@@ -450,36 +451,36 @@ private:
     // gets real time too.
     void Frames(int count)
     {
-        for (int i = 0; i < count && !mApp->Lifecycle().Exiting(); ++i) {
-            if (mApp->GetLoadingScreen())
+        for (int i = 0; i < count && !app->Lifecycle().Exiting(); ++i) {
+            if (app->GetLoadingScreen())
                 std::this_thread::sleep_for(std::chrono::microseconds(300));
-            const uint32_t before = mEnv.clock.Milliseconds();
+            const uint32_t before = env.clock.Milliseconds();
             // Steps until one updates; while the window cannot be seen the
             // game pauses, and the steps only pump and wait.
             bool updated = false;
-            for (int steps = 0; !updated && !mApp->Lifecycle().StepAbort() && steps < 1000; ++steps) {
-                mApp->AppStep(&updated);
-                if (mApp->Timing().IdlePaused())
+            for (int steps = 0; !updated && !app->Lifecycle().StepAbort() && steps < 1000; ++steps) {
+                app->AppStep(&updated);
+                if (app->Timing().IdlePaused())
                     break;
             }
             // Paced by the screen's refresh (full screen), the loop waits in
             // the presenter, which here returns at once: the refresh passes.
-            if (mEnv.clock.Milliseconds() == before)
-                mEnv.clock.Advance(16);
+            if (env.clock.Milliseconds() == before)
+                env.clock.Advance(16);
         }
     }
 
     bool Settled() const
     {
-        return mApp->Lifecycle().Exiting() ||
-               (mApp->CurrentBoard() && !mApp->Transformer() && !mApp->GetLoadingScreen() &&
-                (!mApp->NextBoard() || mApp->NextBoard() == mApp->CurrentBoard()) && mApp->GetDialogCount() == 0);
+        return app->Lifecycle().Exiting() ||
+               (app->CurrentBoard() && !app->Transformer() && !app->GetLoadingScreen() &&
+                (!app->NextBoard() || app->NextBoard() == app->CurrentBoard()) && app->GetDialogCount() == 0);
     }
 
     // What the player sees now: the board, then the popups over it.
     std::string Where() const
     {
-        BaseBoard* board = mApp->CurrentBoard();
+        BaseBoard* board = app->CurrentBoard();
         std::string where;
         if (!board)
             where = "none";
@@ -500,7 +501,7 @@ private:
                     where += " close-up " + top->GetName();
         } else
             where = "other board";
-        if (mApp->GetLoadingScreen())
+        if (app->GetLoadingScreen())
             where = "loading";
         return where;
     }
@@ -543,12 +544,12 @@ private:
         const std::string where = Where();
         ++reached[where];
         std::set<std::string> popups;
-        CollectPopups(mApp->GetWidgetManager(), 0, popups);
+        CollectPopups(app->GetWidgetManager(), 0, popups);
         for (const std::string& popup : popups)
             ++reached["popup " + popup];
-        if (where != mLastWhere) {
+        if (where != lastWhere) {
             Note("   now on: " + where);
-            mLastWhere = where;
+            lastWhere = where;
         }
     }
 
@@ -557,14 +558,14 @@ private:
     // movie started as the game's scripts start them.
     bool Nudge()
     {
-        if (!Settled() || mApp->Lifecycle().Exiting())
+        if (!Settled() || app->Lifecycle().Exiting())
             return false;
-        HeadlessWindow* w = mEnv.windows.MainWindow();
+        HeadlessWindow* w = env.windows.MainWindow();
         if (!w || w->IsMinimised() || !w->IsActive())
             return false;
         QstBoardHooks* hooks = QstBoardHooks::Get();
         for (int attempt = 0; attempt < 5; ++attempt) {
-            const int kind = int(mNextNudge++ % 5);
+            const int kind = int(nextNudge++ % 5);
             if (NudgeTo(kind, hooks)) {
                 ++nudges;
                 Settle();
@@ -579,43 +580,43 @@ private:
         if (kind == 0) {
             // The main menu, then one of its buttons clicked: Play, the
             // profiles, the options or the credits.
-            if (!dynamic_cast<MainMenu*>(mApp->CurrentBoard())) {
+            if (!dynamic_cast<MainMenu*>(app->CurrentBoard())) {
                 Note("nudge: main menu");
-                mApp->SwitchToBoard(new MainMenu());
+                app->SwitchToBoard(new MainMenu());
                 Settle();
             }
-            auto* menu = dynamic_cast<MainMenu*>(mApp->CurrentBoard());
-            HeadlessWindow* now = mEnv.windows.MainWindow();
+            auto* menu = dynamic_cast<MainMenu*>(app->CurrentBoard());
+            HeadlessWindow* now = env.windows.MainWindow();
             if (menu && now && Settled() && int(menu->buttons.size()) > MainMenu::kCredits && WindowIsAppSized(*now))
                 if (TGameButton* button = menu->buttons[size_t(Pick(0, MainMenu::kCredits))].get()) {
                     const Point at = button->GetScreenPosition();
                     Send("nudge: menu button " + std::to_string(button->id));
                     Click(InputEvent::Left, at.x + button->width / 2, at.y + button->height / 2);
                 }
-        } else if (kind == 1 && !mDest.scenes.empty()) {
-            const std::string& scene = mDest.scenes[size_t(Pick(0, int(mDest.scenes.size()) - 1))];
+        } else if (kind == 1 && !dest.scenes.empty()) {
+            const std::string& scene = dest.scenes[size_t(Pick(0, int(dest.scenes.size()) - 1))];
             Note("nudge: scene " + scene);
-            mApp->SwitchToBoard(new GameBoard(scene));
+            app->SwitchToBoard(new GameBoard(scene));
         } else if (kind == 2) {
-            auto* game = dynamic_cast<GameBoard*>(mApp->CurrentBoard());
+            auto* game = dynamic_cast<GameBoard*>(app->CurrentBoard());
             if (!game || !game->scene || (game->scene->GetTopField() && game->scene->GetTopField()->GetName() != "main"))
                 return false;
-            const auto& fields = mDest.fields[game->scene->GetSceneName()];
+            const auto& fields = dest.fields[game->scene->GetSceneName()];
             if (fields.empty())
                 return false;
             const std::string& field = fields[size_t(Pick(0, int(fields.size()) - 1))];
             Note("nudge: close-up " + field);
             game->scene->AddPopupField(field, true);
-        } else if (kind == 3 && hooks && !mDest.hogLevels.empty()) {
+        } else if (kind == 3 && hooks && !dest.hogLevels.empty()) {
             SBackFromHOGData back;
-            back.sceneName = mDest.scenes.empty() ? "harbour" : mDest.scenes.front();
-            const std::string& level = mDest.hogLevels[size_t(Pick(0, int(mDest.hogLevels.size()) - 1))];
+            back.sceneName = dest.scenes.empty() ? "harbour" : dest.scenes.front();
+            const std::string& level = dest.hogLevels[size_t(Pick(0, int(dest.hogLevels.size()) - 1))];
             Note("nudge: hidden-object level " + level);
             hooks->StartHOG(level, back);
-        } else if (kind == 4 && hooks && !mDest.movies.empty()) {
+        } else if (kind == 4 && hooks && !dest.movies.empty()) {
             SMovieReturnData back;
-            back.nextScene = back.sceneName = mDest.scenes.empty() ? "harbour" : mDest.scenes.front();
-            const std::string& movie = mDest.movies[size_t(Pick(0, int(mDest.movies.size()) - 1))];
+            back.nextScene = back.sceneName = dest.scenes.empty() ? "harbour" : dest.scenes.front();
+            const std::string& movie = dest.movies[size_t(Pick(0, int(dest.movies.size()) - 1))];
             Note("nudge: movie " + movie);
             hooks->StartMovie(movie, back);
         } else {
@@ -628,20 +629,20 @@ private:
     {
         int cw = 0, ch = 0;
         w.GetClientSize(cw, ch);
-        return cw == mApp->AppWidth() && ch == mApp->AppHeight();
+        return cw == app->AppWidth() && ch == app->AppHeight();
     }
 
-    HeadlessAppEnvironment& mEnv;
-    std::mt19937 mRandom;
-    Destinations mDest;
-    std::unique_ptr<MonkeyGameApp> mApp;
-    std::string mLastWhere;
-    int mAway = 0;
-    long mNextNudge = 0;
-    long mNestedFrames = 0;
-    long mNudgeAt = kNudgeEvery;
-    bool mVerbose = false;
-    std::chrono::steady_clock::time_point mBegan = std::chrono::steady_clock::now();
+    HeadlessAppEnvironment& env;
+    std::mt19937 random;
+    Destinations dest;
+    std::unique_ptr<MonkeyGameApp> app;
+    std::string lastWhere;
+    int away = 0;
+    long nextNudge = 0;
+    long nestedFrames = 0;
+    long nudgeAt = kNudgeEvery;
+    bool verbose = false;
+    std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now();
 };
 
 TEST(Monkey, RandomInputOverEveryBoardNeitherCrashesNorGrowsAndTheProfileStillLoads)

@@ -58,7 +58,7 @@ class Program {
 public:
     Program(const ProgramHome& home, std::vector<std::string> arguments,
             std::vector<std::pair<std::string, std::string>> environment = {})
-        : mOutput(home.dir / ("output" + std::to_string(++sStarts) + ".txt"))
+        : output(home.dir / ("output" + std::to_string(++sStarts) + ".txt"))
     {
         arguments.insert(arguments.begin(), "-changedir=" + home.data);
         environment.insert(environment.begin(), {{"HOME", home.dir / "home"},
@@ -67,12 +67,12 @@ public:
                                                  {"XDG_RUNTIME_DIR", home.dir / "run"},
                                                  {"SDL_AUDIODRIVER", "dummy"}});
         std::cout.flush();
-        mPid = fork();
-        if (mPid != 0)
+        pid = fork();
+        if (pid != 0)
             return;
         for (const auto& [name, value] : environment)
             setenv(name.c_str(), value.c_str(), 1);
-        const int out = open(mOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
         dup2(out, 2);
         std::vector<char*> argv{const_cast<char*>(QUIB_GAME_PROGRAM)};
@@ -84,24 +84,24 @@ public:
     }
     ~Program()
     {
-        if (!mEnded && mPid > 0) {
-            kill(mPid, SIGKILL);
-            waitpid(mPid, &mStatus, 0);
+        if (!ended && pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
         }
     }
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    pid_t Pid() const { return mPid; }
-    std::string Output() const { return TempDir::ReadFile(mOutput); }
+    pid_t Pid() const { return pid; }
+    std::string Output() const { return TempDir::ReadFile(output); }
     // Whether it ended within the time; its status then in Status().
     bool WaitForEnd(std::chrono::milliseconds limit)
     {
         const auto until = Clock::now() + limit;
-        while (!mEnded) {
-            const pid_t done = waitpid(mPid, &mStatus, WNOHANG);
-            if (done == mPid)
-                mEnded = true;
+        while (!ended) {
+            const pid_t done = waitpid(pid, &status, WNOHANG);
+            if (done == pid)
+                ended = true;
             else if (Clock::now() > until)
                 return false;
             else
@@ -109,13 +109,13 @@ public:
         }
         return true;
     }
-    int Status() const { return mStatus; }
+    int Status() const { return status; }
     // Steps until the output holds the text, or the program ends, or time is up.
     bool WaitForOutput(const std::string& text, std::chrono::milliseconds limit)
     {
         const auto until = Clock::now() + limit;
         while (Output().find(text) == std::string::npos) {
-            if (Clock::now() > until || (waitpid(mPid, &mStatus, WNOHANG) == mPid && (mEnded = true)))
+            if (Clock::now() > until || (waitpid(pid, &status, WNOHANG) == pid && (ended = true)))
                 return Output().find(text) != std::string::npos;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -124,10 +124,10 @@ public:
 
 private:
     static inline int sStarts = 0;
-    std::string mOutput;
-    pid_t mPid = -1;
-    int mStatus = 0;
-    bool mEnded = false;
+    std::string output;
+    pid_t pid = -1;
+    int status = 0;
+    bool ended = false;
 };
 
 std::string Describe(int status)
@@ -242,8 +242,8 @@ public:
         int pipeFds[2];
         if (access("/usr/bin/Xvfb", X_OK) != 0 || pipe(pipeFds) != 0)
             return;
-        mPid = fork();
-        if (mPid == 0) {
+        pid = fork();
+        if (pid == 0) {
             close(pipeFds[0]);
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, 1);
@@ -260,22 +260,22 @@ public:
             number += c;
         close(pipeFds[0]);
         if (!number.empty())
-            mDisplay = ":" + number;
+            display = ":" + number;
     }
     ~VirtualDisplay()
     {
-        if (mPid > 0) {
-            kill(mPid, SIGTERM);
-            waitpid(mPid, nullptr, 0);
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
         }
     }
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
-    const std::string& Display() const { return mDisplay; }
+    const std::string& Display() const { return display; }
 
 private:
-    pid_t mPid = -1;
-    std::string mDisplay;
+    pid_t pid = -1;
+    std::string display;
 };
 
 // The processes whose parent is the given one.

@@ -46,22 +46,22 @@ using ReliabilityGameApp = Testing::GameFlowApp;
 // long run's log costs no memory.
 class TailSink : public MessageSink {
 public:
-    explicit TailSink(size_t keep = 200) : mKeep(keep) { SetMessageSink(this); }
+    explicit TailSink(size_t keep = 200) : keep(keep) { SetMessageSink(this); }
     ~TailSink() override { SetMessageSink(nullptr); }
     TailSink(const TailSink&) = delete;
     TailSink& operator=(const TailSink&) = delete;
 
     void DebugOutput(std::string_view text) override
     {
-        std::lock_guard lock(mMutex);
+        std::lock_guard lock(mutex);
         ++lines;
         tail.emplace_back(text);
-        if (tail.size() > mKeep)
+        if (tail.size() > keep)
             tail.pop_front();
     }
     int ShowMessageBox(std::string_view text, std::string_view caption, unsigned style) override
     {
-        std::lock_guard lock(mMutex);
+        std::lock_guard lock(mutex);
         ++boxes;
         lastBox = std::string(caption) + ": " + std::string(text);
         if (shownBoxes.size() < kKeptBoxes)
@@ -77,8 +77,8 @@ public:
     std::deque<std::string> tail;
 
 private:
-    std::mutex mMutex;
-    size_t mKeep;
+    std::mutex mutex;
+    size_t keep;
 };
 
 // The process's resident memory in bytes.

@@ -60,15 +60,15 @@ public:
 // Hands the recording sound manager to the sound table.
 class SoundHost : public GameShellHost {
 public:
-    explicit SoundHost(SoundManager* manager) : mManager(manager), mOld(SetGameShellHost(this)) {}
-    ~SoundHost() override { SetGameShellHost(mOld); }
+    explicit SoundHost(SoundManager* manager) : manager(manager), old(SetGameShellHost(this)) {}
+    ~SoundHost() override { SetGameShellHost(old); }
     SoundHost(const SoundHost&) = delete;
     SoundHost& operator=(const SoundHost&) = delete;
-    SoundManager* GetSoundManager() override { return mManager; }
+    SoundManager* GetSoundManager() override { return manager; }
 
 private:
-    SoundManager* mManager;
-    GameShellHost* mOld;
+    SoundManager* manager;
+    GameShellHost* old;
 };
 
 TEST(GameButton, BoundsCoverBothPicturesEachAtItsOwnOffset)

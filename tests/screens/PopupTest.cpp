@@ -36,13 +36,13 @@ std::unique_ptr<MemoryImage> Solid(int w, int h, uint32_t argb)
 // Binds IMAGE_DARK_BACK for the life of the object.
 class ScopedDarkBackImage {
 public:
-    explicit ScopedDarkBackImage(Image* image) : mOld(IMAGE_DARK_BACK) { IMAGE_DARK_BACK = image; }
-    ~ScopedDarkBackImage() { IMAGE_DARK_BACK = mOld; }
+    explicit ScopedDarkBackImage(Image* image) : old(IMAGE_DARK_BACK) { IMAGE_DARK_BACK = image; }
+    ~ScopedDarkBackImage() { IMAGE_DARK_BACK = old; }
     ScopedDarkBackImage(const ScopedDarkBackImage&) = delete;
     ScopedDarkBackImage& operator=(const ScopedDarkBackImage&) = delete;
 
 private:
-    Image* mOld;
+    Image* old;
 };
 
 TEST(PopupAppear, ScaleRisesToOnePointTwoAndSettlesAtOne)

@@ -22,10 +22,10 @@ namespace Quib::Testing {
 // folder, which is also the application's data folder.
 class MusicFixture {
 public:
-    MusicFixture() : device(std::make_shared<HeadlessAudioDevice>()), mDir(), mWorking(mDir.Path())
+    MusicFixture() : device(std::make_shared<HeadlessAudioDevice>()), dir(), working(dir.Path())
     {
         SoundOutput::SetDevice(device);
-        SetFolderWithSlash(std::u16string(mDir.Path().begin(), mDir.Path().end()) + u"/");
+        SetFolderWithSlash(std::u16string(dir.Path().begin(), dir.Path().end()) + u"/");
         SoundOutput::SetDecoderOpener([this](std::optional<AudioFileKind>, AudioBytes bytes) {
             ++opened;
             int rate = 0, channels = 0;
@@ -47,7 +47,10 @@ public:
     {
         return "tone " + std::to_string(rate) + " " + std::to_string(channels) + " " + std::to_string(frames);
     }
-    std::string Write(const std::string& name, const std::string& bytes) const { return mDir.WriteFile(name, bytes); }
+    std::string Write(const std::string& name, const std::string& bytes) const
+    {
+        return dir.WriteFile(name, bytes);
+    }
 
     // A module of two orders that sound apart (TinyModule) written under
     // the name; the platform's decoders open every file from then on.
@@ -67,7 +70,7 @@ public:
             out.clear();
         return out;
     }
-    const std::string& Dir() const { return mDir.Path(); }
+    const std::string& Dir() const { return dir.Path(); }
 
     // Frames of output, each compared with the tone at a gain; the largest
     // difference in least significant bits.
@@ -94,8 +97,8 @@ public:
     int opened = 0;
 
 private:
-    TempDir mDir;
-    ScopedWorkingDirectory mWorking;
+    TempDir dir;
+    ScopedWorkingDirectory working;
 };
 
 // A log of calls: "Name(arg, arg)".

@@ -13,33 +13,33 @@ namespace Quib::Testing {
 // A decoder of a made-up signal: frame i, channel c has ToneDecoder::At(i, c).
 class ToneDecoder : public AudioDecoder {
 public:
-    ToneDecoder(int rate, int channels, int64_t frames) : mRate(rate), mChannels(channels), mFrames(frames) {}
+    ToneDecoder(int rate, int channels, int64_t frames) : rate(rate), channels(channels), frames(frames) {}
 
     static int16_t At(uint64_t i, int c) { return int16_t(int((i * 37 + c * 5000) % 20000) - 10000); }
 
-    int SampleRate() const override { return mRate; }
-    int Channels() const override { return mChannels; }
-    size_t Read(int16_t* out, size_t frames) override
+    int SampleRate() const override { return rate; }
+    int Channels() const override { return channels; }
+    size_t Read(int16_t* out, size_t maxFrames) override
     {
         size_t n = 0;
-        for (; n < frames && int64_t(mPos) < mFrames; ++n, ++mPos)
-            for (int c = 0; c < mChannels; ++c)
-                out[n * mChannels + c] = At(mPos, c);
+        for (; n < maxFrames && int64_t(pos) < frames; ++n, ++pos)
+            for (int c = 0; c < channels; ++c)
+                out[n * channels + c] = At(pos, c);
         return n;
     }
     bool Seek(uint64_t frame) override
     {
-        if (int64_t(frame) > mFrames)
+        if (int64_t(frame) > frames)
             return false;
-        mPos = frame;
+        pos = frame;
         return true;
     }
-    int64_t LengthFrames() const override { return mFrames; }
+    int64_t LengthFrames() const override { return frames; }
 
 private:
-    int mRate, mChannels;
-    int64_t mFrames;
-    uint64_t mPos = 0;
+    int rate, channels;
+    int64_t frames;
+    uint64_t pos = 0;
 };
 
 // A buffer of the format filled with the given sample values (unsigned for

@@ -21,56 +21,56 @@ void RunCases(const std::string& what, int count, const std::function<void(uint3
 }
 
 CanaryBuffer::CanaryBuffer(int width, int height, int bytesPerPixel, int border, int rowPadding)
-    : width_(width), height_(height), bpp_(bytesPerPixel), border_(border),
-      pitch_((width + 2 * border) * bytesPerPixel + rowPadding), bytes_(size_t(pitch_) * (height + 2 * border))
+    : width(width), height(height), bpp(bytesPerPixel), border(border),
+      pitch((width + 2 * border) * bytesPerPixel + rowPadding), bytes(size_t(pitch) * (height + 2 * border))
 {
-    for (size_t i = 0; i < bytes_.size(); ++i)
-        bytes_[i] = kCanary[i % 4];
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = kCanary[i % 4];
 }
 
 uint32_t CanaryBuffer::Get(int x, int y) const
 {
     uint32_t v = 0;
-    for (int i = 0; i < bpp_; ++i)
-        v |= uint32_t(bytes_[Offset(x, y) + size_t(i)]) << (8 * i);
+    for (int i = 0; i < bpp; ++i)
+        v |= uint32_t(bytes[Offset(x, y) + size_t(i)]) << (8 * i);
     return v;
 }
 
 void CanaryBuffer::Set(int x, int y, uint32_t value)
 {
-    for (int i = 0; i < bpp_; ++i)
-        bytes_[Offset(x, y) + size_t(i)] = uint8_t(value >> (8 * i));
+    for (int i = 0; i < bpp; ++i)
+        bytes[Offset(x, y) + size_t(i)] = uint8_t(value >> (8 * i));
 }
 
 void CanaryBuffer::Assign(const std::vector<uint32_t>& picture)
 {
-    for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x)
-            Set(x, y, picture[size_t(y) * width_ + x]);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            Set(x, y, picture[size_t(y) * width + x]);
 }
 
 std::vector<uint32_t> CanaryBuffer::Pixels() const
 {
     std::vector<uint32_t> out;
-    out.reserve(size_t(width_) * height_);
-    for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x)
+    out.reserve(size_t(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
             out.push_back(Get(x, y));
     return out;
 }
 
 bool CanaryBuffer::Inside(size_t index) const
 {
-    const int row = int(index / pitch_) - border_, column = int(index % pitch_) - border_ * bpp_;
-    return row >= 0 && row < height_ && column >= 0 && column < width_ * bpp_;
+    const int row = int(index / pitch) - border, column = int(index % pitch) - border * bpp;
+    return row >= 0 && row < height && column >= 0 && column < width * bpp;
 }
 
 std::string CanaryBuffer::CanaryDamage() const
 {
-    for (size_t i = 0; i < bytes_.size(); ++i)
-        if (!Inside(i) && bytes_[i] != kCanary[i % 4]) {
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (!Inside(i) && bytes[i] != kCanary[i % 4]) {
             std::ostringstream o;
-            o << "canary byte " << int(i % pitch_) - border_ * bpp_ << " of row " << int(i / pitch_) - border_
+            o << "canary byte " << int(i % pitch) - border * bpp << " of row " << int(i / pitch) - border
               << " changed";
             return o.str();
         }
@@ -79,17 +79,17 @@ std::string CanaryBuffer::CanaryDamage() const
 
 std::string CanaryBuffer::FirstDifference(const CanaryBuffer& other) const
 {
-    if (other.bytes_.size() != bytes_.size() || other.pitch_ != pitch_)
+    if (other.bytes.size() != bytes.size() || other.pitch != pitch)
         return "buffers of different shapes";
-    for (size_t i = 0; i < bytes_.size(); ++i) {
-        if (bytes_[i] == other.bytes_[i])
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == other.bytes[i])
             continue;
         std::ostringstream o;
         if (!Inside(i)) {
-            o << "canary byte " << int(i % pitch_) - border_ * bpp_ << " of row " << int(i / pitch_) - border_
-              << " got " << int(bytes_[i]) << " want " << int(other.bytes_[i]);
+            o << "canary byte " << int(i % pitch) - border * bpp << " of row " << int(i / pitch) - border
+              << " got " << int(bytes[i]) << " want " << int(other.bytes[i]);
         } else {
-            const int x = (int(i % pitch_) - border_ * bpp_) / bpp_, y = int(i / pitch_) - border_;
+            const int x = (int(i % pitch) - border * bpp) / bpp, y = int(i / pitch) - border;
             o << "(" << x << ", " << y << ") got " << std::hex << Get(x, y) << " want " << other.Get(x, y);
         }
         return o.str();

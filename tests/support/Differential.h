@@ -29,21 +29,21 @@ public:
 
     CanaryBuffer(int width, int height, int bytesPerPixel = 4, int border = 3, int rowPadding = 0);
 
-    int Width() const { return width_; }
-    int Height() const { return height_; }
-    int Pitch() const { return pitch_; }
-    int BytesPerPixel() const { return bpp_; }
+    int Width() const { return width; }
+    int Height() const { return height; }
+    int Pitch() const { return pitch; }
+    int BytesPerPixel() const { return bpp; }
     // The first pixel.
-    uint8_t* Bits() { return bytes_.data() + Offset(0, 0); }
+    uint8_t* Bits() { return bytes.data() + Offset(0, 0); }
     uint32_t Get(int x, int y) const;
     void Set(int x, int y, uint32_t value);
     // Every pixel from a picture of width x height values.
     void Assign(const std::vector<uint32_t>& picture);
     std::vector<uint32_t> Pixels() const;
 
-    PixelBuffer Buffer(const PixelFormat& format) { return {Bits(), pitch_, width_, height_, format}; }
+    PixelBuffer Buffer(const PixelFormat& format) { return {Bits(), pitch, width, height, format}; }
     // A 32-bit destination for the software loops.
-    PixelTarget Target() { return PixelTarget{reinterpret_cast<uint32_t*>(Bits()), width_, height_, pitch_ / 4}; }
+    PixelTarget Target() { return PixelTarget{reinterpret_cast<uint32_t*>(Bits()), width, height, pitch / 4}; }
 
     // Where the first canary byte that changed is, empty when none did.
     std::string CanaryDamage() const;
@@ -52,11 +52,11 @@ public:
     std::string FirstDifference(const CanaryBuffer& other) const;
 
 private:
-    size_t Offset(int x, int y) const { return size_t(border_ + y) * pitch_ + size_t(border_ + x) * bpp_; }
+    size_t Offset(int x, int y) const { return size_t(border + y) * pitch + size_t(border + x) * bpp; }
     bool Inside(size_t index) const;
 
-    int width_, height_, bpp_, border_, pitch_;
-    std::vector<uint8_t> bytes_;
+    int width, height, bpp, border, pitch;
+    std::vector<uint8_t> bytes;
 };
 
 // Expects the fast drawing equal to the reference, canary border included.

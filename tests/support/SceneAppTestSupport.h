@@ -28,8 +28,8 @@ namespace Quib::Testing {
 
 class SceneAppTest : public ::testing::Test {
 protected:
-    SceneAppTest(std::string sceneName_, std::u16string profileName_)
-        : sceneName(std::move(sceneName_)), profileName(std::move(profileName_))
+    SceneAppTest(std::string scene, std::u16string player)
+        : sceneName(std::move(scene)), profileName(std::move(player))
     {
     }
 

@@ -7,10 +7,10 @@ namespace Quib::Testing {
 // Sets (or, with null, removes) an environment variable for a scope.
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const char* value) : mName(name)
+    ScopedEnv(const char* name, const char* value) : name(name)
     {
-        if (const char* old = std::getenv(name))
-            mOld = old, mHad = true;
+        if (const char* before = std::getenv(name))
+            old = before, had = true;
         if (value)
             setenv(name, value, 1);
         else
@@ -18,18 +18,18 @@ public:
     }
     ~ScopedEnv()
     {
-        if (mHad)
-            setenv(mName, mOld.c_str(), 1);
+        if (had)
+            setenv(name, old.c_str(), 1);
         else
-            unsetenv(mName);
+            unsetenv(name);
     }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
 private:
-    const char* mName;
-    std::string mOld;
-    bool mHad = false;
+    const char* name;
+    std::string old;
+    bool had = false;
 };
 
 } // namespace Quib::Testing

@@ -7,29 +7,29 @@ namespace Quib::Testing {
 // PakFRead, ...) see only the archives the test adds.
 class ScopedPak {
 public:
-    ScopedPak() : mOld(SetSharedPakInterface(&mPak)) {}
-    ~ScopedPak() { SetSharedPakInterface(mOld); }
+    ScopedPak() : old(SetSharedPakInterface(&pak)) {}
+    ~ScopedPak() { SetSharedPakInterface(old); }
     ScopedPak(const ScopedPak&) = delete;
     ScopedPak& operator=(const ScopedPak&) = delete;
 
-    PakInterface& operator*() { return mPak; }
-    PakInterface* operator->() { return &mPak; }
+    PakInterface& operator*() { return pak; }
+    PakInterface* operator->() { return &pak; }
 
 private:
-    PakInterface mPak;
-    PakInterface* mOld;
+    PakInterface pak;
+    PakInterface* old;
 };
 
 // Runs a scope with no pak interface published: the helpers go to disk.
 class ScopedNoPak {
 public:
-    ScopedNoPak() : mOld(SetSharedPakInterface(nullptr)) {}
-    ~ScopedNoPak() { SetSharedPakInterface(mOld); }
+    ScopedNoPak() : old(SetSharedPakInterface(nullptr)) {}
+    ~ScopedNoPak() { SetSharedPakInterface(old); }
     ScopedNoPak(const ScopedNoPak&) = delete;
     ScopedNoPak& operator=(const ScopedNoPak&) = delete;
 
 private:
-    PakInterface* mOld;
+    PakInterface* old;
 };
 
 } // namespace Quib::Testing

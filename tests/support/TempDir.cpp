@@ -15,22 +15,22 @@ TempDir::TempDir()
     std::string pattern = (std::filesystem::temp_directory_path() / "quibtest-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp failed");
-    mPath = pattern;
+    path = pattern;
 }
 
 TempDir::~TempDir()
 {
     std::error_code ec;
-    std::filesystem::remove_all(mPath, ec);
+    std::filesystem::remove_all(path, ec);
 }
 
 std::string TempDir::WriteFile(std::string_view name, std::string_view bytes) const
 {
-    std::filesystem::path path = std::filesystem::path(mPath) / std::string(name);
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
+    std::filesystem::path file = std::filesystem::path(path) / std::string(name);
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary);
     out.write(bytes.data(), std::streamsize(bytes.size()));
-    return path.string();
+    return file.string();
 }
 
 std::string TempDir::ReadFile(const std::string& path)
@@ -55,12 +55,12 @@ void KeepTemporaryFilesIn(const std::string& folder)
     setenv("TMPDIR", tmp.c_str(), 1);
 }
 
-ScopedWorkingDirectory::ScopedWorkingDirectory(const std::string& dir) : mOld(GetWorkingDirectory())
+ScopedWorkingDirectory::ScopedWorkingDirectory(const std::string& dir) : old(GetWorkingDirectory())
 {
     if (!SetWorkingDirectory(dir))
         throw std::runtime_error("cannot enter " + dir);
 }
 
-ScopedWorkingDirectory::~ScopedWorkingDirectory() { SetWorkingDirectory(mOld); }
+ScopedWorkingDirectory::~ScopedWorkingDirectory() { SetWorkingDirectory(old); }
 
 } // namespace Quib::Testing

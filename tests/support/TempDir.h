@@ -12,9 +12,9 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    const std::string& Path() const { return mPath; }
+    const std::string& Path() const { return path; }
     // Path of a name inside the folder ('/' separated).
-    std::string operator/(std::string_view name) const { return mPath + "/" + std::string(name); }
+    std::string operator/(std::string_view name) const { return path + "/" + std::string(name); }
     // Writes a file (creating its folders) and returns its path.
     std::string WriteFile(std::string_view name, std::string_view bytes) const;
     static std::string ReadFile(const std::string& path);
@@ -22,7 +22,7 @@ public:
     static const TempDir& ForProgram();
 
 private:
-    std::string mPath;
+    std::string path;
 };
 
 // For a forked child, which may be killed or leave by _exit: its own
@@ -37,7 +37,7 @@ public:
     ~ScopedWorkingDirectory();
 
 private:
-    std::string mOld;
+    std::string old;
 };
 
 } // namespace Quib::Testing

@@ -8,7 +8,7 @@ TestWidgetApp::TestWidgetApp(int width, int height) : manager(std::make_unique<W
     manager->height = height;
     manager->widgetSpaceRect = Rect(0, 0, width, height);
     manager->windowRect = Rect(0, 0, width, height);
-    mPrevious = TheWidgetApp();
+    previous = TheWidgetApp();
     SetWidgetApp(this);
 }
 
@@ -19,7 +19,7 @@ TestWidgetApp::~TestWidgetApp()
     deferredDeletes.Flush();
     manager.reset();
     if (TheWidgetApp() == this)
-        SetWidgetApp(mPrevious);
+        SetWidgetApp(previous);
 }
 
 bool TestWidgetApp::AppStep(bool* updated)

@@ -63,7 +63,7 @@ public:
     std::vector<SystemCaret> systemCarets;
 
 private:
-    WidgetApp* mPrevious = nullptr;
+    WidgetApp* previous = nullptr;
 };
 
 } // namespace Quib::Testing

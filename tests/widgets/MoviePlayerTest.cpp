@@ -37,7 +37,7 @@ std::ostream& operator<<(std::ostream& out, const Event& e)
 // Records what the player reports; a test may act inside a command.
 class Recorder : public MovieSite, public MovieEventSink {
 public:
-    explicit Recorder(TextMoviePlayer& player) : mPlayer(player)
+    explicit Recorder(TextMoviePlayer& player) : player(player)
     {
         player.SetSite(this);
         player.SetEventSink(this);
@@ -48,7 +48,7 @@ public:
     }
     void OnMovieCommand(const std::string& command, const std::string& argument) override
     {
-        events.push_back({mPlayer.CurrentFrame(), command, argument});
+        events.push_back({player.CurrentFrame(), command, argument});
         if (onCommand)
             onCommand(command, argument);
     }
@@ -58,7 +58,7 @@ public:
     std::function<void(const std::string&, const std::string&)> onCommand;
 
 private:
-    TextMoviePlayer& mPlayer;
+    TextMoviePlayer& player;
 };
 
 // Movies and pictures in a folder that is the working directory; images

@@ -53,7 +53,7 @@ struct WidgetKind {
 // A widget that changes the tree from inside its own handlers.
 class MischiefWidget : public Widget {
 public:
-    explicit MischiefWidget(RandomWorld& world) : mWorld(world) {}
+    explicit MischiefWidget(RandomWorld& world) : world(world) {}
     void Update() override;
     void OnMouseDownButton(int, int, int, int) override;
     void OnMouseUpButton(int, int, int, int) override;
@@ -68,7 +68,7 @@ public:
 
 private:
     void Act();
-    RandomWorld& mWorld;
+    RandomWorld& world;
 };
 
 // Closes (queues for deletion) the dialog whose button was pressed or
@@ -478,7 +478,7 @@ void RandomWorld::CheckInvariants()
 
 void MischiefWidget::Act()
 {
-    RandomWorld& w = mWorld;
+    RandomWorld& w = world;
     switch (w.Rand(0, 12)) {
     case 11:
         w.NestedLoop(); // from inside a handler or an update walk
@@ -524,7 +524,7 @@ void MischiefWidget::Act()
 void MischiefWidget::Update()
 {
     Widget::Update();
-    if (mWorld.Chance(10))
+    if (world.Chance(10))
         Act();
 }
 
@@ -535,52 +535,52 @@ void MischiefWidget::OnMouseDownButton(int, int, int, int)
 
 void MischiefWidget::OnMouseUpButton(int, int, int, int)
 {
-    if (mWorld.Chance(50))
+    if (world.Chance(50))
         Act();
 }
 
 void MischiefWidget::OnMouseEnter()
 {
-    if (mWorld.Chance(30))
+    if (world.Chance(30))
         Act();
 }
 
 void MischiefWidget::OnMouseLeave()
 {
-    if (mWorld.Chance(30))
+    if (world.Chance(30))
         Act();
 }
 
 void MischiefWidget::OnMouseDrag(int, int)
 {
-    if (mWorld.Chance(30))
+    if (world.Chance(30))
         Act();
 }
 
 void MischiefWidget::OnKeyDown(int key)
 {
     Widget::OnKeyDown(key);
-    if (mWorld.Chance(30))
+    if (world.Chance(30))
         Act();
 }
 
 void MischiefWidget::OnKeyChar(char16_t)
 {
-    if (mWorld.Chance(30))
+    if (world.Chance(30))
         Act();
 }
 
 void MischiefWidget::OnFocusGained()
 {
     Widget::OnFocusGained();
-    if (mWorld.Chance(20))
+    if (world.Chance(20))
         Act();
 }
 
 void MischiefWidget::OnFocusLost()
 {
     Widget::OnFocusLost();
-    if (mWorld.Chance(20))
+    if (world.Chance(20))
         Act();
 }
 
@@ -588,8 +588,8 @@ void MischiefWidget::Draw(Graphics& g)
 {
     g.color = GetColor(0);
     g.FillRectangle(0, 0, width, height);
-    if (manager && mWorld.Chance(30))
-        manager->AddDeferredOverlay(this, mWorld.Rand(0, 4));
+    if (manager && world.Chance(30))
+        manager->AddDeferredOverlay(this, world.Rand(0, 4));
 }
 
 class RandomEvents : public ::testing::TestWithParam<uint32_t> {};

@@ -15,7 +15,7 @@ namespace Quib::Testing {
 
 class RandomFlashWidget : public FlashWidget, public FlashListener {
 public:
-    explicit RandomFlashWidget(uint32_t seed) : FlashWidget(this), mRng(seed)
+    explicit RandomFlashWidget(uint32_t seed) : FlashWidget(this), rng(seed)
     {
         if (Chance(80))
             StartAnimation(MoviePath());
@@ -53,7 +53,7 @@ public:
     }
 
 private:
-    bool Chance(int percent) { return std::uniform_int_distribution<int>(0, 99)(mRng) < percent; }
+    bool Chance(int percent) { return std::uniform_int_distribution<int>(0, 99)(rng) < percent; }
 
     void Act(const std::string& command)
     {
@@ -71,7 +71,7 @@ private:
             StartAnimation(Chance(80) ? MoviePath() : "missing.dat");
     }
 
-    std::mt19937 mRng;
+    std::mt19937 rng;
 };
 
 } // namespace Quib::Testing
