@@ -153,12 +153,14 @@ public:
         ok = app->DisplayInterface() && !app->DisplayInterface()->is3D && app->DisplayInterface()->screenImage;
         app->SwitchToBoard(new MainMenu());
         ok = ok && Settle<MainMenu>();
-        if (!ok)
+        if (!ok) {
+            const BaseBoard* board = app->CurrentBoard();
             std::fprintf(stderr, "the start ended on %s (display %s, 3-D %d, transition %d, loading %d)\n",
-                         app->CurrentBoard() ? typeid(*app->CurrentBoard()).name() : "no board",
+                         board ? typeid(*board).name() : "no board",
                          app->DisplayInterface() ? "made" : "missing",
                          app->DisplayInterface() ? int(app->DisplayInterface()->is3D) : -1,
                          app->Transformer() != nullptr, app->GetLoadingScreen() != nullptr);
+        }
     }
     ~GameRun()
     {

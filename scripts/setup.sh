@@ -7,8 +7,10 @@
 # debug: unoptimised, for stepping through in a debugger;
 # asan: built with clang under the address and undefined-behaviour
 # sanitizers and with the fuzzer's coverage, in build/asan: the tests
-# (scripts/test.sh asan) and the fuzz targets; fuzz builds only the fuzz
-# targets of that same tree (scripts/fuzz.sh).
+# (scripts/test.sh asan), the fuzz targets, and the benchmark programs
+# (built there only so that CI fails on one that no longer compiles; bench
+# builds them to run); fuzz builds only the fuzz targets of that same tree
+# (scripts/fuzz.sh).
 # CMAKE_BUILD_PARALLEL_LEVEL limits the build jobs.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -57,7 +59,7 @@ case "$kind" in
   test)    args+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
   debug)   args+=(-DCMAKE_BUILD_TYPE=Debug) ;;
   release) args+=(-DCMAKE_BUILD_TYPE=Release -DQUIB_TESTS=OFF) ;;
-  asan|fuzz) args+=(-DCMAKE_BUILD_TYPE=Debug -DQUIB_SANITIZE=ON -DQUIB_FUZZ=ON
+  asan|fuzz) args+=(-DCMAKE_BUILD_TYPE=Debug -DQUIB_SANITIZE=ON -DQUIB_FUZZ=ON -DQUIB_BENCH=ON
                     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
   bench)   args+=(-DCMAKE_BUILD_TYPE=Release -DQUIB_BENCH=ON -DQUIB_TESTS=OFF) ;;
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
