@@ -64,6 +64,26 @@ bool IsTextUnit(uint32_t c)
     return c >= 0x20 || c == '\t' || c == '\r' || c == '\n';
 }
 
+// 16-bit text: text characters, surrogates only in pairs, no non-characters.
+bool IsText16(std::u16string_view text)
+{
+    bool highSurrogate = false;
+    for (const char16_t unit : text) {
+        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+        if (!IsTextUnit(unit) || unit >= 0xFFFE || (highSurrogate ? !low : low))
+            return false;
+        highSurrogate = high;
+    }
+    return !highSurrogate;
+}
+
+// A player's name is one line of text: settings.ini must hold it.
+bool IsNameText(std::u16string_view name)
+{
+    return IsText16(name) && name.find_first_of(u"\t\r\n") == std::u16string_view::npos;
+}
+
 enum class SettingsRead { Missing, Ok, Damaged };
 
 // settings.ini as the game writes it: a little 16-bit text behind its
@@ -99,15 +119,10 @@ SettingsRead ReadSettingsIni(const std::string& path, IniDocumentW& doc, std::st
     bool text = true;
     if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE) {
         text = bytes.size() % 2 == 0;
-        bool highSurrogate = false;
-        for (size_t i = 2; text && i + 1 < bytes.size(); i += 2) {
-            const uint32_t unit = uint8_t(bytes[i]) | uint32_t(uint8_t(bytes[i + 1])) << 8;
-            const bool high = unit >= 0xD800 && unit <= 0xDBFF;
-            const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
-            text = IsTextUnit(unit) && unit < 0xFFFE && (highSurrogate ? low : !low);
-            highSurrogate = high;
-        }
-        text = text && !highSurrogate;
+        std::u16string units;
+        for (size_t i = 2; text && i + 1 < bytes.size(); i += 2)
+            units.push_back(char16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8));
+        text = text && IsText16(units);
     } else {
         for (char c : bytes)
             text = text && IsTextUnit(uint8_t(c)) && c != 0x7F;
@@ -266,6 +281,11 @@ void Profiles::PreloadProfiles()
         if (name.empty()) {
             QUIB_LOG_ERROR("Error in profile ini: empty name in \"%s\"", file);
             Skip(file, "damaged (an empty player's name)", SkipKind::Damaged);
+            continue;
+        }
+        if (!IsNameText(name)) {
+            QUIB_LOG_ERROR("Error in profile ini: the name in \"%s\" is not text", file);
+            Skip(file, "damaged (a player's name that is not text)", SkipKind::Damaged);
             continue;
         }
         auto [it, added] = profiles.try_emplace(name);

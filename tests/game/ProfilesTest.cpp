@@ -282,6 +282,11 @@ TEST_F(ProfilesTest, FolderFullOfJunkIsNamedOnceAndTheDamagedKeptAside)
         {"empty.prf", ""},
         {"noname.prf", "[Main]\r\nCRC=1\r\n"},
         {"emptyname.prf", "[Main]\r\nName=\r\nCRC=65535\r\n"},
+        // Names settings.ini could not hold: a control character, a line
+        // break, half a surrogate pair.
+        {"ctrlname.prf", "[Main]\r\nName=00410001\r\nCRC=1\r\n"},
+        {"linename.prf", "[Main]\r\nName=0041000A0042\r\nCRC=1\r\n"},
+        {"halfname.prf", "[Main]\r\nName=0041D800\r\nCRC=1\r\n"},
         {"binary.prf", std::string("\0\xFF\xFE[\x01=\n\n]]]", 12)},
         {"huge.prf", std::string(Profiles::kMaxProfileBytes + 1, 'x')},
     };
@@ -304,6 +309,7 @@ TEST_F(ProfilesTest, FolderFullOfJunkIsNamedOnceAndTheDamagedKeptAside)
         EXPECT_TRUE(profiles->LoadCurrent());
         EXPECT_EQ(Logged("Error in profile ini: Can't find \"key\" in [Main]"), 3); // empty, noname, binary
         EXPECT_EQ(Logged("empty name"), 1);
+        EXPECT_EQ(Logged("Error in profile ini: the name in"), 3);
         EXPECT_EQ(Logged("is not a file"), 3); // pipe, zeros, dangling
         ASSERT_TRUE(profiles->AddProfile(u"B"));
         EXPECT_EQ(profiles->Entries().at(u"B").fileName, "profile0.prf");
@@ -314,11 +320,14 @@ TEST_F(ProfilesTest, FolderFullOfJunkIsNamedOnceAndTheDamagedKeptAside)
     EXPECT_EQ(sink.boxes[0].text,
               "These player profiles cannot be used and are left out of the list:\n"
               "\"binary.prf\": damaged (no player's name in it),\n    kept as \"binary.prf.damaged\"\n"
+              "\"ctrlname.prf\": damaged (a player's name that is not text),\n    kept as \"ctrlname.prf.damaged\"\n"
               "\"dangling.prf\": not a file\n"
               "\"empty.prf\": damaged (no player's name in it),\n    kept as \"empty.prf.damaged\"\n"
               "\"emptyname.prf\": damaged (an empty player's name),\n    kept as \"emptyname.prf.damaged\"\n"
               "\"folder.prf\": a folder, not a file\n"
+              "\"halfname.prf\": damaged (a player's name that is not text),\n    kept as \"halfname.prf.damaged\"\n"
               "\"huge.prf\": damaged (8388609 bytes, more than a profile holds),\n    kept as \"huge.prf.damaged\"\n"
+              "\"linename.prf\": damaged (a player's name that is not text),\n    kept as \"linename.prf.damaged\"\n"
               "\"noname.prf\": damaged (no player's name in it),\n    kept as \"noname.prf.damaged\"\n"
               "\"pipe.prf\": not a file\n"
               "\"twin.prf\": another profile of A (in \"good.prf\")\n"
@@ -334,6 +343,7 @@ TEST_F(ProfilesTest, FolderFullOfJunkIsNamedOnceAndTheDamagedKeptAside)
     Open();
     ASSERT_EQ(sink.boxes.size(), 1u);
     EXPECT_EQ(sink.boxes[0].text.find("damaged"), std::string::npos) << sink.boxes[0].text;
+    EXPECT_FALSE(FileExists(dir / "user/settings.ini.damaged"));
 }
 
 TEST_F(ProfilesTest, ThePlayerWhoseFileCannotBeReadGoesOnAfreshByName)
