@@ -358,6 +358,11 @@ bool AppDemo::Prepare()
     return events.Prepare(timing.UpdateCount());
 }
 
+bool AppDemo::DueIs(int code)
+{
+    return Prepare() && !events.PendingClass() && events.PendingCode() == code;
+}
+
 bool AppDemo::TakeDueEvent(DemoEvent& event)
 {
     return Prepare() && events.TakePending(event);
@@ -375,7 +380,7 @@ bool AppDemo::TakeStartUpWindowEvent(DemoEvent& event)
 
 bool AppDemo::TakeStartUpScreenMode(DemoEvent& event)
 {
-    if (!Prepare() || events.PendingClass() || events.PendingCode() != DEMO_SCREEN_MODE) {
+    if (!DueIs(DEMO_SCREEN_MODE)) {
         QUIB_LOG_ERROR("Demo out of step: no recorded screen mode at start-up");
         return false;
     }
@@ -387,7 +392,7 @@ bool AppDemo::ReplayRegistryWrite(const std::string& name, bool closedByUser)
     // Nothing is written; the recorded outcome is returned.
     if (closedByUser)
         return true;
-    if (!Prepare() || events.PendingClass() || events.PendingCode() != DEMO_REGISTRY_WRITE) {
+    if (!DueIs(DEMO_REGISTRY_WRITE)) {
         QUIB_LOG_ERROR("Demo out of step: no recorded registry write for \"%s\"", name.c_str());
         return false;
     }
@@ -400,7 +405,7 @@ bool AppDemo::ReplayRegistryRead(const std::string& name, bool closedByUser, uin
 {
     if (closedByUser)
         return false;
-    if (!Prepare() || events.PendingClass() || events.PendingCode() != DEMO_REGISTRY_READ) {
+    if (!DueIs(DEMO_REGISTRY_READ)) {
         QUIB_LOG_ERROR("Demo out of step: no recorded registry read for \"%s\"", name.c_str());
         return false;
     }
@@ -422,7 +427,7 @@ void AppDemo::RecordOrReplayValue(std::vector<uint8_t>& value, bool closedByUser
     if (playing) {
         if (closedByUser)
             return;
-        if (!Prepare() || events.PendingClass() || events.PendingCode() != DEMO_VALUE) {
+        if (!DueIs(DEMO_VALUE)) {
             QUIB_LOG_ERROR("Demo out of step: no recorded value at update %d", timing.UpdateCount());
             return;
         }

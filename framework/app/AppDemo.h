@@ -83,6 +83,8 @@ public:
     // Reads the next event header when needed; true when the pending event
     // is due at the update count.
     bool Prepare();
+    // The event due now is the application's own of this code.
+    bool DueIs(int code);
     // The event due now, taken; an event whose header ends the stream
     // included.
     bool TakeDueEvent(DemoEvent& event);
