@@ -400,8 +400,8 @@ def _harbour_paint(spec, cache, lamps=None):
 
 def _painter(name):
     """A painter by name: of this module, the boat's, the harbour's things' or the story props'."""
-    from . import boat, harbour_things, props
-    for module in (globals(), vars(boat), vars(harbour_things), vars(props)):
+    from . import boat, harbour_things, pier_view, props
+    for module in (globals(), vars(boat), vars(harbour_things), vars(pier_view), vars(props)):
         if name in module:
             return module[name]
     raise ValueError("unknown painter " + name)
@@ -432,15 +432,22 @@ def _write_picture(spec, out_root, folder):
             minigames.door_lock_layers(pic, layer["name"], layer.get("kind", "door"))
         elif painter == "exit_glow":
             pad = layer.get("pad", 8)
-            pic.add(layer["name"], exit_glow(_painter(layer["of"])(), pad), layer["x"] - pad, layer["y"] - pad,
-                    layer["z"])
+            made = _painter(layer["of"])()
+            if isinstance(made, tuple):
+                pic.add(layer["name"], exit_glow(made[0], pad), made[1] - pad, made[2] - pad, layer["z"])
+            else:
+                pic.add(layer["name"], exit_glow(made, pad), layer["x"] - pad, layer["y"] - pad, layer["z"])
         elif layer.get("crop"):
             # A screen-sized drawing, cut to what it shows.
             part, px, py = cropped(_painter(painter)())
             pic.add(layer["name"], part, layer["x"] + px, layer["y"] + py, layer["z"])
         else:
-            pic.add(layer["name"], _painter(painter)(), layer["x"], layer["y"], layer["z"],
-                    opaque=layer.get("opaque", False))
+            made = _painter(painter)()
+            if isinstance(made, tuple):
+                # A painter that knows its place on the screen: (canvas, x, y).
+                pic.add(layer["name"], made[0], made[1], made[2], layer["z"])
+            else:
+                pic.add(layer["name"], made, layer["x"], layer["y"], layer["z"], opaque=layer.get("opaque", False))
     pic.write()
     return {entry[0] for entry in pic.layers}
 
