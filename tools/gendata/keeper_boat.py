@@ -7,7 +7,7 @@ import math
 
 import numpy as np
 
-from .paint import Canvas, blur_f, glow, radial_at
+from .paint import Canvas, glow, radial_at
 from .shade import Pen, relief
 
 HULL = (34, 74, 66)
@@ -247,7 +247,7 @@ def _rigging(f, sail):
 def _lantern(f, state):
     c = f.c
     x, y = f.p([(MAST_U + 0.026, LANTERN_V)])[0]
-    s = max(3.0, 0.016 * f.L)
+    s = max(3.0, 0.026 * f.L)
     if state == "lit":
         c.add((255, 176, 90), glow(c.w, c.h, x, y, s * 9, 2.0) * 0.8)
     c.over(IRON, f.pen.poly([(x - s * 0.8, y - s * 1.0), (x + s * 0.8, y - s * 1.0), (x + s * 0.4, y - s * 1.5),

@@ -9,7 +9,7 @@ import numpy as np
 
 from . import harbour, keeper_boat
 from .interior import grain
-from .paint import M, Canvas, blur_f, font, glow, noise2d, polygon, radial, radial_at, text_mask
+from .paint import M, Canvas, font, glow, noise2d, polygon, radial, radial_at, text_mask
 from .shade import BRASS, Pen, cast_shadow, relief
 
 W, H = 1024, 768
