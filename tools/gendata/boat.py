@@ -186,6 +186,9 @@ def deck_rail():
     c.rgb *= NIGHT
     c.add((170, 180, 235), pen.poly([(0, 368), (W, 368), (W, 371), (0, 371)]) * np.float32(0.5))
     c.a[300:566, 0:312] = 0.0  # the deckhouse stands in front of the rail
+    # The mast's shrouds, from its crosstrees down to the bulwarks on either side.
+    for x0, x1 in ((454, 420), (586, 626)):
+        c.over((24, 22, 28), pen.line([(x0, 66), (x1, 372)], 1.4))
     return c
 
 
@@ -200,8 +203,6 @@ def mast():
     cross = pen.poly([(0, 60), (140, 60), (140, 70), (0, 70)])
     c.over(keeper_boat.SPAR, cross)
     relief(c, cross, 2, 0.55, (0.55, -0.83))
-    for x in (4, 136):  # the shrouds going down out of the picture
-        c.over((30, 26, 26), pen.line([(x, 66), (x + (-4 if x < 70 else 4), 560)], 1.4))
     pen.fill(IRON, pen.poly([(80, 150), (116, 150), (116, 156), (80, 156)]), 1, gloss=0.3)  # the bracket
     pen.fill(IRON, pen.poly([(110, 150), (114, 150), (114, 168), (110, 168)]), 1, gloss=0.3)  # its hook
     pen.fill(IRON, pen.arc(104, 160, 116, 172, 0, 180, 2))

@@ -36,9 +36,8 @@ TEXTS = {
         "MummyWakes": "Something wrapped in rags sleeps in there. Take the burning torch from your bag and strike: your aim sways, so click when the sight lies over the mummy.",
         "TorchLit": "The burner roars, the lamps glow, and the old torch on the floor catches fire.",
         "WinchChain": "The winch's chain hangs from its hook. Click the hook to take the chain, then click one post, then the other.",
-        "TombSealed": "A sarcophagus from Egypt, its crate marked \"Alexandria, to the museum\": the keeper must have saved it "
-                      "from the steamer wrecked on the Gull Rock. Its lid is far too heavy to lift by hand, but the "
-                      "winch's chain might do it.",
+        "TombSealed": "A sarcophagus, its crate marked \"Alexandria, to the museum\": the keeper saved it from the wreck "
+                      "on the Gull Rock. The lid is too heavy to lift, but the winch's chain might do it.",
         "TombLifted": "The chain takes the weight: the lid of the sarcophagus slides open. Something stirs inside.",
         "JigsawDone": "The picture is whole again: the keeper's boat before this very boathouse.",
         "TelescopeLook": "The keeper's telescope points out to sea. Move the lens along the horizon and look for a "

@@ -332,11 +332,10 @@ def picture(kind, w, h):
 
 
 
-# The credits rise up the middle of the screen (their widest lines from about x 200 to 830, the game's title
-# across y 360 to 460): the keeper's boat lies left of them, the light-ship right of them, nothing under them but
-# the sea.
-LIGHTSHIP_X = 852
-BOAT_STEM_X, BOAT_WATER, BOAT_LENGTH = 188, 610, 270
+# The credits and the game's title scroll up the middle of the screen, the title (the widest) from x 163 to 860:
+# the keeper's boat lies left of that path, the light-ship right of it, nothing in it but the sea and the sky.
+LIGHTSHIP_X = 866
+BOAT_STEM_X, BOAT_WATER, BOAT_LENGTH = 126, 528, 150
 
 
 def credits_picture():
@@ -347,7 +346,7 @@ def credits_picture():
     c = board_ui._bay(night=True, land=False)
     hz = harbour.HZ
     far = np.asarray(town_lights(), np.float32) / 255
-    c.over(far[:, 200:, :3], far[:, 200:, 3], 0, hz - 52)
+    c.over(far[:, 270:, :3], far[:, 270:, 3], 0, hz - 52)
     ls = lightship().resize((156, 138), Image.LANCZOS)
     arr = np.asarray(ls, np.float32) / 255
     c.over(arr[..., :3], arr[..., 3], LIGHTSHIP_X, hz + 6 - 101)

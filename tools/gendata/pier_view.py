@@ -515,16 +515,23 @@ def _door(open_):
     light = (0.7, -0.7)
     rng = np.random.default_rng(303)
     if open_:
-        c.over((255, 190, 110), pen.poly([(0, 0), (w, 0), (w, h), (0, h)]))
-        c.rgb *= (0.55 + 0.45 * radial(w, h, w * 0.6, h * 0.75, w * 0.8, h * 0.7, 1.0))[..., None]
-        # Inside: the workshop's floor, a glimpse of the bench and the lamp.
-        c.over((110, 70, 40), pen.poly([(0, h * 0.78), (w, h * 0.74), (w, h), (0, h)]))
-        c.over((70, 44, 28), pen.poly([(w * 0.45, h * 0.5), (w, h * 0.48), (w, h * 0.56), (w * 0.45, h * 0.58)]))
-        c.add((255, 240, 200), radial_at(w, h, w * 0.7, h * 0.18, 10, 10, 1.0))
+        # Inside: the workshop in the glow of a lamp left burning, its floor and the end of the bench.
+        c.over((150, 100, 60), pen.poly([(0, 0), (w, 0), (w, h), (0, h)]))
+        c.rgb *= (0.35 + 0.75 * radial(w, h, w * 0.62, h * 0.3, w * 0.9, h * 0.9, 1.2))[..., None]
+        for bx in range(6, w, 17):  # the plank wall at the back
+            c.over((40, 26, 18), pen.poly([(bx, 0), (bx + 1.2, 0), (bx + 1.2, h * 0.72), (bx, h * 0.72)]) * np.float32(0.6))
+        c.over((96, 64, 40), pen.poly([(0, h * 0.72), (w, h * 0.7), (w, h), (0, h)]))
+        c.rgb[int(h * 0.7):] *= np.linspace(0.6, 1.0, h - int(h * 0.7), dtype=np.float32)[:, None, None]
+        bench = pen.poly([(w * 0.5, h * 0.5), (w, h * 0.48), (w, h * 0.55), (w * 0.5, h * 0.57)])
+        c.over((70, 46, 30), bench)
+        c.over((50, 34, 24), pen.poly([(w * 0.56, h * 0.57), (w * 0.6, h * 0.57), (w * 0.6, h * 0.72), (w * 0.56, h * 0.72)]))
+        c.add((255, 226, 160), radial_at(w, h, w * 0.7, h * 0.16, 6, 8, 0.8))
+        c.add((255, 170, 90), radial(w, h, w * 0.7, h * 0.2, w * 0.6, h * 0.5, 1.5) * 0.35)
         # The door swung in against the left jamb: its edge and a sliver of its face.
         leaf = pen.poly([(0, 0), (26, 6), (26, h - 4), (0, h)])
         c.over(_planks(w, h, rng, (96, 74, 58), False), leaf)
         relief(c, leaf, 2, 0.5, light)
+        c.rgb *= 0.85
         return c, x0, y0
     c.over(_planks(w, h, rng, (98, 76, 60), False), pen.poly([(0, 0), (w, 0), (w, h), (0, h)]))
     for bx in range(0, w, 15):  # the boards
