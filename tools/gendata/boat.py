@@ -31,6 +31,7 @@ def _sky_and_sea(c, rng):
         c.add((235, 240, 255), m * b, int(x) - 3, int(y) - 3)
     mx, my = MOON
     c.add((150, 170, 230), glow(W, H, mx, my, 240, 2.8) * 0.5)
+    _clouds(c, rng)
     c.over((236, 236, 220), shapes(W, H, lambda d, s: d.ellipse([(mx - 22) * s, (my - 22) * s, (mx + 22) * s,
                                                                  (my + 22) * s], fill=255)))
     sea = vgradient(W, H - HORIZON, [(0, (30, 36, 72)), (160, (14, 18, 40)), (H - HORIZON, (8, 10, 24))])
@@ -45,6 +46,25 @@ def _sky_and_sea(c, rng):
         lw = rng.uniform(6, 22) * (0.5 + (y - HORIZON) / 300)
         c.add((200, 210, 255), radial_at(W, H, x, y, lw, 1.4, power=1.0) * rng.uniform(0.2, 0.7))
     c.over((70, 66, 110), polygon(W, H, [(0, HORIZON - 1), (W, HORIZON - 1), (W, HORIZON + 1), (0, HORIZON + 1)]) * 0.6)
+
+
+def _clouds(c, rng):
+    """Thin night clouds drifting across the sky, their edges silvered where the moon is near."""
+    from .paint import blur
+    mx, my = MOON
+    for cx, cy, length, thick in ((700, 150, 380, 10), (240, 90, 320, 9), (560, 230, 440, 7), (930, 250, 240, 6)):
+        def draw(d, s, cx=cx, cy=cy, length=length, thick=thick):
+            for _ in range(6):
+                ox, oy = rng.uniform(-length * 0.45, length * 0.45), rng.uniform(-thick * 0.6, thick * 0.4)
+                lw, th = rng.uniform(0.25, 0.55) * length, thick * rng.uniform(0.6, 1.3)
+                d.ellipse([(cx + ox - lw / 2) * s, (cy + oy - th) * s, (cx + ox + lw / 2) * s, (cy + oy + th) * s],
+                          fill=255)
+        m = blur(shapes(W, HORIZON, draw, 2).full(W, HORIZON), 3 + thick * 0.3)
+        near = np.clip(1 - np.abs(np.arange(W, dtype=np.float32)[None, :] - mx) / 480, 0, 1)
+        lit = np.clip((cy + thick - np.arange(HORIZON, dtype=np.float32)[:, None]) / (2.2 * thick), 0, 1) * near
+        col = np.array([22, 24, 50], np.float32) / 255 * (1 - lit[..., None]) + \
+            np.array([140, 150, 196], np.float32) / 255 * lit[..., None]
+        c.over(col, m * 0.75, 0, 0)
 
 
 def _deck(c, rng):
@@ -189,6 +209,39 @@ def deck_rail():
     # The mast's shrouds, from its crosstrees down to the bulwarks on either side.
     for x0, x1 in ((454, 420), (586, 626)):
         c.over((24, 22, 28), pen.line([(x0, 66), (x1, 372)], 1.4))
+    return c
+
+
+def boom():
+    """The boom, aft from the mast over the wheel, the tanbark mainsail furled along it under its ties, the gaff
+    lowered on top and the topping lift up to the masthead: the sails the boat came out under."""
+    c = Canvas(W, H, alpha=0.0)
+    pen = Pen(c)
+    light = (0.55, -0.83)
+    y0, y1 = 246, 240  # the boom's height at the mast and at its end, beyond the picture's right edge
+    spar = pen.poly([(520, y0 - 6), (W + 10, y1 - 6), (W + 10, y1 + 6), (520, y0 + 6)])
+    c.over(keeper_boat.SPAR, spar)
+    relief(c, spar, 3, 0.6, light, gloss=0.25)
+    def boom_y(x):
+        return y0 + (y1 - y0) * (x - 520) / (W - 520)
+    top = [(x, boom_y(x) - 28 - 7 * abs(math.sin(x / 41.0))) for x in np.linspace(526, W + 10, 40)]
+    bottom = [(x, boom_y(x) - 5) for x, _ in top[::-1]]
+    bundle = pen.poly(top + bottom)
+    cloth = np.empty((H, W, 3), np.float32)
+    cloth[:] = np.array(keeper_boat.SAIL, np.float32) / 255
+    folds = 0.85 + 0.2 * np.sin(np.arange(W, dtype=np.float32) / 9.0)[None, :]
+    cloth *= folds[..., None]
+    c.over(cloth, bundle)
+    relief(c, bundle, 6, 0.6, light)
+    gaff = pen.line([(530, y0 - 33), (W + 10, y1 - 33)], 8)
+    c.over(keeper_boat.SPAR, gaff)
+    relief(c, gaff, 2.5, 0.6, light, gloss=0.2)
+    for x in range(600, W, 90):  # the ties round sail and spars
+        tie = pen.line([(x, boom_y(x) + 6), (x - 3, boom_y(x) - 38)], 2)
+        c.over((150, 130, 96), tie)
+    c.over((24, 22, 28), pen.line([(520, 2), (W, 120)], 1.3))  # the topping lift
+    c.rgb *= NIGHT
+    c.add((160, 170, 230), pen.poly([(526, y0 - 38), (W, y1 - 38), (W, y1 - 34), (526, y0 - 34)]) * np.float32(0.25))
     return c
 
 

@@ -454,6 +454,8 @@ def _boat(sail=False):
     near = np.clip(1 - np.hypot(xx - lamp_x, (yy - lamp_y) * 1.2) / 420, 0, 1) ** 1.4
     c.rgb = np.clip(c.rgb * (0.62 + 0.5 * near[..., None]) + np.array(LAMP, np.float32) / 255 * near[..., None]
                     * 0.12, 0, 1)
+    if sail:
+        c.rgb *= 0.85  # the sails are high above the lamp, in the dusk
     from .screens import cropped
     part, px, py = cropped(c.crop(0, 0, c.w, min(c.h, H - y0)))
     return part, x0 + px, y0 + py
