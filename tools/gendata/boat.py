@@ -6,7 +6,7 @@ import math
 
 import numpy as np
 
-from . import keeper_boat, props
+from . import harbour, keeper_boat, props
 from .interior import grain
 from .paint import Canvas, glow, noise2d, polygon, radial, radial_at, shapes, vgradient
 from .shade import IRON, Pen, cast_shadow, floor_shadow, relief
@@ -50,21 +50,8 @@ def _sky_and_sea(c, rng):
 
 def _clouds(c, rng):
     """Thin night clouds drifting across the sky, their edges silvered where the moon is near."""
-    from .paint import blur
-    mx, my = MOON
-    for cx, cy, length, thick in ((700, 150, 380, 10), (240, 90, 320, 9), (560, 230, 440, 7), (930, 250, 240, 6)):
-        def draw(d, s, cx=cx, cy=cy, length=length, thick=thick):
-            for _ in range(6):
-                ox, oy = rng.uniform(-length * 0.45, length * 0.45), rng.uniform(-thick * 0.6, thick * 0.4)
-                lw, th = rng.uniform(0.25, 0.55) * length, thick * rng.uniform(0.6, 1.3)
-                d.ellipse([(cx + ox - lw / 2) * s, (cy + oy - th) * s, (cx + ox + lw / 2) * s, (cy + oy + th) * s],
-                          fill=255)
-        m = blur(shapes(W, HORIZON, draw, 2).full(W, HORIZON), 3 + thick * 0.3)
-        near = np.clip(1 - np.abs(np.arange(W, dtype=np.float32)[None, :] - mx) / 480, 0, 1)
-        lit = np.clip((cy + thick - np.arange(HORIZON, dtype=np.float32)[:, None]) / (2.2 * thick), 0, 1) * near
-        col = np.array([22, 24, 50], np.float32) / 255 * (1 - lit[..., None]) + \
-            np.array([140, 150, 196], np.float32) / 255 * lit[..., None]
-        c.over(col, m * 0.75, 0, 0)
+    harbour.moon_clouds(c, rng, ((700, 150, 380, 10), (240, 90, 320, 9), (560, 230, 440, 7), (930, 250, 240, 6)),
+                        HORIZON, MOON[0], ((22, 24, 50), (140, 150, 196)), 480, 0.75)
 
 
 def _deck(c, rng):
