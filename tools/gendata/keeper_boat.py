@@ -286,7 +286,6 @@ def _reflect(c, f, tone):
     col = col * 0.5 + water * 0.5
     under = Canvas(c.w, depth, alpha=0.0)
     under.rgb, under.a = col, a
-    under.paste(Canvas(c.w, depth, alpha=0.0), 0, 0)
     # What is already there (the hull below the water) stays on top.
     keep = Canvas(c.w, depth, alpha=0.0)
     keep.rgb, keep.a = c.rgb[wy:wy + depth].copy(), c.a[wy:wy + depth].copy()
