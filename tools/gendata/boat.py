@@ -1,18 +1,20 @@
-"""The last chapter's scenes aboard the keeper's boat at night: the deck
-(data-src/scenes/deck.toml) and the hold below it (hold.toml). Each
-function paints one layer; the tomls name them."""
+"""The last chapter's scene aboard the keeper's boat at night: its deck
+(data-src/scenes/deck.toml), in the boat's own colours (keeper_boat.py); the
+hold below it is below_deck.py. Each function paints one layer; the toml
+names them."""
 import math
 
 import numpy as np
 
-from . import props
-from .paint import Canvas, blur_f, glow, noise2d, polygon, radial, radial_at, shapes, vgradient
+from . import harbour, keeper_boat, props
+from .interior import grain
+from .paint import Canvas, glow, noise2d, polygon, radial, radial_at, shapes, vgradient
+from .shade import IRON, Pen, cast_shadow, floor_shadow, relief
 
 W, H = 1024, 768
 HORIZON = 300
 MOON = (820, 96)
 WOOD, WOOD_DARK, WOOD_LIGHT = (110, 76, 52), (50, 34, 26), (150, 108, 74)
-IRON = (52, 50, 60)
 NIGHT = np.array([0.55, 0.6, 0.9], np.float32)  # moonlight on everything
 
 
@@ -29,6 +31,7 @@ def _sky_and_sea(c, rng):
         c.add((235, 240, 255), m * b, int(x) - 3, int(y) - 3)
     mx, my = MOON
     c.add((150, 170, 230), glow(W, H, mx, my, 240, 2.8) * 0.5)
+    _clouds(c, rng)
     c.over((236, 236, 220), shapes(W, H, lambda d, s: d.ellipse([(mx - 22) * s, (my - 22) * s, (mx + 22) * s,
                                                                  (my + 22) * s], fill=255)))
     sea = vgradient(W, H - HORIZON, [(0, (30, 36, 72)), (160, (14, 18, 40)), (H - HORIZON, (8, 10, 24))])
@@ -45,16 +48,40 @@ def _sky_and_sea(c, rng):
     c.over((70, 66, 110), polygon(W, H, [(0, HORIZON - 1), (W, HORIZON - 1), (W, HORIZON + 1), (0, HORIZON + 1)]) * 0.6)
 
 
+def _clouds(c, rng):
+    """Thin night clouds drifting across the sky, their edges silvered where the moon is near."""
+    harbour.moon_clouds(c, rng, ((700, 150, 380, 10), (240, 90, 320, 9), (560, 230, 440, 7), (930, 250, 240, 6)),
+                        HORIZON, MOON[0], ((22, 24, 50), (140, 150, 196)), 480, 0.75)
+
+
 def _deck(c, rng):
-    """Planks running toward the bow, the gunwale round them."""
+    """Planks running toward the bow, caulked, worn and damp, the moon's sheen on them."""
     top = 440
-    _poly(c, WOOD, [(120, top), (904, top), (1100, H), (-76, H)])
+    deck = polygon(W, H, [(120, top), (904, top), (1100, H), (-76, H)])
+    tex = grain(W, H, rng, (118, 84, 58), 0.22, horizontal=False, cell=8)
+    c.over(tex, deck)
     for k in range(-9, 10):
-        x_top = 512 + k * 44
-        x_bot = 512 + k * 120
-        _poly(c, WOOD_DARK, [(x_top - 1, top), (x_top + 1, top), (x_bot + 2, H), (x_bot - 2, H)], 0.8)
+        x_top, x_bot = 512 + k * 44, 512 + k * 120
+        seam = polygon(W, H, [(x_top - 0.8, top), (x_top + 0.8, top), (x_bot + 2, H), (x_bot - 2, H)])
+        c.over((26, 18, 14), seam * 0.9)
+        c.add((255, 230, 190), polygon(W, H, [(x_top + 0.8, top), (x_top + 1.4, top), (x_bot + 4, H),
+                                              (x_bot + 2, H)]) * 0.06)
+    y, step = float(top) + 6, 10.0
+    while y < H:  # where planks butt end to end: a joint across one plank
+        t = (y - top) / (H - top)
+        for k in rng.integers(-9, 9, 3):
+            xa = _lerp(512 + k * 44, 512 + k * 120, t)
+            xb = _lerp(512 + (k + 1) * 44, 512 + (k + 1) * 120, t)
+            c.over((26, 18, 14), polygon(W, H, [(xa, y), (xb, y), (xb, y + 1.2 + t), (xa, y + 1.2 + t)]) * 0.7)
+        y += step
+        step *= 1.22
     n = noise2d(W, H, rng, cell=20, octaves=2)
     c.rgb[top:] *= (0.85 + 0.2 * n[top:])[..., None]
+    c.rgb[top:top + 30] *= np.linspace(0.55, 1, 30, dtype=np.float32)[:, None, None]
+
+
+def _lerp(a, b, t):
+    return a + (b - a) * t
 
 
 def deck_back():
@@ -63,23 +90,70 @@ def deck_back():
     _sky_and_sea(c, rng)
     _deck(c, rng)
     c.rgb *= NIGHT
-    # The moon on the planks.
+    # The moon on the planks, and the shadows of what stands on them.
     c.add((120, 130, 190), radial(W, H, 640, 620, 420, 170, power=1.6) * 0.22)
+    for x, y, rx, ry in ((884, 526, 56, 12), (712, 574, 80, 14), (520, 560, 30, 8), (160, 566, 170, 18)):
+        floor_shadow(c, x, y, rx, ry, 0.55)
+    mx, my = MOON
+    c.multiply(0.82, radial(W, H, mx - 7, my - 5, 8, power=1) * 1.2 + radial(W, H, mx + 8, my + 8, 6, power=1))
     return c
 
 
 def deckhouse():
-    """The deckhouse on the left: walls, a shut door, a lit window, a roof."""
+    """The deckhouse over the keeper's cabin, forward of the mast: varnished planked sides, a pale roof with its
+    grab rail, two portlights glowing from the cabin lamp below, and its door shut fast (the cabin is reached from
+    the hold); its after end turned toward the mast."""
+    rng = np.random.default_rng(75)
     c = Canvas(W, H, alpha=0.0)
-    _poly(c, (92, 64, 46), [(30, 330), (300, 330), (300, 560), (30, 560)])
-    for y in range(346, 560, 22):
-        _poly(c, WOOD_DARK, [(30, y), (300, y), (300, y + 2), (30, y + 2)], 0.7)
-    _poly(c, (40, 28, 22), [(20, 318), (312, 318), (300, 334), (30, 334)])
-    _poly(c, (36, 26, 20), [(190, 420), (250, 420), (250, 560), (190, 560)])
-    _poly(c, (255, 190, 110), [(60, 380), (120, 380), (120, 420), (60, 420)], 0.85)  # a warm window
+    pen = Pen(c)
+    light = (0.55, -0.83)  # the moon, high on the right
+    side = [(30, 334), (252, 334), (252, 560), (30, 560)]
+    end = [(252, 334), (300, 342), (300, 548), (252, 560)]
+    cast_shadow(c, polygon(W, H, side + end), 14, 10, 10, 0.5)
+    wood = grain(W, H, rng, keeper_boat.HOUSE, 0.24, horizontal=True, cell=6)
+    for pts, shade_k in ((side, 0.8), (end, 1.05)):
+        m = polygon(W, H, pts)
+        c.over(np.clip(wood * shade_k, 0, 1), m)
+    for y in range(352, 560, 22):  # the planks' seams along the side
+        c.over(WOOD_DARK, polygon(W, H, [(30, y), (252, y), (252, y + 2), (30, y + 2)]) * 0.7)
+    for k in range(1, 10):
+        y = 334 + k * 22
+        c.over(WOOD_DARK, polygon(W, H, [(252, y + (k * 22) * -0.02), (300, y + 8 - k * 0.6), (300, y + 10 - k * 0.6),
+                                         (252, y + 2)]) * 0.6)
+    relief(c, polygon(W, H, side), 4, 0.4, light)
+    relief(c, polygon(W, H, end), 4, 0.4, light)
+    # Corner posts and the coaming at the foot.
+    for pts in ([(26, 330), (36, 330), (36, 560), (26, 560)], [(248, 330), (258, 330), (258, 562), (248, 562)],
+                [(20, 548), (262, 548), (262, 562), (20, 562)]):
+        m = pen.poly(pts)
+        c.over(keeper_boat.RAIL, m)
+        relief(c, m, 2, 0.55, light, gloss=0.2)
+    # The roof: pale painted canvas over its boards, an overhang, the grab rail on top.
+    roof = pen.poly([(18, 320), (268, 320), (310, 328), (310, 340), (262, 336), (18, 336)])
+    c.over(keeper_boat.ROOF, roof)
+    relief(c, roof, 2, 0.5, light)
+    c.over((30, 24, 20), pen.poly([(18, 336), (262, 336), (262, 340), (18, 340)]) * np.float32(0.6))
+    for x in (50, 130, 210):
+        pen.fill(keeper_boat.RAIL, pen.rounded(x - 3, 308, x + 3, 322, 1), 1)
+    pen.fill(keeper_boat.RAIL, pen.rounded(44, 304, 216, 311, 3), 1.5, gloss=0.2)
+    # The portlights: brass rims round the cabin lamp's glow.
+    for px in (80, 176):
+        pen.fill(keeper_boat.BRASS, pen.ellipse(px - 22, 388, px + 22, 432), 3, gloss=0.45)
+        c.over((255, 196, 116), pen.ellipse(px - 16, 394, px + 16, 426))
+        c.add((255, 244, 210), radial_at(W, H, px - 4, 406, 9, 9, 1.0) * 0.8)
+    # The door in the after end, shut: planks, a brass handle and its padlocked hasp.
+    door = pen.poly([(262, 368), (292, 374), (292, 544), (262, 552)])
+    c.over(np.clip(wood * 0.8, 0, 1), door)
+    relief(c, door, 2, 0.5, light)
+    c.over(WOOD_DARK, pen.line([(262, 368), (292, 374), (292, 544), (262, 552), (262, 368)], 2))
+    pen.fill(keeper_boat.BRASS, pen.rounded(284, 452, 289, 470, 1.5), 1, gloss=0.5)
+    pen.fill(IRON, pen.rounded(280, 474, 292, 480, 1), 1, gloss=0.3)
     c.rgb *= NIGHT
-    c.add((255, 170, 90), glow(W, H, 90, 400, 70, 2.4) * 0.4)
-    c.add((255, 190, 110), radial(W, H, 90, 400, 34, 24, power=1.0) * 0.35)
+    # The portlights shine; the moon on the roof's edge.
+    for px in (80, 176):
+        c.add((255, 180, 100), glow(W, H, px, 410, 70, 2.4) * 0.35)
+        c.over((255, 214, 150), pen.ellipse(px - 14, 396, px + 14, 424) * np.float32(0.7))
+    c.add((170, 180, 230), pen.poly([(18, 320), (310, 328), (310, 331), (18, 323)]) * np.float32(0.35))
     return c
 
 
@@ -92,31 +166,91 @@ def deck_sea():
 
 
 def deck_rail():
-    """The gunwale in front of the water, port and starboard."""
+    """The bulwarks round the deck, painted the hull's green inside, their timberheads and the varnished cap
+    rail on top, the moon along its edge."""
+    rng = np.random.default_rng(77)
     c = Canvas(W, H, alpha=0.0)
-    _poly(c, WOOD_LIGHT, [(0, 420), (1024, 420), (1024, 446), (0, 446)])
-    _poly(c, WOOD_DARK, [(0, 446), (1024, 446), (1024, 452), (0, 452)])
-    for x in range(10, W, 92):
-        _poly(c, WOOD_DARK, [(x, 380), (x + 10, 380), (x + 10, 446), (x, 446)])
-    _poly(c, WOOD_LIGHT, [(0, 372), (1024, 372), (1024, 382), (0, 382)])
+    pen = Pen(c)
+    light = (0.55, -0.83)
+    green = np.empty((H, W, 3), np.float32)
+    green[:] = np.array(keeper_boat.HULL, np.float32) / 255 * 0.9
+    green *= grain(W, H, rng, (255, 255, 255), 0.18, horizontal=True, cell=6)
+    board = pen.poly([(0, 382), (W, 382), (W, 452), (0, 452)])
+    c.over(np.clip(green, 0, 1), board)
+    for y in (404, 428):
+        c.over((14, 26, 22), pen.poly([(0, y), (W, y), (W, y + 1.5), (0, y + 1.5)]) * np.float32(0.8))
+    c.rgb[382:452] *= np.linspace(1.0, 0.7, 70, dtype=np.float32)[:, None, None]
+    for x in range(10, W, 92):  # timberheads
+        post = pen.poly([(x, 372), (x + 12, 372), (x + 12, 452), (x, 452)])
+        cast_shadow(c, post, -5, 3, 3, 0.5)
+        c.over(grain(W, H, rng, keeper_boat.RAIL, 0.25, horizontal=False, cell=5), post)
+        relief(c, post, 2, 0.55, light, gloss=0.15)
+    cap = pen.poly([(0, 368), (W, 368), (W, 382), (0, 382)])
+    c.over(grain(W, H, rng, (160, 112, 72), 0.2, horizontal=True, cell=6), cap)
+    relief(c, cap, 2, 0.6, light, gloss=0.25)
+    waterway = pen.poly([(0, 446), (W, 446), (W, 454), (0, 454)])
+    c.over((40, 30, 24), waterway)
     c.rgb *= NIGHT
-    c.add((140, 150, 210), polygon(W, H, [(0, 372), (1024, 372), (1024, 375), (0, 375)]) * 0.5)
-    c.a[300:560, 0:310] = 0.0  # the deckhouse stands in front of the rail
+    c.add((170, 180, 235), pen.poly([(0, 368), (W, 368), (W, 371), (0, 371)]) * np.float32(0.5))
+    c.a[300:566, 0:312] = 0.0  # the deckhouse stands in front of the rail
+    # The mast's shrouds, from its crosstrees down to the bulwarks on either side.
+    for x0, x1 in ((454, 420), (586, 626)):
+        c.over((24, 22, 28), pen.line([(x0, 66), (x1, 372)], 1.4))
+    return c
+
+
+def boom():
+    """The boom, aft from the mast over the wheel, the tanbark mainsail furled along it under its ties, the gaff
+    lowered on top and the topping lift up to the masthead: the sails the boat came out under."""
+    c = Canvas(W, H, alpha=0.0)
+    pen = Pen(c)
+    light = (0.55, -0.83)
+    y0, y1 = 246, 240  # the boom's height at the mast and at its end, beyond the picture's right edge
+    spar = pen.poly([(520, y0 - 6), (W + 10, y1 - 6), (W + 10, y1 + 6), (520, y0 + 6)])
+    c.over(keeper_boat.SPAR, spar)
+    relief(c, spar, 3, 0.6, light, gloss=0.25)
+    def boom_y(x):
+        return y0 + (y1 - y0) * (x - 520) / (W - 520)
+    top = [(x, boom_y(x) - 28 - 7 * abs(math.sin(x / 41.0))) for x in np.linspace(526, W + 10, 40)]
+    bottom = [(x, boom_y(x) - 5) for x, _ in top[::-1]]
+    bundle = pen.poly(top + bottom)
+    cloth = np.empty((H, W, 3), np.float32)
+    cloth[:] = np.array(keeper_boat.SAIL, np.float32) / 255
+    folds = 0.85 + 0.2 * np.sin(np.arange(W, dtype=np.float32) / 9.0)[None, :]
+    cloth *= folds[..., None]
+    c.over(cloth, bundle)
+    relief(c, bundle, 6, 0.6, light)
+    gaff = pen.line([(530, y0 - 33), (W + 10, y1 - 33)], 8)
+    c.over(keeper_boat.SPAR, gaff)
+    relief(c, gaff, 2.5, 0.6, light, gloss=0.2)
+    for x in range(600, W, 90):  # the ties round sail and spars
+        tie = pen.line([(x, boom_y(x) + 6), (x - 3, boom_y(x) - 38)], 2)
+        c.over((150, 130, 96), tie)
+    c.over((24, 22, 28), pen.line([(520, 2), (W, 120)], 1.3))  # the topping lift
+    c.rgb *= NIGHT
+    c.add((160, 170, 230), pen.poly([(526, y0 - 38), (W, y1 - 38), (W, y1 - 34), (526, y0 - 34)]) * np.float32(0.25))
     return c
 
 
 def mast():
-    """The mast, its yard and the empty lamp bracket."""
+    """The mast, varnished and round, its iron bands, the crosstrees and their shrouds, and the empty lamp
+    bracket with its hook."""
     c = Canvas(140, 560, alpha=0.0)
-    _poly(c, (120, 86, 58), [(62, 0), (78, 0), (82, 560), (58, 560)])
-    _poly(c, (70, 50, 36), [(62, 0), (68, 0), (66, 560), (58, 560)])
-    _poly(c, (120, 86, 58), [(0, 60), (140, 60), (140, 70), (0, 70)])  # the yard
-    _poly(c, IRON, [(80, 150), (116, 150), (116, 155), (80, 155)])  # the bracket
-    _poly(c, IRON, [(110, 150), (114, 150), (114, 168), (110, 168)])  # its hook
+    pen = Pen(c)
+    spar = pen.poly([(60, 0), (80, 0), (84, 560), (56, 560)])
+    pen.turned(keeper_boat.SPAR, spar, 56, 84, gloss=0.35, light_x=0.45)
+    c.over((30, 24, 20), pen.line([(63, 0), (62, 560)], 1.2) * np.float32(0.3))  # a split in the grain
+    cross = pen.poly([(0, 60), (140, 60), (140, 70), (0, 70)])
+    c.over(keeper_boat.SPAR, cross)
+    relief(c, cross, 2, 0.55, (0.55, -0.83))
+    pen.fill(IRON, pen.poly([(80, 150), (116, 150), (116, 156), (80, 156)]), 1, gloss=0.3)  # the bracket
+    pen.fill(IRON, pen.poly([(110, 150), (114, 150), (114, 168), (110, 168)]), 1, gloss=0.3)  # its hook
+    pen.fill(IRON, pen.arc(104, 160, 116, 172, 0, 180, 2))
     # Where the lantern will hang below the hook: barely there, but it takes the mouse (and the lantern).
     c.over((20, 16, 12), polygon(140, 560, [(80, 146), (140, 146), (140, 236), (80, 236)]) * 0.012)
     for y in (200, 330, 460):
-        _poly(c, IRON, [(58, y), (82, y), (82, y + 6), (58, y + 6)])
+        band = pen.poly([(57, y), (83, y), (83, y + 6), (57, y + 6)])
+        pen.turned((80, 78, 86), band, 57, 83, gloss=0.45, light_x=0.45)
     c.rgb *= NIGHT
     return c
 
@@ -193,34 +327,63 @@ def farlight_near():
 
 
 def hatch():
-    """The open hatch in the deck, the ladder's top in it."""
+    """The open hatch in the deck: its raised coaming, the lid thrown back, the ladder's top going down into the
+    stove's warm light below."""
+    rng = np.random.default_rng(79)
     c = Canvas(150, 96, alpha=0.0)
-    _poly(c, WOOD_DARK, [(10, 10), (140, 10), (150, 96), (0, 96)])
-    _poly(c, (16, 12, 12), [(20, 18), (130, 18), (138, 90), (12, 90)])
-    for x in (46, 98):
-        _poly(c, WOOD_LIGHT, [(x, 18), (x + 6, 18), (x + 8, 90), (x + 2, 90)])
-    for y in (34, 56, 78):
-        _poly(c, WOOD_LIGHT, [(48, y), (104, y), (104, y + 4), (48, y + 4)])
-    _poly(c, WOOD, [(0, 0), (150, 0), (150, 12), (0, 12)])  # the raised lid
+    pen = Pen(c)
+    light = (0.55, -0.83)
+    coaming = pen.poly([(10, 10), (140, 10), (150, 96), (0, 96)])
+    c.over(grain(150, 96, rng, keeper_boat.RAIL, 0.25, horizontal=True, cell=5), coaming)
+    relief(c, coaming, 3, 0.6, light, gloss=0.15)
+    hole = pen.poly([(20, 20), (130, 20), (137, 88), (13, 88)])
+    c.over((16, 10, 8), hole)
+    c.add((255, 150, 70), radial(150, 96, 75, 96, 70, 40, power=1.2) * 0.45 * hole.full(150, 96))
+    for x in (44, 98):  # the ladder's stringers
+        m = pen.poly([(x, 20), (x + 7, 20), (x + 9, 88), (x + 2, 88)])
+        c.over((130, 94, 60), m)
+        relief(c, m, 1.5, 0.5, light)
+    for y in (32, 56, 80):
+        m = pen.poly([(48, y), (104, y), (105, y + 5), (47, y + 5)])
+        c.over((118, 86, 56), m)
+        relief(c, m, 1.5, 0.5, light)
+    lid = pen.poly([(4, 0), (146, 0), (142, 12), (8, 12)])  # the lid, thrown back against its stop
+    c.over(grain(150, 96, rng, (130, 94, 62), 0.25, horizontal=True, cell=5), lid)
+    relief(c, lid, 2, 0.55, light, gloss=0.2)
+    for x in (30, 120):
+        pen.fill(IRON, pen.rounded(x - 6, 8, x + 6, 16, 1.5), 1, gloss=0.3)
     c.rgb *= NIGHT
-    c.add((255, 180, 100), radial(150, 96, 75, 90, 60, 30, power=1.4) * 0.35)  # the stove's glow below
+    c.add((255, 170, 90), radial(150, 96, 75, 88, 64, 26, power=1.4) * 0.35 * c.a)  # the stove's glow below
     return c
 
 
 def wheel():
-    """The ship's wheel on its post."""
+    """The ship's wheel on its pedestal: eight turned spokes through a varnished rim, a brass hub."""
     c = Canvas(130, 170, alpha=0.0)
-    _poly(c, WOOD_DARK, [(55, 70), (75, 70), (80, 170), (50, 170)])
-    cx, cy, r = 65, 62, 48
-
-    def draw(d, s):
-        d.ellipse([(cx - r) * s, (cy - r) * s, (cx + r) * s, (cy + r) * s], outline=255, width=8 * s)
-        for k in range(8):
-            a = k * math.pi / 4
-            d.line([(cx + math.cos(a) * 10) * s, (cy + math.sin(a) * 10) * s, (cx + math.cos(a) * (r + 12)) * s,
-                    (cy + math.sin(a) * (r + 12)) * s], fill=255, width=6 * s)
-        d.ellipse([(cx - 12) * s, (cy - 12) * s, (cx + 12) * s, (cy + 12) * s], fill=255)
-    c.over(WOOD_LIGHT, shapes(130, 170, draw))
+    pen = Pen(c)
+    light = (0.55, -0.83)
+    post = pen.poly([(54, 70), (76, 70), (82, 170), (48, 170)])
+    cast_shadow(c, post, -8, 4, 4, 0.5)
+    pen.turned(keeper_boat.RAIL, post, 48, 82, gloss=0.25, light_x=0.45)
+    cx, cy, r = 65, 62, 46
+    spokes = []
+    for k in range(8):
+        a = k * math.pi / 4 + 0.2
+        spokes.append(pen.line([(cx + math.cos(a) * 8, cy + math.sin(a) * 8),
+                                (cx + math.cos(a) * (r + 13), cy + math.sin(a) * (r + 13))], 5))
+    rim = pen.ellipse(cx - r, cy - r, cx + r, cy + r, width=8)
+    for m in spokes + [rim]:
+        cast_shadow(c, m, -6, 5, 3, 0.5)
+    for m in spokes:
+        c.over(keeper_boat.SPAR, m)
+        relief(c, m, 1.5, 0.55, light, gloss=0.3)
+    c.over(keeper_boat.SPAR, rim)
+    relief(c, rim, 2.5, 0.6, light, gloss=0.3)
+    for k in range(8):  # the handles' turned knobs
+        a = k * math.pi / 4 + 0.2
+        x, y = cx + math.cos(a) * (r + 12), cy + math.sin(a) * (r + 12)
+        pen.fill((150, 104, 64), pen.ellipse(x - 4, y - 4, x + 4, y + 4), 2, gloss=0.35)
+    pen.fill(keeper_boat.BRASS, pen.ellipse(cx - 11, cy - 11, cx + 11, cy + 11), 3, gloss=0.5)
     c.rgb *= NIGHT
     return c
 
@@ -232,11 +395,19 @@ def logbook():
 
 
 def pipe():
-    """The deckhouse's stovepipe and its cap."""
+    """The stovepipe through the deckhouse's roof and its cap, warm at the top where the smoke comes out."""
     c = Canvas(40, 96, alpha=0.0)
-    _poly(c, IRON, [(12, 20), (28, 20), (28, 96), (12, 96)])
-    _poly(c, (34, 32, 40), [(2, 8), (38, 8), (30, 22), (10, 22)])
-    c.rgb *= 1.2
+    pen = Pen(c)
+    tube = pen.poly([(12, 20), (28, 20), (28, 96), (12, 96)])
+    pen.turned((70, 68, 76), tube, 12, 28, gloss=0.35, light_x=0.45)
+    for y in (40, 70):
+        pen.turned((86, 84, 92), pen.poly([(10, y), (30, y), (30, y + 5), (10, y + 5)]), 10, 30, gloss=0.4,
+                   light_x=0.45)
+    cap = pen.poly([(2, 8), (38, 8), (30, 22), (10, 22)])
+    c.over((50, 48, 56), cap)
+    relief(c, cap, 2, 0.55, (0.55, -0.83), gloss=0.3)
+    c.rgb *= NIGHT * 1.25
+    c.add((255, 120, 50), radial(40, 96, 20, 22, 10, 5, 1.0) * 0.3 * c.a)
     return c
 
 
@@ -257,118 +428,5 @@ def text_line():
     """The box of a one-line text layer (read, not drawn)."""
     c = Canvas(196, 24, alpha=0.0)
     c.a[:] = 0.004
-    return c
-
-
-# --- the hold -----------------------------------------------------------------
-
-def hold_back():
-    rng = np.random.default_rng(73)
-    c = Canvas(W, H)
-    c.rgb = vgradient(W, H, [(0, (40, 28, 22)), (470, (70, 50, 36)), (471, (58, 40, 30)), (H, (30, 20, 16))])
-    # The hull's planks and ribs.
-    for y in range(20, 470, 34):
-        _poly(c, WOOD_DARK, [(0, y), (W, y), (W, y + 3), (0, y + 3)], 0.7)
-    for x in range(60, W, 150):
-        _poly(c, (46, 32, 24), [(x, 0), (x + 26, 0), (x + 34, 470), (x - 8, 470)])
-    for k in range(-8, 9):
-        _poly(c, (40, 28, 22), [(512 + k * 70, 471), (514 + k * 70, 471), (514 + k * 150, H), (510 + k * 150, H)])
-    n = noise2d(W, H, rng, cell=26, octaves=3)
-    c.rgb *= (0.8 + 0.3 * n)[..., None]
-    # The hatch overhead, open to the moonlit sky.
-    _poly(c, (70, 80, 130), [(190, 0), (330, 0), (330, 40), (190, 40)])
-    # Darker toward the far corners; warm near the stove.
-    c.rgb *= (0.55 + 0.45 * radial(W, H, 540, 380, 700, 520, 0.8))[..., None]
-    c.add((255, 150, 70), glow(W, H, 760, 440, 300, 2.4) * 0.35)
-    return c
-
-
-def beam():
-    """Moonlight falling through the hatch onto the floor."""
-    c = Canvas(W, H, alpha=0.0)
-    m = polygon(W, H, [(190, 0), (330, 0), (520, 560), (300, 560)]).full(W, H)
-    m = blur_f(m, 8) * (1 - np.clip(np.arange(H, dtype=np.float32) / 700, 0, 1))[:, None]
-    c.over((170, 180, 230), m * 0.35)
-    return c
-
-
-def ladder():
-    c = Canvas(150, 520, alpha=0.0)
-    for x in (20, 118):
-        _poly(c, WOOD_LIGHT, [(x, 0), (x + 12, 0), (x + 14, 520), (x + 2, 520)])
-    for y in range(30, 520, 56):
-        _poly(c, WOOD, [(24, y), (128, y), (128, y + 9), (24, y + 9)])
-    c.add((170, 180, 230), polygon(150, 520, [(20, 0), (32, 0), (34, 300), (22, 300)]) * 0.25)
-    return c
-
-
-def stove():
-    """An iron stove with its pipe going up through the deck."""
-    c = Canvas(150, 330, alpha=0.0)
-    _poly(c, IRON, [(60, 0), (84, 0), (84, 170), (60, 170)])
-    _poly(c, (44, 42, 50), [(10, 160), (140, 160), (140, 310), (10, 310)])
-    _poly(c, (30, 28, 34), [(4, 150), (146, 150), (146, 166), (4, 166)])
-    _poly(c, (30, 28, 34), [(20, 310), (34, 310), (34, 330), (20, 330)])
-    _poly(c, (30, 28, 34), [(116, 310), (130, 310), (130, 330), (116, 330)])
-    _poly(c, (20, 16, 18), [(40, 200), (110, 200), (110, 270), (40, 270)])  # the door's opening
-    return c
-
-
-def _stove_fire(k):
-    c = Canvas(70, 70, alpha=0.0)
-    rng = np.random.default_rng(100 + k)
-    c.over((255, 120, 40), radial(70, 70, 35, 44, 34, 30, power=0.8))
-    for _ in range(5):
-        x = rng.uniform(14, 56)
-        h = rng.uniform(18, 40)
-        c.over((255, 200, 90), polygon(70, 70, [(x - 6, 66), (x + 6, 66), (x + rng.uniform(-4, 4), 66 - h)]))
-    return c
-
-
-def fire1():
-    return _stove_fire(0)
-
-
-def fire2():
-    return _stove_fire(1)
-
-
-def fire3():
-    return _stove_fire(2)
-
-
-def cask():
-    """An oil cask lying in its cradle, a tap at its end."""
-    c = Canvas(170, 130, alpha=0.0)
-    c.over((96, 62, 40), shapes(170, 130, lambda d, s: d.rounded_rectangle([10 * s, 10 * s, 150 * s, 100 * s],
-                                                                          radius=40 * s, fill=255)))
-    for x in (34, 80, 126):
-        _poly(c, IRON, [(x, 12), (x + 6, 12), (x + 6, 98), (x, 98)])
-    _poly(c, (120, 110, 90), [(150, 60), (168, 60), (168, 68), (150, 68)])  # the tap
-    _poly(c, (120, 110, 90), [(160, 68), (166, 68), (166, 80), (160, 80)])
-    _poly(c, WOOD_DARK, [(20, 100), (50, 100), (40, 130), (30, 130)])
-    _poly(c, WOOD_DARK, [(110, 100), (140, 100), (130, 130), (120, 130)])
-    c.add((255, 160, 80), polygon(170, 130, [(120, 14), (148, 30), (148, 80), (120, 96)]) * 0.2)
-    props.plaque(c, "OIL", 56, 46, 50, 16, (214, 196, 150))
-    return c
-
-
-def cabin_door():
-    """The door to the keeper's cabin, with a round window."""
-    c = Canvas(120, 250, alpha=0.0)
-    _poly(c, WOOD_DARK, [(0, 0), (120, 0), (120, 250), (0, 250)])
-    _poly(c, (104, 70, 48), [(10, 10), (110, 10), (110, 250), (10, 250)])
-    for y in (60, 150, 230):
-        _poly(c, WOOD_DARK, [(10, y), (110, y), (110, y + 3), (10, y + 3)], 0.6)
-    c.over((34, 30, 40), shapes(120, 250, lambda d, s: d.ellipse([36 * s, 24 * s, 84 * s, 72 * s], fill=255)))
-    c.over((200, 170, 110), shapes(120, 250, lambda d, s: d.ellipse([40 * s, 28 * s, 80 * s, 68 * s], fill=255)))
-    c.over((200, 180, 100), shapes(120, 250, lambda d, s: d.ellipse([90 * s, 130 * s, 102 * s, 142 * s], fill=255)))
-    props.plaque(c, "CABIN", 20, 90, 80, 16, (214, 196, 150), 10)
-    return c
-
-
-def cabin_door_searched():
-    c = cabin_door()
-    c.rgb *= 0.85
     return c
 

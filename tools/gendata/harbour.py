@@ -33,19 +33,26 @@ def night_sky(c, rng):
     c.over((236, 236, 220), disc)
     craters = radial(W, H, mx - 7, my - 5, 8, power=1) * 0.18 + radial(W, H, mx + 8, my + 8, 6, power=1) * 0.14
     c.multiply(0.75, np.clip(craters * disc * 4, 0, 1))
-    for cx, cy, length, thick in ((700, 150, 360, 12), (200, 110, 300, 10), (520, 260, 420, 8), (900, 300, 240, 7)):
+    moon_clouds(c, rng, ((700, 150, 360, 12), (200, 110, 300, 10), (520, 260, 420, 8), (900, 300, 240, 7)), HZ, mx,
+                ((24, 26, 54), (150, 160, 200)), 500, 0.8)
+
+
+def moon_clouds(c, rng, specs, bottom, mx, colours, reach, alpha):
+    """Thin night clouds above y = bottom, (x, y, length, thickness) each: dark, their undersides silvered where
+    they are within reach of the moon at x = mx."""
+    dark, bright = (np.array(k, np.float32) / 255 for k in colours)
+    for cx, cy, length, thick in specs:
         def draw(d, s, cx=cx, cy=cy, length=length, thick=thick):
             for _ in range(6):
                 ox, oy = rng.uniform(-length * 0.45, length * 0.45), rng.uniform(-thick * 0.6, thick * 0.4)
                 lw, th = rng.uniform(0.25, 0.55) * length, thick * rng.uniform(0.6, 1.3)
                 d.ellipse([(cx + ox - lw / 2) * s, (cy + oy - th) * s, (cx + ox + lw / 2) * s, (cy + oy + th) * s],
                           fill=255)
-        m = blur(shapes(W, HZ, draw, 2).full(W, HZ), 3 + thick * 0.3)
-        near = np.clip(1 - np.abs(np.arange(W, dtype=np.float32)[None, :] - mx) / 500, 0, 1)
-        lit = np.clip((cy + thick - np.arange(HZ, dtype=np.float32)[:, None]) / (2.2 * thick), 0, 1) * near
-        col = np.array([24, 26, 54], np.float32) / 255 * (1 - lit[..., None]) + \
-            np.array([150, 160, 200], np.float32) / 255 * lit[..., None]
-        c.over(col, m * 0.8)
+        m = blur(shapes(W, bottom, draw, 2).full(W, bottom), 3 + thick * 0.3)
+        near = np.clip(1 - np.abs(np.arange(W, dtype=np.float32)[None, :] - mx) / reach, 0, 1)
+        lit = np.clip((cy + thick - np.arange(bottom, dtype=np.float32)[:, None]) / (2.2 * thick), 0, 1) * near
+        col = dark * (1 - lit[..., None]) + bright * lit[..., None]
+        c.over(col, m * alpha)
 
 
 def sky(c, rng, night=False):

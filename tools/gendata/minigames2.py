@@ -36,7 +36,8 @@ TEXTS = {
         "MummyWakes": "Something wrapped in rags sleeps in there. Take the burning torch from your bag and strike: your aim sways, so click when the sight lies over the mummy.",
         "TorchLit": "The burner roars, the lamps glow, and the old torch on the floor catches fire.",
         "WinchChain": "The winch's chain hangs from its hook. Click the hook to take the chain, then click one post, then the other.",
-        "TombSealed": "The lid of the sarcophagus is far too heavy to lift by hand. A chain from the winch might do it.",
+        "TombSealed": "A sarcophagus, its crate marked \"Alexandria, to the museum\": the keeper saved it from the wreck "
+                      "on the Gull Rock. The lid is too heavy to lift, but the winch's chain might do it.",
         "TombLifted": "The chain takes the weight: the lid of the sarcophagus slides open. Something stirs inside.",
         "JigsawDone": "The picture is whole again: the keeper's boat before this very boathouse.",
         "TelescopeLook": "The keeper's telescope points out to sea. Move the lens along the horizon and look for a "
@@ -44,7 +45,8 @@ TEXTS = {
         "TelescopeDone": "Far out on the horizon lies the old light-ship, and a small lamp burns on it: someone is out "
                          "there.",
         "TelescopeAgain": "The telescope still points at the old light-ship and its small lamp, far out at sea.",
-        "CompassFound": "The mummy crumbles to dust and rags. In its hands: the keeper's compass!",
+        "CompassFound": "The mummy crumbles to dust and rags. In its hands: the keeper's compass, hidden where no thief "
+                        "would dare to look!",
     },
     "Hint": {
         "workshop.main/sarcophagus": "The lid is too heavy. The winch could lift it.",
@@ -73,8 +75,12 @@ TEXTS = {
         "rec11": "Through the keeper's telescope: far out on the horizon, the old light-ship, a small lamp burning "
                  "on it. The keeper is out there, and he needs someone to sail to him.",
         "head12": "The compass",
-        "rec12": "The mummy fell, and in its hands lay the keeper's compass. With a chart and a compass a boat "
-                 "could find the way out to his light, and the keeper's own boat is somewhere by the pier.",
+        "rec12": "The sarcophagus came ashore from the Egyptian steamer wrecked on the Gull Rock years ago, the wreck "
+                 "the old light-ship was anchored there to warn of. The keeper kept it for a museum that never sent "
+                 "for it.",
+        "rec12_1": "In the mummy's hands lay the keeper's compass, hidden where no thief would dare to look. With a "
+                   "chart and a compass a boat could find the way out to his light, and the keeper's own boat is "
+                   "somewhere by the pier.",
     },
 }
 
@@ -108,7 +114,7 @@ def jigsaw_picture():
     """The keeper's boat moored before the boathouse at dusk, painted like the harbour and cut to the
     jigsaw's size."""
     from PIL import Image
-    from . import harbour, scenes
+    from . import harbour, keeper_boat, pier_view, scenes
     from .paint import from_image
     W, H = harbour.W, harbour.H
     rng = np.random.default_rng(5)
@@ -123,12 +129,13 @@ def jigsaw_picture():
     scenes._planks(c, x0, top - 170, x1, top, 9, (112, 74, 50), (58, 38, 28))
     c.over((70, 40, 36), polygon(W, H, [(x0 - 20, top - 168), (x1 + 20, top - 168), ((x0 + x1) / 2, top - 250)]))
     c.over((120, 60, 50), polygon(W, H, [(x0 - 10, top - 172), (x1 + 10, top - 172), ((x0 + x1) / 2, top - 240)]))
-    door = scenes.boathouse()
+    door = pier_view.pier_boathouse()[0]
     c.paste(door, int((x0 + x1) / 2 - door.w / 2), top - door.h)
     lx, ly = harbour.lantern_post(c, 470, top, 80, rng)
     harbour.lamp_light(c, lx, ly, top, top + 60, rng)
-    # The keeper's boat, her lamp burning.
-    harbour.boat(c, 260, harbour.QUAY_TOP + 96, 300, rng)
+    # The keeper's boat (drawn as in every scene), her lamp burning on the mast.
+    boat, pts = keeper_boat.paint(300, "furled", "lit", "dusk", window=True)
+    c.paste(boat, int(260 - pts["hull"][0]), int(harbour.QUAY_TOP + 96 - pts["water"]))
     c.rgb *= (1 - 0.35 * (1 - radial(W, H, 420, 560, 520, 360, 0.8)))[..., None]
     part = c.crop(100, 300, 6 * JIG_TILE, 4 * JIG_TILE).image_rgb()
     return from_image(part.resize((3 * JIG_TILE, 2 * JIG_TILE), Image.LANCZOS).convert("RGBA"))

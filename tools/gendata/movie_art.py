@@ -7,7 +7,7 @@ import functools
 import numpy as np
 from PIL import Image, ImageDraw, ImageFilter
 
-from . import harbour
+from . import harbour, keeper_boat
 from .paint import Canvas, blur, blur_f, glow, noise2d, polygon, radial, shapes
 
 W, H = harbour.W, harbour.H
@@ -80,54 +80,24 @@ def harbour_storm():
     return _rgb(c)
 
 
-def ship(lantern_lit=False):
-    """The keeper's boat under sail, from the side, with the lantern on its bow post and its reflection
-    below the water line (at y 168 of the picture)."""
-    w, h = 320, 250
-    water = 168
-    c = Canvas(w, h, alpha=0.0)
-    hull = [(10, 132), (30, 128), (300, 122), (312, 116), (286, 158), (250, 172), (60, 174), (30, 160)]
-    shade = np.linspace(1.15, 0.6, h, dtype=np.float32)[:, None, None]
-    wood = np.empty((h, w, 3), np.float32)
-    wood[:] = np.array((110, 56, 36), np.float32) / 255
-    wood *= shade
-    c.over(wood, polygon(w, h, hull))
-    for k in range(1, 4):
-        y = 132 + k * 10
-        c.over((50, 24, 14), polygon(w, h, [(18 + k * 6, y), (300 - k * 8, y - 5), (300 - k * 8, y - 4),
-                                            (18 + k * 6, y + 1)]) * 0.8)
-    c.over((226, 204, 160), polygon(w, h, [(10, 130), (30, 126), (304, 120), (312, 116), (312, 120), (30, 131),
-                                           (10, 134)]))
-    # The mast, the boom, the sail drawing the evening light, a small jib.
-    c.over((60, 38, 24), polygon(w, h, [(150, 10), (155, 10), (156, 126), (149, 126)]))
-    c.over((70, 44, 28), polygon(w, h, [(80, 104), (156, 100), (156, 104), (80, 108)]))
-    sail = polygon(w, h, [(146, 16), (84, 102), (146, 98)])
-    c.over((238, 226, 198), sail)
-    c.multiply(0.78, sail.full(w, h) * np.clip(1 - radial(w, h, 100, 40, 90, 90, 1.0) * 1.6, 0, 1))
-    jib = polygon(w, h, [(158, 18), (158, 112), (272, 118)])
-    c.over((226, 212, 182), jib)
-    c.multiply(0.86, jib)
-    for (ax, ay), (bx, by) in (((153, 12), (300, 120)), ((153, 12), (20, 128))):
-        c.over((40, 30, 30), shapes(w, h, lambda d, s, ax=ax, ay=ay, bx=bx, by=by: d.line(
-            [ax * s, ay * s, bx * s, by * s], fill=180, width=s)))
-    # The lantern on the bow post.
-    c.over((50, 36, 30), polygon(w, h, [(286, 84), (290, 84), (290, 120), (286, 120)]))
-    c.over((50, 36, 30), polygon(w, h, [(280, 72), (296, 72), (288, 64)]))
-    c.over((255, 226, 150) if lantern_lit else (70, 74, 88), polygon(w, h, [(281, 72), (295, 72), (294, 86),
-                                                                          (282, 86)]))
-    if lantern_lit:
-        c.add((255, 190, 100), glow(w, h, 288, 79, 40, 2.2) * 0.8)
-        c.over((255, 250, 220), radial(w, h, 288, 79, 4, 6, 0.6))
-    c.over((50, 36, 30), polygon(w, h, [(279, 86), (297, 86), (297, 89), (279, 89)]))
-    # The reflection: the boat upside down in the water, dark, broken by the ripples.
-    a = np.zeros((h, w), np.float32)
-    rows = h - water
-    src = c.a[water - rows:water][::-1]
-    breakup = (0.5 + 0.5 * np.sin(np.arange(rows, dtype=np.float32)[:, None] * 1.6)) * \
-        np.linspace(0.7, 0.0, rows, dtype=np.float32)[:, None]
-    a[water:] = src * breakup
-    c.over((40, 34, 52), a * (1 - c.a))
-    return c.image()
+SHIP_LENGTH = 300  # the keeper's boat in the movies' pictures, stern to stem at scale 1
+
+
+@functools.lru_cache(maxsize=8)
+def _ship(sail, lantern, tone, window):
+    return keeper_boat.paint(SHIP_LENGTH, sail, lantern, tone, window)
+
+
+def ship(sail="set", lantern=None, tone="dusk", window=False):
+    """The keeper's boat from its side, drawn as in every scene (keeper_boat.py), with its reflection below
+    its water line."""
+    return _ship(sail, lantern, tone, window)[0].image()
+
+
+def ship_points():
+    """Where the movies' boat picture has its water line, its stern and its lantern: the .dat files place
+    the boat and the lantern's glow by them."""
+    return _ship("set", "lit", "night", True)[1]
 
 
 def _keeper(c):
@@ -320,22 +290,18 @@ def picture(kind, w, h):
         return harbour_view(True)
     if kind == "harbour_storm":
         return harbour_storm()
+    # The keeper's boat: sailing in at dusk (no lantern yet), at its mooring, greyed under the storm, by moonlight,
+    # and with its lantern burning on the mast.
     if kind == "ship":
-        return ship(False)
-    if kind == "ship_lit":
-        return ship(True)
-    if kind == "ship_night":
-        # The boat by moonlight, its lantern burning as bright as ever.
-        arr = np.asarray(ship(True), np.float32) / 255
-        rgb = arr[..., :3] * np.array([0.5, 0.55, 0.82], np.float32)
-        rgb[58:94, 274:302] = arr[58:94, 274:302, :3]
-        return _rgba(rgb, arr[..., 3])
+        return ship()
+    if kind == "ship_moored":
+        return ship("furled")
     if kind == "ship_storm":
-        # The boat under the storm's sky: its colours greyed and darkened like the harbour's.
-        arr = np.asarray(ship(False), np.float32) / 255
-        grey = arr[..., :3].mean(axis=-1, keepdims=True)
-        rgb = (arr[..., :3] * 0.3 + grey * 0.7) * np.array([0.5, 0.56, 0.68], np.float32)
-        return _rgba(rgb, arr[..., 3])
+        return ship("furled", tone="storm")
+    if kind == "ship_moonlit":
+        return ship(tone="night", window=True)
+    if kind == "ship_night":
+        return ship(lantern="lit", tone="night", window=True)
     if kind == "lightship":
         return lightship()
     if kind == "bell_left":
@@ -366,45 +332,33 @@ def picture(kind, w, h):
 
 
 
-# The credits' closing words lie across the middle of the screen, from about y 370 to 415 and x 210 to 815:
-# the lantern on the bow post stands below them, the light-ship right of them.
-LANTERN_Y = 481  # the lantern's flame
-LIGHTSHIP_X = 836
+# The credits and the game's title scroll up the middle of the screen, the title (the widest) from x 163 to 860:
+# the keeper's boat lies left of that path, the light-ship right of it, nothing in it but the sea and the sky.
+LIGHTSHIP_X = 866
+BOAT_STEM_X, BOAT_WATER, BOAT_LENGTH = 126, 528, 150
 
 
 def credits_picture():
-    """The credits' own picture: the night sea seen from the keeper's boat, its lantern burning on the bow
-    post, the old light-ship far out and the harbour's lights low on the horizon; darker down the middle,
-    where the credits rise."""
-    from . import board_ui, hog_objects
+    """The credits' own picture: the two lights met on the night sea, the keeper's boat with its lantern burning
+    on the mast (drawn as in every scene) and the old light-ship far out, the harbour's lights low on the
+    horizon behind the boat; darker down the middle, where the credits rise."""
+    from . import board_ui
     c = board_ui._bay(night=True, land=False)
     hz = harbour.HZ
     far = np.asarray(town_lights(), np.float32) / 255
-    c.over(far[..., :3], far[..., 3], 20, hz - 52)
+    c.over(far[:, 270:, :3], far[:, 270:, 3], 0, hz - 52)
     ls = lightship().resize((156, 138), Image.LANCZOS)
     arr = np.asarray(ls, np.float32) / 255
     c.over(arr[..., :3], arr[..., 3], LIGHTSHIP_X, hz + 6 - 101)
     c.add((255, 200, 120), glow(W, H, LIGHTSHIP_X + 78, hz - 78, 90, 2.2) * 0.5)
-    # The bow: dark planks across the bottom left, the gunwale catching the lantern's light.
-    bow = [(0, 610), (120, 600), (300, 640), (420, 700), (470, H), (0, H)]
-    grain = np.repeat(noise2d(W // 8 + 2, H, np.random.default_rng(12), cell=5, octaves=3), 8, axis=1)[:, :W]
-    lamp = np.clip(1 - np.hypot(np.arange(W, dtype=np.float32)[None, :] - 181,
-                                np.arange(H, dtype=np.float32)[:, None] - LANTERN_Y) / 420, 0, 1)
-    deck = np.array((62, 40, 32), np.float32)[None, None, :] / 255 * ((0.75 + 0.5 * grain) * (0.6 + 0.9 * lamp))[..., None]
-    c.over(np.clip(deck, 0, 1), polygon(W, H, bow))
-    for k in range(1, 5):
-        c.over((26, 16, 14), polygon(W, H, [(0, 610 + k * 32), (300 - k * 10, 640 + k * 28), (300 - k * 10, 642 + k * 28),
-                                            (0, 612 + k * 32)]) * 0.8)
-    c.over((150, 100, 60), polygon(W, H, [(0, 604), (120, 594), (300, 634), (424, 696), (416, 702), (300, 642),
-                                         (120, 602), (0, 612)]))
-    # The lantern on its post.
-    c.over((36, 26, 22), polygon(W, H, [(176, LANTERN_Y + 45), (186, LANTERN_Y + 45), (190, 640), (172, 640)]))
-    lantern = hog_objects.drawing("lantern", 96, 96, (70, 66, 80))
-    arr = np.asarray(lantern, np.float32) / 255
-    c.add((255, 170, 90), glow(W, H, 181, LANTERN_Y - 5, 420, 2.0) * 0.5)
-    c.add((255, 214, 150), glow(W, H, 181, LANTERN_Y - 5, 120, 2.2) * 0.5)
-    c.over(arr[..., :3], arr[..., 3], 133, LANTERN_Y - 53)
-    c.add((255, 240, 200), radial(W, H, 181, LANTERN_Y, 14, 20, 0.8) * 0.8)
+    boat, pts = keeper_boat.paint(BOAT_LENGTH, "furled", "lit", "night", window=True)
+    x = int(round(BOAT_STEM_X - pts["stem"]))
+    y = int(round(BOAT_WATER - pts["water"]))
+    lx, ly = pts["lantern"]
+    c.add((255, 170, 90), glow(W, H, x + lx, y + ly, 300, 2.0) * 0.5)
+    harbour.reflect_light(c, x + lx, BOAT_WATER + 4, (255, 170, 80), 0.5, np.random.default_rng(12), width=8,
+                          length=150)
+    c.paste(boat, x, y)
     # Down the middle the picture is darker, for the credits.
     xs = np.arange(W, dtype=np.float32)
     band = np.clip(1 - np.abs(xs - W / 2) / 330, 0, 1) ** 0.8

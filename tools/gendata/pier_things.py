@@ -238,10 +238,10 @@ def fuse_panel(up):
 
 # --- the wreck off the pier's end -------------------------------------------------------------------------
 
-WRECK_AT = (780, 596)  # where the picture lies on the pier's 1024 x 768
+WRECK_AT = (380, 588)  # where the picture lies on the pier's 1024 x 768
 WRECK_W, WRECK_H = 220, 124
-WRECK_LIGHT = (-0.6, -0.8)  # the lamp at the pier's end, above and left of the wreck
-END_LAMP = (0, -70)  # that lamp, in the picture's own pixels
+WRECK_LIGHT = (0.35, -0.94)  # the pier light on its post, above and right of the wreck
+END_LAMP = (36, -176)  # that lamp, in the picture's own pixels
 SEA = (34, 36, 72)
 
 

@@ -2,8 +2,8 @@
 data\\scenes\\<scene>\\ (layers.ini and one PNG or JPEG per layer), from
 data-src/scenes/<scene>.xml and <scene>.toml.
 
-The painters below draw the scene's layers; the backdrop reuses the harbour
-of the title screen. A scene document whose image names no layer of its
+The painters below draw the scene's layers; the harbour's backdrop reuses the
+harbour of the title screen. A scene document whose image names no layer of its
 picture stops the generator.
 """
 import math
@@ -103,17 +103,6 @@ def chest_small():
     return c
 
 
-def rowing_boat():
-    """A small boat on the water: the pier's way back to the harbour."""
-    c = Canvas(130, 70, alpha=0.0)
-    c.over((96, 56, 36), polygon(130, 70, [(0, 22), (130, 22), (112, 62), (18, 62)]))
-    c.over((150, 96, 60), polygon(130, 70, [(0, 22), (130, 22), (126, 30), (4, 30)]))  # the gunwale
-    _box(c, 18, 40, 112, 43, WOOD_DARK)
-    _box(c, 62, 0, 66, 24, WOOD_DARK)  # the mast, sail furled
-    _box(c, 58, 6, 70, 20, (220, 210, 186))
-    return c
-
-
 def fusebox():
     """The pier lights' fuse box on its post (pier_things.py)."""
     return pier_things.fusebox()
@@ -135,30 +124,6 @@ def fuse_lever_down():
 def locker_back():
     """Inside the fuse box (pier_things.py)."""
     return pier_things.locker_back()
-
-
-def rowing_boat_dark():
-    """What the dark shows of the boat: no boat at all, only a few glints of
-    broken water where something knocks against the pier. The boat's shape
-    stays in the picture at a trace of alpha, unseen, so that it still takes
-    the mouse (and the rope)."""
-    boat = rowing_boat()
-    c = Canvas(boat.w, boat.h, alpha=0.0)
-    c.over((8, 10, 20), boat.a * 0.02)
-    for x0, y0, length in ((6, 58, 26), (40, 64, 34), (86, 60, 30), (20, 50, 14), (104, 52, 16), (64, 55, 12)):
-        c.over((120, 134, 170), shapes(c.w, c.h, lambda d, s, x0=x0, y0=y0, n=length: d.line(
-            [(x0 * s, y0 * s), ((x0 + n) * s, y0 * s)], fill=255, width=s)) * 0.3)
-    return c
-
-
-def boat_sail():
-    """The boat's sail, up once the boat is moored, its mast down to the keel (so the exit's label, which
-    hangs below the picture, stands on the dark water under the hull, not on the sail or the boat)."""
-    c = Canvas(130, 226, alpha=0.0)
-    _box(c, 62, 0, 66, 226, WOOD_DARK)
-    c.over((236, 228, 206), polygon(130, 190, [(68, 6), (126, 170), (68, 170)]))
-    c.over((214, 204, 180), polygon(130, 190, [(60, 20), (60, 170), (10, 170)]))
-    return c
 
 
 def pier_sign():
@@ -326,14 +291,6 @@ def study_door_open():
     return _door(60, 100, "MASTER", True, 9)
 
 
-def boathouse():
-    return _door(90, 120, "BOATHOUSE", False)
-
-
-def boathouse_open():
-    return _door(90, 120, "BOATHOUSE", True)
-
-
 def hairpin_icon():
     return icons.hairpin()
 
@@ -400,8 +357,8 @@ def _harbour_paint(spec, cache, lamps=None):
 
 def _painter(name):
     """A painter by name: of this module, the boat's, the harbour's things' or the story props'."""
-    from . import boat, harbour_things, props
-    for module in (globals(), vars(boat), vars(harbour_things), vars(props)):
+    from . import below_deck, boat, harbour_things, pier_view, props
+    for module in (globals(), vars(boat), vars(below_deck), vars(harbour_things), vars(pier_view), vars(props)):
         if name in module:
             return module[name]
     raise ValueError("unknown painter " + name)
@@ -432,15 +389,22 @@ def _write_picture(spec, out_root, folder):
             minigames.door_lock_layers(pic, layer["name"], layer.get("kind", "door"))
         elif painter == "exit_glow":
             pad = layer.get("pad", 8)
-            pic.add(layer["name"], exit_glow(_painter(layer["of"])(), pad), layer["x"] - pad, layer["y"] - pad,
-                    layer["z"])
+            made = _painter(layer["of"])()
+            if isinstance(made, tuple):
+                pic.add(layer["name"], exit_glow(made[0], pad), made[1] - pad, made[2] - pad, layer["z"])
+            else:
+                pic.add(layer["name"], exit_glow(made, pad), layer["x"] - pad, layer["y"] - pad, layer["z"])
         elif layer.get("crop"):
             # A screen-sized drawing, cut to what it shows.
             part, px, py = cropped(_painter(painter)())
             pic.add(layer["name"], part, layer["x"] + px, layer["y"] + py, layer["z"])
         else:
-            pic.add(layer["name"], _painter(painter)(), layer["x"], layer["y"], layer["z"],
-                    opaque=layer.get("opaque", False))
+            made = _painter(painter)()
+            if isinstance(made, tuple):
+                # A painter that knows its place on the screen: (canvas, x, y).
+                pic.add(layer["name"], made[0], made[1], made[2], layer["z"])
+            else:
+                pic.add(layer["name"], made, layer["x"], layer["y"], layer["z"], opaque=layer.get("opaque", False))
     pic.write()
     return {entry[0] for entry in pic.layers}
 

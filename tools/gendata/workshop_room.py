@@ -326,6 +326,35 @@ def _bucket(c, x, foot):
     pen.fill(IRON, pen.arc(x - 2, foot - 76, x + 46, foot - 30, 200, 340, 2))
 
 
+def _packing_crate(c, rng):
+    """The crate the sarcophagus came ashore in, empty, its lid leaning on it: straw hanging out, the shipping
+    marks stencilled on its boards (where it was bound from and for) and a rescue mark scrawled on it since."""
+    from .paint import font, text_mask
+    x0, y0, x1, y1 = 922, 430, 1018, 526
+    pen = Pen(c, 0, 0, 1)
+    soft_shadow(c, [(x0 - 6, y1 - 4), (x1 + 6, y1 - 4), (x1 + 10, y1 + 10), (x0 - 14, y1 + 10)], 6, 0.6)
+    front = pen.poly([(x0, y0), (x1, y0), (x1, y1), (x0, y1)])
+    c.over(_wood((186, 150, 104)), front)
+    for k in range(1, 5):
+        y = y0 + (y1 - y0) * k / 5
+        box(c, x0, y - 1, x1, y + 0.5, (40, 28, 18), 0.8)
+    for bx in (x0, x1 - 8):
+        box(c, bx, y0, bx + 8, y1, (100, 72, 44))
+    relief(c, front, 2, 0.5)
+    for text, size, y, col in (("ALEXANDRIA", 13, y0 + 26, (24, 18, 16)), ("TO THE MUSEUM", 10, y0 + 44, (24, 18, 16)),
+                               ("FRAGILE", 11, y0 + 68, (160, 36, 26))):
+        m, _ = text_mask(text, font("DejaVuSansCondensed-Bold.ttf", size), pad=1)
+        wear = np.clip(rng.uniform(0.4, 1.0, m.shape).astype(np.float32) * 1.3, 0, 1)
+        c.over(col, m * wear * 0.95, int((x0 + x1) / 2 - m.shape[1] / 2), int(y - m.shape[0] / 2))
+    # Straw over the top edge, and the lid leaning against the crate's side.
+    for _ in range(26):
+        sx = rng.uniform(x0 + 4, x1 - 4)
+        c.over((206, 176, 106), pen.line([(sx, y0 + 2), (sx + rng.uniform(-10, 10), y0 - rng.uniform(4, 12))], 1.2))
+    lid = pen.poly([(x0 - 26, y1), (x0 - 4, y1), (x0 + 4, y0 - 8), (x0 - 16, y0 - 10)])
+    c.over(_wood((170, 136, 94), False), lid)
+    relief(c, lid, 2, 0.55)
+
+
 def paint():
     """The workshop's back picture (opaque, W x H)."""
     rng = np.random.default_rng(62)
@@ -350,6 +379,7 @@ def paint():
     _table(c, rng)
     _sail(c, rng)
     _bucket(c, 560, 560)
+    _packing_crate(c, np.random.default_rng(64))
     _light(c)
     for lx, ly in LAMPS:
         hanging_lamp(c, lx, 0, ly, 0.8)
