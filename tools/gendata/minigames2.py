@@ -17,7 +17,7 @@ import numpy as np
 from . import icons, props, workshop_closeups, workshop_room, workshop_things
 from .minigame_common import (BACK_H, BACK_W, BACK_X, BACK_Y, add_objects, add_sounds, add_texts, add_tiles,
                               add_to_cluster, closeup_back, exit_sign, object_picture, write_scene)
-from .paint import Canvas, polygon, radial
+from .paint import Canvas, grip, polygon, radial
 
 SCENE = "workshop"
 
@@ -295,7 +295,7 @@ def _chain_layers(pic):
     cast_shadow(back, case.a, -8, 6, 6, 0.55)
     back.paste(case, 0, 0)
     pic.add("chain/back", back, BACK_X, BACK_Y, 50)
-    pic.add("chain/hook", workshop_things.hook(), 300, 200, 52)
+    pic.add("chain/hook", grip(workshop_things.hook()), 300, 200, 52)
     for name, x, y in (("post1", 480, 390), ("post2", 650, 300)):
         for state in ("idle", "ready", "tied"):
             post = workshop_things.post(state)

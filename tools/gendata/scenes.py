@@ -16,7 +16,7 @@ import numpy as np
 
 from . import action_kinds, harbour, icons, minigame_common, pier_things
 from .minigame_common import label as _label
-from .paint import Canvas, blur_f, glow, polygon, radial, shapes
+from .paint import Canvas, blur_f, glow, grip, polygon, radial, shapes
 from .screens import LayeredPicture, cropped
 
 WOOD, WOOD_DARK, IRON = (128, 86, 56), (62, 40, 30), (70, 66, 72)
@@ -361,7 +361,8 @@ def chest_open():
 
 def exit_glow(canvas, pad=8, colour=(255, 224, 140)):
     """An exit's highlight: its picture brightened inside a soft golden halo,
-    pad pixels larger on every side."""
+    pad pixels larger on every side, with the door that every exit's label
+    shows (the game's door cursor picture) in its middle."""
     w, h = canvas.w + 2 * pad, canvas.h + 2 * pad
     c = Canvas(w, h, alpha=0.0)
     alpha = np.zeros((h, w), np.float32)
@@ -372,6 +373,9 @@ def exit_glow(canvas, pad=8, colour=(255, 224, 140)):
     lit.rgb = np.clip(canvas.rgb * 1.25 + 0.06, 0, 1)
     lit.a = canvas.a.copy()
     c.paste(lit, pad, pad)
+    from . import ui
+    door = ui.door_cursor()
+    c.paste(door, (w - door.w) // 2, (h - door.h) // 2)
     return c
 
 
@@ -439,8 +443,10 @@ def _write_picture(spec, out_root, folder):
             part, px, py = cropped(_painter(painter)())
             pic.add(layer["name"], part, layer["x"] + px, layer["y"] + py, layer["z"])
         else:
-            pic.add(layer["name"], _painter(painter)(), layer["x"], layer["y"], layer["z"],
-                    opaque=layer.get("opaque", False))
+            picture = _painter(painter)()
+            if layer.get("grip"):
+                picture = grip(picture)
+            pic.add(layer["name"], picture, layer["x"], layer["y"], layer["z"], opaque=layer.get("opaque", False))
     pic.write()
     return {entry[0] for entry in pic.layers}
 
