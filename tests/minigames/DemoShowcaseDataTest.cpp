@@ -1085,6 +1085,39 @@ TEST_F(DemoShowcase, EveryTutorialBoxStandsWholeOnTheScreen)
     owner.DetachAllChildren(true, false);
 }
 
+// A step's box fades in as the box of the step before it fades out (and
+// a step that goes back shows the earlier box again as its own fades): the
+// two never stand over each other, so neither text is read through the
+// other.
+TEST_F(DemoShowcase, NoTutorialBoxFadesInOverTheOneItFollows)
+{
+    PsdPicture* frame = GetTutorialFrameLayout();
+    ASSERT_NE(frame, nullptr);
+    const std::vector<QstTutorStep>& steps = TutorSteps();
+    ASSERT_GE(steps.size(), 8u);
+    auto backOf = [&](const QstTutorStep& step) {
+        const QstTutorialBox box(nullptr, frame, step);
+        return box.background ? Rect(box.x + box.backgroundX, box.y + box.backgroundY, box.background->width,
+                                     box.background->height)
+                              : Rect();
+    };
+    int pairs = 0;
+    for (size_t i = 1; i < steps.size(); ++i) {
+        const QstTutorStep& before = steps[i - 1];
+        const QstTutorStep& after = steps[i];
+        if (before.noBox || after.noBox)
+            continue;
+        ++pairs;
+        const Rect a = backOf(before);
+        const Rect b = backOf(after);
+        const Rect common = a.Intersection(b);
+        EXPECT_TRUE(common.width <= 0 || common.height <= 0)
+            << "the box of " << after.textKey << " (" << b.x << "," << b.y << ") fades in over that of "
+            << before.textKey << " (" << a.x << "," << a.y << ")";
+    }
+    EXPECT_GE(pairs, 6);
+}
+
 TEST_F(DemoShowcase, EverySoundTheDataNamesIsInTheSoundTable)
 {
     namespace fs = std::filesystem;

@@ -246,6 +246,16 @@ def sign():
                                                                              radius=6 * s, fill=255)))
     _box(c, 8, 8, 162, 48, (196, 160, 108))
     _box(c, 4, 52, 166, 55, (96, 70, 44))
+    # Under the heading (the text layer), the notices' small print: lines of
+    # words too small to read from the quay.
+    rng = np.random.default_rng(239)
+    for y in (32, 37, 42):
+        x = 16.0 + rng.uniform(0, 6)
+        while x < 150:
+            w = rng.uniform(5, 16)
+            c.over((96, 66, 40), polygon(170, 84, [(x, y), (min(x + w, 154), y), (min(x + w, 154), y + 2), (x, y + 2)])
+                   * 0.7)
+            x += w + rng.uniform(3, 5)
     return c
 
 
