@@ -21,8 +21,15 @@ from .paint import Canvas, grip, polygon, radial
 
 SCENE = "workshop"
 
-# Jigsaw: a 3 x 2 grid of square pieces over the finished picture.
-JIG_X, JIG_Y, JIG_TILE = 332, 200, 120
+# Jigsaw: a 3 x 2 grid of pieces, the finished picture's place in the tray
+# (its top left corner on the screen); its close-up is larger than the
+# others, with room on the table below the tray for the pieces ("redy" is
+# that room: the game strews them over it, inset by 20) and for the box's
+# lid with the picture at the top right.
+JIG_X, JIG_Y, JIG_TILE, JIG_PAD = 200, 156, 80, 23
+JIG_BACK = (172, 128, 680, 480)
+JIG_LID = (596, 150, 232, 160)
+JIG_SCATTER = (172, 296, 680, 312)
 # Burner: the stage pictures' place and the loose parts' places.
 STAGE_X, STAGE_Y, STAGE_W, STAGE_H = 412, 180, 200, 200
 PART_PLACES = [(278, 458), (452, 458), (626, 458)]
@@ -130,24 +137,28 @@ def jigsaw_picture():
     # The keeper's boat, her lamp burning.
     harbour.boat(c, 260, harbour.QUAY_TOP + 96, 300, rng)
     c.rgb *= (1 - 0.35 * (1 - radial(W, H, 420, 560, 520, 360, 0.8)))[..., None]
-    part = c.crop(100, 300, 6 * JIG_TILE, 4 * JIG_TILE).image_rgb()
+    part = c.crop(100, 300, 720, 480).image_rgb()
     return from_image(part.resize((3 * JIG_TILE, 2 * JIG_TILE), Image.LANCZOS).convert("RGBA"))
 
 
 def _puzzle_layers(pic):
-    from .paint import M
-    from .shade import cast_shadow
     w, h = 3 * JIG_TILE, 2 * JIG_TILE
-    # The tray lies on the work table, under the lamp.
-    back = _workbench_back((64, 52, 44), (28, 22, 18), JIG_Y + 40)
+    bx, by, bw, bh = JIG_BACK
+    lx, ly, lw, lh = JIG_LID
+    tray = (JIG_X - 12 - bx, JIG_Y - 12 - by, JIG_X + w + 12 - bx, JIG_Y + h + 12 - by)
     whole = jigsaw_picture()
-    workshop_closeups.jigsaw_table(back, whole, JIG_Y + 40)
-    tray = workshop_closeups.jigsaw_tray(w + 20, h + 20)
-    cast_shadow(back, M(tray.a, JIG_X - 10 - BACK_X, JIG_Y - 10 - BACK_Y), 6, 9, 7, 0.6)
-    pic.add("puzzle/back", back, BACK_X, BACK_Y, 50)
-    pic.add("puzzle/board", tray, JIG_X - 10, JIG_Y - 10, 51)
-    pic.add("puzzle/redy", whole, JIG_X, JIG_Y, 52)
-    add_tiles(pic, whole, "puzzle/parts", 3, 6, JIG_TILE, (40, 36, 30), JIG_X, JIG_Y, 53)
+    pic.add("puzzle/back", workshop_closeups.jigsaw_back(bw, bh, tray, (lx - bx, ly - by, lx + lw - bx, ly + lh - by)),
+            bx, by, 50)
+    pic.add("puzzle/board", workshop_closeups.jigsaw_tray(w + 24, h + 24), JIG_X - 12, JIG_Y - 12, 51)
+    # The picture to work from: the box's lid (only drawn, nothing to click).
+    pic.add("puzzle/lid", workshop_closeups.jigsaw_lid(whole, lw, lh), lx, ly, 51)
+    sx, sy, sw, sh = JIG_SCATTER
+    pic.add("puzzle/redy", Canvas(sw, sh, alpha=0.0), sx, sy, 52)
+    pieces = workshop_closeups.jigsaw_pieces(whole, JIG_TILE, 3, 2, JIG_PAD)
+    for i, piece in enumerate(pieces):
+        x = JIG_X + (i % 3) * JIG_TILE - JIG_PAD
+        y = JIG_Y + (i // 3) * JIG_TILE - JIG_PAD
+        pic.add(f"puzzle/parts/{i + 1:02d}", piece, x, y, 53)
 
 
 def _workbench_back(wall_top, wall_bottom, table_y, cloth=None):

@@ -442,36 +442,108 @@ def jigsaw_tray(w, h):
     return c
 
 
-def jigsaw_table(back, picture, table_y):
-    """The work table round the jigsaw's tray, in the lamp's light: the puzzle's box lid with the picture on it at
-    the right, a reading glass beside it. back: the close-up's backdrop; picture: the finished picture."""
+def jigsaw_back(w, h, tray, lid):
+    """The keeper's work table seen from above, under the lamp: oak boards with their grain and worn edges,
+    the light pooled in the middle; the jigsaw's tray and the puzzle box's lid lie on it (tray, lid: their
+    rectangles x0, y0, x1, y1 in the picture), each with its shadow."""
+    c = Canvas(w, h)
+    rng = np.random.default_rng(261)
+    y = 0
+    while y < h:  # the boards, running across
+        bh = int(rng.integers(54, 78))
+        board = wood_tex(w, bh, (124, 86, 52), int(rng.integers(1, 10000)), 0.26, along_y=False)
+        c.rgb[y:y + bh] = board[:h - y] * rng.uniform(0.86, 1.06)
+        c.rgb[y:y + 2] *= 0.3  # the seam
+        if y + 2 < h:
+            c.rgb[y + 2:y + 3] = np.clip(c.rgb[y + 2:y + 3] * 1.25, 0, 1)
+        for _ in range(int(rng.integers(0, 3))):  # a knot
+            kx, ky = rng.uniform(20, w - 20), y + rng.uniform(10, bh - 10)
+            c.multiply(0.7, M(radial(w, h, kx, ky, rng.uniform(4, 8), rng.uniform(3, 5), 1.5), 0, 0))
+        y += bh
+    # Wear: lighter where hands rest, scratches, a ring left by a mug.
+    c.rgb *= (0.92 + 0.12 * noise2d(w, h, rng, cell=60, octaves=2))[..., None]
+    pen = Pen(c, 0, 0, 1)
+    for _ in range(14):
+        x0, y0 = rng.uniform(0, w), rng.uniform(0, h)
+        a = rng.uniform(-0.3, 0.3)
+        length = rng.uniform(20, 60)
+        c.add((255, 230, 190), pen.line([(x0, y0), (x0 + math.cos(a) * length, y0 + math.sin(a) * length)], 0.8)
+              * 0.12)
+    c.multiply(0.82, pen.ellipse(w - 118, h - 96, w - 62, h - 40, width=3) * 0.6)
+    # The lamp's light pooled over the middle, dark toward the edges.
+    c.rgb *= (0.42 + 0.72 * radial(w, h, w * 0.48, h * 0.42, w * 0.72, h * 0.8, 1.0))[..., None]
+    c.add((255, 180, 100), radial(w, h, w * 0.48, h * 0.4, w * 0.45, h * 0.45, 1.6) * 0.14)
+    for rect, depth in ((tray, 9), (lid, 7)):
+        x0, y0, x1, y1 = rect
+        cast_shadow(c, pen.rounded(x0, y0, x1, y1, 4), depth * 0.6, depth, depth * 0.8, 0.65)
+    c.rgb[:4] = np.clip(c.rgb[:4] * 1.3, 0, 1)
+    c.rgb[-5:] *= 0.45
+    c.rgb[:, -5:] *= 0.55
+    np.clip(c.rgb, 0, 1, out=c.rgb)
+    return c
+
+
+def jigsaw_lid(picture, w, h, border=12):
+    """The puzzle box's lid, lying on the table: a card box covered in dark blue paper with gilt edging, the
+    finished picture pasted on it large enough to work from."""
     from PIL import Image
     from .paint import from_image
-    pen = Pen(back, -BACK_X, -BACK_Y, 1)
-    ty = table_y - BACK_Y
-    back.rgb[ty:] *= 0.72
-    back.add((255, 180, 100), radial(BACK_W, BACK_H, BACK_W / 2, ty + 150, BACK_W * 0.55, 170, 1.4) * 0.16)
-    # The box's lid, lying aslant at the lower right, its picture pasted on.
-    lid = [(600, 486), (730, 472), (742, 548), (610, 560)]
-    m = pen.poly(lid)
-    cast_shadow(back, m, 5, 7, 5, 0.6)
-    pen.fill((70, 44, 30), m, 2, 0.6)
-    small = from_image(picture.image().resize((112, 72), Image.LANCZOS))
-    label = Canvas(BACK_W, BACK_H, alpha=0.0)
-    label.paste(small, 0, 0)
-    warped = Image.fromarray((np.dstack([label.rgb, label.a[..., None]]) * 255).astype(np.uint8), "RGBA")
-    from .study_things import _perspective
-    quad = [(p[0] - BACK_X, p[1] - BACK_Y) for p in ((608, 492), (614, 552), (734, 541), (724, 479))]
-    coeffs = _perspective(quad, 112, 72)
-    warped = warped.transform((BACK_W, BACK_H), Image.PERSPECTIVE, coeffs, Image.BICUBIC)
-    back.paste(from_image(warped), 0, 0)
-    relief(back, m, 2, 0.4)
-    # A reading glass: brass rim, the glass catching the light, a turned wooden handle.
-    handle = pen.line([(574, 540), (600, 560)], 7)
-    cast_shadow(back, handle, 4, 5, 3, 0.55)
-    pen.fill((120, 70, 40), handle, 2, 0.6, gloss=0.3)
-    rim = pen.ellipse(532, 498, 578, 544, width=5)
-    cast_shadow(back, pen.ellipse(532, 498, 578, 544), 4, 5, 3, 0.45)
-    back.add((255, 240, 210), pen.ellipse(536, 502, 574, 540) * 0.12)
-    back.add((255, 255, 255), radial(BACK_W, BACK_H, 546 - BACK_X, 512 - BACK_Y, 8, 6, 1.5) * 0.5)
-    pen.fill(BRASS, rim, 1.5, 0.6, gloss=0.45)
+    c = Canvas(w, h, alpha=0.0)
+    pen = Pen(c, 0, 0, 1)
+    body = pen.rounded(0, 0, w, h, 3)
+    rng = np.random.default_rng(262)
+    paper = np.array((38, 48, 86), np.float32) / 255 * (0.85 + 0.25 * noise2d(w, h, rng, cell=3, octaves=2))[..., None]
+    c.over(np.clip(paper, 0, 1), body)
+    relief(c, body, 3, 0.6, gloss=0.15)
+    pen.fill(GOLD, pen.rounded(4, 4, w - 4, h - 4, 2, width=1.5), alpha=0.8)
+    iw, ih = w - 2 * border, h - 2 * border
+    small = from_image(picture.image().resize((iw, ih), Image.LANCZOS))
+    small.rgb = np.clip(small.rgb * 1.06, 0, 1)
+    c.paste(small, border, border)
+    frame = pen.rounded(border - 2, border - 2, w - border + 2, h - border + 2, 1, width=2)
+    pen.fill((214, 180, 96), frame, alpha=0.9)
+    # The paper's sheen and the corners worn through to the grey card.
+    c.add((255, 255, 255), M(radial(w, h, w * 0.3, h * 0.2, w * 0.5, h * 0.4, 1.8) * 0.08 * c.a, 0, 0))
+    for cx, cy in ((0, 0), (w, 0), (0, h), (w, h)):
+        c.over((120, 116, 108), M(radial(w, h, cx, cy, 7, 7, 1.5) * c.a * 0.8, 0, 0))
+    return c
+
+
+def jigsaw_pieces(picture, tile, cols, rows, pad):
+    """Cuts the finished picture into jigsaw pieces, tile square, cols x rows: each edge between two pieces
+    has a round tab on one side and the matching hollow on the other. Each piece's picture is pad larger on
+    every side (room for its tabs), so it lies at its tile's corner minus pad. Returns the pieces in rows."""
+    w, h = cols * tile, rows * tile
+    r = tile * 0.16
+    full = Canvas(w + 2 * pad, h + 2 * pad, alpha=0.0)
+    full.paste(picture, pad, pad)
+    yy, xx = np.mgrid[0:tile + 2 * pad, 0:tile + 2 * pad].astype(np.float32) - pad
+
+    def knob(cx, cy):
+        return np.clip(r + 0.5 - np.hypot(xx - cx, yy - cy), 0, 1)
+
+    pieces = []
+    for row in range(rows):
+        for col in range(cols):
+            inside = ((xx >= 0) & (xx < tile) & (yy >= 0) & (yy < tile)).astype(np.float32)
+            # Right and lower edges: the tab goes out on a checkerboard; the neighbour takes the hollow.
+            for side, (dx, dy) in (("right", (1, 0)), ("down", (0, 1)), ("left", (-1, 0)), ("up", (0, -1))):
+                ncol, nrow = col + dx, row + dy
+                if not (0 <= ncol < cols and 0 <= nrow < rows):
+                    continue
+                owner = (min(col, ncol) + min(row, nrow) + (dx != 0)) % 2 == 0
+                outward = owner if side in ("right", "down") else not owner
+                # The tab's middle lies a little into the piece it goes into.
+                into = 0.7 * r if outward else -0.7 * r
+                k = knob(tile / 2 + dx * (tile / 2 + into), tile / 2 + dy * (tile / 2 + into))
+                inside = np.maximum(inside, k) if outward else inside * (1 - k)
+            x0, y0 = col * tile, row * tile
+            piece = Canvas(tile + 2 * pad, tile + 2 * pad, alpha=0.0)
+            piece.rgb = full.rgb[y0:y0 + tile + 2 * pad, x0:x0 + tile + 2 * pad].copy()
+            piece.a = inside.astype(np.float32)
+            # The cut edge: a dark line, the card's thickness lit on the top left.
+            edge = np.clip(inside - blur(inside, 1.2), 0, 1) * 2.5
+            piece.rgb *= (1 - np.clip(edge, 0, 0.6))[..., None]
+            relief(piece, M(inside, 0, 0), 2.0, 0.5, gloss=0.08)
+            pieces.append(piece)
+    return pieces
