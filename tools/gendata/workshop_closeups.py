@@ -547,3 +547,133 @@ def jigsaw_pieces(picture, tile, cols, rows, pad):
             relief(piece, M(inside, 0, 0), 2.0, 0.5, gloss=0.08)
             pieces.append(piece)
     return pieces
+
+
+# --- the winch -------------------------------------------------------------------------------------------
+
+WINCH_K = 2.5  # the winch drawn as in the room (workshop_things.winch, 120 x 100 units), this much larger
+WINCH_AT = (240, 230)  # where its drawing's corner lies, on the screen
+CHAIN_FOOT = (387, 366)  # where the chain leaves the drum: the hook hangs below it
+FLOOR = 398
+
+
+def _winch(c):
+    """The windlass close up: two timber trestles, the drum between them with the chain wound on it and its
+    iron crank, the chain's end hanging from the drum (the hook is a thing of its own)."""
+    from .workshop_things import DARK_IRON, IRON, WOOD, WOOD_DARK
+    ox, oy = WINCH_AT
+    pen = Pen(c, ox, oy, WINCH_K)
+    w, h = c.w, c.h
+    feet = pen.poly([(0, 90), (120, 90), (120, 100), (0, 100)])
+    c.over((6, 4, 4), M(np.clip(blur(feet.full(w, h), 10) * 0.7, 0, 0.6), 0, 0))
+    legs = []
+    for x in (18, 86):  # the trestles, their feet braced
+        for pts in ([(x, 36), (x + 8, 36), (x - 4, 96), (x - 12, 96)], [(x, 36), (x + 8, 36), (x + 20, 96),
+                                                                          (x + 12, 96)]):
+            legs.append(pts)
+        legs.append([(x - 9, 78), (x + 17, 78), (x + 18, 82), (x - 10, 82)])
+    for pts in legs:
+        m = pen.poly(pts)
+        cast_shadow(c, m, 10, 6, 6, 0.45)
+        c.over(wood_tex(w, h, WOOD, 272, 0.3), m)
+        relief(c, m, 2.5, 0.6)
+    for x in (18, 86):
+        foot = pen.poly([(x - 14, 94), (x + 22, 94), (x + 22, 99), (x - 14, 99)])
+        pen.fill(WOOD_DARK, foot, 1)
+    # The drum, turned oak, the chain wound on it in tight turns.
+    drum = pen.poly([(24, 32), (94, 32), (94, 54), (24, 54)])
+    cast_shadow(c, drum, 10, 8, 8, 0.55)
+    pen.turned_y(WOOD, drum, 32, 54, gloss=0.2)
+    for k in range(16):
+        x = 27 + k * 4.2
+        pen.fill((128, 126, 136), pen.ellipse(x, 30.5, x + 4.6, 55.5, width=1.1), 0.6, 0.6, gloss=0.35)
+    for x in (22, 96):  # the iron hubs
+        pen.turned(DARK_IRON, pen.ellipse(x - 4, 37, x + 4, 49), x - 4, x + 4, gloss=0.4)
+    # The crank on the right, its wooden handle worn pale.
+    arm = pen.line([(98, 43), (112, 43), (112, 20)], 3.4)
+    cast_shadow(c, arm, 8, 6, 4, 0.45)
+    pen.fill(IRON, arm, 1.2, 0.6, gloss=0.35)
+    handle = pen.rounded(108, 6, 116, 24, 3)
+    cast_shadow(c, handle, 8, 6, 4, 0.45)
+    pen.turned((150, 96, 56), handle, 108, 116, gloss=0.3)
+    # The chain's end, hanging from the drum's underside toward the hook.
+    fx, fy = CHAIN_FOOT
+    flat = Pen(c, 0, 0, 1)
+    for k in range(3):
+        y = fy - 4 + k * 10
+        if k % 2 == 0:
+            link = flat.ellipse(fx - 4, y, fx + 4, y + 13, width=2.6)
+        else:
+            link = flat.poly([(fx - 1.3, y), (fx + 1.3, y), (fx + 1.3, y + 13), (fx - 1.3, y + 13)])
+        flat.fill((140, 138, 148), link, 1.2, 0.6, gloss=0.35)
+
+
+def _rope_coil(c, cx, cy, r):
+    """A coil of rope hung on a peg of the wall."""
+    pen = Pen(c, 0, 0, 1)
+    peg = pen.poly([(cx - 4, cy - r - 8), (cx + 4, cy - r - 8), (cx + 4, cy - r + 6), (cx - 4, cy - r + 6)])
+    pen.fill((70, 48, 32), peg, 1.5)
+    body = pen.ellipse(cx - r, cy - r, cx + r, cy + r * 1.1)
+    cast_shadow(c, body, 8, 10, 6, 0.5)
+    rng = np.random.default_rng(281)
+    for k in range(9):
+        rr = r - k * 1.6
+        ring = pen.ellipse(cx - rr + rng.uniform(-1, 1), cy - rr, cx + rr, cy + rr * 1.1, width=4.5)
+        pen.fill((170, 140, 96) if k % 2 else (150, 122, 82), ring, 2, 0.55)
+    c.multiply(0.5, pen.ellipse(cx - r + 12, cy - r + 12, cx + r - 12, cy + r * 1.1 - 12))
+    tail = pen.line([(cx + r * 0.4, cy + r), (cx + r * 0.5, cy + r + 30), (cx + r * 0.2, cy + r + 52)], 4.5)
+    cast_shadow(c, tail, 6, 8, 4, 0.4)
+    pen.fill((160, 132, 90), tail, 2, 0.55)
+
+
+def _block(c, x, y_top, y):
+    """A pulley block hanging from the beam on a short chain: what the lid will be lifted by."""
+    from .workshop_things import DARK_IRON, IRON, WOOD
+    pen = Pen(c, 0, 0, 1)
+    for k in range(int((y - y_top) / 10)):
+        yy = y_top + k * 10
+        m = pen.ellipse(x - 3, yy, x + 3, yy + 12, width=2) if k % 2 == 0 else pen.poly(
+            [(x - 1, yy), (x + 1, yy), (x + 1, yy + 12), (x - 1, yy + 12)])
+        pen.fill((110, 108, 118), m, 0.5)
+    body = pen.rounded(x - 18, y, x + 18, y + 48, 8)
+    cast_shadow(c, body, 8, 10, 6, 0.5)
+    pen.fill(WOOD, body, 3, 0.6)
+    sheave = pen.ellipse(x - 12, y + 10, x + 12, y + 34)
+    pen.turned(DARK_IRON, sheave, x - 12, x + 12, gloss=0.3)
+    pen.fill(IRON, pen.line([(x - 18, y + 22), (x + 18, y + 22)], 3), 1, gloss=0.3)
+    hook = pen.arc(x - 9, y + 44, x + 9, y + 66, -40, 200, 3.5)
+    pen.fill(IRON, hook, 1.2, gloss=0.3)
+
+
+def winch_back():
+    """The winch's close-up: a corner of the boathouse floor lit by a hanging lamp, the windlass standing large
+    in it, its chain's end hanging from the drum; on the wall a coil of rope, from the beam a pulley block.
+    The posts the chain goes round and the hook are things of their own (minigames2.py)."""
+    from . import workshop_room as room
+    from .interior import H, W, dither, floor_boards, hanging_lamp, skirting
+    rng = np.random.default_rng(271)
+    c = Canvas(W, H)
+    room._walls(c, rng)
+    floor_boards(c, rng, FLOOR, (96, 82, 64), vx=520, vy=-120)
+    skirting(c, FLOOR, (60, 50, 40))
+    _rope_coil(c, 616, 300, 36)
+    _block(c, 712, 150, 214)
+    # Sawdust and an old oil stain on the boards under the winch.
+    pen = Pen(c, 0, 0, 1)
+    c.multiply(0.7, M(np.clip(radial(W, H, 400, 480, 120, 22, 1.2) * 1.2, 0, 1), 0, 0))
+    for _ in range(24):
+        x, y = rng.uniform(280, 740), rng.uniform(FLOOR + 30, 566)
+        c.over((200, 170, 120), pen.ellipse(x, y, x + rng.uniform(3, 6), y + 2) * 0.25)
+    _winch(c)
+    # The light: the lamp hangs above the right, its pool on the floor; the left corner in shade.
+    hanging_lamp(c, 560, 0, 176, 0.7)
+    c.rgb *= (0.5 + 0.62 * np.clip(radial(W, H, 520, 300, 360, 340, 0.9)
+                                   + 0.6 * radial(W, H, 520, 520, 300, 120, 1.0), 0, 1))[..., None]
+    c.add((255, 186, 110), radial(W, H, 540, 480, 240, 90, 1.3) * 0.18)
+    dither(c, rng)
+    out = c.crop(BACK_X, BACK_Y, BACK_W, BACK_H)
+    out.rgb[:4] = np.clip(out.rgb[:4] * 1.3, 0, 1)
+    out.rgb[-5:] *= 0.45
+    out.rgb[:, -5:] *= 0.55
+    np.clip(out.rgb, 0, 1, out=out.rgb)
+    return out
