@@ -167,6 +167,36 @@ protected:
                 return true;
         return false;
     }
+    // Every state of every item of the scene.
+    static std::vector<QstItemState*> StatesOf(QstScene& scene)
+    {
+        std::vector<QstItemState*> states;
+        for (const auto& [name, item] : scene.items)
+            item->GetStates(states);
+        return states;
+    }
+    // Runs body while the exit's label is the only one the field answers for.
+    static void WithOnlyTheLabelOf(QstField& field, QstItemState* exit, const std::function<void()>& body)
+    {
+        std::vector<QstFieldExitLabel> labels(1);
+        labels[0].state = exit;
+        labels.swap(field.exitLabels);
+        body();
+        labels.swap(field.exitLabels);
+    }
+    // How many of the pixels that take the mouse in a layer's picture (at
+    // their places in the field) the test picks, and the first of them.
+    static int CountPixels(const QstLayer& picture, const std::function<bool(const Point&)>& pick, Point& first)
+    {
+        int count = 0;
+        for (int y = 0; y < int(picture.data->height); ++y)
+            for (int x = 0; x < int(picture.data->width); ++x) {
+                const Point at(int(picture.x) + x, int(picture.y) + y);
+                if (picture.HitTest(x, y) && pick(at) && count++ == 0)
+                    first = at;
+            }
+        return count;
+    }
     // The names of the actions a group runs, its nested groups' included.
     void GroupActions(QstScene& scene, const std::string& group, std::vector<QstActionData*>& out)
     {
@@ -533,9 +563,7 @@ TEST_F(DemoShowcase, NoExitZoneCoversAThingThePlayerCanUse)
     int exits = 0;
     int spots = 0;
     for (QstScene* scene : scenes) {
-        std::vector<QstItemState*> states;
-        for (const auto& [name, item] : scene->items)
-            item->GetStates(states);
+        const std::vector<QstItemState*> states = StatesOf(*scene);
         for (QstItemState* exit : states) {
             if (clickKind(*exit) != QST_CURSOR_LEAVE)
                 continue;
@@ -549,38 +577,32 @@ TEST_F(DemoShowcase, NoExitZoneCoversAThingThePlayerCanUse)
                 continue;
             ++exits;
             // The field answers for this exit's label alone.
-            std::vector<QstFieldExitLabel> labels(1);
-            labels[0].state = exit;
-            labels.swap(field->exitLabels);
-            for (QstItemState* thing : states) {
-                const EQstCursorType click = clickKind(*thing);
-                const bool used = useTargets.count({thing->GetItem()->GetFullName(), thing->GetName()}) ||
-                                  useTargets.count({thing->GetItem()->GetFullName(), ""});
-                if (thing->GetItem() == exit->GetItem() ||
-                    ((click == QST_CURSOR_NONE || click == QST_CURSOR_LEAVE) && !used))
-                    continue;
-                for (QstFieldItemLayer* spot : thing->layers) {
-                    QstLayer* picture = spot ? spot->GetLayer() : nullptr;
-                    if (!picture || !picture->data || spot->GetField() != field || spot == thing->exitLayer ||
-                        !picture->data->mouseVisible || picture->data->disabled)
+            WithOnlyTheLabelOf(*field, exit, [&] {
+                for (QstItemState* thing : states) {
+                    const EQstCursorType click = clickKind(*thing);
+                    const bool used = useTargets.count({thing->GetItem()->GetFullName(), thing->GetName()}) ||
+                                      useTargets.count({thing->GetItem()->GetFullName(), ""});
+                    if (thing->GetItem() == exit->GetItem() ||
+                        ((click == QST_CURSOR_NONE || click == QST_CURSOR_LEAVE) && !used))
                         continue;
-                    ++spots;
-                    load(spot);
-                    int inside = 0;
-                    Point first;
-                    for (int y = 0; y < int(picture->data->height); ++y)
-                        for (int x = 0; x < int(picture->data->width); ++x) {
-                            const Point at(int(picture->x) + x, int(picture->y) + y);
-                            if (picture->HitTest(x, y) && field->ExitLabelHitTest(at.x, at.y) && inside++ == 0)
-                                first = at;
-                        }
-                    EXPECT_EQ(inside, 0) << scene->GetSceneName() << ": " << inside << " pixels of "
-                                         << thing->GetItem()->GetName() << "/" << thing->GetName() << " (the first at "
-                                         << first.x << "," << first.y << ") lie in the zone of "
-                                         << exit->GetItem()->GetName() << "/" << exit->GetName() << "'s exit";
+                    for (QstFieldItemLayer* spot : thing->layers) {
+                        QstLayer* picture = spot ? spot->GetLayer() : nullptr;
+                        if (!picture || !picture->data || spot->GetField() != field || spot == thing->exitLayer ||
+                            !picture->data->mouseVisible || picture->data->disabled)
+                            continue;
+                        ++spots;
+                        load(spot);
+                        Point first;
+                        const int inside = CountPixels(
+                            *picture, [&](const Point& at) { return field->ExitLabelHitTest(at.x, at.y); }, first);
+                        EXPECT_EQ(inside, 0)
+                            << scene->GetSceneName() << ": " << inside << " pixels of "
+                            << thing->GetItem()->GetName() << "/" << thing->GetName() << " (the first at "
+                            << first.x << "," << first.y << ") lie in the zone of " << exit->GetItem()->GetName()
+                            << "/" << exit->GetName() << "'s exit";
+                    }
                 }
-            }
-            labels.swap(field->exitLabels);
+            });
         }
     }
     EXPECT_GE(exits, 8);
@@ -600,10 +622,7 @@ TEST_F(DemoShowcase, EveryExitShowsTheDoorOverItsWholePicture)
     int exits = 0;
     int ownPictures = 0;
     for (QstScene* scene : scenes) {
-        std::vector<QstItemState*> states;
-        for (const auto& [name, item] : scene->items)
-            item->GetStates(states);
-        for (QstItemState* exit : states) {
+        for (QstItemState* exit : StatesOf(*scene)) {
             if (exit->clickGroup.empty())
                 continue;
             std::vector<QstActionData*> actions;
@@ -615,7 +634,8 @@ TEST_F(DemoShowcase, EveryExitShowsTheDoorOverItsWholePicture)
             }
             if (!leaves)
                 continue;
-            const std::string where = scene->GetSceneName() + ": " + exit->GetItem()->GetName() + "/" + exit->GetName();
+            const std::string where = scene->GetSceneName() + ": " + exit->GetItem()->GetName() + "/" +
+                                      exit->GetName();
             QstField* field = nullptr;
             for (QstFieldItemLayer* layer : exit->layers) {
                 if (layer && layer->GetLayer() && layer->GetLayer()->data)
@@ -648,23 +668,21 @@ TEST_F(DemoShowcase, EveryExitShowsTheDoorOverItsWholePicture)
                 EXPECT_EQ(missing, 0) << where << ": its label's picture lacks the door in its middle (" << missing
                                       << " pixels differ)";
             }
-            std::vector<QstFieldExitLabel> labels(1);
-            labels[0].state = exit;
-            labels.swap(field->exitLabels);
             int outside = 0;
             Point first;
-            for (QstFieldItemLayer* spot : exit->layers) {
-                QstLayer* picture = spot ? spot->GetLayer() : nullptr;
-                if (!picture || !picture->data || spot == exit->exitLayer || !picture->data->mouseVisible)
-                    continue;
-                for (int y = 0; y < int(picture->data->height); ++y)
-                    for (int x = 0; x < int(picture->data->width); ++x) {
-                        const Point at(int(picture->x) + x, int(picture->y) + y);
-                        if (picture->HitTest(x, y) && !field->ExitLabelHitTest(at.x, at.y) && outside++ == 0)
-                            first = at;
-                    }
-            }
-            labels.swap(field->exitLabels);
+            WithOnlyTheLabelOf(*field, exit, [&] {
+                for (QstFieldItemLayer* spot : exit->layers) {
+                    QstLayer* picture = spot ? spot->GetLayer() : nullptr;
+                    if (!picture || !picture->data || spot == exit->exitLayer || !picture->data->mouseVisible)
+                        continue;
+                    Point at;
+                    const int out = CountPixels(
+                        *picture, [&](const Point& p) { return !field->ExitLabelHitTest(p.x, p.y); }, at);
+                    if (out && !outside)
+                        first = at;
+                    outside += out;
+                }
+            });
             EXPECT_EQ(outside, 0) << where << ": " << outside << " pixels of its picture (the first at " << first.x
                                   << "," << first.y << ") lie outside its label's zone";
         }
@@ -756,8 +774,8 @@ int LargestPatch(std::vector<uint8_t> grid, int w, int h, Rect& bounds)
             ++count;
             const int x = at % w, y = at / w;
             x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-            for (const int n : {x > 0 ? at - 1 : -1, x + 1 < w ? at + 1 : -1, y > 0 ? at - w : -1,
-                                y + 1 < h ? at + w : -1})
+            for (const int n :
+                 {x > 0 ? at - 1 : -1, x + 1 < w ? at + 1 : -1, y > 0 ? at - w : -1, y + 1 < h ? at + w : -1})
                 if (n >= 0 && grid[size_t(n)]) {
                     grid[size_t(n)] = 0;
                     next.push_back(n);
@@ -862,7 +880,7 @@ TEST_F(DemoShowcase, EveryUsableThingTakesClicksOverItsPicture)
                             if (other && shown >= 128)
                                 continue;
                             lostAt[size_t(y * w + x)] = 1;
-                            ++takers[!found ? std::string("nothing")
+                            ++takers[!found  ? std::string("nothing")
                                      : other ? other->GetItem()->GetName() + "/" + other->GetState()->GetName()
                                      : found->GetLayer() && found->GetLayer()->data
                                          ? "the plain layer " + found->GetLayer()->data->GetResName()

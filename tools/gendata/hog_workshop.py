@@ -7,10 +7,12 @@ import math
 
 import numpy as np
 
+from . import workshop_room as room
 from .hog_scenes import H, W, Place, Spot, bake, dither, folds, lamp_light, vignette
 from .interior import grain
-from .paint import M, Canvas, blur, blur_f, noise2d, radial, vgradient
+from .paint import M, Canvas, blur, noise2d, radial, vgradient
 from .shade import BRASS, IRON, STEEL, Pen, cast_shadow, metal_sheen, relief
+from .workshop_closeups import rope_coil
 
 SHELVES = (134, 284)  # the shelves' tops
 BENCH_TOP, BENCH_EDGE = 392, 458
@@ -189,41 +191,6 @@ def _plane(c, x, foot):
     pen.turned((150, 100, 56), knob, x + 12, x + 26, gloss=0.3)
 
 
-def _bow_saw(c, x, y):
-    """A bow saw hung on the wall: its wooden frame, the blade below, the twisted cord above."""
-    pen = Pen(c, x, y, 1.0)
-    parts = [pen.poly([(0, 30), (190, 30), (190, 36), (0, 36)]), pen.rounded(-4, 0, 6, 66, 3),
-             pen.rounded(184, 0, 194, 66, 3)]
-    for m in parts:
-        cast_shadow(c, m, 6, 9, 4, 0.45)
-    for m in parts:
-        c.over(_wood(331, (140, 96, 56)), m)
-        relief(c, m, 2, 0.6)
-    blade = pen.poly([(2, 58), (188, 58), (188, 62), (2, 62)])
-    cast_shadow(c, blade, 6, 9, 3, 0.35)
-    pen.fill(STEEL, blade, 1, gloss=0.4)
-    for k in range(46):
-        pen.fill((120, 124, 134), pen.poly([(4 + k * 4, 62), (6 + k * 4, 62), (5 + k * 4, 65)]))
-    cord = pen.line([(4, 4), (186, 4)], 2)
-    cast_shadow(c, cord, 5, 8, 2, 0.3)
-    pen.fill((200, 180, 130), cord, 1)
-    pen.fill((120, 80, 40), pen.rounded(92, 0, 100, 30, 2), 1)
-
-
-def _rope_coil(c, cx, cy, r):
-    """A coil of rope hung on a peg."""
-    pen = Pen(c, 0, 0, 1)
-    pen.fill((70, 48, 32), pen.poly([(cx - 4, cy - r - 8), (cx + 4, cy - r - 8), (cx + 4, cy - r + 6),
-                                     (cx - 4, cy - r + 6)]), 1.5)
-    body = pen.ellipse(cx - r, cy - r, cx + r, cy + r * 1.1)
-    cast_shadow(c, body, 8, 10, 6, 0.5)
-    for k in range(8):
-        rr = r - k * 1.7
-        ring = pen.ellipse(cx - rr, cy - rr, cx + rr, cy + rr * 1.1, width=4.2)
-        pen.fill((176, 146, 100) if k % 2 else (152, 124, 84), ring, 2, 0.55)
-    c.multiply(0.5, pen.ellipse(cx - r + 13, cy - r + 13, cx + r - 13, cy + r * 1.1 - 13))
-
-
 def _bench(c, rng):
     """The bench: its thick top seen from above and in front, lit edge, the dark under it."""
     pen = Pen(c, 0, 0, 1)
@@ -389,8 +356,10 @@ def workshop(rng):
     _wall(c, rng)
     _window(c, rng)
     # Tools hung between the shelves: the bow saw, a coil of rope, a row of clamps' pegs.
-    _bow_saw(c, 96, 172)
-    _rope_coil(c, 410, 222, 34)
+    hung = Canvas(room.W, room.H, alpha=0.0)  # the room's painter works on a canvas of the room's size
+    room._bow_saw(hung, 96, 172)
+    c.paste(hung.crop(0, 0, W, H), 0, 0)
+    rope_coil(c, 410, 222, 34, turns=8)
     for y in SHELVES:
         _shelf(c, y)
     top, mid = SHELVES

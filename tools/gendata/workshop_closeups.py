@@ -608,17 +608,16 @@ def _winch(c):
         flat.fill((140, 138, 148), link, 1.2, 0.6, gloss=0.35)
 
 
-def _rope_coil(c, cx, cy, r):
-    """A coil of rope hung on a peg of the wall."""
+def rope_coil(c, cx, cy, r, turns=9):
+    """A coil of rope hung on a peg of the wall, its end hanging down."""
     pen = Pen(c, 0, 0, 1)
     peg = pen.poly([(cx - 4, cy - r - 8), (cx + 4, cy - r - 8), (cx + 4, cy - r + 6), (cx - 4, cy - r + 6)])
     pen.fill((70, 48, 32), peg, 1.5)
     body = pen.ellipse(cx - r, cy - r, cx + r, cy + r * 1.1)
     cast_shadow(c, body, 8, 10, 6, 0.5)
-    rng = np.random.default_rng(281)
-    for k in range(9):
+    for k in range(turns):
         rr = r - k * 1.6
-        ring = pen.ellipse(cx - rr + rng.uniform(-1, 1), cy - rr, cx + rr, cy + rr * 1.1, width=4.5)
+        ring = pen.ellipse(cx - rr, cy - rr, cx + rr, cy + rr * 1.1, width=4.5)
         pen.fill((170, 140, 96) if k % 2 else (150, 122, 82), ring, 2, 0.55)
     c.multiply(0.5, pen.ellipse(cx - r + 12, cy - r + 12, cx + r - 12, cy + r * 1.1 - 12))
     tail = pen.line([(cx + r * 0.4, cy + r), (cx + r * 0.5, cy + r + 30), (cx + r * 0.2, cy + r + 52)], 4.5)
@@ -656,7 +655,7 @@ def winch_back():
     room._walls(c, rng)
     floor_boards(c, rng, FLOOR, (96, 82, 64), vx=520, vy=-120)
     skirting(c, FLOOR, (60, 50, 40))
-    _rope_coil(c, 616, 300, 36)
+    rope_coil(c, 616, 300, 36)
     _block(c, 712, 150, 214)
     # Sawdust and an old oil stain on the boards under the winch.
     pen = Pen(c, 0, 0, 1)
