@@ -29,6 +29,7 @@
 #include "src/PsdPicture.h"
 #include "src/GameControllerCommon.h"
 #include "src/game/quest/Layer/QstAnimLayerData.h"
+#include "src/game/quest/Layer/QstImageLayer.h"
 #include "src/game/quest/Layer/QstImageLayerData.h"
 #include "src/game/quest/Layer/QstLayer.h"
 #include "src/game/quest/Layer/QstParticlesLayerData.h"
@@ -165,6 +166,36 @@ protected:
             if (test(step))
                 return true;
         return false;
+    }
+    // Every state of every item of the scene.
+    static std::vector<QstItemState*> StatesOf(QstScene& scene)
+    {
+        std::vector<QstItemState*> states;
+        for (const auto& [name, item] : scene.items)
+            item->GetStates(states);
+        return states;
+    }
+    // Runs body while the exit's label is the only one the field answers for.
+    static void WithOnlyTheLabelOf(QstField& field, QstItemState* exit, const std::function<void()>& body)
+    {
+        std::vector<QstFieldExitLabel> labels(1);
+        labels[0].state = exit;
+        labels.swap(field.exitLabels);
+        body();
+        labels.swap(field.exitLabels);
+    }
+    // How many of the pixels that take the mouse in a layer's picture (at
+    // their places in the field) the test picks, and the first of them.
+    static int CountPixels(const QstLayer& picture, const std::function<bool(const Point&)>& pick, Point& first)
+    {
+        int count = 0;
+        for (int y = 0; y < int(picture.data->height); ++y)
+            for (int x = 0; x < int(picture.data->width); ++x) {
+                const Point at(int(picture.x) + x, int(picture.y) + y);
+                if (picture.HitTest(x, y) && pick(at) && count++ == 0)
+                    first = at;
+            }
+        return count;
     }
     // The names of the actions a group runs, its nested groups' included.
     void GroupActions(QstScene& scene, const std::string& group, std::vector<QstActionData*>& out)
@@ -532,9 +563,7 @@ TEST_F(DemoShowcase, NoExitZoneCoversAThingThePlayerCanUse)
     int exits = 0;
     int spots = 0;
     for (QstScene* scene : scenes) {
-        std::vector<QstItemState*> states;
-        for (const auto& [name, item] : scene->items)
-            item->GetStates(states);
+        const std::vector<QstItemState*> states = StatesOf(*scene);
         for (QstItemState* exit : states) {
             if (clickKind(*exit) != QST_CURSOR_LEAVE)
                 continue;
@@ -548,42 +577,334 @@ TEST_F(DemoShowcase, NoExitZoneCoversAThingThePlayerCanUse)
                 continue;
             ++exits;
             // The field answers for this exit's label alone.
-            std::vector<QstFieldExitLabel> labels(1);
-            labels[0].state = exit;
-            labels.swap(field->exitLabels);
-            for (QstItemState* thing : states) {
-                const EQstCursorType click = clickKind(*thing);
-                const bool used = useTargets.count({thing->GetItem()->GetFullName(), thing->GetName()}) ||
-                                  useTargets.count({thing->GetItem()->GetFullName(), ""});
-                if (thing->GetItem() == exit->GetItem() ||
-                    ((click == QST_CURSOR_NONE || click == QST_CURSOR_LEAVE) && !used))
-                    continue;
-                for (QstFieldItemLayer* spot : thing->layers) {
-                    QstLayer* picture = spot ? spot->GetLayer() : nullptr;
-                    if (!picture || !picture->data || spot->GetField() != field || spot == thing->exitLayer ||
-                        !picture->data->mouseVisible || picture->data->disabled)
+            WithOnlyTheLabelOf(*field, exit, [&] {
+                for (QstItemState* thing : states) {
+                    const EQstCursorType click = clickKind(*thing);
+                    const bool used = useTargets.count({thing->GetItem()->GetFullName(), thing->GetName()}) ||
+                                      useTargets.count({thing->GetItem()->GetFullName(), ""});
+                    if (thing->GetItem() == exit->GetItem() ||
+                        ((click == QST_CURSOR_NONE || click == QST_CURSOR_LEAVE) && !used))
                         continue;
-                    ++spots;
-                    load(spot);
-                    int inside = 0;
-                    Point first;
-                    for (int y = 0; y < int(picture->data->height); ++y)
-                        for (int x = 0; x < int(picture->data->width); ++x) {
-                            const Point at(int(picture->x) + x, int(picture->y) + y);
-                            if (picture->HitTest(x, y) && field->ExitLabelHitTest(at.x, at.y) && inside++ == 0)
-                                first = at;
-                        }
-                    EXPECT_EQ(inside, 0) << scene->GetSceneName() << ": " << inside << " pixels of "
-                                         << thing->GetItem()->GetName() << "/" << thing->GetName() << " (the first at "
-                                         << first.x << "," << first.y << ") lie in the zone of "
-                                         << exit->GetItem()->GetName() << "/" << exit->GetName() << "'s exit";
+                    for (QstFieldItemLayer* spot : thing->layers) {
+                        QstLayer* picture = spot ? spot->GetLayer() : nullptr;
+                        if (!picture || !picture->data || spot->GetField() != field || spot == thing->exitLayer ||
+                            !picture->data->mouseVisible || picture->data->disabled)
+                            continue;
+                        ++spots;
+                        load(spot);
+                        Point first;
+                        const int inside = CountPixels(
+                            *picture, [&](const Point& at) { return field->ExitLabelHitTest(at.x, at.y); }, first);
+                        EXPECT_EQ(inside, 0)
+                            << scene->GetSceneName() << ": " << inside << " pixels of "
+                            << thing->GetItem()->GetName() << "/" << thing->GetName() << " (the first at "
+                            << first.x << "," << first.y << ") lie in the zone of " << exit->GetItem()->GetName()
+                            << "/" << exit->GetName() << "'s exit";
+                    }
                 }
-            }
-            labels.swap(field->exitLabels);
+            });
         }
     }
     EXPECT_GE(exits, 8);
     EXPECT_GE(spots, 20);
+}
+
+// Every exit shows the door: its label draws the door picture, either the
+// game's own (an exit without a picture of its own) or, for an exit with a
+// highlight picture of its own, that picture, which holds the same door in
+// its middle. Resting the mouse anywhere on the exit's picture brings its
+// label up (and a click there follows it). Exits that only some moments of
+// the story open (a click that leaves once its conditions hold) count too.
+TEST_F(DemoShowcase, EveryExitShowsTheDoorOverItsWholePicture)
+{
+    ASSERT_NE(IMAGE_CURSOR_DOOR, nullptr);
+    Image& door = *IMAGE_CURSOR_DOOR;
+    int exits = 0;
+    int ownPictures = 0;
+    for (QstScene* scene : scenes) {
+        for (QstItemState* exit : StatesOf(*scene)) {
+            if (exit->clickGroup.empty())
+                continue;
+            std::vector<QstActionData*> actions;
+            GroupActions(*scene, exit->clickGroup, actions);
+            bool leaves = false;
+            for (QstActionData* data : actions) {
+                auto* movie = dynamic_cast<QstActionDataToMovie*>(data);
+                leaves = leaves || dynamic_cast<QstActionDataToScene*>(data) || (movie && !movie->handCursor);
+            }
+            if (!leaves)
+                continue;
+            const std::string where = scene->GetSceneName() + ": " + exit->GetItem()->GetName() + "/" +
+                                      exit->GetName();
+            QstField* field = nullptr;
+            for (QstFieldItemLayer* layer : exit->layers) {
+                if (layer && layer->GetLayer() && layer->GetLayer()->data)
+                    layer->GetLayer()->data->Load();
+                if (layer && layer != exit->exitLayer && layer->GetField())
+                    field = layer->GetField();
+            }
+            if (!field)
+                continue;
+            ++exits;
+            if (QstLayer* own = exit->exitLayer ? exit->exitLayer->GetLayer() : nullptr) {
+                ++ownPictures;
+                auto* data = dynamic_cast<QstImageLayerData*>(own->data);
+                ASSERT_TRUE(data && data->image) << where;
+                Image& picture = *data->image;
+                const int left = (picture.width - door.width) / 2;
+                const int top = (picture.height - door.height) / 2;
+                int missing = 0;
+                for (int y = 0; y < door.height; ++y)
+                    for (int x = 0; x < door.width; ++x) {
+                        const uint32_t want = QstImageLayer::ImagePixel(&door, x, y);
+                        const uint32_t got = QstImageLayer::ImagePixel(&picture, left + x, top + y);
+                        if (want >> 24 != 0xFF)
+                            continue;
+                        bool same = got >> 24 == 0xFF;
+                        for (int shift = 0; shift < 24; shift += 8)
+                            same = same && std::abs(int((want >> shift) & 0xFF) - int((got >> shift) & 0xFF)) <= 2;
+                        missing += !same;
+                    }
+                EXPECT_EQ(missing, 0) << where << ": its label's picture lacks the door in its middle (" << missing
+                                      << " pixels differ)";
+            }
+            int outside = 0;
+            Point first;
+            WithOnlyTheLabelOf(*field, exit, [&] {
+                for (QstFieldItemLayer* spot : exit->layers) {
+                    QstLayer* picture = spot ? spot->GetLayer() : nullptr;
+                    if (!picture || !picture->data || spot == exit->exitLayer || !picture->data->mouseVisible)
+                        continue;
+                    Point at;
+                    const int out = CountPixels(
+                        *picture, [&](const Point& p) { return !field->ExitLabelHitTest(p.x, p.y); }, at);
+                    if (out && !outside)
+                        first = at;
+                    outside += out;
+                }
+            });
+            EXPECT_EQ(outside, 0) << where << ": " << outside << " pixels of its picture (the first at " << first.x
+                                  << "," << first.y << ") lie outside its label's zone";
+        }
+    }
+    EXPECT_GE(exits, 10);
+    EXPECT_GE(ownPictures, 1);
+}
+
+// The shape a player sees of a picture: its pixels of half alpha or more,
+// with the narrow gaps between its parts and the holes they enclose
+// filled (the inside of a hook's curve, a ring's middle), as an eye takes
+// a thing in. Row by row, width w.
+std::vector<uint8_t> SeenShape(const std::vector<uint8_t>& seen, int w, int h)
+{
+    constexpr int r = 8; // gaps up to about twice this close
+    auto grow = [&](const std::vector<uint8_t>& in, uint8_t keep) {
+        std::vector<uint8_t> rows(in.size(), uint8_t(1 - keep));
+        std::vector<uint8_t> out(in.size(), uint8_t(1 - keep));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int d = -r; d <= r; ++d)
+                    if (x + d < 0 || x + d >= w ? !keep : in[size_t(y * w + x + d)] == keep) {
+                        rows[size_t(y * w + x)] = keep;
+                        break;
+                    }
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int d = -r; d <= r; ++d)
+                    if (y + d < 0 || y + d >= h ? !keep : rows[size_t((y + d) * w + x)] == keep) {
+                        out[size_t(y * w + x)] = keep;
+                        break;
+                    }
+        return out;
+    };
+    // Grown, then shrunk back (outside the picture counts as empty).
+    std::vector<uint8_t> shape = grow(grow(seen, 1), 0);
+    // What the outside cannot reach is a hole.
+    std::vector<uint8_t> outside(shape.size(), 0);
+    std::vector<int> next;
+    auto reach = [&](int x, int y) {
+        const size_t at = size_t(y * w + x);
+        if (!shape[at] && !outside[at]) {
+            outside[at] = 1;
+            next.push_back(int(at));
+        }
+    };
+    for (int x = 0; x < w; ++x) {
+        reach(x, 0);
+        reach(x, h - 1);
+    }
+    for (int y = 0; y < h; ++y) {
+        reach(0, y);
+        reach(w - 1, y);
+    }
+    while (!next.empty()) {
+        const int at = next.back();
+        next.pop_back();
+        const int x = at % w, y = at / w;
+        if (x > 0)
+            reach(x - 1, y);
+        if (x + 1 < w)
+            reach(x + 1, y);
+        if (y > 0)
+            reach(x, y - 1);
+        if (y + 1 < h)
+            reach(x, y + 1);
+    }
+    for (size_t i = 0; i < shape.size(); ++i)
+        shape[i] = uint8_t(!outside[i] || seen[i]);
+    return shape;
+}
+
+// The most pixels set in one 4-connected patch of a w x h grid, and that
+// patch's bounds.
+int LargestPatch(std::vector<uint8_t> grid, int w, int h, Rect& bounds)
+{
+    int best = 0;
+    std::vector<int> next;
+    for (int start = 0; start < w * h; ++start) {
+        if (!grid[size_t(start)])
+            continue;
+        grid[size_t(start)] = 0;
+        next.assign(1, start);
+        int count = 0;
+        int x0 = w, y0 = h, x1 = 0, y1 = 0;
+        while (!next.empty()) {
+            const int at = next.back();
+            next.pop_back();
+            ++count;
+            const int x = at % w, y = at / w;
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+            for (const int n :
+                 {x > 0 ? at - 1 : -1, x + 1 < w ? at + 1 : -1, y > 0 ? at - w : -1, y + 1 < h ? at + w : -1})
+                if (n >= 0 && grid[size_t(n)]) {
+                    grid[size_t(n)] = 0;
+                    next.push_back(n);
+                }
+        }
+        if (count > best) {
+            best = count;
+            bounds = Rect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+        }
+    }
+    return best;
+}
+
+// Every thing the player can use takes the click wherever it is seen: over
+// each pixel of the shape a player sees of it (SeenShape), the field's own
+// search for the layer under the mouse finds the thing, or another thing
+// that is itself plainly seen there. Nothing unseen (a shadow's faint edge,
+// an empty corner of a picture, an overlay) takes the click away, and a
+// thin thing takes it between its parts too. Each state is checked as the
+// current one, the other items in their start states.
+TEST_F(DemoShowcase, EveryUsableThingTakesClicksOverItsPicture)
+{
+    std::set<std::pair<std::string, std::string>> useTargets;
+    ForEachState([&](QstScene&, QstItemState& state) {
+        for (const QstUseEntry& use : state.useEntries)
+            useTargets.emplace(use.targetItem, use.targetState);
+    });
+    auto alphaAt = [](QstFieldLayer* layer, int x, int y) -> int {
+        QstLayer* picture = layer ? layer->GetLayer() : nullptr;
+        auto* data = picture ? dynamic_cast<QstImageLayerData*>(picture->data) : nullptr;
+        if (!data || !data->image)
+            return 0;
+        return int(QstImageLayer::ImagePixel(data->image.get(), x - int(picture->x), y - int(picture->y)) >> 24);
+    };
+    int things = 0;
+    for (QstScene* scene : scenes) {
+        for (const auto& [fieldName, field] : scene->fields)
+            for (const auto& layer : field->layers)
+                if (layer->GetLayer() && layer->GetLayer()->data)
+                    layer->GetLayer()->data->Load();
+        for (const auto& [itemName, item] : scene->items) {
+            std::vector<QstItemState*> states;
+            item->GetStates(states);
+            QstItemState* start = item->GetCurrentState();
+            for (QstItemState* thing : states) {
+                std::string popup;
+                const EQstCursorType click = thing->clickGroup.empty()
+                                                 ? QST_CURSOR_NONE
+                                                 : item->DoItemActionHitTest(thing->clickGroup, popup, nullptr);
+                const bool used = useTargets.count({item->GetFullName(), thing->GetName()}) ||
+                                  useTargets.count({item->GetFullName(), ""});
+                if ((click == QST_CURSOR_NONE || click == QST_CURSOR_LEAVE) && !used)
+                    continue;
+                item->SetState(thing->GetName(), true);
+                for (QstFieldItemLayer* spot : thing->layers) {
+                    QstLayer* picture = spot ? spot->GetLayer() : nullptr;
+                    QstField* field = spot ? spot->GetField() : nullptr;
+                    auto* data = picture ? dynamic_cast<QstImageLayerData*>(picture->data) : nullptr;
+                    if (!data || !data->image || !field || field->GetName() == "pool" || spot == thing->exitLayer ||
+                        !data->mouseVisible || data->disabled)
+                        continue;
+                    const int w = data->image->width;
+                    const int h = data->image->height;
+                    const Point corner(int(picture->x), int(picture->y));
+                    // What the layers drawn over it hide is not seen of it.
+                    std::vector<QstFieldLayer*> above;
+                    bool over = false;
+                    for (const auto& layer : field->layers) {
+                        QstLayer* drawn = layer->GetLayer();
+                        if (over && drawn && drawn->data && drawn->data->shown && drawn->data->groupVisible &&
+                            drawn->visible)
+                            above.push_back(layer.get());
+                        over = over || layer.get() == spot;
+                    }
+                    std::vector<uint8_t> seen(size_t(w) * size_t(h));
+                    for (int y = 0; y < h; ++y)
+                        for (int x = 0; x < w; ++x) {
+                            bool hidden = false;
+                            for (QstFieldLayer* layer : above)
+                                hidden = hidden || alphaAt(layer, corner.x + x, corner.y + y) >= 128;
+                            seen[size_t(y * w + x)] = !hidden && alphaAt(spot, corner.x + x, corner.y + y) >= 128;
+                        }
+                    if (std::find(seen.begin(), seen.end(), 1) == seen.end())
+                        continue; // unseen (in the dark): nothing to aim at
+                    ++things;
+                    const std::vector<uint8_t> shape = SeenShape(seen, w, h);
+                    std::vector<uint8_t> lostAt(shape.size(), 0);
+                    std::map<std::string, int> takers;
+                    for (int y = 0; y < h; ++y)
+                        for (int x = 0; x < w; ++x) {
+                            if (!shape[size_t(y * w + x)])
+                                continue;
+                            const Point at(corner.x + x, corner.y + y);
+                            QstFieldLayer* found = field->FindLayerAt(at.x, at.y);
+                            auto* other = dynamic_cast<QstFieldItemLayer*>(found);
+                            if (other && other->GetItem() == item.get())
+                                continue;
+                            int shown = 0;
+                            for (int dy = -2; found && dy <= 2; ++dy)
+                                for (int dx = -2; dx <= 2; ++dx)
+                                    shown = std::max(shown, alphaAt(found, at.x + dx, at.y + dy));
+                            if (other && shown >= 128)
+                                continue;
+                            lostAt[size_t(y * w + x)] = 1;
+                            ++takers[!found  ? std::string("nothing")
+                                     : other ? other->GetItem()->GetName() + "/" + other->GetState()->GetName()
+                                     : found->GetLayer() && found->GetLayer()->data
+                                         ? "the plain layer " + found->GetLayer()->data->GetResName()
+                                         : std::string("a plain layer")];
+                        }
+                    // A fingertip's worth of it that misses is a fault; a
+                    // pixel here and there along a ragged edge is not.
+                    Rect worst;
+                    const int largest = LargestPatch(lostAt, w, h, worst);
+                    std::string by;
+                    for (const auto& [name, count] : takers)
+                        by += (by.empty() ? "" : ", ") + name + " " + std::to_string(count);
+                    EXPECT_LT(largest, 64) << scene->GetSceneName() << "." << field->GetName() << ": a patch of "
+                                           << largest << " pixels where " << itemName << "/" << thing->GetName()
+                                           << " is seen does not take its click, at (" << corner.x + worst.x << ","
+                                           << corner.y + worst.y << ") " << worst.width << "x" << worst.height
+                                           << " (the click goes to: " << by << ")";
+                }
+            }
+            if (start)
+                item->SetState(start->GetName(), true);
+        }
+    }
+    EXPECT_GE(things, 30);
 }
 
 // A coin in a hidden-object level is coin-sized: no bigger than the middle
@@ -780,6 +1101,39 @@ TEST_F(DemoShowcase, EveryTutorialBoxStandsWholeOnTheScreen)
         }
     EXPECT_EQ(shown, 2);
     owner.DetachAllChildren(true, false);
+}
+
+// A step's box fades in as the box of the step before it fades out (and
+// a step that goes back shows the earlier box again as its own fades): the
+// two never stand over each other, so neither text is read through the
+// other.
+TEST_F(DemoShowcase, NoTutorialBoxFadesInOverTheOneItFollows)
+{
+    PsdPicture* frame = GetTutorialFrameLayout();
+    ASSERT_NE(frame, nullptr);
+    const std::vector<QstTutorStep>& steps = TutorSteps();
+    ASSERT_GE(steps.size(), 8u);
+    auto backOf = [&](const QstTutorStep& step) {
+        const QstTutorialBox box(nullptr, frame, step);
+        return box.background ? Rect(box.x + box.backgroundX, box.y + box.backgroundY, box.background->width,
+                                     box.background->height)
+                              : Rect();
+    };
+    int pairs = 0;
+    for (size_t i = 1; i < steps.size(); ++i) {
+        const QstTutorStep& before = steps[i - 1];
+        const QstTutorStep& after = steps[i];
+        if (before.noBox || after.noBox)
+            continue;
+        ++pairs;
+        const Rect a = backOf(before);
+        const Rect b = backOf(after);
+        const Rect common = a.Intersection(b);
+        EXPECT_TRUE(common.width <= 0 || common.height <= 0)
+            << "the box of " << after.textKey << " (" << b.x << "," << b.y << ") fades in over that of "
+            << before.textKey << " (" << a.x << "," << a.y << ")";
+    }
+    EXPECT_GE(pairs, 6);
 }
 
 TEST_F(DemoShowcase, EverySoundTheDataNamesIsInTheSoundTable)

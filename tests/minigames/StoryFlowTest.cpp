@@ -655,6 +655,7 @@ TEST_F(StoryFlow, TheWholeStoryPlaysFromTheHarbourToTheLastMovieAndFillsTheProgr
     GoTo("to_pier", "pier");
     ClickItem("boathouse");
     EXPECT_EQ(StateOf("pier:boathouse"), "locked");
+    EXPECT_EQ(Said(), Lang::Instance()("MsgBubble", "BoathouseKeyInBag")) << "its key is in the bag already";
     UseOn("study:boat_key", "boathouse");
     EXPECT_EQ(StateOf("pier:boathouse"), "open");
     EXPECT_FALSE(InPool("study:boat_key"));

@@ -57,31 +57,36 @@ protected:
 
     // Spreads the given pieces out in a row below the picture, in that
     // order, so that each can be taken (no two neighbours side by side).
+    // They are strewn where the row goes: each is lifted first into a row
+    // along the top (where none lies), then laid in its place below.
     void SpreadJigsawRow(QstFieldPuzzle* puzzle, const std::vector<int>& row)
     {
         const Rect inner = puzzle->GetInnerArea();
         const Point field = puzzle->GetScreenPosition();
         const int step = std::min(100, (inner.width - 130) / 4);
         ASSERT_GT(step, 70);
-        std::vector<int> waiting = row;
-        for (int guard = 0; !waiting.empty() && guard < 20; ++guard) {
-            // Whichever waiting piece can be taken goes to its place in the row.
-            for (auto it = waiting.begin(); it != waiting.end(); ++it) {
-                QstFieldPuzzle::Part* part = PartOfPiece(puzzle, *it);
-                ASSERT_NE(part, nullptr);
-                int px = 0, py = 0;
-                if (!PressPoint(puzzle, part, px, py))
-                    continue;
-                const int slot = int(std::find(row.begin(), row.end(), *it) - row.begin());
-                const Point at = part->GetScreenPosition();
-                const Point to(field.x + inner.x + 5 + step * slot, field.y + inner.y + inner.height - part->height - 5);
-                Drag(px, py, px + to.x - at.x, py + to.y - at.y);
-                Frames(2);
-                waiting.erase(it);
-                break;
+        for (const bool top : {true, false}) {
+            std::vector<int> waiting = row;
+            for (int guard = 0; !waiting.empty() && guard < 20; ++guard) {
+                // Whichever waiting piece can be taken goes to its place in the row.
+                for (auto it = waiting.begin(); it != waiting.end(); ++it) {
+                    QstFieldPuzzle::Part* part = PartOfPiece(puzzle, *it);
+                    ASSERT_NE(part, nullptr);
+                    int px = 0, py = 0;
+                    if (!PressPoint(puzzle, part, px, py))
+                        continue;
+                    const int slot = int(std::find(row.begin(), row.end(), *it) - row.begin());
+                    const Point at = part->GetScreenPosition();
+                    const Point to(field.x + inner.x + 5 + step * slot,
+                                   field.y + inner.y + (top ? 5 : inner.height - part->height - 5));
+                    Drag(px, py, px + to.x - at.x, py + to.y - at.y);
+                    Frames(2);
+                    waiting.erase(it);
+                    break;
+                }
             }
+            ASSERT_TRUE(waiting.empty());
         }
-        ASSERT_TRUE(waiting.empty());
     }
 
     // Drags the part of the piece so that its origin lands on home moved

@@ -31,6 +31,7 @@
 #include "tests/minigames/WorkshopPuzzlesPlay.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace Quib::WorkshopPuzzleTests {
@@ -45,6 +46,106 @@ TEST_F(WorkshopPlay, PuzzleJoinsEveryPartAndWinsOnce)
     EXPECT_EQ(puzzle->parts.size(), 1u);
     EXPECT_EQ(puzzle->parts.front()->pieces.size(), 6u);
     ExpectWonAndSaved("puzzle", "jigsaw");
+}
+
+// The jigsaw as it opens, and as it would open again and again: the loose
+// pieces lie strewn on the table beside the tray, none on the place where
+// the picture goes together, none on the box's lid, and on the whole they
+// hide little of each other; the lid shows the picture to work from at
+// nearly the size of the finished one.
+TEST_F(WorkshopPlay, PuzzleOpensWithItsPiecesStrewnBesideTheTrayAndThePictureToWorkFrom)
+{
+    auto* puzzle = dynamic_cast<QstFieldPuzzle*>(OpenPuzzle("jigsaw", "puzzle"));
+    ASSERT_NE(puzzle, nullptr);
+    ASSERT_EQ(puzzle->parts.size(), 6u);
+    QstFieldPuzzle::Part* anchor = Testing::JigsawAnchor(puzzle);
+    ASSERT_NE(anchor, nullptr);
+    ASSERT_EQ(anchor->pieces.size(), 1u);
+    const int w = puzzle->width;
+    const int h = puzzle->height;
+    // What a piece covers of the field: its opaque pixels where it lies.
+    auto eachPixel = [&](const ImgPart& part, const std::function<void(int, int)>& visit) {
+        for (const PuzzlePiece& piece : part.pieces) {
+            Image* image = piece.picture ? piece.picture->image.get() : nullptr;
+            ASSERT_NE(image, nullptr) << piece.name;
+            auto* pixels = dynamic_cast<MemoryImage*>(image);
+            ASSERT_NE(pixels, nullptr);
+            for (int y = 0; y < image->height; ++y)
+                for (int x = 0; x < image->width; ++x)
+                    if ((pixels->GetPixel(x, y) >> 24) > 5)
+                        visit(part.x + int(piece.x) + x, part.y + int(piece.y) + y);
+        }
+    };
+    // Where the picture goes together: every piece's home, laid from the
+    // anchored one.
+    std::vector<uint8_t> picture(size_t(w) * size_t(h), 0);
+    const PuzzlePiece& first = anchor->pieces.front();
+    int pictureLeft = w, pictureRight = 0;
+    for (const auto& part : puzzle->parts)
+        for (const PuzzlePiece& piece : part->pieces) {
+            const int left = anchor->x + int(first.x + piece.homeX - first.homeX);
+            const int top = anchor->y + int(first.y + piece.homeY - first.homeY);
+            pictureLeft = std::min(pictureLeft, left);
+            pictureRight = std::max(pictureRight, left + piece.picture->image->width);
+            auto* pixels = dynamic_cast<MemoryImage*>(piece.picture->image.get());
+            ASSERT_NE(pixels, nullptr);
+            for (int y = 0; y < pixels->height; ++y)
+                for (int x = 0; x < pixels->width; ++x)
+                    if (left + x >= 0 && left + x < w && top + y >= 0 && top + y < h &&
+                        (pixels->GetPixel(x, y) >> 24) > 5)
+                        picture[size_t((top + y) * w + left + x)] = 1;
+        }
+    QstFieldLayer* lid = nullptr;
+    for (const auto& layer : puzzle->layers)
+        if (layer->GetLayer() && layer->GetLayer()->data && layer->GetLayer()->data->GetResName() == "puzzle/lid")
+            lid = layer.get();
+    ASSERT_NE(lid, nullptr) << "the box's lid with the picture";
+    const FRect lidRect = lid->GetRect();
+    EXPECT_GE(lidRect.width, 0.75f * float(pictureRight - pictureLeft)) << "the picture to work from is large";
+    EXPECT_EQ(lid->GetCursorType(nullptr), QST_CURSOR_NONE) << "the lid is only a picture";
+    auto onTheLid = [&](int x, int y) {
+        return float(x) >= lidRect.x && float(x) < lidRect.x + lidRect.width && float(y) >= lidRect.y &&
+               float(y) < lidRect.y + lidRect.height;
+    };
+
+    auto check = [&](const std::string& when) {
+        std::vector<uint8_t> count(size_t(w) * size_t(h), 0);
+        int onPicture = 0, onLid = 0, total = 0;
+        for (const auto& part : puzzle->parts) {
+            if (part->locked)
+                continue;
+            eachPixel(*part, [&](int x, int y) {
+                if (x < 0 || y < 0 || x >= w || y >= h)
+                    return;
+                ++total;
+                ++count[size_t(y * w + x)];
+                onPicture += picture[size_t(y * w + x)];
+                onLid += onTheLid(x, y);
+            });
+        }
+        int hidden = 0;
+        for (const uint8_t c : count)
+            hidden += c > 1 ? c - 1 : 0;
+        EXPECT_EQ(onPicture, 0) << when << ": pieces lie where the picture goes together";
+        EXPECT_EQ(onLid, 0) << when << ": pieces lie on the lid";
+        return total ? float(hidden) / float(total) : 1.0f;
+    };
+    check("as it opens");
+    // Chance may pile two or three of them up now and then; strewn again
+    // many times, as the close-up strews them when it opens, they keep
+    // clear of each other on the whole.
+    const MinigamePicture* room = puzzle->finishedPicture;
+    ASSERT_TRUE(room && room->image);
+    const Rect area(int(room->x) - puzzle->x + 20, int(room->y) - puzzle->y + 20, room->image->width - 40,
+                    room->image->height - 40);
+    float hidden = 0.0f;
+    constexpr int kTimes = 200;
+    for (int i = 0; i < kTimes; ++i) {
+        for (const auto& part : puzzle->parts)
+            part->Scatter(area);
+        hidden += check("strewn again") / float(kTimes);
+    }
+    EXPECT_LT(hidden, 0.2f) << "on average the pieces hide little of each other";
 }
 
 // A player lays the pieces where they belong in any order, a little off
@@ -129,15 +230,15 @@ TEST_F(WorkshopPlay, PuzzleDropsAwayFromNeighboursAndOutOfTheWindowChangeNothing
     // Out of the window: the part stays at most 30 % outside the inner area.
     Drag(px, py, -4000, -4000, 3);
     const Rect inner = puzzle->GetInnerArea();
-    EXPECT_GE(part->x, inner.x - int(0.3f * float(part->width)));
-    EXPECT_GE(part->y, inner.y - int(0.3f * float(part->height)));
+    EXPECT_GE(part->x, int(float(inner.x) - 0.3f * float(part->width)));
+    EXPECT_GE(part->y, int(float(inner.y) - 0.3f * float(part->height)));
     EXPECT_EQ(puzzle->parts.size(), 6u);
     // A press and release without a move, and a very fast drag in one step.
     ASSERT_TRUE(PressPoint(puzzle, part, px, py));
     Click(px, py);
     ASSERT_TRUE(PressPoint(puzzle, part, px, py));
     Drag(px, py, px + 5000, py + 5000, 1);
-    EXPECT_LE(part->x, inner.x + inner.width - int(0.7f * float(part->width)));
+    EXPECT_LE(part->x, int(float(inner.x + inner.width) - 0.7f * float(part->width)));
     Frames(5);
     EXPECT_EQ(puzzle->parts.size(), 6u);
     EXPECT_FALSE(puzzle->IsFinishing());

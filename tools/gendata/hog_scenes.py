@@ -1,7 +1,7 @@
 """The places of the hidden-object levels, painted: the market stall, the keeper's cabin, the workshop
-shelf and the wreck on the shore. A painter gives the picture behind everything ("back"), the parts of
-the place that stand in front of the things lying about (an awning's edge, a crate's front board, a
-blanket's fold, the ribs of the wreck, weed) and where things can lie."""
+shelf (hog_workshop.py) and the wreck on the shore. A painter gives the picture behind everything
+("back"), the parts of the place that stand in front of the things lying about (an awning's edge, a
+crate's front board, a blanket's fold, the ribs of the wreck, weed) and where things can lie."""
 import math
 
 import numpy as np
@@ -457,137 +457,6 @@ def cabin(rng):
 
 # --- the workshop shelf ------------------------------------------------------------------------------------
 
-def workshop(rng):
-    c = Canvas(W, H)
-    c.rgb[:] = wood(W, H, rng, (74, 62, 54), 0.22, horizontal=False, cell=8)
-    for x in range(0, W, 52):
-        rect(c, x, 0, x + 2, H, (24, 18, 14), 0.8)
-    # A small window: the dusk over the boathouse's roof.
-    wx0, wy0, wx1, wy1 = 700, 20, 860, 110
-    c.rgb[wy0:wy1, wx0:wx1] = vgradient(wx1 - wx0, wy1 - wy0, [(0, (60, 50, 100)), (60, (220, 130, 100)),
-                                                              (90, (250, 180, 120))])
-    for a, b, cc, d in ((wx0 - 8, wy0 - 8, wx1 + 8, wy0), (wx0 - 8, wy1, wx1 + 8, wy1 + 8), (wx0 - 8, wy0, wx0, wy1),
-                        (wx1, wy0, wx1 + 8, wy1), ((wx0 + wx1) / 2 - 3, wy0, (wx0 + wx1) / 2 + 3, wy1)):
-        rect(c, a, b, cc, d, (60, 42, 30))
-    c.add((255, 170, 110), radial(W, H, 780, 150, 260, 160, 1.6) * 0.18)
-    # Tools hanging on the wall between the shelves: a saw, coils of wire, a rack of files.
-    poly(c, [(90, 170), (260, 160), (262, 200), (96, 214)], (170, 176, 186))
-    for k in range(20):
-        x = 100 + k * 8
-        poly(c, [(x, 211 - k * 0.6), (x + 4, 216 - k * 0.6), (x + 8, 210 - k * 0.6)], (150, 156, 166))
-    rect(c, 256, 156, 300, 204, (110, 70, 40))
-    rect(c, 406, 150, 412, 162, (50, 40, 30))
-    bake(c, rng, "rope", 410, 236, 78, (176, 150, 104), 0, 0.9)
-    rect(c, 520, 150, 640, 156, (90, 60, 36))
-    for k in range(6):
-        rect(c, 528 + k * 18, 156, 534 + k * 18, 226, (120, 124, 130))
-    # Two shelves and the bench, each with its shadow on the wall.
-    for y in (140, 290):
-        shadow(c, [(0, y + 8), (W, y + 8), (W, y + 30), (0, y + 30)], 8, 0.6)
-        tex_poly(c, [(0, y - 6), (W, y - 6), (W, y + 8), (0, y + 8)], wood(W, H, rng, (140, 96, 58), 0.2))
-        for x in (60, 480, 880):
-            poly(c, [(x - 5, y + 8), (x + 5, y + 8), (x + 5, y + 44), (x - 5, y + 14)], (80, 52, 32))
-    # On the shelves: tins, jars, lantern bodies, a row of lamp glasses.
-    for x, y, w, h, col in ((30, 140, 40, 50, (120, 130, 140)), (76, 140, 34, 40, (160, 60, 40)),
-                            (830, 140, 44, 56, (90, 100, 120)), (880, 140, 40, 40, (170, 140, 60)),
-                            (40, 290, 44, 60, (140, 90, 50)), (860, 290, 60, 50, (110, 120, 130))):
-        rect(c, x, y - h, x + w, y, col)
-        rect(c, x, y - h, x + w, y - h + 5, tuple(min(255, int(v * 1.3)) for v in col))
-        rect(c, x, y - h, x + 5, y, (255, 255, 255), 0.15)
-    for x in (400, 436, 472):
-        bake(c, rng, "chimney", x, 140, 40, (210, 220, 220), 0, 0.9)
-    for x in (600, 660):
-        bake(c, rng, "lantern", x, 290, 56, (60, 58, 60), 0, 0.85)
-    # The bench.
-    top = wood(W, H, rng, (150, 106, 66), 0.2, cell=5)
-    tex_poly(c, [(0, 390), (W, 390), (W, 456), (0, 456)], top)
-    for y in (408, 430):
-        rect(c, 0, y, W, y + 1, (70, 44, 24), 0.5)
-    rect(c, 0, 456, W, 476, (96, 62, 36))
-    rect(c, 0, 456, W, 458, (240, 190, 130), 0.45)
-    c.rgb[476:] = wood(W, H, rng, (54, 38, 28), 0.25, horizontal=False)[476:]
-    c.rgb[476:] *= np.linspace(0.9, 0.45, H - 476, dtype=np.float32)[:, None, None]
-    shadow(c, [(0, 380), (W, 380), (W, 396), (0, 396)], 6, 0.35)
-    # Shavings on the bench.
-    for _ in range(40):
-        x, y = rng.uniform(200, 900), rng.uniform(398, 452)
-        r = rng.uniform(4, 9)
-        a0 = rng.uniform(0, 360)
-
-        def curl(d, s, x=x, y=y, r=r, a0=a0):
-            d.arc([(x - r) * s, (y - r * 0.5) * s, (x + r) * s, (y + r * 0.5) * s], a0, a0 + 250, fill=255,
-                  width=int(2.2 * s))
-        c.over((226, 186, 126), shapes(W, H, curl) * 0.85)
-    # The oil lamp burning on the bench at the left.
-    lx, ly = 150, 330
-    lamp_light(c, [(lx, ly, 560, 1.1), (780, 80, 200, 0.3)])
-    # Its brass foot and oil font, the wick's flame, the glass chimney round it.
-    brass = vgradient(W, H, [(350, (250, 214, 130)), (400, (140, 96, 40))])
-    shadow(c, [(lx - 34, 398), (lx + 40, 398), (lx + 44, 408), (lx - 30, 408)], 4, 0.5)
-    c.over(brass, ellipse_mask(W, H, lx - 30, 388, lx + 30, 402))
-    c.over(brass, polygon(W, H, [(lx - 6, 392), (lx + 6, 392), (lx + 4, 370), (lx - 4, 370)]))
-    c.over(brass, ellipse_mask(W, H, lx - 24, 344, lx + 24, 374))
-    c.over((255, 236, 170), ellipse_mask(W, H, lx - 16, 348, lx - 6, 356) * 0.7)
-    c.over((120, 84, 36), polygon(W, H, [(lx - 14, 344), (lx + 14, 344), (lx + 12, 338), (lx - 12, 338)]))
-    c.over((255, 214, 120), ellipse_mask(W, H, lx - 5, ly - 12, lx + 5, ly + 10))
-    c.over((255, 250, 225), radial(W, H, lx, ly + 2, 4, 8, 0.7))
-    chimney = [(lx - 10, 338), (lx + 10, 338), (lx + 16, 320), (lx + 16, 306), (lx + 8, 290), (lx + 8, 270),
-               (lx - 8, 270), (lx - 8, 290), (lx - 16, 306), (lx - 16, 320)]
-    c.add((255, 240, 210), polygon(W, H, chimney) * 0.18)
-    c.add((255, 255, 255), polygon(W, H, [(lx - 12, 324), (lx - 8, 324), (lx - 6, 284), (lx - 8, 284)]) * 0.4)
-    vignette(c, 0.4)
-    dither(c, rng)
-    place = Place(c, flame=(lx, ly), tint=(140, 110, 80))
-    # In front: the shelves' front lips, a rag over the bench's edge, the vice, a wire lantern cage.
-    f = Canvas(W, H, alpha=0.0)
-    for y in (140, 290):
-        tex_poly(f, [(0, y - 8), (W, y - 8), (W, y + 8), (0, y + 8)], wood(W, H, rng, (126, 86, 52), 0.22))
-        rect(f, 0, y - 8, W, y - 6, (240, 200, 140), 0.45)
-    place.front(f)
-    f = Canvas(W, H, alpha=0.0)
-    rag = np.array((128, 64, 50), np.float32) / 255 * folds(W, H, rng, 44, 0.5, 0.4)[..., None]
-    rag *= (0.92 + 0.12 * noise2d(W, H, rng, cell=4, octaves=1))[..., None]
-    # Over the bench's edge it hangs in the bench's own shade.
-    edge = np.clip((np.arange(H, dtype=np.float32) - 452) / 10, 0, 1)[:, None, None]
-    rag *= 1 - 0.45 * edge
-    rm = polygon(W, H, [(350, 424), (390, 410), (440, 420), (490, 412), (516, 430), (512, 458), (520, 520),
-                        (480, 512), (446, 526), (410, 512), (370, 522), (360, 470)])
-    f.over(np.clip(rag, 0, 1), rm)
-    f.add((255, 220, 180), polygon(W, H, [(350, 424), (390, 410), (440, 420), (490, 412), (516, 430), (516, 434),
-                                          (490, 416), (440, 424), (390, 414), (350, 428)]) * 0.4)
-    for x, y in ((400, 440), (460, 470), (480, 434)):
-        f.over((40, 30, 20), blur(ellipse_mask(W, H, x, y, x + 22, y + 12).full(W, H), 3) * 0.3 * rm.full(W, H))
-    place.front(f)
-    f = Canvas(W, H, alpha=0.0)
-    vx = 780
-    iron = vgradient(W, H, [(360, (120, 130, 140)), (400, (46, 52, 60)), (470, (30, 34, 40))])
-    tex_poly(f, [(vx, 364), (vx + 50, 364), (vx + 50, 404), (vx, 404)], iron)
-    tex_poly(f, [(vx + 58, 364), (vx + 110, 364), (vx + 110, 404), (vx + 58, 404)], iron)
-    tex_poly(f, [(vx + 10, 404), (vx + 100, 404), (vx + 92, 416), (vx + 18, 416)], iron, 0.8)
-    rect(f, vx, 364, vx + 110, 367, (200, 210, 220), 0.5)
-    rect(f, vx + 36, 416, vx + 74, 476, (36, 40, 46))
-    steel = vgradient(W, H, [(378, (200, 206, 214)), (388, (90, 96, 104))])
-    tex_poly(f, [(vx - 64, 379), (vx, 379), (vx, 388), (vx - 64, 388)], steel)
-    for x in (vx - 72, vx - 8):
-        f.over((170, 176, 186), ellipse_mask(W, H, x, 375, x + 14, 392))
-    place.front(f)
-    f = Canvas(W, H, alpha=0.0)
-    cx0, cx1, cy0, cy1 = 640, 720, 326, 402
-    for x in range(cx0, cx1 + 1, 10):
-        rect(f, x - 1, cy0, x + 1, cy1, (40, 36, 34), 0.95)
-    for y in (cy0, (cy0 + cy1) // 2, cy1 - 3):
-        rect(f, cx0 - 4, y, cx1 + 4, y + 4, (60, 54, 50))
-    f.over((60, 54, 50), np.clip(ellipse_mask(W, H, cx0 + 20, cy0 - 26, cx1 - 20, cy0 + 10).full(W, H) -
-                                 ellipse_mask(W, H, cx0 + 25, cy0 - 21, cx1 - 25, cy0 + 5).full(W, H), 0, 1))
-    place.front(f)
-    place.spots = [
-        Spot(120, 132, 820, 132, True, 1.0),  # the top shelf, behind its lip
-        Spot(100, 282, 840, 282, True, 1.2),  # the middle shelf
-        Spot(200, 398, 930, 452, True, 1.8),  # the bench
-    ]
-    return place
-
-
 # --- the wreck on the shore ------------------------------------------------------------------------------------
 
 def wreck(rng):
@@ -718,6 +587,12 @@ def wreck(rng):
         Spot(130, 330, 320, 440, False, 0.8),  # in the net
     ]
     return place
+
+
+def workshop(rng):
+    """The keeper's bench (tools/gendata/hog_workshop.py)."""
+    from .hog_workshop import workshop as paint
+    return paint(rng)
 
 
 PAINTERS = {"market": market, "cabin": cabin, "workshop": workshop, "wreck": wreck}

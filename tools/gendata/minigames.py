@@ -55,6 +55,8 @@ TEXTS = {
         "ChartFound": "The keeper's sea chart was in the safe!",
         "BoatKeyFound": "Inside the tile box: a heavy key with a tag, \"Boathouse, pier\".",
         "BoathouseLocked": "The keeper's boathouse is locked. The harbour master must keep its key.",
+        "BoathouseKeyInBag": "The keeper's boathouse is locked. The boathouse key from the harbour master's tile box "
+                             "should fit: take it from the bag and use it on the door.",
         "BoathouseOpen": "The heavy key fits. The boathouse on the pier is open.",
         "NeedChart": "Sail out into the night without a chart? Not me. The harbour master must keep one.",
         "NeedCompass": "A chart, but no compass. The keeper kept his instruments in the boathouse.",

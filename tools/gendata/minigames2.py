@@ -6,23 +6,31 @@ res\\sounds.ini, the miss message to res\\lang.ini and the scene to the
 harbour's cluster in res\\game.ini when those lack them.
 
 The places follow the puzzles' rules: the jigsaw's pieces lie in their
-solved places over "puzzle/redy" (the game scatters them), the burner's
-stages share one place, the chain's anchors in the scene XML sit at the
-hook's foot and the first post's top.
+solved places in the tray and "puzzle/redy" is the table beside it (the
+game strews them there), the burner's stages share one place, the chain's
+anchors in the scene XML sit where the chain leaves the winch's drum and on
+the first post's cap.
 """
 import functools
 
 import numpy as np
 
 from . import icons, props, workshop_closeups, workshop_room, workshop_things
-from .minigame_common import (BACK_H, BACK_W, BACK_X, BACK_Y, add_objects, add_sounds, add_texts, add_tiles,
+from .minigame_common import (BACK_H, BACK_W, BACK_X, BACK_Y, add_objects, add_sounds, add_texts,
                               add_to_cluster, closeup_back, exit_sign, object_picture, write_scene)
-from .paint import Canvas, polygon, radial
+from .paint import Canvas, grip, polygon, radial
 
 SCENE = "workshop"
 
-# Jigsaw: a 3 x 2 grid of square pieces over the finished picture.
-JIG_X, JIG_Y, JIG_TILE = 332, 200, 120
+# Jigsaw: a 3 x 2 grid of pieces, the finished picture's place in the tray
+# (its top left corner on the screen); its close-up is larger than the
+# others, with room on the table below the tray for the pieces ("redy" is
+# that room: the game strews them over it, inset by 20) and for the box's
+# lid with the picture at the top right.
+JIG_X, JIG_Y, JIG_TILE, JIG_PAD = 200, 156, 80, 23
+JIG_BACK = (172, 128, 680, 480)
+JIG_LID = (596, 150, 232, 160)
+JIG_SCATTER = (172, 296, 680, 312)
 # Burner: the stage pictures' place and the loose parts' places.
 STAGE_X, STAGE_Y, STAGE_W, STAGE_H = 412, 180, 200, 200
 PART_PLACES = [(278, 458), (452, 458), (626, 458)]
@@ -35,7 +43,7 @@ TEXTS = {
         "MummyMiss": "Missed! The mummy is quicker than it looks.",
         "MummyWakes": "Something wrapped in rags sleeps in there. Take the burning torch from your bag and strike: your aim sways, so click when the sight lies over the mummy.",
         "TorchLit": "The burner roars, the lamps glow, and the old torch on the floor catches fire.",
-        "WinchChain": "The winch's chain hangs from its hook. Click the hook to take the chain, then click one post, then the other.",
+        "WinchChain": "Click the hook to take the winch's chain, then lead it round one post, then the other.",
         "TombSealed": "A sarcophagus, its crate marked \"Alexandria, to the museum\": the keeper saved it from the wreck "
                       "on the Gull Rock. The lid is too heavy to lift, but the winch's chain might do it.",
         "TombLifted": "The chain takes the weight: the lid of the sarcophagus slides open. Something stirs inside.",
@@ -137,24 +145,28 @@ def jigsaw_picture():
     boat, pts = keeper_boat.paint(300, "furled", "lit", "dusk", window=True)
     c.paste(boat, int(260 - pts["hull"][0]), int(harbour.QUAY_TOP + 96 - pts["water"]))
     c.rgb *= (1 - 0.35 * (1 - radial(W, H, 420, 560, 520, 360, 0.8)))[..., None]
-    part = c.crop(100, 300, 6 * JIG_TILE, 4 * JIG_TILE).image_rgb()
+    part = c.crop(100, 300, 720, 480).image_rgb()
     return from_image(part.resize((3 * JIG_TILE, 2 * JIG_TILE), Image.LANCZOS).convert("RGBA"))
 
 
 def _puzzle_layers(pic):
-    from .paint import M
-    from .shade import cast_shadow
     w, h = 3 * JIG_TILE, 2 * JIG_TILE
-    # The tray lies on the work table, under the lamp.
-    back = _workbench_back((64, 52, 44), (28, 22, 18), JIG_Y + 40)
+    bx, by, bw, bh = JIG_BACK
+    lx, ly, lw, lh = JIG_LID
+    tray = (JIG_X - 12 - bx, JIG_Y - 12 - by, JIG_X + w + 12 - bx, JIG_Y + h + 12 - by)
     whole = jigsaw_picture()
-    workshop_closeups.jigsaw_table(back, whole, JIG_Y + 40)
-    tray = workshop_closeups.jigsaw_tray(w + 20, h + 20)
-    cast_shadow(back, M(tray.a, JIG_X - 10 - BACK_X, JIG_Y - 10 - BACK_Y), 6, 9, 7, 0.6)
-    pic.add("puzzle/back", back, BACK_X, BACK_Y, 50)
-    pic.add("puzzle/board", tray, JIG_X - 10, JIG_Y - 10, 51)
-    pic.add("puzzle/redy", whole, JIG_X, JIG_Y, 52)
-    add_tiles(pic, whole, "puzzle/parts", 3, 6, JIG_TILE, (40, 36, 30), JIG_X, JIG_Y, 53)
+    pic.add("puzzle/back", workshop_closeups.jigsaw_back(bw, bh, tray, (lx - bx, ly - by, lx + lw - bx, ly + lh - by)),
+            bx, by, 50)
+    pic.add("puzzle/board", workshop_closeups.jigsaw_tray(w + 24, h + 24), JIG_X - 12, JIG_Y - 12, 51)
+    # The picture to work from: the box's lid (only drawn, nothing to click).
+    pic.add("puzzle/lid", workshop_closeups.jigsaw_lid(whole, lw, lh), lx, ly, 51)
+    sx, sy, sw, sh = JIG_SCATTER
+    pic.add("puzzle/redy", Canvas(sw, sh, alpha=0.0), sx, sy, 52)
+    pieces = workshop_closeups.jigsaw_pieces(whole, JIG_TILE, 3, 2, JIG_PAD)
+    for i, piece in enumerate(pieces):
+        x = JIG_X + (i % 3) * JIG_TILE - JIG_PAD
+        y = JIG_Y + (i // 3) * JIG_TILE - JIG_PAD
+        pic.add(f"puzzle/parts/{i + 1:02d}", piece, x, y, 53)
 
 
 def _workbench_back(wall_top, wall_bottom, table_y, cloth=None):
@@ -242,73 +254,20 @@ def _spy_layers(pic):
     workshop_closeups.spy_layers(pic, 110)
 
 
-def _floor_back(wall_top, wall_bottom, floor_y):
-    """A close-up's backdrop in the boathouse: its plank wall down to the floor at floor_y (on the screen),
-    the floor's boards running away from the viewer."""
-    from .shade import Pen
-    from .workshop_things import wood_tex
-    c = closeup_back(wall_top, wall_bottom)
-    fy = floor_y - BACK_Y
-    floor = wood_tex(BACK_W, BACK_H, (96, 78, 58), 92, 0.22, along_y=True)
-    pool = radial(BACK_W, BACK_H, BACK_W / 2, fy + 90, BACK_W * 0.7, (BACK_H - fy) * 1.3, 1.2)
-    c.rgb[fy:] = (floor * (0.5 + 0.55 * pool)[..., None])[fy:]
-    pen = Pen(c, 0, 0, 1)
-    vx = BACK_W / 2
-    for k in range(-9, 10):  # the seams, toward a point far above
-        xb = vx + k * 70
-        xt = vx + (xb - vx) * 0.55
-        c.over((24, 18, 12), pen.poly([(xt - 0.6, fy), (xt + 0.6, fy), (xb + 1.5, BACK_H), (xb - 1.5, BACK_H)]) * 0.8)
-    y = fy + 12.0
-    rng = np.random.default_rng(93)
-    while y < BACK_H:  # where the boards end
-        for e in rng.uniform(0, BACK_W, 4):
-            c.over((24, 18, 12), pen.poly([(e - 1, y), (e + 1, y), (e + 1, y + 10), (e - 1, y + 10)]) * 0.5)
-        y *= 1.18
-    c.rgb[fy:fy + 10] *= np.linspace(0.4, 1, 10, dtype=np.float32)[:, None, None]
-    skirt = pen.poly([(0, fy - 16), (BACK_W, fy - 16), (BACK_W, fy), (0, fy)])
-    pen.fill((70, 56, 42), skirt, 1.5, 0.6)
-    c.add((255, 190, 120), radial(BACK_W, BACK_H, BACK_W / 2, BACK_H * 0.35, BACK_W * 0.6, BACK_H * 0.55, 1.6)
-          * 0.15)
-    c.rgb[-5:] *= 0.45
-    c.rgb[:, -5:] *= 0.55
-    return c
-
-
 def _chain_layers(pic):
-    from .shade import IRON, Pen, cast_shadow
-    back = _floor_back((60, 58, 50), (26, 24, 20), 404)
-    pen = Pen(back, -BACK_X, -BACK_Y, 1)
-    # The winch's drum on its iron brackets, high on the wall, the chain wound on it and hanging to the hook.
-    for bx in (272, 384):
-        bracket = pen.poly([(bx - 6, 152), (bx + 6, 152), (bx + 6, 186), (bx - 6, 186)])
-        cast_shadow(back, bracket, 5, 7, 3, 0.5)
-        pen.fill(IRON, bracket, 2, 0.6, gloss=0.2)
-    drum = pen.poly([(276, 160), (380, 160), (380, 184), (276, 184)])
-    cast_shadow(back, drum, 5, 8, 4, 0.55)
-    pen.turned_y((120, 84, 54), drum, 160, 184, gloss=0.15)
-    for k in range(10):
-        x = 284 + k * 9
-        pen.fill((120, 118, 128), pen.ellipse(x, 158, x + 8, 186, width=2.4), 1, 0.5, gloss=0.3)
-    pen.fill((110, 60, 36), pen.line([(380, 172), (404, 172), (404, 196)], 4), 1.5)  # the crank
-    for k in range(3):  # the chain from the drum to the hook's eye
-        y = 184 + k * 6
-        m = pen.ellipse(327, y, 333, y + 9, width=2) if k % 2 == 0 else pen.poly([(329, y), (331, y), (331, y + 9),
-                                                                                (329, y + 9)])
-        pen.fill((120, 118, 128), m, 1, gloss=0.3)
-    # The sarcophagus at the right, whose lid the chain will lift, half in the shadow.
-    case = Canvas(BACK_W, BACK_H, alpha=0.0)
-    workshop_things.coffin_lid(Pen(case, 752 - BACK_X - 37 * 2.1, 404 - BACK_Y - 80 * 2.1, 2.1))
-    case.rgb *= 0.45
-    cast_shadow(back, case.a, -8, 6, 6, 0.55)
-    back.paste(case, 0, 0)
-    pic.add("chain/back", back, BACK_X, BACK_Y, 50)
-    pic.add("chain/hook", workshop_things.hook(), 300, 200, 52)
-    for name, x, y in (("post1", 480, 390), ("post2", 650, 300)):
+    # The winch close up; the chain's anchors in the scene XML sit where the
+    # chain leaves the drum (workshop_closeups.CHAIN_FOOT) and on the cap of
+    # the first post.
+    from .shade import Pen
+    pic.add("chain/back", workshop_closeups.winch_back(), BACK_X, BACK_Y, 50)
+    fx, fy = workshop_closeups.CHAIN_FOOT
+    pic.add("chain/hook", grip(workshop_things.hook(66, 70)), fx - 33, fy + 26, 52)
+    for name, x, y, w, h in (("post1", 560, 405, 64, 160), ("post2", 680, 300, 50, 120)):
         for state in ("idle", "ready", "tied"):
-            post = workshop_things.post(state)
+            post = workshop_things.post(state, w, h)
             shadow = Canvas(post.w + 30, post.h + 12, alpha=0.0)
-            shadow.over((0, 0, 0), np.clip(radial(shadow.w, shadow.h, post.w / 2 + 10, post.h - 2, 34, 8, 1.0) * 1.3,
-                                           0, 0.6))
+            shadow.over((0, 0, 0), np.clip(radial(shadow.w, shadow.h, post.w / 2 + 10, post.h - 2, w * 0.7, 8, 1.0)
+                                           * 1.3, 0, 0.6))
             shadow.paste(post, 0, 0)
             suffix = "" if state == "idle" else "_" + state
             pic.add(f"chain/{name}{suffix}", shadow, x, y, 52)

@@ -274,6 +274,23 @@ def dilate(mask, radius):
     return mask_from(img.filter(ImageFilter.MaxFilter(2 * radius + 1)))
 
 
+def grip(c, radius=8):
+    """Lets a thing take the mouse where the eye takes it in: the narrow gaps between its parts (up to about
+    twice radius) and the holes they enclose (between a wheel's spokes, inside a hook's curve) get the least
+    alpha, unseen. What counts as the thing is its pixels of half alpha or more."""
+    pad = radius + 1
+    seen = np.pad((c.a >= 0.5).astype(np.uint8) * 255, pad)
+    img = Image.fromarray(seen, "L")
+    size = 2 * radius + 1
+    closed = img.filter(ImageFilter.MaxFilter(size)).filter(ImageFilter.MinFilter(size))
+    shape = Image.new("L", (closed.width + 2, closed.height + 2), 0)
+    shape.paste(closed, (1, 1))
+    ImageDraw.floodfill(shape, (0, 0), 128)
+    inside = (np.asarray(shape)[1 + pad:-1 - pad, 1 + pad:-1 - pad] != 128)
+    c.a = np.where(inside, np.maximum(c.a, 1.5 / 255), c.a).astype(np.float32)
+    return c
+
+
 def fancy_text(text, fnt, top, bottom, outline=(40, 20, 8), outline_px=2, shadow=0.6, glow_col=None,
                glow_radius=10, pad=None):
     """A text picture: vertical colour gradient top->bottom, dark outline, drop shadow, optional glow."""

@@ -3,7 +3,7 @@ workshop (a hidden-object level) with the oil can found there, and the
 ship's lantern of the boat in its three inventory pictures (empty, filled,
 lit)."""
 from .minigame_common import label
-from .paint import Canvas, glow, polygon, radial, shapes
+from .paint import Canvas, glow, grip, polygon, radial, shapes
 
 IRON = (70, 66, 72)
 
@@ -71,5 +71,5 @@ def workshop_bench_layers(pic):
     shadow = Canvas(c.w, c.h, alpha=0.0)
     cast_shadow(shadow, c.a, 5, 8, 4, 0.55)
     shadow.paste(c, 0, 0)
-    pic.add("main/bench", shadow, 690, 96, 10)
+    pic.add("main/bench", grip(shadow), 690, 96, 10)
     pic.add("pool/oilcan", oilcan_icon(), 0, 0, 90)

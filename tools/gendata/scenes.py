@@ -16,7 +16,7 @@ import numpy as np
 
 from . import action_kinds, harbour, icons, minigame_common, pier_things
 from .minigame_common import label as _label
-from .paint import Canvas, blur_f, glow, polygon, radial, shapes
+from .paint import Canvas, blur_f, glow, grip, polygon, radial, shapes
 from .screens import LayeredPicture, cropped
 
 WOOD, WOOD_DARK, IRON = (128, 86, 56), (62, 40, 30), (70, 66, 72)
@@ -211,6 +211,16 @@ def sign():
                                                                              radius=6 * s, fill=255)))
     _box(c, 8, 8, 162, 48, (196, 160, 108))
     _box(c, 4, 52, 166, 55, (96, 70, 44))
+    # Under the heading (the text layer), the notices' small print: lines of
+    # words too small to read from the quay.
+    rng = np.random.default_rng(239)
+    for y in (32, 37, 42):
+        x = 16.0 + rng.uniform(0, 6)
+        while x < 150:
+            w = rng.uniform(5, 16)
+            c.over((96, 66, 40), polygon(170, 84, [(x, y), (min(x + w, 154), y), (min(x + w, 154), y + 2), (x, y + 2)])
+                   * 0.7)
+            x += w + rng.uniform(3, 5)
     return c
 
 
@@ -318,7 +328,8 @@ def chest_open():
 
 def exit_glow(canvas, pad=8, colour=(255, 224, 140)):
     """An exit's highlight: its picture brightened inside a soft golden halo,
-    pad pixels larger on every side."""
+    pad pixels larger on every side, with the door that every exit's label
+    shows (the game's door cursor picture) in its middle."""
     w, h = canvas.w + 2 * pad, canvas.h + 2 * pad
     c = Canvas(w, h, alpha=0.0)
     alpha = np.zeros((h, w), np.float32)
@@ -329,6 +340,9 @@ def exit_glow(canvas, pad=8, colour=(255, 224, 140)):
     lit.rgb = np.clip(canvas.rgb * 1.25 + 0.06, 0, 1)
     lit.a = canvas.a.copy()
     c.paste(lit, pad, pad)
+    from . import ui
+    door = ui.door_cursor()
+    c.paste(door, (w - door.w) // 2, (h - door.h) // 2)
     return c
 
 
@@ -402,9 +416,12 @@ def _write_picture(spec, out_root, folder):
             made = _painter(painter)()
             if isinstance(made, tuple):
                 # A painter that knows its place on the screen: (canvas, x, y).
-                pic.add(layer["name"], made[0], made[1], made[2], layer["z"])
+                picture, x, y = made
             else:
-                pic.add(layer["name"], made, layer["x"], layer["y"], layer["z"], opaque=layer.get("opaque", False))
+                picture, x, y = made, layer["x"], layer["y"]
+            if layer.get("grip"):
+                picture = grip(picture)
+            pic.add(layer["name"], picture, x, y, layer["z"], opaque=layer.get("opaque", False))
     pic.write()
     return {entry[0] for entry in pic.layers}
 

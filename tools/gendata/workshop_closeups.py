@@ -442,36 +442,237 @@ def jigsaw_tray(w, h):
     return c
 
 
-def jigsaw_table(back, picture, table_y):
-    """The work table round the jigsaw's tray, in the lamp's light: the puzzle's box lid with the picture on it at
-    the right, a reading glass beside it. back: the close-up's backdrop; picture: the finished picture."""
+def jigsaw_back(w, h, tray, lid):
+    """The keeper's work table seen from above, under the lamp: oak boards with their grain and worn edges,
+    the light pooled in the middle; the jigsaw's tray and the puzzle box's lid lie on it (tray, lid: their
+    rectangles x0, y0, x1, y1 in the picture), each with its shadow."""
+    c = Canvas(w, h)
+    rng = np.random.default_rng(261)
+    y = 0
+    while y < h:  # the boards, running across
+        bh = int(rng.integers(54, 78))
+        board = wood_tex(w, bh, (124, 86, 52), int(rng.integers(1, 10000)), 0.26, along_y=False)
+        c.rgb[y:y + bh] = board[:h - y] * rng.uniform(0.86, 1.06)
+        c.rgb[y:y + 2] *= 0.3  # the seam
+        if y + 2 < h:
+            c.rgb[y + 2:y + 3] = np.clip(c.rgb[y + 2:y + 3] * 1.25, 0, 1)
+        for _ in range(int(rng.integers(0, 3))):  # a knot
+            kx, ky = rng.uniform(20, w - 20), y + rng.uniform(10, bh - 10)
+            c.multiply(0.7, M(radial(w, h, kx, ky, rng.uniform(4, 8), rng.uniform(3, 5), 1.5), 0, 0))
+        y += bh
+    # Wear: lighter where hands rest, scratches, a ring left by a mug.
+    c.rgb *= (0.92 + 0.12 * noise2d(w, h, rng, cell=60, octaves=2))[..., None]
+    pen = Pen(c, 0, 0, 1)
+    for _ in range(14):
+        x0, y0 = rng.uniform(0, w), rng.uniform(0, h)
+        a = rng.uniform(-0.3, 0.3)
+        length = rng.uniform(20, 60)
+        c.add((255, 230, 190), pen.line([(x0, y0), (x0 + math.cos(a) * length, y0 + math.sin(a) * length)], 0.8)
+              * 0.12)
+    c.multiply(0.82, pen.ellipse(w - 118, h - 96, w - 62, h - 40, width=3) * 0.6)
+    # The lamp's light pooled over the middle, dark toward the edges.
+    c.rgb *= (0.42 + 0.72 * radial(w, h, w * 0.48, h * 0.42, w * 0.72, h * 0.8, 1.0))[..., None]
+    c.add((255, 180, 100), radial(w, h, w * 0.48, h * 0.4, w * 0.45, h * 0.45, 1.6) * 0.14)
+    for rect, depth in ((tray, 9), (lid, 7)):
+        x0, y0, x1, y1 = rect
+        cast_shadow(c, pen.rounded(x0, y0, x1, y1, 4), depth * 0.6, depth, depth * 0.8, 0.65)
+    c.rgb[:4] = np.clip(c.rgb[:4] * 1.3, 0, 1)
+    c.rgb[-5:] *= 0.45
+    c.rgb[:, -5:] *= 0.55
+    np.clip(c.rgb, 0, 1, out=c.rgb)
+    return c
+
+
+def jigsaw_lid(picture, w, h, border=12):
+    """The puzzle box's lid, lying on the table: a card box covered in dark blue paper with gilt edging, the
+    finished picture pasted on it large enough to work from."""
     from PIL import Image
     from .paint import from_image
-    pen = Pen(back, -BACK_X, -BACK_Y, 1)
-    ty = table_y - BACK_Y
-    back.rgb[ty:] *= 0.72
-    back.add((255, 180, 100), radial(BACK_W, BACK_H, BACK_W / 2, ty + 150, BACK_W * 0.55, 170, 1.4) * 0.16)
-    # The box's lid, lying aslant at the lower right, its picture pasted on.
-    lid = [(600, 486), (730, 472), (742, 548), (610, 560)]
-    m = pen.poly(lid)
-    cast_shadow(back, m, 5, 7, 5, 0.6)
-    pen.fill((70, 44, 30), m, 2, 0.6)
-    small = from_image(picture.image().resize((112, 72), Image.LANCZOS))
-    label = Canvas(BACK_W, BACK_H, alpha=0.0)
-    label.paste(small, 0, 0)
-    warped = Image.fromarray((np.dstack([label.rgb, label.a[..., None]]) * 255).astype(np.uint8), "RGBA")
-    from .study_things import _perspective
-    quad = [(p[0] - BACK_X, p[1] - BACK_Y) for p in ((608, 492), (614, 552), (734, 541), (724, 479))]
-    coeffs = _perspective(quad, 112, 72)
-    warped = warped.transform((BACK_W, BACK_H), Image.PERSPECTIVE, coeffs, Image.BICUBIC)
-    back.paste(from_image(warped), 0, 0)
-    relief(back, m, 2, 0.4)
-    # A reading glass: brass rim, the glass catching the light, a turned wooden handle.
-    handle = pen.line([(574, 540), (600, 560)], 7)
-    cast_shadow(back, handle, 4, 5, 3, 0.55)
-    pen.fill((120, 70, 40), handle, 2, 0.6, gloss=0.3)
-    rim = pen.ellipse(532, 498, 578, 544, width=5)
-    cast_shadow(back, pen.ellipse(532, 498, 578, 544), 4, 5, 3, 0.45)
-    back.add((255, 240, 210), pen.ellipse(536, 502, 574, 540) * 0.12)
-    back.add((255, 255, 255), radial(BACK_W, BACK_H, 546 - BACK_X, 512 - BACK_Y, 8, 6, 1.5) * 0.5)
-    pen.fill(BRASS, rim, 1.5, 0.6, gloss=0.45)
+    c = Canvas(w, h, alpha=0.0)
+    pen = Pen(c, 0, 0, 1)
+    body = pen.rounded(0, 0, w, h, 3)
+    rng = np.random.default_rng(262)
+    paper = np.array((38, 48, 86), np.float32) / 255 * (0.85 + 0.25 * noise2d(w, h, rng, cell=3, octaves=2))[..., None]
+    c.over(np.clip(paper, 0, 1), body)
+    relief(c, body, 3, 0.6, gloss=0.15)
+    pen.fill(GOLD, pen.rounded(4, 4, w - 4, h - 4, 2, width=1.5), alpha=0.8)
+    iw, ih = w - 2 * border, h - 2 * border
+    small = from_image(picture.image().resize((iw, ih), Image.LANCZOS))
+    small.rgb = np.clip(small.rgb * 1.06, 0, 1)
+    c.paste(small, border, border)
+    frame = pen.rounded(border - 2, border - 2, w - border + 2, h - border + 2, 1, width=2)
+    pen.fill((214, 180, 96), frame, alpha=0.9)
+    # The paper's sheen and the corners worn through to the grey card.
+    c.add((255, 255, 255), M(radial(w, h, w * 0.3, h * 0.2, w * 0.5, h * 0.4, 1.8) * 0.08 * c.a, 0, 0))
+    for cx, cy in ((0, 0), (w, 0), (0, h), (w, h)):
+        c.over((120, 116, 108), M(radial(w, h, cx, cy, 7, 7, 1.5) * c.a * 0.8, 0, 0))
+    return c
+
+
+def jigsaw_pieces(picture, tile, cols, rows, pad):
+    """Cuts the finished picture into jigsaw pieces, tile square, cols x rows: each edge between two pieces
+    has a round tab on one side and the matching hollow on the other. Each piece's picture is pad larger on
+    every side (room for its tabs), so it lies at its tile's corner minus pad. Returns the pieces in rows."""
+    w, h = cols * tile, rows * tile
+    r = tile * 0.16
+    full = Canvas(w + 2 * pad, h + 2 * pad, alpha=0.0)
+    full.paste(picture, pad, pad)
+    yy, xx = np.mgrid[0:tile + 2 * pad, 0:tile + 2 * pad].astype(np.float32) - pad
+
+    def knob(cx, cy):
+        return np.clip(r + 0.5 - np.hypot(xx - cx, yy - cy), 0, 1)
+
+    pieces = []
+    for row in range(rows):
+        for col in range(cols):
+            inside = ((xx >= 0) & (xx < tile) & (yy >= 0) & (yy < tile)).astype(np.float32)
+            # Right and lower edges: the tab goes out on a checkerboard; the neighbour takes the hollow.
+            for side, (dx, dy) in (("right", (1, 0)), ("down", (0, 1)), ("left", (-1, 0)), ("up", (0, -1))):
+                ncol, nrow = col + dx, row + dy
+                if not (0 <= ncol < cols and 0 <= nrow < rows):
+                    continue
+                owner = (min(col, ncol) + min(row, nrow) + (dx != 0)) % 2 == 0
+                outward = owner if side in ("right", "down") else not owner
+                # The tab's middle lies a little into the piece it goes into.
+                into = 0.7 * r if outward else -0.7 * r
+                k = knob(tile / 2 + dx * (tile / 2 + into), tile / 2 + dy * (tile / 2 + into))
+                inside = np.maximum(inside, k) if outward else inside * (1 - k)
+            x0, y0 = col * tile, row * tile
+            piece = Canvas(tile + 2 * pad, tile + 2 * pad, alpha=0.0)
+            piece.rgb = full.rgb[y0:y0 + tile + 2 * pad, x0:x0 + tile + 2 * pad].copy()
+            piece.a = inside.astype(np.float32)
+            # The cut edge: a dark line, the card's thickness lit on the top left.
+            edge = np.clip(inside - blur(inside, 1.2), 0, 1) * 2.5
+            piece.rgb *= (1 - np.clip(edge, 0, 0.6))[..., None]
+            relief(piece, M(inside, 0, 0), 2.0, 0.5, gloss=0.08)
+            pieces.append(piece)
+    return pieces
+
+
+# --- the winch -------------------------------------------------------------------------------------------
+
+WINCH_K = 2.5  # the winch drawn as in the room (workshop_things.winch, 120 x 100 units), this much larger
+WINCH_AT = (240, 230)  # where its drawing's corner lies, on the screen
+CHAIN_FOOT = (387, 366)  # where the chain leaves the drum: the hook hangs below it
+FLOOR = 398
+
+
+def _winch(c):
+    """The windlass close up: two timber trestles, the drum between them with the chain wound on it and its
+    iron crank, the chain's end hanging from the drum (the hook is a thing of its own)."""
+    from .workshop_things import DARK_IRON, IRON, WOOD, WOOD_DARK
+    ox, oy = WINCH_AT
+    pen = Pen(c, ox, oy, WINCH_K)
+    w, h = c.w, c.h
+    feet = pen.poly([(0, 90), (120, 90), (120, 100), (0, 100)])
+    c.over((6, 4, 4), M(np.clip(blur(feet.full(w, h), 10) * 0.7, 0, 0.6), 0, 0))
+    legs = []
+    for x in (18, 86):  # the trestles, their feet braced
+        for pts in ([(x, 36), (x + 8, 36), (x - 4, 96), (x - 12, 96)], [(x, 36), (x + 8, 36), (x + 20, 96),
+                                                                          (x + 12, 96)]):
+            legs.append(pts)
+        legs.append([(x - 9, 78), (x + 17, 78), (x + 18, 82), (x - 10, 82)])
+    for pts in legs:
+        m = pen.poly(pts)
+        cast_shadow(c, m, 10, 6, 6, 0.45)
+        c.over(wood_tex(w, h, WOOD, 272, 0.3), m)
+        relief(c, m, 2.5, 0.6)
+    for x in (18, 86):
+        foot = pen.poly([(x - 14, 94), (x + 22, 94), (x + 22, 99), (x - 14, 99)])
+        pen.fill(WOOD_DARK, foot, 1)
+    # The drum, turned oak, the chain wound on it in tight turns.
+    drum = pen.poly([(24, 32), (94, 32), (94, 54), (24, 54)])
+    cast_shadow(c, drum, 10, 8, 8, 0.55)
+    pen.turned_y(WOOD, drum, 32, 54, gloss=0.2)
+    for k in range(16):
+        x = 27 + k * 4.2
+        pen.fill((128, 126, 136), pen.ellipse(x, 30.5, x + 4.6, 55.5, width=1.1), 0.6, 0.6, gloss=0.35)
+    for x in (22, 96):  # the iron hubs
+        pen.turned(DARK_IRON, pen.ellipse(x - 4, 37, x + 4, 49), x - 4, x + 4, gloss=0.4)
+    # The crank on the right, its wooden handle worn pale.
+    arm = pen.line([(98, 43), (112, 43), (112, 20)], 3.4)
+    cast_shadow(c, arm, 8, 6, 4, 0.45)
+    pen.fill(IRON, arm, 1.2, 0.6, gloss=0.35)
+    handle = pen.rounded(108, 6, 116, 24, 3)
+    cast_shadow(c, handle, 8, 6, 4, 0.45)
+    pen.turned((150, 96, 56), handle, 108, 116, gloss=0.3)
+    # The chain's end, hanging from the drum's underside toward the hook.
+    fx, fy = CHAIN_FOOT
+    flat = Pen(c, 0, 0, 1)
+    for k in range(3):
+        y = fy - 4 + k * 10
+        if k % 2 == 0:
+            link = flat.ellipse(fx - 4, y, fx + 4, y + 13, width=2.6)
+        else:
+            link = flat.poly([(fx - 1.3, y), (fx + 1.3, y), (fx + 1.3, y + 13), (fx - 1.3, y + 13)])
+        flat.fill((140, 138, 148), link, 1.2, 0.6, gloss=0.35)
+
+
+def rope_coil(c, cx, cy, r, turns=9):
+    """A coil of rope hung on a peg of the wall, its end hanging down."""
+    pen = Pen(c, 0, 0, 1)
+    peg = pen.poly([(cx - 4, cy - r - 8), (cx + 4, cy - r - 8), (cx + 4, cy - r + 6), (cx - 4, cy - r + 6)])
+    pen.fill((70, 48, 32), peg, 1.5)
+    body = pen.ellipse(cx - r, cy - r, cx + r, cy + r * 1.1)
+    cast_shadow(c, body, 8, 10, 6, 0.5)
+    for k in range(turns):
+        rr = r - k * 1.6
+        ring = pen.ellipse(cx - rr, cy - rr, cx + rr, cy + rr * 1.1, width=4.5)
+        pen.fill((170, 140, 96) if k % 2 else (150, 122, 82), ring, 2, 0.55)
+    c.multiply(0.5, pen.ellipse(cx - r + 12, cy - r + 12, cx + r - 12, cy + r * 1.1 - 12))
+    tail = pen.line([(cx + r * 0.4, cy + r), (cx + r * 0.5, cy + r + 30), (cx + r * 0.2, cy + r + 52)], 4.5)
+    cast_shadow(c, tail, 6, 8, 4, 0.4)
+    pen.fill((160, 132, 90), tail, 2, 0.55)
+
+
+def _block(c, x, y_top, y):
+    """A pulley block hanging from the beam on a short chain: what the lid will be lifted by."""
+    from .workshop_things import DARK_IRON, IRON, WOOD
+    pen = Pen(c, 0, 0, 1)
+    for k in range(int((y - y_top) / 10)):
+        yy = y_top + k * 10
+        m = pen.ellipse(x - 3, yy, x + 3, yy + 12, width=2) if k % 2 == 0 else pen.poly(
+            [(x - 1, yy), (x + 1, yy), (x + 1, yy + 12), (x - 1, yy + 12)])
+        pen.fill((110, 108, 118), m, 0.5)
+    body = pen.rounded(x - 18, y, x + 18, y + 48, 8)
+    cast_shadow(c, body, 8, 10, 6, 0.5)
+    pen.fill(WOOD, body, 3, 0.6)
+    sheave = pen.ellipse(x - 12, y + 10, x + 12, y + 34)
+    pen.turned(DARK_IRON, sheave, x - 12, x + 12, gloss=0.3)
+    pen.fill(IRON, pen.line([(x - 18, y + 22), (x + 18, y + 22)], 3), 1, gloss=0.3)
+    hook = pen.arc(x - 9, y + 44, x + 9, y + 66, -40, 200, 3.5)
+    pen.fill(IRON, hook, 1.2, gloss=0.3)
+
+
+def winch_back():
+    """The winch's close-up: a corner of the boathouse floor lit by a hanging lamp, the windlass standing large
+    in it, its chain's end hanging from the drum; on the wall a coil of rope, from the beam a pulley block.
+    The posts the chain goes round and the hook are things of their own (minigames2.py)."""
+    from . import workshop_room as room
+    from .interior import H, W, dither, floor_boards, hanging_lamp, skirting
+    rng = np.random.default_rng(271)
+    c = Canvas(W, H)
+    room._walls(c, rng)
+    floor_boards(c, rng, FLOOR, (96, 82, 64), vx=520, vy=-120)
+    skirting(c, FLOOR, (60, 50, 40))
+    rope_coil(c, 616, 300, 36)
+    _block(c, 712, 150, 214)
+    # Sawdust and an old oil stain on the boards under the winch.
+    pen = Pen(c, 0, 0, 1)
+    c.multiply(0.7, M(np.clip(radial(W, H, 400, 480, 120, 22, 1.2) * 1.2, 0, 1), 0, 0))
+    for _ in range(24):
+        x, y = rng.uniform(280, 740), rng.uniform(FLOOR + 30, 566)
+        c.over((200, 170, 120), pen.ellipse(x, y, x + rng.uniform(3, 6), y + 2) * 0.25)
+    _winch(c)
+    # The light: the lamp hangs above the right, its pool on the floor; the left corner in shade.
+    hanging_lamp(c, 560, 0, 176, 0.7)
+    c.rgb *= (0.5 + 0.62 * np.clip(radial(W, H, 520, 300, 360, 340, 0.9)
+                                   + 0.6 * radial(W, H, 520, 520, 300, 120, 1.0), 0, 1))[..., None]
+    c.add((255, 186, 110), radial(W, H, 540, 480, 240, 90, 1.3) * 0.18)
+    dither(c, rng)
+    out = c.crop(BACK_X, BACK_Y, BACK_W, BACK_H)
+    out.rgb[:4] = np.clip(out.rgb[:4] * 1.3, 0, 1)
+    out.rgb[-5:] *= 0.45
+    out.rgb[:, -5:] *= 0.55
+    np.clip(out.rgb, 0, 1, out=out.rgb)
+    return out
