@@ -1,7 +1,9 @@
 // The player's files as a player meets them, each through the real start-up
-// and Play on the generated data: a profile cut short, made of random
-// bytes, far too large, replaced by a folder or unreadable, one missing, a
-// full disk and a read-only folder. Each case checks what the player is
+// and Play on the generated data: a profile or settings.ini cut short, made
+// of random bytes, far too large, replaced by a folder or unreadable, one
+// missing, two profiles of one player, kept copies that take every name,
+// a file for the profiles folder, a very long name, a full disk and a
+// read-only folder. Each case checks what the player is
 // shown (the message boxes, text for text), what is on disk after (the
 // damaged file kept byte for byte, the fresh profile saved as usual and
 // found by the next start) and that the other players' files are unchanged
@@ -112,6 +114,33 @@ std::string Boxes(const SessionResult& result)
     return all;
 }
 
+// A player file damaged as players' machines damage files.
+struct Damage {
+    std::string label;
+    std::function<void(const std::string& path)> apply;
+    bool unreadable = false; // by its permission bits, which do not stop root
+};
+
+// The damages every player file is tried with; `seed` picks the random bytes.
+std::vector<Damage> FileDamages(uint32_t seed)
+{
+    std::string random(4096, '\0');
+    for (char& c : random)
+        c = char((seed = seed * 214013u + 2531011u) >> 16);
+    return {
+        {"cut to half its length", [](const std::string& path) { fs::resize_file(path, fs::file_size(path) / 2); }},
+        {"random bytes",
+         [random](const std::string& path) { std::ofstream(path, std::ios::binary | std::ios::trunc) << random; }},
+        {"50 MB", [](const std::string& path) { fs::resize_file(path, 50u << 20); }},
+        {"a folder in its place",
+         [](const std::string& path) {
+             fs::remove(path);
+             fs::create_directory(path);
+         }},
+        {"no read permission", [](const std::string& path) { fs::permissions(path, fs::perms::none); }, true},
+    };
+}
+
 class PlayerFiles : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -140,6 +169,19 @@ protected:
             fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
     }
 
+    // Each case of a table starts from the players' files as the seed left
+    // them; false for a case that cannot be made here.
+    bool StartCase(bool first, bool byPermissions = false)
+    {
+        if (byPermissions && geteuid() == 0)
+            return false; // permission bits do not stop root
+        if (!first) {
+            TearDown();
+            fs::remove_all(home);
+            SetUp();
+        }
+        return true;
+    }
     std::string PathOf(const std::string& player) { return ProfilesOf(home) + "/" + files.at(player); }
     // The other players' files as they were before the run.
     void ExpectUnchanged(const std::vector<std::string>& players)
@@ -166,46 +208,26 @@ protected:
 // next start; the damaged file stays, byte for byte.
 TEST_F(PlayerFiles, AnnWhoseFileCannotBeReadIsToldAndGoesOnAfresh)
 {
-    struct Case {
-        const char* label;
-        std::function<void(const std::string& path)> damage;
+    struct Expected {
         bool keptAside;     // moved aside to <file>.damaged; else left where it was
         std::string reason; // the start box's reason; empty: the bad-check-value box
     };
-    std::string random(4096, '\0');
-    uint32_t state = 54;
-    for (char& c : random)
-        c = char((state = state * 214013u + 2531011u) >> 16);
-    const std::vector<Case> cases = {
-        {"cut to half its length",
-         [](const std::string& path) { fs::resize_file(path, fs::file_size(path) / 2); }, true, ""},
-        {"random bytes",
-         [&](const std::string& path) { std::ofstream(path, std::ios::binary | std::ios::trunc) << random; }, true,
-         "damaged (no player's name in it)"},
-        {"50 MB",
-         [](const std::string& path) { fs::resize_file(path, 50u << 20); }, true,
-         "damaged (52428800 bytes, more than a profile holds)"},
-        {"a folder in its place",
-         [](const std::string& path) {
-             fs::remove(path);
-             fs::create_directory(path);
-         },
-         false, "a folder, not a file"},
-        {"no read permission",
-         [](const std::string& path) { fs::permissions(path, fs::perms::none); }, false, "Permission denied"},
+    const std::map<std::string, Expected> expected = {
+        {"cut to half its length", {true, ""}},
+        {"random bytes", {true, "damaged (no player's name in it)"}},
+        {"50 MB", {true, "damaged (52428800 bytes, more than a profile holds)"}},
+        {"a folder in its place", {false, "a folder, not a file"}},
+        {"no read permission", {false, "Permission denied"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        if (c.reason == "Permission denied" && geteuid() == 0)
-            continue; // permission bits do not stop root
-        if (&c != &cases.front()) {
-            TearDown();
-            fs::remove_all(home);
-            SetUp();
-        }
+    const std::vector<Damage> damages = FileDamages(54);
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.label);
+        if (!StartCase(&damage == &damages.front(), damage.unreadable))
+            continue;
+        const Expected& c = expected.at(damage.label);
         const std::string ann = PathOf("Ann");
         const std::string annFile = files.at("Ann");
-        c.damage(ann);
+        damage.apply(ann);
         const std::string damaged = fs::is_directory(ann) ? std::string("<folder>") : TempDir::ReadFile(ann);
 
         const Played run = Play(kNewGameAgain, home, work / "run.dmo");
@@ -340,13 +362,8 @@ TEST_F(PlayerFiles, AFullDiskOrAReadOnlyFolderIsToldOnceAndTheLastGoodFileStays)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const bool chmodded = c.error == 0;
-        if (chmodded && geteuid() == 0)
-            continue; // permission bits do not stop root
-        if (&c != &cases[0]) {
-            TearDown();
-            fs::remove_all(home);
-            SetUp();
-        }
+        if (!StartCase(&c == &cases[0], chmodded))
+            continue;
         const std::string data = home + "/data/Pelleranthe";
         FailingDisk::folder = data + "/";
         FailingDisk::error = c.error;
@@ -391,49 +408,28 @@ TEST_F(PlayerFiles, AFullDiskOrAReadOnlyFolderIsToldOnceAndTheLastGoodFileStays)
 // names Bob, and Ann's and Cy's files are unchanged.
 TEST_F(PlayerFiles, ADamagedSettingsFileLeavesTheChoiceOfPlayerToThePlayer)
 {
-    struct Case {
-        const char* label;
-        std::function<void(const std::string& path)> damage;
-        std::string reason;
+    const std::map<std::string, std::string> reasons = {
+        {"cut to half its length", "cut short"},
+        {"cut inside the name", "cut short"},
+        {"random bytes", "not text"},
+        {"50 MB", "larger than " + std::to_string(Profiles::kMaxSettingsBytes) + " bytes"},
+        {"a folder in its place", "a folder, not a file"},
+        {"no read permission", "Permission denied"},
     };
-    std::string random(4096, '\0');
-    uint32_t state = 61;
-    for (char& c : random)
-        c = char((state = state * 214013u + 2531011u) >> 16);
-    const std::vector<Case> cases = {
-        {"cut to half its length",
-         [](const std::string& path) { fs::resize_file(path, fs::file_size(path) / 2); }, "cut short"},
-        {"cut inside the name",
-         [](const std::string& path) { fs::resize_file(path, fs::file_size(path) - 4); }, "cut short"},
-        {"random bytes",
-         [&](const std::string& path) { std::ofstream(path, std::ios::binary | std::ios::trunc) << random; },
-         "not text"},
-        {"50 MB", [](const std::string& path) { fs::resize_file(path, 50u << 20); },
-         "larger than " + std::to_string(Profiles::kMaxSettingsBytes) + " bytes"},
-        {"a folder in its place",
-         [](const std::string& path) {
-             fs::remove(path);
-             fs::create_directory(path);
-         },
-         "a folder, not a file"},
-        {"no read permission",
-         [](const std::string& path) { fs::permissions(path, fs::perms::none); }, "Permission denied"},
-    };
+    std::vector<Damage> damages = FileDamages(61);
+    damages.push_back({"cut inside the name", [](const std::string& path) {
+                           fs::resize_file(path, fs::file_size(path) - 4);
+                       }});
     const std::string script = kTitleToMenu + "wait 1\nmark menu\nclick 8 8\nwait 1\nmark beside\n" +
                                "click_profile Bob\nwait 0.5\nclick_button back\nwait 1.5\nmark chosen\n" +
                                "click_button play\nwait_board GameBoard:harbour\nwait 2\n"
                                "click_item harbour/match\nwait 2\n" + kToMainMenu;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        if (c.reason == "Permission denied" && geteuid() == 0)
-            continue; // permission bits do not stop root
-        if (&c != &cases.front()) {
-            TearDown();
-            fs::remove_all(home);
-            SetUp();
-        }
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.label);
+        if (!StartCase(&damage == &damages.front(), damage.unreadable))
+            continue;
         const std::string settings = home + "/data/Pelleranthe/settings.ini";
-        c.damage(settings);
+        damage.apply(settings);
         const std::string damaged = fs::is_directory(settings) ? std::string("<folder>") : TempDir::ReadFile(settings);
         const std::string bob = TempDir::ReadFile(PathOf("Bob"));
 
@@ -443,7 +439,7 @@ TEST_F(PlayerFiles, ADamagedSettingsFileLeavesTheChoiceOfPlayerToThePlayer)
         EXPECT_EQ(run.marks.at("beside").player, "");
         EXPECT_EQ(run.marks.at("chosen").player, "Bob");
         EXPECT_EQ(run.result.boxes,
-                  std::vector<std::string>{"Error!: \"settings.ini\" is damaged (" + c.reason +
+                  std::vector<std::string>{"Error!: \"settings.ini\" is damaged (" + reasons.at(damage.label) +
                                            "):\nthe game cannot tell who played last.\nChoose your player in the "
                                            "list;\nthe damaged file is then kept as \"settings.ini.damaged\"."})
             << Boxes(run.result);
@@ -488,11 +484,7 @@ TEST_F(PlayerFiles, OfTwoProfilesOfOnePlayerTheNewerIsPlayedAndTheOtherKeptAside
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        if (&c != &cases[0]) {
-            TearDown();
-            fs::remove_all(home);
-            SetUp();
-        }
+        StartCase(&c == &cases[0]);
         // Cy's file, which holds a game not begun, made Ann's.
         IniDocument fresh;
         ASSERT_TRUE(LoadIniFile(fresh, PathOf("Cy")));
