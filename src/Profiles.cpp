@@ -154,8 +154,9 @@ bool EndsAsWritten(std::u16string_view text)
 enum class SettingsRead { Missing, Ok, Damaged };
 
 // settings.ini as the game writes it: a little 16-bit text behind its
-// byte-order mark naming the player in [Main] Profile between quotes. Anything else is damaged, with the reason; the document
-// is then left empty.
+// byte-order mark naming the player in [Main] Profile between quotes.
+// Anything else is damaged, with the reason; the document is then left
+// empty.
 SettingsRead ReadSettingsIni(const std::string& path, IniDocumentW& doc, std::string& why)
 {
     doc.Clear();
@@ -292,11 +293,10 @@ Profiles::Profiles(std::u16string userDataDir, std::u16string profilesDir, const
     }
     if (LastPlayerUnknown()) {
         const std::string kept = FreeKeptName(userDataFolder, kSettingsFile);
-        text += Utf8ToUtf16(std::string(text.empty() ? "" : "\n") + "\"" + kSettingsFile + "\" is damaged (" +
-                            settingsDamage +
-                            "):\nthe game cannot tell who played last.\nChoose your player in the list" +
-                            (kept.empty() ? std::string(".")
-                                          : ";\nthe damaged file is then kept as \"" + kept + "\"."));
+        text += Utf8ToUtf16(
+            std::string(text.empty() ? "" : "\n") + "\"" + kSettingsFile + "\" is damaged (" + settingsDamage +
+            "):\nthe game cannot tell who played last.\nChoose your player in the list" +
+            (kept.empty() ? std::string(".") : ";\nthe damaged file is then kept as \"" + kept + "\"."));
     }
     if (!text.empty())
         ShowMessageBoxW(text, u"Error!", MB_ICONWARNING);
@@ -320,7 +320,8 @@ std::u16string Profiles::CheckProfilesFolder()
     if (kept.empty()) {
         // Every save would fail for this one reason: it is told here.
         saveFailureTold = true;
-        return Utf8ToUtf16("The profiles folder \"" + shown + "\" is a file, not a folder,\nand it cannot be moved aside (" +
+        return Utf8ToUtf16("The profiles folder \"" + shown +
+                           "\" is a file, not a folder,\nand it cannot be moved aside (" +
                            KeepAsideFailure(name, error) + "):\nno progress can be saved.");
     }
     MkdirTree(Narrow(profilesFolder));
@@ -430,8 +431,8 @@ void Profiles::PreloadProfiles()
         const bool replace = byDamage ? fileWhole : saved[file] > saved[held];
         const std::string& kept = replace ? file : held;
         const std::string& aside = replace ? held : file;
-        QUIB_LOG_ERROR("Profile \"%s\" is in \"%s\" and in \"%s\"; \"%s\" is kept in play", Narrow(name), held, file,
-                       kept);
+        QUIB_LOG_ERROR("Profile \"%s\" is in \"%s\" and in \"%s\"; \"%s\" is kept in play", Narrow(name), held,
+                       file, kept);
         it->second.fileName = kept;
         Skip(aside,
              byDamage ? "a damaged profile of " + Narrow(name) + " (\"" + kept + "\" is whole)"
@@ -519,8 +520,10 @@ bool Profiles::LoadEntry(const std::u16string& name, ProfileEntry& entry)
         if (!kept.empty())
             text += Utf8ToUtf16("The file is kept as \"" + kept + "\",\nand ");
         else if (onDisk)
-            text += Utf8ToUtf16(error == kNoFreeName ? "The file is left as it is:\n" + KeepAsideFailure(entry.fileName, error) + ",\nand "
-                                                     : "The file is left as it is (" + KeepAsideFailure(entry.fileName, error) + "),\nand ");
+            text += Utf8ToUtf16(
+                error == kNoFreeName
+                    ? "The file is left as it is:\n" + KeepAsideFailure(entry.fileName, error) + ",\nand "
+                    : "The file is left as it is (" + KeepAsideFailure(entry.fileName, error) + "),\nand ");
         text += name + u" starts again from the beginning with a new profile.";
         ShowMessageBoxW(text, u"Error!", MB_ICONWARNING);
         return true;
@@ -563,14 +566,14 @@ void Profiles::TellSaveFailure(const ProfileEntry& entry, int error)
         if (&value == &entry)
             name = key;
     // The damaged file that cannot be kept aside is the reason, not the folder.
-    const std::u16string why =
-        error == kNoFreeName ? Utf8ToUtf16("the damaged \"" + entry.fileName + "\" cannot be kept aside:\n" +
-                                           KeepAsideFailure(entry.fileName, error) + ".")
-                             : u"the folder \"" + Utf8ToUtf16(ProfilesFolderShown()) + u"\" cannot be written\n(" +
-                                   Utf8ToUtf16(SystemReason(error)) + u").";
-    const std::u16string text = u"The progress of " + name + u" cannot be saved:\n" + why +
-                                u"\nThe game goes on and tries again at every save;\nwhat was saved before stays as "
-                                u"it was.";
+    const std::u16string why = error == kNoFreeName
+                                   ? Utf8ToUtf16("the damaged \"" + entry.fileName + "\" cannot be kept aside:\n" +
+                                                 KeepAsideFailure(entry.fileName, error) + ".")
+                                   : u"the folder \"" + Utf8ToUtf16(ProfilesFolderShown()) +
+                                         u"\" cannot be written\n(" + Utf8ToUtf16(SystemReason(error)) + u").";
+    const std::u16string text =
+        u"The progress of " + name + u" cannot be saved:\n" + why +
+        u"\nThe game goes on and tries again at every save;\nwhat was saved before stays as it was.";
     ShowMessageBoxW(text, u"Progress not saved", MB_ICONWARNING);
 }
 

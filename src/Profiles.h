@@ -166,7 +166,7 @@ private:
     bool storing = false;          // the save hook runs
     bool saveFailureTold = false;  // once per run
     std::vector<SkippedProfile> skipped;
-    std::string settingsDamage;    // why settings.ini could not be used; empty when it could
+    std::string settingsDamage; // why settings.ini could not be used; empty when it could
 };
 
 // Reports XML kept in a profile that cannot be read, with the node it

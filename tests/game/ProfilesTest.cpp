@@ -320,21 +320,22 @@ TEST_F(ProfilesTest, FolderFullOfJunkIsNamedOnceAndTheDamagedKeptAside)
     // One box at the start names every file left out, in name order.
     ASSERT_EQ(sink.boxes.size(), 1u);
     EXPECT_EQ(sink.boxes[0].caption, "Error!");
-    EXPECT_EQ(sink.boxes[0].text,
-              "These player profiles cannot be used and are left out of the list:\n"
-              "\"binary.prf\": damaged (no player's name in it),\n    kept as \"binary.prf.damaged\"\n"
-              "\"ctrlname.prf\": damaged (a player's name that is not text),\n    kept as \"ctrlname.prf.damaged\"\n"
-              "\"dangling.prf\": not a file\n"
-              "\"empty.prf\": damaged (no player's name in it),\n    kept as \"empty.prf.damaged\"\n"
-              "\"emptyname.prf\": damaged (an empty player's name),\n    kept as \"emptyname.prf.damaged\"\n"
-              "\"folder.prf\": a folder, not a file\n"
-              "\"halfname.prf\": damaged (a player's name that is not text),\n    kept as \"halfname.prf.damaged\"\n"
-              "\"huge.prf\": damaged (8388609 bytes, more than a profile holds),\n    kept as \"huge.prf.damaged\"\n"
-              "\"linename.prf\": damaged (a player's name that is not text),\n    kept as \"linename.prf.damaged\"\n"
-              "\"noname.prf\": damaged (no player's name in it),\n    kept as \"noname.prf.damaged\"\n"
-              "\"pipe.prf\": not a file\n"
-              "\"twin.prf\": a damaged profile of A (\"good.prf\" is whole),\n    kept as \"twin.prf.damaged\"\n"
-              "\"zeros.prf\": not a file");
+    EXPECT_EQ(
+        sink.boxes[0].text,
+        "These player profiles cannot be used and are left out of the list:\n"
+        "\"binary.prf\": damaged (no player's name in it),\n    kept as \"binary.prf.damaged\"\n"
+        "\"ctrlname.prf\": damaged (a player's name that is not text),\n    kept as \"ctrlname.prf.damaged\"\n"
+        "\"dangling.prf\": not a file\n"
+        "\"empty.prf\": damaged (no player's name in it),\n    kept as \"empty.prf.damaged\"\n"
+        "\"emptyname.prf\": damaged (an empty player's name),\n    kept as \"emptyname.prf.damaged\"\n"
+        "\"folder.prf\": a folder, not a file\n"
+        "\"halfname.prf\": damaged (a player's name that is not text),\n    kept as \"halfname.prf.damaged\"\n"
+        "\"huge.prf\": damaged (8388609 bytes, more than a profile holds),\n    kept as \"huge.prf.damaged\"\n"
+        "\"linename.prf\": damaged (a player's name that is not text),\n    kept as \"linename.prf.damaged\"\n"
+        "\"noname.prf\": damaged (no player's name in it),\n    kept as \"noname.prf.damaged\"\n"
+        "\"pipe.prf\": not a file\n"
+        "\"twin.prf\": a damaged profile of A (\"good.prf\" is whole),\n    kept as \"twin.prf.damaged\"\n"
+        "\"zeros.prf\": not a file");
     for (const auto& [file, bytes] : damaged) {
         EXPECT_FALSE(FileExists(PathOf(file))) << file;
         EXPECT_EQ(Read(file + ".damaged"), bytes) << file;
@@ -358,11 +359,11 @@ TEST_F(ProfilesTest, OfTwoProfilesOfOnePlayerTheWholeElseTheNewerIsPlayed)
     namespace fs = std::filesystem;
     struct Case {
         const char* label;
-        const char* older;    // file saved first, a millisecond before the other
+        const char* older; // file saved first, a millisecond before the other
         const char* newer;
-        bool newerDamaged;    // the newer one's check value fails
+        bool newerDamaged; // the newer one's check value fails
         const char* played;
-        const char* reason;   // of the file set aside
+        const char* reason; // of the file set aside
     };
     const Case cases[] = {
         {"the old file come back", "profile1.prf", "profile2.prf", false, "profile2.prf",
@@ -402,8 +403,8 @@ TEST_F(ProfilesTest, OfTwoProfilesOfOnePlayerTheWholeElseTheNewerIsPlayed)
             EXPECT_EQ(level, c.played == std::string(c.newer) ? "2" : "1");
         }
         ASSERT_EQ(sink.boxes.size(), 1u);
-        EXPECT_EQ(sink.boxes[0].text, "These player profiles cannot be used and are left out of the list:\n\"" + aside +
-                                          "\": " + c.reason + ",\n    kept as \"" + aside + ".damaged\"");
+        EXPECT_EQ(sink.boxes[0].text, "These player profiles cannot be used and are left out of the list:\n\"" +
+                                          aside + "\": " + c.reason + ",\n    kept as \"" + aside + ".damaged\"");
         EXPECT_FALSE(FileExists(PathOf(aside)));
         EXPECT_EQ(Read(aside + ".damaged"), asideBytes);
         EXPECT_EQ(Read("profile0.prf"), bob);
@@ -431,12 +432,18 @@ TEST_F(ProfilesTest, ACopyThatCannotBeKeptAsideForWantOfNamesIsToldSo)
     }
     ASSERT_EQ(sink.boxes.size(), 2u);
     EXPECT_EQ(sink.boxes[0].caption, "Progress not saved");
-    EXPECT_EQ(sink.boxes[0].text, "The progress of Ann cannot be saved:\nthe damaged \"profile0.prf\" cannot be kept "
-                                  "aside:\n" + copies + ".\nThe game goes on and tries again at every save;\nwhat was "
-                                  "saved before stays as it was.");
-    EXPECT_EQ(sink.boxes[1].text, "Bad CRC: \"profile0.prf\"\nThe profile of Ann cannot be read.\nThe file is left as "
-                                  "it is:\n" + copies + ",\nand Ann starts again from the beginning with a new "
-                                  "profile.");
+    EXPECT_EQ(sink.boxes[0].text,
+              "The progress of Ann cannot be saved:\nthe damaged \"profile0.prf\" cannot be kept "
+              "aside:\n" +
+                  copies +
+                  ".\nThe game goes on and tries again at every save;\nwhat was "
+                  "saved before stays as it was.");
+    EXPECT_EQ(sink.boxes[1].text,
+              "Bad CRC: \"profile0.prf\"\nThe profile of Ann cannot be read.\nThe file is left as "
+              "it is:\n" +
+                  copies +
+                  ",\nand Ann starts again from the beginning with a new "
+                  "profile.");
     EXPECT_EQ(Read("profile0.prf"), damaged);
     EXPECT_EQ(Read("profile0.prf.damaged"), "copy 1");
     EXPECT_EQ(Read("profile0.prf.damaged99"), "copy 99");
@@ -453,9 +460,10 @@ TEST_F(ProfilesTest, AFileInPlaceOfTheProfilesFolderIsToldAndKeptAside)
         EXPECT_TRUE(profiles->HasNoProfiles());
         ASSERT_EQ(sink.boxes.size(), 1u);
         EXPECT_EQ(sink.boxes[0].caption, "Error!");
-        EXPECT_EQ(sink.boxes[0].text, "The profiles folder \"" + (dir / "user/profiles") +
-                                          "\" is a file, not a folder;\nit is kept as \"profiles.damaged\",\nand a new "
-                                          "folder holds the profiles from now on.");
+        EXPECT_EQ(sink.boxes[0].text,
+                  "The profiles folder \"" + (dir / "user/profiles") +
+                      "\" is a file, not a folder;\nit is kept as \"profiles.damaged\",\nand a new "
+                      "folder holds the profiles from now on.");
         ASSERT_TRUE(profiles->AddProfile(u"Ann"));
         profiles->SelectProfile(u"Ann");
         EXPECT_TRUE(profiles->SaveCurrent());
@@ -604,7 +612,8 @@ TEST_F(ProfilesTest, DamagedSettingsNameNobodyAndAreKeptAsideOnceAPlayerIsChosen
         {"random bytes", random, "not text"},
         {"cut inside a character", good.substr(0, good.size() - 3), "not text"},
         {"cut inside the name", good.substr(0, good.size() - 4), "cut short"},
-        {"larger than settings are", large, "larger than " + std::to_string(Profiles::kMaxSettingsBytes) + " bytes"},
+        {"larger than settings are", large,
+         "larger than " + std::to_string(Profiles::kMaxSettingsBytes) + " bytes"},
         {"a control character", "\xFF\xFE" + Utf16Bytes(u"[Main]\r\nProfile=\"Bob\"\x01"), "not text"},
     };
     for (const Case& c : cases) {
@@ -619,9 +628,10 @@ TEST_F(ProfilesTest, DamagedSettingsNameNobodyAndAreKeptAsideOnceAPlayerIsChosen
             EXPECT_FALSE(profiles->LoadCurrent());
             ASSERT_EQ(sink.boxes.size(), 1u);
             EXPECT_EQ(sink.boxes[0].caption, "Error!");
-            EXPECT_EQ(sink.boxes[0].text, "\"settings.ini\" is damaged (" + c.reason +
-                                              "):\nthe game cannot tell who played last.\nChoose your player in the "
-                                              "list;\nthe damaged file is then kept as \"settings.ini.damaged\".");
+            EXPECT_EQ(sink.boxes[0].text,
+                      "\"settings.ini\" is damaged (" + c.reason +
+                          "):\nthe game cannot tell who played last.\nChoose your player in the "
+                          "list;\nthe damaged file is then kept as \"settings.ini.damaged\".");
         }
         // Nobody chosen: the file stays as it was, and says the same again.
         EXPECT_EQ(TempDir::ReadFile(dir / "user/settings.ini"), c.bytes);
@@ -667,9 +677,10 @@ TEST_F(ProfilesTest, DamagedSettingsNameNobodyAndAreKeptAsideOnceAPlayerIsChosen
     {
         auto profiles = Open();
         ASSERT_EQ(sink.boxes.size(), 1u);
-        EXPECT_EQ(sink.boxes[0].text, "\"settings.ini\" is damaged (a folder, not a file):\nthe game cannot tell who "
-                                      "played last.\nChoose your player in the list;\nthe damaged file is then kept "
-                                      "as \"settings.ini.damaged2\".");
+        EXPECT_EQ(sink.boxes[0].text,
+                  "\"settings.ini\" is damaged (a folder, not a file):\nthe game cannot tell who "
+                  "played last.\nChoose your player in the list;\nthe damaged file is then kept "
+                  "as \"settings.ini.damaged2\".");
         profiles->SelectProfile(u"Ann");
     }
     EXPECT_EQ(TempDir::ReadFile(dir / "user/settings.ini.damaged"), "older");
@@ -705,7 +716,8 @@ TEST_F(ProfilesTest, EveryCutOfTheSettingsTheGameWroteIsDamage)
         {"a line end after the name", whole + Utf16Bytes(u"\r\n"), u"Bob"},
         {"line feeds alone", "\xFF\xFE" + Utf16Bytes(u"[Main]\nProfile=\"Bob\""), u"Bob"},
         {"no byte-order mark", Utf16Bytes(u"[Main]\r\nProfile=\"Bob\""), u"Bob"},
-        {"more after the name", "\xFF\xFE" + Utf16Bytes(u"[Main]\r\nProfile=\"Bob\"\r\n\r\n[Other]\r\nx=1"), u"Bob"},
+        {"more after the name", "\xFF\xFE" + Utf16Bytes(u"[Main]\r\nProfile=\"Bob\"\r\n\r\n[Other]\r\nx=1"),
+         u"Bob"},
         // No name, but whole: the first player, as without settings.ini.
         {"no quotes", "\xFF\xFE" + Utf16Bytes(u"[Main]\r\nProfile=Bob"), u"Ann"},
         {"empty quotes", "\xFF\xFE" + Utf16Bytes(u"[Main]\r\nProfile=\"\""), u"Ann"},

@@ -417,20 +417,21 @@ TEST_F(PlayerFiles, ADamagedSettingsFileLeavesTheChoiceOfPlayerToThePlayer)
         {"no read permission", "Permission denied"},
     };
     std::vector<Damage> damages = FileDamages(61);
-    damages.push_back({"cut inside the name", [](const std::string& path) {
-                           fs::resize_file(path, fs::file_size(path) - 4);
-                       }});
+    damages.push_back(
+        {"cut inside the name", [](const std::string& path) { fs::resize_file(path, fs::file_size(path) - 4); }});
     const std::string script = kTitleToMenu + "wait 1\nmark menu\nclick 8 8\nwait 1\nmark beside\n" +
                                "click_profile Bob\nwait 0.5\nclick_button back\nwait 1.5\nmark chosen\n" +
                                "click_button play\nwait_board GameBoard:harbour\nwait 2\n"
-                               "click_item harbour/match\nwait 2\n" + kToMainMenu;
+                               "click_item harbour/match\nwait 2\n" +
+                               kToMainMenu;
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.label);
         if (!StartCase(&damage == &damages.front(), damage.unreadable))
             continue;
         const std::string settings = home + "/data/Pelleranthe/settings.ini";
         damage.apply(settings);
-        const std::string damaged = fs::is_directory(settings) ? std::string("<folder>") : TempDir::ReadFile(settings);
+        const std::string damaged = fs::is_directory(settings) ? std::string("<folder>")
+                                                               : TempDir::ReadFile(settings);
         const std::string bob = TempDir::ReadFile(PathOf("Bob"));
 
         const Played run = Play(script, home, work / "run.dmo");
@@ -474,7 +475,7 @@ TEST_F(PlayerFiles, OfTwoProfilesOfOnePlayerTheNewerIsPlayedAndTheOtherKeptAside
 {
     struct Case {
         const char* label;
-        const char* twin;   // the other file, holding a fresh game of Ann's
+        const char* twin; // the other file, holding a fresh game of Ann's
         bool twinIsNewer;
     };
     const Case cases[] = {
@@ -506,8 +507,9 @@ TEST_F(PlayerFiles, OfTwoProfilesOfOnePlayerTheNewerIsPlayedAndTheOtherKeptAside
         EXPECT_EQ(found.IsFresh(), c.twinIsNewer) << found.ToText();
         EXPECT_EQ(run.result.boxes,
                   std::vector<std::string>{"Error!: These player profiles cannot be used and are left out of the "
-                                           "list:\n\"" + aside + "\": an older profile of Ann (the newer one is \"" +
-                                           played + "\"),\n    kept as \"" + aside + ".damaged\""})
+                                           "list:\n\"" +
+                                           aside + "\": an older profile of Ann (the newer one is \"" + played +
+                                           "\"),\n    kept as \"" + aside + ".damaged\""})
             << Boxes(run.result);
         EXPECT_FALSE(fs::exists(ProfilesOf(home) + "/" + aside));
         EXPECT_EQ(TempDir::ReadFile(ProfilesOf(home) + "/" + aside + ".damaged"), asideBytes);
@@ -530,19 +532,22 @@ TEST_F(PlayerFiles, KeptCopiesThatTakeEveryNameAreToldAsTheReason)
     fs::resize_file(ann, fs::file_size(ann) / 2);
     const std::string damaged = TempDir::ReadFile(ann);
     for (int n = 1; n <= 99; ++n)
-        work.WriteFile("copies/" + annFile + ".damaged" + (n > 1 ? std::to_string(n) : ""), "copy " + std::to_string(n));
+        work.WriteFile("copies/" + annFile + ".damaged" + (n > 1 ? std::to_string(n) : ""),
+                       "copy " + std::to_string(n));
     for (const auto& entry : fs::directory_iterator(work / "copies"))
         fs::copy_file(entry.path(), ProfilesOf(home) + "/" + entry.path().filename().string());
 
     const Played run = Play(kNewGameAgain, home, work / "run.dmo");
-    const std::string copies = "\"" + annFile + ".damaged\" to \"" + annFile + ".damaged99\"\nall hold copies kept before";
+    const std::string copies = "\"" + annFile + ".damaged\" to \"" + annFile +
+                               ".damaged99\"\nall hold copies kept before";
     EXPECT_EQ(run.result.boxes,
               (std::vector<std::string>{"Progress not saved: The progress of Ann cannot be saved:\nthe damaged \"" +
                                             annFile + "\" cannot be kept aside:\n" + copies + kSavedBefore,
                                         "Error!: Bad CRC: \"" + annFile +
                                             "\"\nThe profile of Ann cannot be read.\nThe file is left as it is:\n" +
-                                            copies + ",\nand Ann starts again from the beginning with a new "
-                                                     "profile."}))
+                                            copies +
+                                            ",\nand Ann starts again from the beginning with a new "
+                                            "profile."}))
         << Boxes(run.result);
     EXPECT_EQ(TempDir::ReadFile(ann), damaged);
     for (const auto& entry : fs::directory_iterator(work / "copies"))
@@ -560,13 +565,14 @@ TEST_F(PlayerFiles, AFileInPlaceOfTheProfilesFolderIsToldAtTheStart)
     const std::string file = "not a folder\n";
     work.WriteFile("file", file);
     fs::copy_file(work / "file", ProfilesOf(home));
-    const Played run = Play(kTitleToMenu + NameFirstPlayer("Dee") + kNewGame + "click_item harbour/crate\nwait 2\n" +
-                                kToMainMenu,
+    const Played run = Play(kTitleToMenu + NameFirstPlayer("Dee") + kNewGame +
+                                "click_item harbour/crate\nwait 2\n" + kToMainMenu,
                             home, work / "run.dmo");
     EXPECT_EQ(run.result.boxes,
-              std::vector<std::string>{"Error!: The profiles folder \"" + ProfilesOf(home) +
-                                       "\" is a file, not a folder;\nit is kept as \"profiles.damaged\",\nand a new "
-                                       "folder holds the profiles from now on."})
+              std::vector<std::string>{
+                  "Error!: The profiles folder \"" + ProfilesOf(home) +
+                  "\" is a file, not a folder;\nit is kept as \"profiles.damaged\",\nand a new "
+                  "folder holds the profiles from now on."})
         << Boxes(run.result);
     EXPECT_EQ(TempDir::ReadFile(home + "/data/Pelleranthe/profiles.damaged"), file);
     EXPECT_EQ(FilesByPlayer(home).size(), 1u);
