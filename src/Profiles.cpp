@@ -63,32 +63,8 @@ std::string KeepAsideFailure(const std::string& fileName, int error)
            "\"\nall hold copies kept before";
 }
 
-// Moves a file of a folder out of the way, to the first free name that
-// says it is damaged; that name, or empty with the system's error number
-// (kNoFreeName when every name is taken).
-std::string KeepAsideIn(std::u16string_view folder, const std::string& fileName, int& error)
-{
-    const std::string from = FileInFolder(folder, fileName);
-    error = kNoFreeName;
-    for (int n = 1; n <= kMaxKeptCopies; ++n) {
-        const std::string kept = KeptName(fileName, n);
-        const std::string to = FileInFolder(folder, kept);
-        if (FileExists(to) || IsSymbolicLink(to))
-            continue;
-        errno = 0;
-        if (RenameFile(from, to)) {
-            error = 0;
-            QUIB_LOG_ERROR("\"%s\" is kept aside as \"%s\"", fileName, kept);
-            return kept;
-        }
-        error = errno ? errno : EIO;
-        break;
-    }
-    QUIB_LOG_ERROR("\"%s\" could not be kept aside (%s)", fileName, KeepAsideFailure(fileName, error));
-    return std::string();
-}
-
-// The name KeepAsideIn would give the file now; empty when none is free.
+// The first free name that says a file of a folder is damaged; empty when
+// every one is taken.
 std::string FreeKeptName(std::u16string_view folder, const std::string& fileName)
 {
     for (int n = 1; n <= kMaxKeptCopies; ++n) {
@@ -97,6 +73,26 @@ std::string FreeKeptName(std::u16string_view folder, const std::string& fileName
         if (!FileExists(to) && !IsSymbolicLink(to))
             return kept;
     }
+    return std::string();
+}
+
+// Moves a file of a folder out of the way, to the first free name that
+// says it is damaged; that name, or empty with the system's error number
+// (kNoFreeName when every name is taken).
+std::string KeepAsideIn(std::u16string_view folder, const std::string& fileName, int& error)
+{
+    const std::string kept = FreeKeptName(folder, fileName);
+    error = kNoFreeName;
+    if (!kept.empty()) {
+        errno = 0;
+        if (RenameFile(FileInFolder(folder, fileName), FileInFolder(folder, kept))) {
+            error = 0;
+            QUIB_LOG_ERROR("\"%s\" is kept aside as \"%s\"", fileName, kept);
+            return kept;
+        }
+        error = errno ? errno : EIO;
+    }
+    QUIB_LOG_ERROR("\"%s\" could not be kept aside (%s)", fileName, KeepAsideFailure(fileName, error));
     return std::string();
 }
 
@@ -168,9 +164,11 @@ SettingsRead ReadSettingsIni(const std::string& path, IniDocumentW& doc, std::st
         return SettingsRead::Damaged;
     }
     // A pipe or a device would block or never end: only a plain file.
-    bool plain = false;
-    for (const DiskFindEntry& found : FindOnDisk(resolved))
-        plain = plain || (found.isRegular && resolved.ends_with("/" + found.name));
+    const DiskFindEntry* plain = nullptr;
+    const std::vector<DiskFindEntry> found = FindOnDisk(resolved);
+    for (const DiskFindEntry& entry : found)
+        if (entry.isRegular && resolved.ends_with("/" + entry.name))
+            plain = &entry;
     if (!plain) {
         why = "not a file";
         return SettingsRead::Damaged;
@@ -180,7 +178,7 @@ SettingsRead ReadSettingsIni(const std::string& path, IniDocumentW& doc, std::st
         why = SystemReason(errno);
         return SettingsRead::Damaged;
     }
-    std::string bytes(size_t(kMaxSettingsBytes) + 1, '\0');
+    std::string bytes(size_t(std::min(plain->size, kMaxSettingsBytes)) + 1, '\0');
     bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
     const bool readError = std::ferror(file) != 0;
     std::fclose(file);
