@@ -575,6 +575,7 @@ std::vector<DiskFindEntry> FindOnDisk(std::string_view pattern)
             entry.isRegular = S_ISREG(st.st_mode);
             entry.size = entry.isDirectory ? 0 : uint64_t(st.st_size);
             entry.modifiedUnixSeconds = st.st_mtim.tv_sec;
+            entry.modifiedNanoseconds = int32_t(st.st_mtim.tv_nsec);
         }
         found.push_back(std::move(entry));
     }

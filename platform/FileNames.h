@@ -62,6 +62,7 @@ struct DiskFindEntry {
     bool isRegular = false;   // a plain file (not a pipe, device or socket)
     uint64_t size = 0;
     int64_t modifiedUnixSeconds = 0;
+    int32_t modifiedNanoseconds = 0; // within that second
 };
 
 // Files of one folder whose names match the last component of the pattern,

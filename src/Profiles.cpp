@@ -26,8 +26,11 @@ constexpr const char* kSettingsFile = "settings.ini";
 constexpr const char* kMain = "Main";
 constexpr const char* kCrc = "CRC";
 constexpr const char* kDamaged = ".damaged";
-// settings.ini names one player; a larger file is not one.
-constexpr uint64_t kMaxSettingsBytes = 64u << 10;
+// Copies kept aside of one file: ".damaged", ".damaged2" .. ".damaged99".
+constexpr int kMaxKeptCopies = 99;
+// The error of a file that cannot be kept aside as every name is taken.
+constexpr int kNoFreeName = -1;
+constexpr uint64_t kMaxSettingsBytes = Profiles::kMaxSettingsBytes;
 
 bool HasPrfExtension(std::string_view name)
 {
@@ -43,6 +46,54 @@ std::string Narrow(const std::u16string& text)
 std::string SystemReason(int error)
 {
     return error ? std::string(std::strerror(error)) : std::string("unknown error");
+}
+
+std::string KeptName(const std::string& fileName, int n)
+{
+    return fileName + kDamaged + (n > 1 ? std::to_string(n) : std::string());
+}
+
+// Why a file could not be kept aside, for a message: the system's reason,
+// or the copies kept before that hold every name, on lines of their own.
+std::string KeepAsideFailure(const std::string& fileName, int error)
+{
+    if (error != kNoFreeName)
+        return SystemReason(error);
+    return "\"" + KeptName(fileName, 1) + "\" to \"" + KeptName(fileName, kMaxKeptCopies) +
+           "\"\nall hold copies kept before";
+}
+
+// The first free name that says a file of a folder is damaged; empty when
+// every one is taken.
+std::string FreeKeptName(std::u16string_view folder, const std::string& fileName)
+{
+    for (int n = 1; n <= kMaxKeptCopies; ++n) {
+        const std::string kept = KeptName(fileName, n);
+        const std::string to = FileInFolder(folder, kept);
+        if (!FileExists(to) && !IsSymbolicLink(to))
+            return kept;
+    }
+    return std::string();
+}
+
+// Moves a file of a folder out of the way, to the first free name that
+// says it is damaged; that name, or empty with the system's error number
+// (kNoFreeName when every name is taken).
+std::string KeepAsideIn(std::u16string_view folder, const std::string& fileName, int& error)
+{
+    const std::string kept = FreeKeptName(folder, fileName);
+    error = kNoFreeName;
+    if (!kept.empty()) {
+        errno = 0;
+        if (RenameFile(FileInFolder(folder, fileName), FileInFolder(folder, kept))) {
+            error = 0;
+            QUIB_LOG_ERROR("\"%s\" is kept aside as \"%s\"", fileName, kept);
+            return kept;
+        }
+        error = errno ? errno : EIO;
+    }
+    QUIB_LOG_ERROR("\"%s\" could not be kept aside (%s)", fileName, KeepAsideFailure(fileName, error));
+    return std::string();
 }
 
 // Why a file that did not read cannot be opened, in the system's words.
@@ -84,11 +135,24 @@ bool IsNameText(std::u16string_view name)
     return IsText16(name) && name.find_first_of(u"\t\r\n") == std::u16string_view::npos;
 }
 
+// The writer puts line ends only between lines, so a file it wrote ends
+// with a key's value: one that is empty, or ends in a line end (or half of
+// one), a section name or a key without its value, was cut short.
+bool EndsAsWritten(std::u16string_view text)
+{
+    if (text.empty() || text.back() == u'\r' || text.back() == u'\n')
+        return false;
+    const size_t lineEnd = text.find_last_of(u"\r\n");
+    const std::u16string_view lastLine = lineEnd == text.npos ? text : text.substr(lineEnd + 1);
+    return lastLine.find(u'=') != lastLine.npos;
+}
+
 enum class SettingsRead { Missing, Ok, Damaged };
 
 // settings.ini as the game writes it: a little 16-bit text behind its
-// byte-order mark (or 8-bit text). Anything else is damaged, with the
-// reason; the document is then left empty.
+// byte-order mark naming the player in [Main] Profile between quotes.
+// Anything else is damaged, with the reason; the document is then left
+// empty.
 SettingsRead ReadSettingsIni(const std::string& path, IniDocumentW& doc, std::string& why)
 {
     doc.Clear();
@@ -99,12 +163,22 @@ SettingsRead ReadSettingsIni(const std::string& path, IniDocumentW& doc, std::st
         why = "a folder, not a file";
         return SettingsRead::Damaged;
     }
+    // A pipe or a device would block or never end: only a plain file.
+    const DiskFindEntry* plain = nullptr;
+    const std::vector<DiskFindEntry> found = FindOnDisk(resolved);
+    for (const DiskFindEntry& entry : found)
+        if (entry.isRegular && resolved.ends_with("/" + entry.name))
+            plain = &entry;
+    if (!plain) {
+        why = "not a file";
+        return SettingsRead::Damaged;
+    }
     FILE* file = OpenFile(resolved, "rb");
     if (!file) {
         why = SystemReason(errno);
         return SettingsRead::Damaged;
     }
-    std::string bytes(size_t(kMaxSettingsBytes) + 1, '\0');
+    std::string bytes(size_t(std::min(plain->size, kMaxSettingsBytes)) + 1, '\0');
     bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
     const bool readError = std::ferror(file) != 0;
     std::fclose(file);
@@ -116,22 +190,31 @@ SettingsRead ReadSettingsIni(const std::string& path, IniDocumentW& doc, std::st
         why = "larger than " + std::to_string(kMaxSettingsBytes) + " bytes";
         return SettingsRead::Damaged;
     }
-    bool text = true;
-    if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE) {
-        text = bytes.size() % 2 == 0;
-        std::u16string units;
-        for (size_t i = 2; text && i + 1 < bytes.size(); i += 2)
-            units.push_back(char16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8));
-        text = text && IsText16(units);
-    } else {
-        for (char c : bytes)
-            text = text && IsTextUnit(uint8_t(c)) && c != 0x7F;
-    }
+    // 16-bit units as the reader takes them, the byte-order mark optional.
+    const size_t begin = bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE ? 2 : 0;
+    std::u16string units;
+    for (size_t i = begin; i + 1 < bytes.size(); i += 2)
+        units.push_back(char16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8));
+    const bool text = bytes.size() % 2 == 0 && IsText16(units);
+    bool whole = EndsAsWritten(units);
     if (!text) {
         why = "not text";
         return SettingsRead::Damaged;
     }
     LoadIniFileW(doc, resolved);
+    // The player's name is written whole, between its quotes: a name that
+    // is empty or lacks its closing quote was cut. Without a name, the end
+    // of the file tells whether its line was lost.
+    auto it = doc.FindKey(u"Main", u"Profile");
+    if (it != IniDocumentW::End()) {
+        const std::u16string& name = it.Value();
+        whole = !name.empty() && (name.front() != u'"' || (name.size() >= 2 && name.back() == u'"'));
+    }
+    if (!whole) {
+        doc.Clear();
+        why = "cut short";
+        return SettingsRead::Damaged;
+    }
     return SettingsRead::Ok;
 }
 
@@ -157,14 +240,15 @@ Profiles* Profiles::Existing()
 Profiles::Profiles(std::u16string userDataDir, std::u16string profilesDir, const std::string& gameIniPath)
     : userDataFolder(std::move(userDataDir)), profilesFolder(std::move(profilesDir)), current(profiles.end())
 {
+    std::u16string text = CheckProfilesFolder();
     PreloadProfiles();
     LoadIniFile(gameSettings, gameIniPath);
 
     IniDocumentW settings;
-    std::string why;
-    if (ReadSettingsIni(FileInFolder(userDataFolder, kSettingsFile), settings, why) == SettingsRead::Damaged)
-        QUIB_LOG_ERROR("%s is damaged (%s): no player is taken from it, and the next save keeps it as %s%s",
-                       FileInFolder(userDataFolder, kSettingsFile), why, kSettingsFile, kDamaged);
+    if (ReadSettingsIni(FileInFolder(userDataFolder, kSettingsFile), settings, settingsDamage) ==
+        SettingsRead::Damaged)
+        QUIB_LOG_ERROR("%s is damaged (%s): it names no player, and is kept aside once one is chosen",
+                       FileInFolder(userDataFolder, kSettingsFile), settingsDamage);
     std::u16string named;
     auto it = settings.FindKey(u"Main", u"Profile");
     if (it != IniDocumentW::End()) {
@@ -185,22 +269,62 @@ Profiles::Profiles(std::u16string userDataDir, std::u16string profilesDir, const
         restarted = named;
         WriteEntry(current->second);
     }
-    if (!HasCurrent() && !profiles.empty())
+    // Nobody else is played in place of a player settings.ini no longer
+    // names: the player chooses.
+    if (!HasCurrent() && !profiles.empty() && settingsDamage.empty())
         current = profiles.begin();
 
     if (!skipped.empty()) {
-        std::u16string text = u"These player profiles cannot be used and are left out of the list:";
+        text += std::u16string(text.empty() ? u"" : u"\n") +
+                u"These player profiles cannot be used and are left out of the list:";
         for (const SkippedProfile& skip : skipped) {
             std::string line = "\n\"" + skip.fileName + "\": " + skip.reason;
             if (!skip.keptAs.empty())
                 line += ",\n    kept as \"" + skip.keptAs + "\"";
+            else if (skip.keepError)
+                line += ",\n    left as it is: " + KeepAsideFailure(skip.fileName, skip.keepError);
             text += Utf8ToUtf16(line);
         }
         if (!restarted.empty())
             text += u"\nThe profile of " + restarted + u" cannot be read:\n" + restarted +
                     u" starts again from the beginning with a new profile.";
-        ShowMessageBoxW(text, u"Error!", MB_ICONWARNING);
     }
+    if (LastPlayerUnknown()) {
+        const std::string kept = FreeKeptName(userDataFolder, kSettingsFile);
+        text += Utf8ToUtf16(
+            std::string(text.empty() ? "" : "\n") + "\"" + kSettingsFile + "\" is damaged (" + settingsDamage +
+            "):\nthe game cannot tell who played last.\nChoose your player in the list" +
+            (kept.empty() ? std::string(".") : ";\nthe damaged file is then kept as \"" + kept + "\"."));
+    }
+    if (!text.empty())
+        ShowMessageBoxW(text, u"Error!", MB_ICONWARNING);
+}
+
+std::u16string Profiles::CheckProfilesFolder()
+{
+    std::string folder = ToSlashes(Narrow(profilesFolder));
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (!FileExists(folder) || IsDirectory(folder))
+        return std::u16string();
+    // A file where the folder belongs: no profile could be read or saved.
+    // It is kept aside whole, and the folder made.
+    const size_t slash = folder.find_last_of('/');
+    const std::string name = slash == std::string::npos ? folder : folder.substr(slash + 1);
+    const std::string shown = ProfilesFolderShown();
+    int error = 0;
+    const std::string kept = KeepAsideIn(userDataFolder, name, error);
+    QUIB_LOG_ERROR("The profiles folder \"%s\" is a file", shown);
+    if (kept.empty()) {
+        // Every save would fail for this one reason: it is told here.
+        saveFailureTold = true;
+        return Utf8ToUtf16("The profiles folder \"" + shown +
+                           "\" is a file, not a folder,\nand it cannot be moved aside (" +
+                           KeepAsideFailure(name, error) + "):\nno progress can be saved.");
+    }
+    MkdirTree(Narrow(profilesFolder));
+    return Utf8ToUtf16("The profiles folder \"" + shown + "\" is a file, not a folder;\nit is kept as \"" + kept +
+                       "\",\nand a new folder holds the profiles from now on.");
 }
 
 Profiles::~Profiles()
@@ -230,10 +354,10 @@ void Profiles::Skip(const std::string& fileName, const std::string& reason, Skip
     skip.fileName = fileName;
     skip.reason = reason;
     skip.anotherCopy = kind == SkipKind::AnotherCopy;
-    // A damaged file is of no use where it is; aside, it is kept whole.
-    int error = 0;
-    if (kind == SkipKind::Damaged)
-        skip.keptAs = KeepAside(fileName, error);
+    // A damaged file, or a player's second one, is of no use where it is;
+    // aside, it is kept whole.
+    if (kind != SkipKind::Unreadable)
+        skip.keptAs = KeepAside(fileName, skip.keepError);
     skipped.push_back(std::move(skip));
 }
 
@@ -243,6 +367,7 @@ void Profiles::PreloadProfiles()
     skipped.clear();
     const std::string folder = FileInFolder(profilesFolder, "");
     std::set<std::string> files;
+    std::map<std::string, std::pair<int64_t, int32_t>> saved; // file times
     for (const DiskFindEntry& found : FindOnDisk(folder + "*.prf")) {
         if (!HasPrfExtension(found.name))
             continue;
@@ -264,6 +389,7 @@ void Profiles::PreloadProfiles()
             continue;
         }
         files.insert(found.name);
+        saved[found.name] = {found.modifiedUnixSeconds, found.modifiedNanoseconds};
     }
     for (const std::string& file : files) {
         IniDocument doc;
@@ -289,14 +415,27 @@ void Profiles::PreloadProfiles()
             continue;
         }
         auto [it, added] = profiles.try_emplace(name);
-        if (!added) {
-            QUIB_LOG_ERROR("Profile \"%s\" of \"%s\" is also in \"%s\"; the second is skipped", Narrow(name),
-                           it->second.fileName, file);
-            Skip(file, "another profile of " + Narrow(name) + " (in \"" + it->second.fileName + "\")",
-                 SkipKind::AnotherCopy);
+        if (added) {
+            it->second.fileName = file;
             continue;
         }
-        it->second.fileName = file;
+        // Two files of one player: the one whose check value holds, else
+        // the one saved last, stays in play; the other goes aside.
+        const std::string held = it->second.fileName;
+        std::unique_ptr<IniDocument> unused;
+        const bool heldWhole = ReadProfileFile(folder + held, unused) == ReadResult::Ok;
+        const bool fileWhole = ReadProfileFile(folder + file, unused) == ReadResult::Ok;
+        const bool byDamage = heldWhole != fileWhole;
+        const bool replace = byDamage ? fileWhole : saved[file] > saved[held];
+        const std::string& kept = replace ? file : held;
+        const std::string& aside = replace ? held : file;
+        QUIB_LOG_ERROR("Profile \"%s\" is in \"%s\" and in \"%s\"; \"%s\" is kept in play", Narrow(name), held,
+                       file, kept);
+        it->second.fileName = kept;
+        Skip(aside,
+             byDamage ? "a damaged profile of " + Narrow(name) + " (\"" + kept + "\" is whole)"
+                      : "an older profile of " + Narrow(name) + " (the newer one is \"" + kept + "\")",
+             SkipKind::AnotherCopy);
     }
     std::sort(skipped.begin(), skipped.end(),
               [](const SkippedProfile& a, const SkippedProfile& b) { return a.fileName < b.fileName; });
@@ -304,24 +443,7 @@ void Profiles::PreloadProfiles()
 
 std::string Profiles::KeepAside(const std::string& fileName, int& error)
 {
-    const std::string from = FileInFolder(profilesFolder, fileName);
-    error = EEXIST;
-    for (int n = 1; n < 100; ++n) {
-        const std::string kept = fileName + kDamaged + (n > 1 ? std::to_string(n) : std::string());
-        const std::string to = FileInFolder(profilesFolder, kept);
-        if (FileExists(to))
-            continue;
-        errno = 0;
-        if (RenameFile(from, to)) {
-            error = 0;
-            QUIB_LOG_ERROR("The damaged profile \"%s\" is kept as \"%s\"", fileName, kept);
-            return kept;
-        }
-        error = errno ? errno : EIO;
-        break;
-    }
-    QUIB_LOG_ERROR("The damaged profile \"%s\" could not be moved aside (%s)", fileName, SystemReason(error));
-    return std::string();
+    return KeepAsideIn(profilesFolder, fileName, error);
 }
 
 std::string Profiles::ProfilesFolderShown() const
@@ -396,7 +518,10 @@ bool Profiles::LoadEntry(const std::u16string& name, ProfileEntry& entry)
         if (!kept.empty())
             text += Utf8ToUtf16("The file is kept as \"" + kept + "\",\nand ");
         else if (onDisk)
-            text += u"The file is left as it is,\nand ";
+            text += Utf8ToUtf16(
+                error == kNoFreeName
+                    ? "The file is left as it is:\n" + KeepAsideFailure(entry.fileName, error) + ",\nand "
+                    : "The file is left as it is (" + KeepAsideFailure(entry.fileName, error) + "),\nand ");
         text += name + u" starts again from the beginning with a new profile.";
         ShowMessageBoxW(text, u"Error!", MB_ICONWARNING);
         return true;
@@ -438,11 +563,15 @@ void Profiles::TellSaveFailure(const ProfileEntry& entry, int error)
     for (const auto& [key, value] : profiles)
         if (&value == &entry)
             name = key;
-    const std::u16string text = u"The progress of " + name + u" cannot be saved:\nthe folder \"" +
-                                Utf8ToUtf16(ProfilesFolderShown()) + u"\" cannot be written\n(" +
-                                Utf8ToUtf16(SystemReason(error)) +
-                                u").\nThe game goes on and tries again at every save;\nwhat was saved before stays as "
-                                u"it was.";
+    // The damaged file that cannot be kept aside is the reason, not the folder.
+    const std::u16string why = error == kNoFreeName
+                                   ? Utf8ToUtf16("the damaged \"" + entry.fileName + "\" cannot be kept aside:\n" +
+                                                 KeepAsideFailure(entry.fileName, error) + ".")
+                                   : u"the folder \"" + Utf8ToUtf16(ProfilesFolderShown()) +
+                                         u"\" cannot be written\n(" + Utf8ToUtf16(SystemReason(error)) + u").";
+    const std::u16string text =
+        u"The progress of " + name + u" cannot be saved:\n" + why +
+        u"\nThe game goes on and tries again at every save;\nwhat was saved before stays as it was.";
     ShowMessageBoxW(text, u"Progress not saved", MB_ICONWARNING);
 }
 
@@ -481,15 +610,14 @@ bool Profiles::SaveCurrentName()
     IniDocumentW settings;
     std::string why;
     if (ReadSettingsIni(path, settings, why) == SettingsRead::Damaged) {
-        // Kept beside the new one, whole; an older damaged copy goes.
-        errno = 0;
-        const bool kept = RenameFile(path, path + kDamaged);
-        const int error = errno;
-        if (kept)
-            QUIB_LOG_ERROR("The damaged %s is kept as %s%s", kSettingsFile, kSettingsFile, kDamaged);
-        else
-            QUIB_LOG_ERROR("The damaged %s could not be kept aside (%s)", kSettingsFile, SystemReason(error));
+        // Kept beside the new one, whole, and never written over.
+        int error = 0;
+        if (KeepAsideIn(userDataFolder, kSettingsFile, error).empty()) {
+            QUIB_LOG_ERROR("Can't save settings: \"%s\" (the damaged file cannot be kept aside)", path);
+            return false;
+        }
     }
+    settingsDamage.clear();
     settings.GetOrAddKey(settings.AddSection(u"Main"), u"Profile").SetValue(u"\"" + current->first + u"\"");
     MkdirTree(Narrow(userDataFolder));
     if (SaveIniFileW(path, settings))

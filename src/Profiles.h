@@ -30,6 +30,7 @@ struct SkippedProfile {
     std::string fileName;
     std::string reason;
     std::string keptAs;       // the name it was moved aside to; empty when left in place
+    int keepError = 0;        // why it could not be moved aside, when it should have been
     bool anotherCopy = false; // a second file of a player already listed
 };
 
@@ -57,7 +58,9 @@ public:
     static Profiles* Existing();
 
     // Finds the profiles in the profiles folder, reads the game settings copy
-    // and selects the profile that settings.ini names (else the first).
+    // and selects the profile that settings.ini names (else the first; none
+    // when settings.ini is damaged, so that the player chooses). What cannot
+    // be used is told in one box.
     Profiles(std::u16string userDataDir, std::u16string profilesDir,
              const std::string& gameIniPath = "res\\game.ini");
     // Writes every loaded profile and the current profile's name.
@@ -96,6 +99,8 @@ public:
     // The current profile's name, empty when none.
     std::u16string CurrentName() const;
     bool HasCurrent() const { return current != profiles.end(); }
+    // settings.ini is damaged and nobody is current: the player must choose.
+    bool LastPlayerUnknown() const { return !settingsDamage.empty() && !HasCurrent() && !profiles.empty(); }
     // The current profile's file as messages show it; empty when none.
     std::string CurrentFileShown() const;
 
@@ -127,9 +132,17 @@ public:
 
     // The largest file taken for a profile; larger ones are damaged.
     static constexpr uint64_t kMaxProfileBytes = 8u << 20;
+    // The largest settings.ini taken. It names one player: four hexadecimal
+    // digits a character in the profile, at most two 16-bit units here (an
+    // escape before some), so any name a profile holds fits, with room to
+    // spare for the rest.
+    static constexpr uint64_t kMaxSettingsBytes = kMaxProfileBytes + (64u << 10);
 
 private:
     void PreloadProfiles();
+    // A file where the profiles folder belongs is kept aside and the folder
+    // made; what the player is told of it, empty when all is well.
+    std::u16string CheckProfilesFolder();
     enum class SkipKind { Damaged, Unreadable, AnotherCopy };
     void Skip(const std::string& fileName, const std::string& reason, SkipKind kind);
     std::string PathOf(const ProfileEntry& entry) const;
@@ -137,8 +150,8 @@ private:
     bool WriteEntry(ProfileEntry& entry);
     bool FileNameTaken(const std::string& fileName) const;
     // Moves a file of the profiles folder out of the way, to a name that
-    // says it is damaged; that name, or empty (and the system's error
-    // number) when it could not be moved.
+    // says it is damaged; that name, or empty (and the error) when it could
+    // not be moved.
     std::string KeepAside(const std::string& fileName, int& error);
     // The message of a failed write, once per run.
     void TellSaveFailure(const ProfileEntry& entry, int error);
@@ -153,6 +166,7 @@ private:
     bool storing = false;          // the save hook runs
     bool saveFailureTold = false;  // once per run
     std::vector<SkippedProfile> skipped;
+    std::string settingsDamage; // why settings.ini could not be used; empty when it could
 };
 
 // Reports XML kept in a profile that cannot be read, with the node it

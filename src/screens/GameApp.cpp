@@ -291,7 +291,9 @@ void GameApp::InitHook()
     // the game.
     Profiles& profiles = Profiles::Instance();
     profiles.SetSaveHook([this] { StoreGameMoment(); });
-    if (Quib::GetGameIniInt("CreateDeveloperProfile", "Game", -1, 0) != 0 && !profiles.LoadCurrent()) {
+    // Not when settings.ini lost who played last: the player chooses.
+    if (Quib::GetGameIniInt("CreateDeveloperProfile", "Game", -1, 0) != 0 && !profiles.LoadCurrent() &&
+        !profiles.LastPlayerUnknown()) {
         profiles.AddProfile(u"Developer");
         profiles.SelectProfile(u"Developer");
     }

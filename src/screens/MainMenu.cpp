@@ -153,7 +153,8 @@ void MainMenu::Update()
 {
     if (openProfilesRequest) {
         openProfilesRequest = false;
-        ShowProfileScreen(true);
+        // With players to choose from, the list; else a new player's name.
+        ShowProfileScreen(Profiles::Instance().HasNoProfiles());
     }
     if (skyEffect)
         skyEffect->Update(kEffectStep);
@@ -221,7 +222,10 @@ void MainMenu::ShowProfileScreen(bool createMode)
     auto* screen = new ProfileScreen([this](const std::u16string& name) { SetPlayerName(name); }, back);
     if (createMode)
         screen->EnterCreateMode();
-    back->closeDelegate = Delegate(screen, &ProfileScreen::Close);
+    // With nobody current, a click beside the list does not close it:
+    // the player chooses.
+    if (Profiles::Instance().HasCurrent())
+        back->closeDelegate = Delegate(screen, &ProfileScreen::Close);
     AttachChild(back);
     AttachChild(screen);
     if (screen->manager)

@@ -3,8 +3,9 @@
 // from the profile as at the start of a game: the player's values and
 // notebook, every journal kept in it and every level record. They are
 // saved as the game saves them; the files written must select the same
-// player, keep the rest of settings.ini (a damaged one aside, whole), and
-// read back to values that save to the same profile.
+// player, keep the rest of settings.ini (a damaged one names nobody, and
+// is kept aside, whole, once the player has chosen), and read back to
+// values that save to the same profile.
 #include "FuzzSupport.h"
 #include "ProfileFuzz.h"
 #include "framework/files/IniFile.h"
@@ -19,6 +20,7 @@
 #include "src/Scenario.h"
 #include "src/game/quest/QstBookRecord.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -148,8 +150,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::u16string name;
     GameValues first;
     Keys saved;
+    bool chosen = false;
     {
         Profiles profiles(folder, profilesFolder, "res\\none.ini");
+        // A damaged settings.ini names nobody: the player chooses, here the
+        // one profile there is.
+        if (profiles.LastPlayerUnknown()) {
+            if (profiles.HasCurrent())
+                Fuzz::Fail("a player was taken from a damaged settings.ini");
+            profiles.SelectProfile(profiles.CopyKeysToVector().front());
+            chosen = true;
+        }
         if (!profiles.LoadCurrent())
             return 0;
         name = profiles.CurrentName();
@@ -162,7 +173,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A settings.ini the game finds damaged is kept whole beside the new
     // one, which holds the player's name alone; any other keeps the rest.
     const std::string damagedSettings = Fuzz::ReadBack(settingsPath + ".damaged");
-    if (!damagedSettings.empty()) {
+    if (chosen != std::filesystem::exists(settingsPath + ".damaged"))
+        Fuzz::Fail(chosen ? "the damaged settings.ini was not kept aside" : "a whole settings.ini was kept aside");
+    if (chosen) {
         if (split == std::string::npos || damagedSettings != bytes.substr(split + 6))
             Fuzz::Fail("the damaged settings.ini was not kept whole");
         if (!OtherSettings(settingsPath).empty())

@@ -234,6 +234,38 @@ TEST_F(GameAppTest, TheDemosFirstStartHasNoPlayerAndTheMainMenuAsksForOne)
     EXPECT_TRUE(fs::is_empty(UserFolder() + "/profiles"));
 }
 
+// settings.ini cut short no longer says who played last: the developer's
+// profile, though the settings ask for one and it exists, is not played in
+// the player's place; the main menu opens the list of players by itself.
+TEST_F(GameAppTest, ADamagedSettingsFileMakesNobodyCurrentAndTheMenuListsThePlayers)
+{
+    {
+        Profiles players(Utf8ToUtf16(UserFolder()), Utf8ToUtf16(UserFolder() + "/profiles/"));
+        ASSERT_TRUE(players.AddProfile(u"Ann"));
+        ASSERT_TRUE(players.AddProfile(u"Developer"));
+        players.SelectProfile(u"Ann");
+    }
+    const std::string settings = UserFolder() + "/settings.ini";
+    fs::resize_file(settings, fs::file_size(settings) - 2);
+    TestGameApp app;
+    app.Initialize();
+    ASSERT_TRUE(env.fatalExits.empty());
+    EXPECT_EQ(Profiles::Instance().CurrentName(), u"");
+    EXPECT_EQ(Profiles::Instance().CopyKeysToVector(), (std::vector<std::u16string>{u"Ann", u"Developer"}));
+    ASSERT_EQ(env.sink.boxes.size(), 1u);
+    EXPECT_NE(env.sink.boxes[0].text.find("the game cannot tell who played last"), std::string::npos);
+    ProfileScreen* players = nullptr;
+    for (int i = 0; i < 5000 && !(players && players->progress >= 1.0f); ++i) {
+        app.Step(env.clock, 30);
+        if (auto* menu = dynamic_cast<MainMenu*>(app.CurrentBoard()))
+            players = FindChild<ProfileScreen>(menu);
+    }
+    ASSERT_NE(players, nullptr);
+    EXPECT_FALSE(players->createMode);
+    EXPECT_EQ(players->chosenName, u"");
+    EXPECT_EQ(Profiles::Instance().CurrentName(), u"");
+}
+
 TEST_F(GameAppTest, TheTitleLogosLeadToTheMainMenu)
 {
     TestGameApp app;

@@ -16,6 +16,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <tinyxml.h>
 
@@ -291,9 +292,11 @@ TEST_F(ProfilesTest, FolderFullOfJunkIsNamedOnceAndTheDamagedKeptAside)
         {"huge.prf", std::string(Profiles::kMaxProfileBytes + 1, 'x')},
     };
     const std::map<std::string, std::string> left = {
-        {"twin.prf", "[Main]\r\nName=0041\r\nCRC=0\r\n"},
         {"notes.txt", "[Main]\r\nName=0058\r\n"},
     };
+    // A second file of A whose check value fails: the whole one stays.
+    const std::string twin = "[Main]\r\nName=0041\r\nCRC=0\r\n";
+    WriteRaw("twin.prf", twin);
     for (const auto& files : {damaged, left})
         for (const auto& [file, bytes] : files)
             WriteRaw(file, bytes);
@@ -317,32 +320,176 @@ TEST_F(ProfilesTest, FolderFullOfJunkIsNamedOnceAndTheDamagedKeptAside)
     // One box at the start names every file left out, in name order.
     ASSERT_EQ(sink.boxes.size(), 1u);
     EXPECT_EQ(sink.boxes[0].caption, "Error!");
-    EXPECT_EQ(sink.boxes[0].text,
-              "These player profiles cannot be used and are left out of the list:\n"
-              "\"binary.prf\": damaged (no player's name in it),\n    kept as \"binary.prf.damaged\"\n"
-              "\"ctrlname.prf\": damaged (a player's name that is not text),\n    kept as \"ctrlname.prf.damaged\"\n"
-              "\"dangling.prf\": not a file\n"
-              "\"empty.prf\": damaged (no player's name in it),\n    kept as \"empty.prf.damaged\"\n"
-              "\"emptyname.prf\": damaged (an empty player's name),\n    kept as \"emptyname.prf.damaged\"\n"
-              "\"folder.prf\": a folder, not a file\n"
-              "\"halfname.prf\": damaged (a player's name that is not text),\n    kept as \"halfname.prf.damaged\"\n"
-              "\"huge.prf\": damaged (8388609 bytes, more than a profile holds),\n    kept as \"huge.prf.damaged\"\n"
-              "\"linename.prf\": damaged (a player's name that is not text),\n    kept as \"linename.prf.damaged\"\n"
-              "\"noname.prf\": damaged (no player's name in it),\n    kept as \"noname.prf.damaged\"\n"
-              "\"pipe.prf\": not a file\n"
-              "\"twin.prf\": another profile of A (in \"good.prf\")\n"
-              "\"zeros.prf\": not a file");
+    EXPECT_EQ(
+        sink.boxes[0].text,
+        "These player profiles cannot be used and are left out of the list:\n"
+        "\"binary.prf\": damaged (no player's name in it),\n    kept as \"binary.prf.damaged\"\n"
+        "\"ctrlname.prf\": damaged (a player's name that is not text),\n    kept as \"ctrlname.prf.damaged\"\n"
+        "\"dangling.prf\": not a file\n"
+        "\"empty.prf\": damaged (no player's name in it),\n    kept as \"empty.prf.damaged\"\n"
+        "\"emptyname.prf\": damaged (an empty player's name),\n    kept as \"emptyname.prf.damaged\"\n"
+        "\"folder.prf\": a folder, not a file\n"
+        "\"halfname.prf\": damaged (a player's name that is not text),\n    kept as \"halfname.prf.damaged\"\n"
+        "\"huge.prf\": damaged (8388609 bytes, more than a profile holds),\n    kept as \"huge.prf.damaged\"\n"
+        "\"linename.prf\": damaged (a player's name that is not text),\n    kept as \"linename.prf.damaged\"\n"
+        "\"noname.prf\": damaged (no player's name in it),\n    kept as \"noname.prf.damaged\"\n"
+        "\"pipe.prf\": not a file\n"
+        "\"twin.prf\": a damaged profile of A (\"good.prf\" is whole),\n    kept as \"twin.prf.damaged\"\n"
+        "\"zeros.prf\": not a file");
     for (const auto& [file, bytes] : damaged) {
         EXPECT_FALSE(FileExists(PathOf(file))) << file;
         EXPECT_EQ(Read(file + ".damaged"), bytes) << file;
     }
     for (const auto& [file, bytes] : left)
         EXPECT_EQ(Read(file), bytes) << file;
+    EXPECT_EQ(Read("twin.prf.damaged"), twin);
     // The next start names only what is still there.
     sink.boxes.clear();
     Open();
     ASSERT_EQ(sink.boxes.size(), 1u);
     EXPECT_EQ(sink.boxes[0].text.find("damaged"), std::string::npos) << sink.boxes[0].text;
+    EXPECT_FALSE(FileExists(dir / "user/settings.ini.damaged"));
+}
+
+// Two files of one player (an old one come back, a stray copy): the one
+// whose check value holds, else the one saved last, is played; the other is
+// kept aside, whole, and the box names both.
+TEST_F(ProfilesTest, OfTwoProfilesOfOnePlayerTheWholeElseTheNewerIsPlayed)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* label;
+        const char* older; // file saved first, a millisecond before the other
+        const char* newer;
+        bool newerDamaged; // the newer one's check value fails
+        const char* played;
+        const char* reason; // of the file set aside
+    };
+    const Case cases[] = {
+        {"the old file come back", "profile1.prf", "profile2.prf", false, "profile2.prf",
+         "an older profile of Ann (the newer one is \"profile2.prf\")"},
+        {"the newer first in name order", "profile2.prf", "profile1.prf", false, "profile1.prf",
+         "an older profile of Ann (the newer one is \"profile1.prf\")"},
+        {"a stray older copy", "a.prf", "profile1.prf", false, "profile1.prf",
+         "an older profile of Ann (the newer one is \"profile1.prf\")"},
+        {"the newer one damaged", "profile1.prf", "profile2.prf", true, "profile1.prf",
+         "a damaged profile of Ann (\"profile1.prf\" is whole)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        DeleteDirectoryTree(dir / "user");
+        MakeDirectories(dir / "user/profiles");
+        sink.boxes.clear();
+        Write("profile0.prf", "[Main]\nName=0042006f0062\n");
+        Write(c.older, "[Main]\nName=0041006e006e\nLevel=1\n");
+        Write(c.newer, "[Main]\nName=0041006e006e\nLevel=2\n", !c.newerDamaged);
+        // One second for both: only the part of the second tells them apart.
+        const auto second = std::chrono::floor<std::chrono::seconds>(fs::file_time_type::clock::now());
+        fs::last_write_time(PathOf(c.older), second + std::chrono::milliseconds(100));
+        fs::last_write_time(PathOf(c.newer), second + std::chrono::milliseconds(101));
+        const std::string bob = Read("profile0.prf");
+        const std::string kept = Read(c.played);
+        const std::string aside = c.played == std::string(c.older) ? c.newer : c.older;
+        const std::string asideBytes = Read(aside);
+        WriteSettings(u"[Main]\r\nProfile=\"Ann\"");
+        {
+            auto profiles = Open();
+            EXPECT_EQ(profiles->CopyKeysToVector(), (std::vector<std::u16string>{u"Ann", u"Bob"}));
+            EXPECT_EQ(profiles->CurrentName(), u"Ann");
+            EXPECT_EQ(profiles->Entries().at(u"Ann").fileName, c.played);
+            ASSERT_TRUE(profiles->LoadCurrent());
+            std::string level;
+            EXPECT_TRUE(profiles->Lookup("Main", "Level", level));
+            EXPECT_EQ(level, c.played == std::string(c.newer) ? "2" : "1");
+        }
+        ASSERT_EQ(sink.boxes.size(), 1u);
+        EXPECT_EQ(sink.boxes[0].text, "These player profiles cannot be used and are left out of the list:\n\"" +
+                                          aside + "\": " + c.reason + ",\n    kept as \"" + aside + ".damaged\"");
+        EXPECT_FALSE(FileExists(PathOf(aside)));
+        EXPECT_EQ(Read(aside + ".damaged"), asideBytes);
+        EXPECT_EQ(Read("profile0.prf"), bob);
+        // The next start has nothing to say.
+        EXPECT_EQ(Open()->Entries().at(u"Ann").fileName, c.played);
+        EXPECT_EQ(sink.boxes.size(), 1u);
+    }
+}
+
+// Every name a damaged file could be kept under is taken: the file stays
+// where it is, and the boxes say that the copies kept before are why.
+TEST_F(ProfilesTest, ACopyThatCannotBeKeptAsideForWantOfNamesIsToldSo)
+{
+    Write("profile0.prf", "[Main]\nName=0041006e006e\n", false);
+    const std::string damaged = Read("profile0.prf");
+    WriteRaw("profile0.prf.damaged", "copy 1");
+    for (int n = 2; n <= 99; ++n)
+        WriteRaw("profile0.prf.damaged" + std::to_string(n), "copy " + std::to_string(n));
+    const std::string copies =
+        "\"profile0.prf.damaged\" to \"profile0.prf.damaged99\"\nall hold copies kept before";
+    {
+        auto profiles = Open();
+        EXPECT_TRUE(profiles->LoadCurrent());
+        EXPECT_FALSE(profiles->SaveCurrent());
+    }
+    ASSERT_EQ(sink.boxes.size(), 2u);
+    EXPECT_EQ(sink.boxes[0].caption, "Progress not saved");
+    EXPECT_EQ(sink.boxes[0].text,
+              "The progress of Ann cannot be saved:\nthe damaged \"profile0.prf\" cannot be kept "
+              "aside:\n" +
+                  copies +
+                  ".\nThe game goes on and tries again at every save;\nwhat was "
+                  "saved before stays as it was.");
+    EXPECT_EQ(sink.boxes[1].text,
+              "Bad CRC: \"profile0.prf\"\nThe profile of Ann cannot be read.\nThe file is left as "
+              "it is:\n" +
+                  copies +
+                  ",\nand Ann starts again from the beginning with a new "
+                  "profile.");
+    EXPECT_EQ(Read("profile0.prf"), damaged);
+    EXPECT_EQ(Read("profile0.prf.damaged"), "copy 1");
+    EXPECT_EQ(Read("profile0.prf.damaged99"), "copy 99");
+}
+
+// A file where the profiles folder belongs is told at the start, kept
+// aside whole, and the folder made, so that the players' progress is saved.
+TEST_F(ProfilesTest, AFileInPlaceOfTheProfilesFolderIsToldAndKeptAside)
+{
+    DeleteDirectoryTree(dir / "user/profiles");
+    dir.WriteFile("user/profiles", "not a folder");
+    {
+        auto profiles = Open();
+        EXPECT_TRUE(profiles->HasNoProfiles());
+        ASSERT_EQ(sink.boxes.size(), 1u);
+        EXPECT_EQ(sink.boxes[0].caption, "Error!");
+        EXPECT_EQ(sink.boxes[0].text,
+                  "The profiles folder \"" + (dir / "user/profiles") +
+                      "\" is a file, not a folder;\nit is kept as \"profiles.damaged\",\nand a new "
+                      "folder holds the profiles from now on.");
+        ASSERT_TRUE(profiles->AddProfile(u"Ann"));
+        profiles->SelectProfile(u"Ann");
+        EXPECT_TRUE(profiles->SaveCurrent());
+    }
+    EXPECT_EQ(TempDir::ReadFile(dir / "user/profiles.damaged"), "not a folder");
+    EXPECT_EQ(Open()->CurrentName(), u"Ann");
+    EXPECT_EQ(sink.boxes.size(), 1u);
+}
+
+// settings.ini holds any name a profile holds, even one as long as a
+// profile can hold, of characters written with an escape: the player is
+// found again at the next start.
+TEST_F(ProfilesTest, TheSettingsHoldTheLongestNameAProfileCanHold)
+{
+    const size_t longest = (Profiles::kMaxProfileBytes - 32) / 4;
+    const std::u16string name(longest, u'/');
+    IniDocument doc;
+    doc.GetOrAddKey(doc.AddSection("Main"), "Name").SetValue(HexEncodeW(name));
+    doc.GetOrAddKey(doc.AddSection("Main"), "CRC").SetValue(std::to_string(Profiles::CheckValue(doc)));
+    WriteRaw("profile1.prf", IniFormatDocument(doc));
+    ASSERT_LE(std::filesystem::file_size(PathOf("profile1.prf")), Profiles::kMaxProfileBytes);
+    Write("profile0.prf", "[Main]\nName=0041006e006e\n");
+    Open()->SelectProfile(name);
+    EXPECT_GT(std::filesystem::file_size(dir / "user/settings.ini"), 4 * longest);
+    EXPECT_TRUE(Open()->CurrentName() == name);
+    EXPECT_TRUE(sink.boxes.empty());
     EXPECT_FALSE(FileExists(dir / "user/settings.ini.damaged"));
 }
 
@@ -434,7 +581,10 @@ TEST_F(ProfilesTest, EveryWriteOfTheCurrentProfileStoresTheMomentFirst)
     profiles->SetSaveHook(nullptr);
 }
 
-TEST_F(ProfilesTest, DamagedSettingsAreKeptAsideAndTheDefaultsTaken)
+// A settings.ini that cannot be read no longer says who played last:
+// nobody is current (the player chooses in the list), one box says so, and
+// the file is kept aside, whole, once a player is chosen.
+TEST_F(ProfilesTest, DamagedSettingsNameNobodyAndAreKeptAsideOnceAPlayerIsChosen)
 {
     Write("profile0.prf", "[Main]\nName=0041006e006e\n");
     Write("profile1.prf", "[Main]\nName=0042006f0062\n");
@@ -443,27 +593,134 @@ TEST_F(ProfilesTest, DamagedSettingsAreKeptAsideAndTheDefaultsTaken)
     for (char& c : random)
         c = char((state = state * 214013u + 2531011u) >> 16);
     const std::string good = "\xFF\xFE" + Utf16Bytes(u"[Main]\r\nProfile=\"Bob\"");
-    const std::string large = good + "\r\0" + std::string(70000, 'x');
-    const std::map<std::string, std::string> cases = {
-        {"random bytes", random},
-        {"cut inside a character", good.substr(0, good.size() - 3)},
-        {"larger than settings are", large},
-        {"a control character", "\xFF\xFE" + Utf16Bytes(u"[Main]\r\nProfile=\"Bob\"\x01")},
+    const std::string large = good + "\r\0" + std::string(Profiles::kMaxSettingsBytes, 'x');
+    struct Case {
+        const char* label;
+        std::string bytes;
+        std::string reason;
     };
-    for (const auto& [label, bytes] : cases) {
+    const Case cases[] = {
+        {"random bytes", random, "not text"},
+        {"cut inside a character", good.substr(0, good.size() - 3), "not text"},
+        {"cut inside the name", good.substr(0, good.size() - 4), "cut short"},
+        {"larger than settings are", large,
+         "larger than " + std::to_string(Profiles::kMaxSettingsBytes) + " bytes"},
+        {"a control character", "\xFF\xFE" + Utf16Bytes(u"[Main]\r\nProfile=\"Bob\"\x01"), "not text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        sink.boxes.clear();
         RemoveFile(dir / "user/settings.ini.damaged");
-        dir.WriteFile("user/settings.ini", bytes);
+        dir.WriteFile("user/settings.ini", c.bytes);
         {
             auto profiles = Open();
-            EXPECT_EQ(profiles->CurrentName(), u"Ann") << label;
+            EXPECT_EQ(profiles->CurrentName(), u"");
+            EXPECT_TRUE(profiles->LastPlayerUnknown());
+            EXPECT_FALSE(profiles->LoadCurrent());
+            ASSERT_EQ(sink.boxes.size(), 1u);
+            EXPECT_EQ(sink.boxes[0].caption, "Error!");
+            EXPECT_EQ(sink.boxes[0].text,
+                      "\"settings.ini\" is damaged (" + c.reason +
+                          "):\nthe game cannot tell who played last.\nChoose your player in the "
+                          "list;\nthe damaged file is then kept as \"settings.ini.damaged\".");
         }
-        EXPECT_EQ(TempDir::ReadFile(dir / "user/settings.ini.damaged"), bytes) << label;
-        IniDocumentW settings;
-        ASSERT_TRUE(LoadIniFileW(settings, dir / "user/settings.ini")) << label;
-        EXPECT_EQ(settings.FindKey(u"Main", u"Profile").Value(), u"\"Ann\"") << label;
-        EXPECT_EQ(IniFormatDocument(settings), u"[Main]\r\nProfile=\"Ann\"") << label;
+        // Nobody chosen: the file stays as it was, and says the same again.
+        EXPECT_EQ(TempDir::ReadFile(dir / "user/settings.ini"), c.bytes);
+        EXPECT_FALSE(FileExists(dir / "user/settings.ini.damaged"));
+        auto profiles = Open();
+        EXPECT_EQ(sink.boxes.size(), 2u);
+        profiles->SelectProfile(u"Bob");
+        EXPECT_FALSE(profiles->LastPlayerUnknown());
+        ASSERT_TRUE(profiles->SaveCurrentName());
+        EXPECT_EQ(TempDir::ReadFile(dir / "user/settings.ini.damaged"), c.bytes);
+        EXPECT_EQ(TempDir::ReadFile(dir / "user/settings.ini"), good);
+        profiles.reset();
+        EXPECT_EQ(Open()->CurrentName(), u"Bob");
+        EXPECT_EQ(sink.boxes.size(), 2u);
     }
-    EXPECT_TRUE(sink.boxes.empty());
+    // Names that would block or never end when read.
+    for (const char* label : {"a pipe", "a link to a device"}) {
+        SCOPED_TRACE(label);
+        sink.boxes.clear();
+        RemoveFile(dir / "user/settings.ini");
+        RemoveFile(dir / "user/settings.ini.damaged");
+        if (label == std::string("a pipe"))
+            ASSERT_EQ(mkfifo((dir / "user/settings.ini").c_str(), 0600), 0);
+        else
+            std::filesystem::create_symlink("/dev/zero", dir / "user/settings.ini");
+        auto profiles = Open();
+        EXPECT_TRUE(profiles->LastPlayerUnknown());
+        ASSERT_EQ(sink.boxes.size(), 1u);
+        EXPECT_NE(sink.boxes[0].text.find("(not a file)"), std::string::npos) << sink.boxes[0].text;
+        profiles->SelectProfile(u"Bob");
+        ASSERT_TRUE(profiles->SaveCurrentName());
+        EXPECT_EQ(TempDir::ReadFile(dir / "user/settings.ini"), good);
+        EXPECT_EQ(std::filesystem::symlink_status(dir / "user/settings.ini.damaged").type(),
+                  label == std::string("a pipe") ? std::filesystem::file_type::fifo
+                                                 : std::filesystem::file_type::symlink);
+        RemoveFile(dir / "user/settings.ini.damaged");
+    }
+    // A folder in its place, with an older damaged copy beside it: both kept.
+    dir.WriteFile("user/settings.ini.damaged", "older");
+    RemoveFile(dir / "user/settings.ini");
+    MakeDirectories(dir / "user/settings.ini");
+    sink.boxes.clear();
+    {
+        auto profiles = Open();
+        ASSERT_EQ(sink.boxes.size(), 1u);
+        EXPECT_EQ(sink.boxes[0].text,
+                  "\"settings.ini\" is damaged (a folder, not a file):\nthe game cannot tell who "
+                  "played last.\nChoose your player in the list;\nthe damaged file is then kept "
+                  "as \"settings.ini.damaged2\".");
+        profiles->SelectProfile(u"Ann");
+    }
+    EXPECT_EQ(TempDir::ReadFile(dir / "user/settings.ini.damaged"), "older");
+    EXPECT_TRUE(IsDirectory(dir / "user/settings.ini.damaged2"));
+    EXPECT_EQ(Open()->CurrentName(), u"Ann");
+}
+
+// The writer puts the byte-order mark first and line ends only between
+// lines, so a file it wrote ends with the player's name in its quotes: a
+// file cut anywhere is told, and nobody is taken from it. Files written by
+// hand in other ways still name whom they name, or nobody.
+TEST_F(ProfilesTest, EveryCutOfTheSettingsTheGameWroteIsDamage)
+{
+    Write("profile0.prf", "[Main]\nName=0041006e006e\n");
+    Write("profile1.prf", "[Main]\nName=0042006f0062\n");
+    Open()->SelectProfile(u"Bob");
+    const std::string whole = TempDir::ReadFile(dir / "user/settings.ini");
+    ASSERT_EQ(whole, "\xFF\xFE" + Utf16Bytes(u"[Main]\r\nProfile=\"Bob\""));
+    for (size_t length = 0; length < whole.size(); ++length) {
+        dir.WriteFile("user/settings.ini", whole.substr(0, length));
+        sink.boxes.clear();
+        auto profiles = Open();
+        EXPECT_TRUE(profiles->LastPlayerUnknown()) << length;
+        EXPECT_EQ(sink.boxes.size(), 1u) << length;
+    }
+    struct Case {
+        const char* label;
+        std::string bytes;
+        const char16_t* current;
+    };
+    const Case cases[] = {
+        {"whole", whole, u"Bob"},
+        {"a line end after the name", whole + Utf16Bytes(u"\r\n"), u"Bob"},
+        {"line feeds alone", "\xFF\xFE" + Utf16Bytes(u"[Main]\nProfile=\"Bob\""), u"Bob"},
+        {"no byte-order mark", Utf16Bytes(u"[Main]\r\nProfile=\"Bob\""), u"Bob"},
+        {"more after the name", "\xFF\xFE" + Utf16Bytes(u"[Main]\r\nProfile=\"Bob\"\r\n\r\n[Other]\r\nx=1"),
+         u"Bob"},
+        // No name, but whole: the first player, as without settings.ini.
+        {"no quotes", "\xFF\xFE" + Utf16Bytes(u"[Main]\r\nProfile=Bob"), u"Ann"},
+        {"empty quotes", "\xFF\xFE" + Utf16Bytes(u"[Main]\r\nProfile=\"\""), u"Ann"},
+        {"another section", "\xFF\xFE" + Utf16Bytes(u"[Other]\r\nProfile=\"Bob\""), u"Ann"},
+    };
+    for (const Case& c : cases) {
+        dir.WriteFile("user/settings.ini", c.bytes);
+        sink.boxes.clear();
+        auto profiles = Open();
+        EXPECT_EQ(profiles->CurrentName(), c.current) << c.label;
+        EXPECT_TRUE(sink.boxes.empty()) << c.label;
+    }
 }
 
 TEST_F(ProfilesTest, RenameRefusesTakenNamesAndReachesTheFile)

@@ -1,13 +1,16 @@
 // The player's files as a player meets them, each through the real start-up
-// and Play on the generated data: a profile cut short, made of random
-// bytes, far too large, replaced by a folder or unreadable, one missing, a
-// full disk and a read-only folder. Each case checks what the player is
+// and Play on the generated data: a profile or settings.ini cut short, made
+// of random bytes, far too large, replaced by a folder or unreadable, one
+// missing, two profiles of one player, kept copies that take every name,
+// a file for the profiles folder, a very long name, a full disk and a
+// read-only folder. Each case checks what the player is
 // shown (the message boxes, text for text), what is on disk after (the
 // damaged file kept byte for byte, the fresh profile saved as usual and
 // found by the next start) and that the other players' files are unchanged
 // byte for byte.
 #include "framework/files/IniDocument.h"
 #include "framework/files/IniFile.h"
+#include "framework/files/ProfAnyVal.h"
 #include "platform/TextCodecs.h"
 #include "src/Profiles.h"
 #include "tests/playthrough/PlaythroughSession.h"
@@ -22,6 +25,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -110,6 +114,33 @@ std::string Boxes(const SessionResult& result)
     return all;
 }
 
+// A player file damaged as players' machines damage files.
+struct Damage {
+    std::string label;
+    std::function<void(const std::string& path)> apply;
+    bool unreadable = false; // by its permission bits, which do not stop root
+};
+
+// The damages every player file is tried with; `seed` picks the random bytes.
+std::vector<Damage> FileDamages(uint32_t seed)
+{
+    std::string random(4096, '\0');
+    for (char& c : random)
+        c = char((seed = seed * 214013u + 2531011u) >> 16);
+    return {
+        {"cut to half its length", [](const std::string& path) { fs::resize_file(path, fs::file_size(path) / 2); }},
+        {"random bytes",
+         [random](const std::string& path) { std::ofstream(path, std::ios::binary | std::ios::trunc) << random; }},
+        {"50 MB", [](const std::string& path) { fs::resize_file(path, 50u << 20); }},
+        {"a folder in its place",
+         [](const std::string& path) {
+             fs::remove(path);
+             fs::create_directory(path);
+         }},
+        {"no read permission", [](const std::string& path) { fs::permissions(path, fs::perms::none); }, true},
+    };
+}
+
 class PlayerFiles : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -138,6 +169,19 @@ protected:
             fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
     }
 
+    // Each case of a table starts from the players' files as the seed left
+    // them; false for a case that cannot be made here.
+    bool StartCase(bool first, bool byPermissions = false)
+    {
+        if (byPermissions && geteuid() == 0)
+            return false; // permission bits do not stop root
+        if (!first) {
+            TearDown();
+            fs::remove_all(home);
+            SetUp();
+        }
+        return true;
+    }
     std::string PathOf(const std::string& player) { return ProfilesOf(home) + "/" + files.at(player); }
     // The other players' files as they were before the run.
     void ExpectUnchanged(const std::vector<std::string>& players)
@@ -164,46 +208,26 @@ protected:
 // next start; the damaged file stays, byte for byte.
 TEST_F(PlayerFiles, AnnWhoseFileCannotBeReadIsToldAndGoesOnAfresh)
 {
-    struct Case {
-        const char* label;
-        std::function<void(const std::string& path)> damage;
+    struct Expected {
         bool keptAside;     // moved aside to <file>.damaged; else left where it was
         std::string reason; // the start box's reason; empty: the bad-check-value box
     };
-    std::string random(4096, '\0');
-    uint32_t state = 54;
-    for (char& c : random)
-        c = char((state = state * 214013u + 2531011u) >> 16);
-    const std::vector<Case> cases = {
-        {"cut to half its length",
-         [](const std::string& path) { fs::resize_file(path, fs::file_size(path) / 2); }, true, ""},
-        {"random bytes",
-         [&](const std::string& path) { std::ofstream(path, std::ios::binary | std::ios::trunc) << random; }, true,
-         "damaged (no player's name in it)"},
-        {"50 MB",
-         [](const std::string& path) { fs::resize_file(path, 50u << 20); }, true,
-         "damaged (52428800 bytes, more than a profile holds)"},
-        {"a folder in its place",
-         [](const std::string& path) {
-             fs::remove(path);
-             fs::create_directory(path);
-         },
-         false, "a folder, not a file"},
-        {"no read permission",
-         [](const std::string& path) { fs::permissions(path, fs::perms::none); }, false, "Permission denied"},
+    const std::map<std::string, Expected> expected = {
+        {"cut to half its length", {true, ""}},
+        {"random bytes", {true, "damaged (no player's name in it)"}},
+        {"50 MB", {true, "damaged (52428800 bytes, more than a profile holds)"}},
+        {"a folder in its place", {false, "a folder, not a file"}},
+        {"no read permission", {false, "Permission denied"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        if (c.reason == "Permission denied" && geteuid() == 0)
-            continue; // permission bits do not stop root
-        if (&c != &cases.front()) {
-            TearDown();
-            fs::remove_all(home);
-            SetUp();
-        }
+    const std::vector<Damage> damages = FileDamages(54);
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.label);
+        if (!StartCase(&damage == &damages.front(), damage.unreadable))
+            continue;
+        const Expected& c = expected.at(damage.label);
         const std::string ann = PathOf("Ann");
         const std::string annFile = files.at("Ann");
-        c.damage(ann);
+        damage.apply(ann);
         const std::string damaged = fs::is_directory(ann) ? std::string("<folder>") : TempDir::ReadFile(ann);
 
         const Played run = Play(kNewGameAgain, home, work / "run.dmo");
@@ -338,13 +362,8 @@ TEST_F(PlayerFiles, AFullDiskOrAReadOnlyFolderIsToldOnceAndTheLastGoodFileStays)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const bool chmodded = c.error == 0;
-        if (chmodded && geteuid() == 0)
-            continue; // permission bits do not stop root
-        if (&c != &cases[0]) {
-            TearDown();
-            fs::remove_all(home);
-            SetUp();
-        }
+        if (!StartCase(&c == &cases[0], chmodded))
+            continue;
         const std::string data = home + "/data/Pelleranthe";
         FailingDisk::folder = data + "/";
         FailingDisk::error = c.error;
@@ -379,6 +398,215 @@ TEST_F(PlayerFiles, AFullDiskOrAReadOnlyFolderIsToldOnceAndTheLastGoodFileStays)
         EXPECT_EQ(found.items.count("harbour:lantern") ? found.items.at("harbour:lantern") : "", "lit")
             << found.ToText();
         EXPECT_TRUE(again.result.boxes.empty()) << Boxes(again.result);
+    }
+}
+
+// settings.ini damaged in several ways no longer says who played last:
+// nobody else's profile is played in Ann's place. The start says so in one
+// box and the list opens by itself; a click beside it does not close it.
+// Bob is chosen and played; settings.ini is kept aside whole, the new one
+// names Bob, and Ann's and Cy's files are unchanged.
+TEST_F(PlayerFiles, ADamagedSettingsFileLeavesTheChoiceOfPlayerToThePlayer)
+{
+    const std::map<std::string, std::string> reasons = {
+        {"cut to half its length", "cut short"},
+        {"cut inside the name", "cut short"},
+        {"random bytes", "not text"},
+        {"50 MB", "larger than " + std::to_string(Profiles::kMaxSettingsBytes) + " bytes"},
+        {"a folder in its place", "a folder, not a file"},
+        {"no read permission", "Permission denied"},
+    };
+    std::vector<Damage> damages = FileDamages(61);
+    damages.push_back(
+        {"cut inside the name", [](const std::string& path) { fs::resize_file(path, fs::file_size(path) - 4); }});
+    const std::string script = kTitleToMenu + "wait 1\nmark menu\nclick 8 8\nwait 1\nmark beside\n" +
+                               "click_profile Bob\nwait 0.5\nclick_button back\nwait 1.5\nmark chosen\n" +
+                               "click_button play\nwait_board GameBoard:harbour\nwait 2\n"
+                               "click_item harbour/match\nwait 2\n" +
+                               kToMainMenu;
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.label);
+        if (!StartCase(&damage == &damages.front(), damage.unreadable))
+            continue;
+        const std::string settings = home + "/data/Pelleranthe/settings.ini";
+        damage.apply(settings);
+        const std::string damaged = fs::is_directory(settings) ? std::string("<folder>")
+                                                               : TempDir::ReadFile(settings);
+        const std::string bob = TempDir::ReadFile(PathOf("Bob"));
+
+        const Played run = Play(script, home, work / "run.dmo");
+        ASSERT_TRUE(run.marks.count("chosen"));
+        EXPECT_EQ(run.marks.at("menu").player, "");
+        EXPECT_EQ(run.marks.at("beside").player, "");
+        EXPECT_EQ(run.marks.at("chosen").player, "Bob");
+        EXPECT_EQ(run.result.boxes,
+                  std::vector<std::string>{"Error!: \"settings.ini\" is damaged (" + reasons.at(damage.label) +
+                                           "):\nthe game cannot tell who played last.\nChoose your player in the "
+                                           "list;\nthe damaged file is then kept as \"settings.ini.damaged\"."})
+            << Boxes(run.result);
+
+        // On disk: the damaged file whole, aside; the new one names Bob,
+        // whose file holds what he played; nobody else's file changed.
+        if (damaged == "<folder>")
+            EXPECT_TRUE(fs::is_directory(settings + ".damaged"));
+        else
+            EXPECT_EQ(TempDir::ReadFile(settings + ".damaged"), damaged);
+        IniDocumentW named;
+        ASSERT_TRUE(LoadIniFileW(named, settings));
+        EXPECT_EQ(named.FindKey(u"Main", u"Profile").Value(), u"\"Bob\"");
+        EXPECT_NE(TempDir::ReadFile(PathOf("Bob")), bob);
+        ExpectUnchanged({"Ann", "Cy"});
+        ExpectNoTemporaryFiles();
+
+        const Played again = Play(kRestart, home, work / "restart.dmo");
+        const ProgressState& found = again.marks.at("restart");
+        EXPECT_EQ(found.player, "Bob");
+        EXPECT_EQ(found.pools.size(), 1u) << found.ToText(); // the match
+        EXPECT_TRUE(again.result.boxes.empty()) << Boxes(again.result);
+        ExpectUnchanged({"Ann", "Cy"});
+    }
+}
+
+// A second profile of Ann: her old file come back after she started
+// afresh, an older copy of her file, a stray file holding her name. The
+// one saved last is played, the other kept aside whole, and the box names
+// both.
+TEST_F(PlayerFiles, OfTwoProfilesOfOnePlayerTheNewerIsPlayedAndTheOtherKeptAside)
+{
+    struct Case {
+        const char* label;
+        const char* twin; // the other file, holding a fresh game of Ann's
+        bool twinIsNewer;
+    };
+    const Case cases[] = {
+        {"her old file come back, her new one fresh", "profile7.prf", true},
+        {"an older fresh copy after hers in name order", "profile7.prf", false},
+        {"a stray older a.prf", "a.prf", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        StartCase(&c == &cases[0]);
+        // Cy's file, which holds a game not begun, made Ann's.
+        IniDocument fresh;
+        ASSERT_TRUE(LoadIniFile(fresh, PathOf("Cy")));
+        fresh.GetOrAddKey(fresh.AddSection("Main"), "Name").SetValue(HexEncodeW(u"Ann"));
+        fresh.GetOrAddKey(fresh.AddSection("Main"), "CRC").SetValue(std::to_string(Profiles::CheckValue(fresh)));
+        const std::string twin = ProfilesOf(home) + "/" + c.twin;
+        ASSERT_TRUE(SaveIniFile(twin, fresh));
+        const auto now = fs::file_time_type::clock::now();
+        fs::last_write_time(twin, now - std::chrono::hours(c.twinIsNewer ? 1 : 2));
+        fs::last_write_time(PathOf("Ann"), now - std::chrono::hours(c.twinIsNewer ? 2 : 1));
+        const std::string played = c.twinIsNewer ? c.twin : files.at("Ann");
+        const std::string aside = c.twinIsNewer ? files.at("Ann") : c.twin;
+        const std::string asideBytes = TempDir::ReadFile(ProfilesOf(home) + "/" + aside);
+
+        const Played run = Play(kTitleToMenu + "mark menu\n", home, work / "run.dmo");
+        ASSERT_TRUE(run.marks.count("menu"));
+        const ProgressState& found = run.marks.at("menu");
+        EXPECT_EQ(found.player, "Ann");
+        EXPECT_EQ(found.IsFresh(), c.twinIsNewer) << found.ToText();
+        EXPECT_EQ(run.result.boxes,
+                  std::vector<std::string>{"Error!: These player profiles cannot be used and are left out of the "
+                                           "list:\n\"" +
+                                           aside + "\": an older profile of Ann (the newer one is \"" + played +
+                                           "\"),\n    kept as \"" + aside + ".damaged\""})
+            << Boxes(run.result);
+        EXPECT_FALSE(fs::exists(ProfilesOf(home) + "/" + aside));
+        EXPECT_EQ(TempDir::ReadFile(ProfilesOf(home) + "/" + aside + ".damaged"), asideBytes);
+        EXPECT_EQ(FilesByPlayer(home).at("Ann"), played);
+        ExpectUnchanged({"Bob", "Cy"});
+
+        const Played again = Play(kRestart, home, work / "restart.dmo");
+        EXPECT_EQ(again.marks.at("restart").IsFresh(), c.twinIsNewer) << again.marks.at("restart").ToText();
+        EXPECT_TRUE(again.result.boxes.empty()) << Boxes(again.result);
+    }
+}
+
+// Ann's file damaged while every name a damaged file is kept under is taken
+// by copies kept before: the boxes say that those copies are why her file
+// stays where it is and her progress cannot be saved; nothing is lost.
+TEST_F(PlayerFiles, KeptCopiesThatTakeEveryNameAreToldAsTheReason)
+{
+    const std::string ann = PathOf("Ann");
+    const std::string annFile = files.at("Ann");
+    fs::resize_file(ann, fs::file_size(ann) / 2);
+    const std::string damaged = TempDir::ReadFile(ann);
+    for (int n = 1; n <= 99; ++n)
+        work.WriteFile("copies/" + annFile + ".damaged" + (n > 1 ? std::to_string(n) : ""),
+                       "copy " + std::to_string(n));
+    for (const auto& entry : fs::directory_iterator(work / "copies"))
+        fs::copy_file(entry.path(), ProfilesOf(home) + "/" + entry.path().filename().string());
+
+    const Played run = Play(kNewGameAgain, home, work / "run.dmo");
+    const std::string copies = "\"" + annFile + ".damaged\" to \"" + annFile +
+                               ".damaged99\"\nall hold copies kept before";
+    EXPECT_EQ(run.result.boxes,
+              (std::vector<std::string>{"Progress not saved: The progress of Ann cannot be saved:\nthe damaged \"" +
+                                            annFile + "\" cannot be kept aside:\n" + copies + kSavedBefore,
+                                        "Error!: Bad CRC: \"" + annFile +
+                                            "\"\nThe profile of Ann cannot be read.\nThe file is left as it is:\n" +
+                                            copies +
+                                            ",\nand Ann starts again from the beginning with a new "
+                                            "profile."}))
+        << Boxes(run.result);
+    EXPECT_EQ(TempDir::ReadFile(ann), damaged);
+    for (const auto& entry : fs::directory_iterator(work / "copies"))
+        EXPECT_EQ(TempDir::ReadFile(ProfilesOf(home) + "/" + entry.path().filename().string()),
+                  TempDir::ReadFile(entry.path().string()));
+    ExpectUnchanged({"Bob", "Cy"});
+    ExpectNoTemporaryFiles();
+}
+
+// The profiles folder replaced by a file: told at the start, the file kept
+// aside whole, and the new player's progress saved in a new folder.
+TEST_F(PlayerFiles, AFileInPlaceOfTheProfilesFolderIsToldAtTheStart)
+{
+    fs::rename(ProfilesOf(home), work / "players");
+    const std::string file = "not a folder\n";
+    work.WriteFile("file", file);
+    fs::copy_file(work / "file", ProfilesOf(home));
+    const Played run = Play(kTitleToMenu + NameFirstPlayer("Dee") + kNewGame +
+                                "click_item harbour/crate\nwait 2\n" + kToMainMenu,
+                            home, work / "run.dmo");
+    EXPECT_EQ(run.result.boxes,
+              std::vector<std::string>{
+                  "Error!: The profiles folder \"" + ProfilesOf(home) +
+                  "\" is a file, not a folder;\nit is kept as \"profiles.damaged\",\nand a new "
+                  "folder holds the profiles from now on."})
+        << Boxes(run.result);
+    EXPECT_EQ(TempDir::ReadFile(home + "/data/Pelleranthe/profiles.damaged"), file);
+    EXPECT_EQ(FilesByPlayer(home).size(), 1u);
+    const Played again = Play(kRestart, home, work / "restart.dmo");
+    const ProgressState& found = again.marks.at("restart");
+    EXPECT_EQ(found.player, "Dee");
+    EXPECT_EQ(found.items.count("harbour:crate") ? found.items.at("harbour:crate") : "", "open") << found.ToText();
+    EXPECT_TRUE(again.result.boxes.empty()) << Boxes(again.result);
+}
+
+// A player's name as long as 32,750 characters, in a profile whose check
+// value is right: settings.ini holds it, so every start finds that player
+// again, with nothing to say.
+TEST_F(PlayerFiles, APlayerWithAVeryLongNameIsFoundAgainAtEveryStart)
+{
+    const std::u16string name(32750, u'L');
+    IniDocument doc;
+    ASSERT_TRUE(LoadIniFile(doc, PathOf("Cy")));
+    doc.GetOrAddKey(doc.AddSection("Main"), "Name").SetValue(HexEncodeW(name));
+    doc.GetOrAddKey(doc.AddSection("Main"), "CRC").SetValue(std::to_string(Profiles::CheckValue(doc)));
+    ASSERT_TRUE(SaveIniFile(ProfilesOf(home) + "/long.prf", doc));
+    IniDocumentW settings;
+    settings.GetOrAddKey(settings.AddSection(u"Main"), u"Profile").SetValue(u"\"" + name + u"\"");
+    const std::string settingsPath = home + "/data/Pelleranthe/settings.ini";
+    ASSERT_TRUE(SaveIniFileW(settingsPath, settings));
+    const std::string written = TempDir::ReadFile(settingsPath);
+    ASSERT_GT(written.size(), 64u << 10);
+    for (int start = 0; start < 2; ++start) {
+        const Played run = Play(kRestart, home, work / "run.dmo");
+        EXPECT_EQ(run.marks.at("restart").player, Utf16ToUtf8(name)) << start;
+        EXPECT_TRUE(run.result.boxes.empty()) << Boxes(run.result);
+        EXPECT_EQ(TempDir::ReadFile(settingsPath), written);
+        EXPECT_FALSE(fs::exists(settingsPath + ".damaged"));
+        ExpectUnchanged({"Ann", "Bob", "Cy"});
     }
 }
 
