@@ -287,8 +287,8 @@ def image(painter, w=1024, h=768):
         return ui.hand_cursor()
     if painter == "hand_closed":
         return ui.hand_cursor(closed=True)
-    if painter == "hand_item":
-        return ui.hand_cursor(sparkle=True)
+    if painter == "item_cord":
+        return ui.item_cord()
     if painter == "magnifier":
         return ui.magnifier()
     if painter == "loop":
