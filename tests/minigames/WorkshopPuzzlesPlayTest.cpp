@@ -440,6 +440,38 @@ TEST_F(WorkshopPlay, MummyTakesThreeAimedHitsAndWins)
     EXPECT_TRUE(dust);
 }
 
+// A player strikes on after the third hit, where the mummy stood: a strike
+// while the close-up fades is the close-up's and takes nothing; one after
+// it has gone takes nothing of the room behind it either (the winch is
+// wound by then).
+TEST_F(WorkshopPlay, StrikesAfterTheMummyFellReachNothingBehindIt)
+{
+    scene->GetItem("winch")->SetState("open", true);
+    auto* mummy = OpenMummyAndHitOnce();
+    ASSERT_NE(mummy, nullptr);
+    Frames(110);
+    AimAndClick(mummy, "mummy");
+    Frames(110);
+    int px = 0, py = 0;
+    ASSERT_TRUE(ItemLayerCentre(mummy, "mummy", px, py));
+    AimAndClick(mummy, "mummy");
+    ASSERT_FALSE(mummy->fireMode) << "the third hit";
+    auto states = [&] {
+        std::map<std::string, std::string> all;
+        for (const auto& [name, item] : scene->items)
+            all[name] = StateOf(name);
+        return all;
+    };
+    const std::map<std::string, std::string> won = states();
+    Click(px, py); // while it fades
+    Frames(60);
+    ASSERT_FALSE(IsOnScreen("mummy"));
+    Click(px, py); // where it was
+    Frames(60);
+    EXPECT_EQ(scene->onScreenFields.size(), 1u) << scene->onScreenFields.back()->name;
+    EXPECT_EQ(states(), won);
+}
+
 TEST_F(WorkshopPlay, MummyClosedWhileAimingIsWonAfterOpeningItAgain)
 {
     auto* mummy = OpenMummyAndHitOnce();

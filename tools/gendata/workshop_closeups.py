@@ -239,11 +239,17 @@ def bandage(w=60, h=18):
     return c
 
 
+# The mummy's close-up opens over the sarcophagus it shows, right of the middle: what lies behind the mummy
+# there (the wall, the winch once wound) takes no click, so a strike that comes after the close-up has gone
+# does nothing.
+MUMMY_DX = 180
+
+
 def mummy_layers(pic):
-    pic.add("mummy/back", mummy_back(), BACK_X, BACK_Y, 50)
+    pic.add("mummy/back", mummy_back(), BACK_X + MUMMY_DX, BACK_Y, 50)
     for state in ("sleep", "awake", "down"):
-        pic.add(f"mummy/mummy_{state}", mummy(state), 472, 200, 52)
-    pic.add("mummy/bandage", bandage(), 560, 330, 53)
+        pic.add(f"mummy/mummy_{state}", mummy(state), 472 + MUMMY_DX, 200, 52)
+    pic.add("mummy/bandage", bandage(), 560 + MUMMY_DX, 330, 53)
 
 
 # --- the telescope ---------------------------------------------------------------------------------------
