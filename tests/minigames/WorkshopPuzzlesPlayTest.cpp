@@ -309,6 +309,38 @@ TEST_F(WorkshopPlay, SpyGlassLensIsCentredOnThePointerUpToTheCloseUpsEdges)
     EXPECT_LT(blueAt(Point(middle.x + spy->radius + 30, middle.y)), 50);
 }
 
+// The lens follows the pointer past the close-up's view (nothing clips it to
+// the frame): there it shows nothing of the view, only its rim and glare
+// over what lies beneath.
+TEST_F(WorkshopPlay, SpyGlassLensShowsNothingPastItsView)
+{
+    auto* spy = dynamic_cast<QstFieldSpyGlass*>(OpenPuzzle("telescope", "spy"));
+    ASSERT_NE(spy, nullptr);
+    const Image* back = spy->backPicture->image.get();
+    const Rect view(int(spy->backPicture->x), int(spy->backPicture->y), back->width, back->height);
+    const Point at(view.x + view.width + spy->radius + 10, view.y + view.height / 2);
+    MoveTo(at.x, at.y);
+    Frames(2);
+    const std::vector<uint32_t> black(size_t(1024) * 768, 0xFF000000u);
+    MemoryImage screen(nullptr);
+    screen.AssignPixels(black.data(), 1024, 768, true);
+    Graphics g(&screen);
+    g.transX = float(spy->x);
+    g.transY = float(spy->y);
+    spy->Draw(g);
+    int inLens = 0, untouched = 0;
+    const int r = spy->radius - 15;
+    for (int y = at.y - r; y <= at.y + r; ++y)
+        for (int x = at.x - r; x <= at.x + r; ++x) {
+            if ((x - at.x) * (x - at.x) + (y - at.y) * (y - at.y) > r * r || x < 0 || x >= 1024)
+                continue;
+            ++inLens;
+            untouched += (screen.GetPixel(x, y) & 0xFFFFFF) == 0;
+        }
+    ASSERT_GT(inLens, 1000);
+    EXPECT_GE(untouched * 10, inLens * 8) << untouched << " of " << inLens << " pixels";
+}
+
 TEST_F(WorkshopPlay, TheWinchsBubbleSaysTheChainIsWorkedByClicks)
 {
     Lang::Instance().Reload(); // this data's texts, whatever ran before

@@ -364,7 +364,14 @@ def spy_back():
 
 
 def lens_view():
-    return bay(True)
+    """The lens's view. The lens follows the pointer past the view's edges, where it stretches the view's
+    outermost pixels: those are clear, so that past the edges the lens shows nothing but its rim."""
+    view = bay(True)
+    c = Canvas(view.w, view.h, alpha=0.0)
+    c.rgb, c.a = view.rgb.copy(), view.a.copy()
+    c.a[0, :] = c.a[-1, :] = 0.0
+    c.a[:, 0] = c.a[:, -1] = 0.0
+    return c
 
 
 def lens_rim(size, width):
