@@ -643,6 +643,25 @@ TEST_F(GameDataTest, LogoListNamesFullScreenPictures)
         EXPECT_EQ(image->width, 1024) << logo;
         EXPECT_EQ(image->height, 768) << logo;
     }
+    // The last logo is up until the main menu comes, and a click on it only
+    // skips it: it must not pass for the menu, whose harbour it shows. Below
+    // the title it is far darker than the menu's picture.
+    std::unique_ptr<ImageLib::Image> card = ImageLib::LoadImageFile(logos.back(), false);
+    std::unique_ptr<ImageLib::Image> menu = ImageLib::LoadImageFile("data\\gui\\main_menu\\_back.jpg", false);
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->width, card->width);
+    ASSERT_EQ(menu->height, card->height);
+    auto light = [](const ImageLib::Image& picture) {
+        double sum = 0.0;
+        for (int y = picture.height / 2; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x) {
+                const uint32_t p = picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)];
+                sum += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+            }
+        return sum;
+    };
+    EXPECT_LT(light(*card), light(*menu) * 0.7);
 }
 
 TEST_F(GameDataTest, ParticleLibrariesOpenWithTheirEmitters)
