@@ -67,7 +67,7 @@ TEXTS = {
         "scene_study": "Harbour master's study",
         # The pier's boathouse door stands near the screen's left edge: its
         # label, centred under it, is short.
-        "scene_workshop": "The workshop",
+        "scene_workshop": "Workshop",
     },
     "PoolItems": {
         "study:key_pool": "A small iron key",
