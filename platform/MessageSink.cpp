@@ -20,7 +20,7 @@ int DefaultAnswer(unsigned style)
 
 namespace {
 
-// A file name as the boxes compare it: lower case, forward slashes.
+// A file name as texts are searched for it: lower case, forward slashes.
 std::string FileKey(std::string_view file)
 {
     std::string key;
@@ -42,34 +42,6 @@ std::string TextNamingFile(std::string_view text, std::string_view file)
     result += "File: ";
     result += file;
     return result;
-}
-
-int MessageSink::ShowFileMessageBox(std::string_view file, std::string_view text, std::string_view caption,
-                                    unsigned style)
-{
-    {
-        std::lock_guard lock(filesMutex);
-        if (!filesShown.insert(FileKey(file)).second)
-            return DefaultAnswer(style);
-    }
-    return ShowMessageBox(TextNamingFile(text, file), caption, style);
-}
-
-bool MessageSink::FileBoxShown(std::string_view file)
-{
-    std::lock_guard lock(filesMutex);
-    return filesShown.count(FileKey(file)) != 0;
-}
-
-void MessageSink::ForgetFileBoxes()
-{
-    std::lock_guard lock(filesMutex);
-    filesShown.clear();
-}
-
-int ShowFileMessageBox(std::string_view file, std::string_view text, std::string_view caption, unsigned style)
-{
-    return GetMessageSink().ShowFileMessageBox(file, text, caption, style);
 }
 
 int MessageSink::ShowMessageBoxW(std::u16string_view text, std::u16string_view caption, unsigned style)

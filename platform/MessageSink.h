@@ -1,6 +1,4 @@
 #pragma once
-#include <mutex>
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -32,21 +30,6 @@ public:
     // The same for 16-bit text; sinks that cannot show it narrow it
     // (characters without a Windows-1252 byte become '?').
     virtual int ShowMessageBoxW(std::u16string_view text, std::u16string_view caption, unsigned style);
-
-    // A box about a data file: its text names the file (TextNamingFile),
-    // and only the first box about a file is shown; later ones, about the
-    // same damage, would each wait for a click. Returns the answer, or the
-    // first-button answer for a box not shown.
-    int ShowFileMessageBox(std::string_view file, std::string_view text, std::string_view caption,
-                           unsigned style = MB_OK);
-    // Whether a box about the file was shown through this sink.
-    bool FileBoxShown(std::string_view file);
-    // The next box about any file is shown again (a new run on this sink).
-    void ForgetFileBoxes();
-
-private:
-    std::mutex filesMutex;
-    std::set<std::string> filesShown;
 };
 
 // Without a window: both go to stderr; a box answers as if its first button
@@ -72,8 +55,5 @@ int DefaultAnswer(unsigned style);
 // The text, with a last line "File: " + file unless it names the file
 // already (in any letter case, with either slash).
 std::string TextNamingFile(std::string_view text, std::string_view file);
-// A box about a data file through the installed sink (MessageSink::ShowFileMessageBox).
-int ShowFileMessageBox(std::string_view file, std::string_view text, std::string_view caption,
-                       unsigned style = MB_OK);
 
 } // namespace Quib

@@ -128,8 +128,6 @@ void PlayerInfo::AddProgressPart()
         }
     }
     progress += 1.0f / float(progressParts);
-    if (progress > 1.0f)
-        progress = 1.0f;
     Save();
     GetGameShellHost().SaveCurrentProfile();
 }

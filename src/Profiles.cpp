@@ -748,12 +748,11 @@ bool ReportProfileXmlError(std::string_view message, const TiXmlNode* node)
     if (node)
         text += "\n" + description;
     OutputDebugString(StrFormat("(load from profile%s%s): %s\n", node ? "; " : "", description, message));
+    // The log names the player's file.
     const Profiles* profiles = Profiles::Existing();
     const std::string file = profiles ? profiles->CurrentFileShown() : std::string();
-    if (file.empty())
-        ShowMessageBox(text, "Xml error (load from profile)!", MB_ICONERROR);
-    else
-        ShowFileMessageBox(file, text, "Xml error (load from profile)!", MB_ICONERROR);
+    QUIB_LOG_ERROR("Xml error in the profile \"%s\": %s", file.empty() ? std::string("(none)") : file, text);
+    ShowMessageBox(text, "Xml error (load from profile)!", MB_ICONERROR);
     return false;
 }
 

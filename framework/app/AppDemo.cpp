@@ -9,6 +9,7 @@
 #include "framework/files/StringUtils.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/FileNames.h"
+#include "platform/MessageSink.h"
 #include "platform/TextCodecs.h"
 #include "platform/WindowMessages.h"
 
@@ -337,10 +338,20 @@ bool AppDemo::Open(const std::string& productVersion, uint32_t& seed, std::strin
     PakFClose(file);
 
     DemoFileData data;
-    if (!ParseDemoFile(bytes, data, error))
+    std::string reason;
+    if (!ParseDemoFile(bytes, data, error, &reason)) {
+        // Before the log opens: the debugger output names the file.
+        OutputDebugString(StrFormat("The demo file \"%s\" is refused: %s%s%s\n", demoFileName, error,
+                                    reason.empty() ? "" : " ", reason));
+        // A version this program does not read is our own refusal: it names
+        // the file too.
+        if (error != kInvalidDemoFile)
+            error = TextNamingFile(error, demoFileName);
         return false;
+    }
     if (data.productVersion != productVersion) {
         error = "This demo file appears to be for '" + data.productVersion + "'";
+        OutputDebugString(StrFormat("The demo file \"%s\" is refused: %s\n", demoFileName, error));
         return false;
     }
     seed = data.seed;

@@ -10,8 +10,6 @@ namespace Quib {
 
 namespace {
 
-constexpr char kInvalid[] = "Invalid demo file.";
-
 int32_t BitsLeft(const Buffer& buffer)
 {
     return buffer.GetBitLength() - buffer.GetReadPosition();
@@ -316,7 +314,7 @@ bool DemoEventStream::TakePending(DemoEvent& event)
     return true;
 }
 
-bool DemoEventStream::Check(const Buffer& events, uint32_t version, int32_t& endBit, std::string& error)
+bool DemoEventStream::Check(const Buffer& events, uint32_t version, int32_t& endBit, std::string& reason)
 {
     Buffer in = events;
     in.SetReadPosition(0);
@@ -342,7 +340,7 @@ bool DemoEventStream::Check(const Buffer& events, uint32_t version, int32_t& end
             continue;
         if (result == DemoReadResult::Unknown) {
             // Both mouse-class codes are known: this is a general one.
-            error = StrFormat("%s Unknown event code %d at update %d.", kInvalid, code, int32_t(update));
+            reason = StrFormat("Unknown event code %d at update %d.", code, int32_t(update));
             return false;
         }
         // Without a stored length, the zero bits that pad the last byte
@@ -355,7 +353,7 @@ bool DemoEventStream::Check(const Buffer& events, uint32_t version, int32_t& end
                 return true;
             }
         }
-        error = StrFormat("%s The events end inside an event at update %d.", kInvalid, int32_t(update));
+        reason = StrFormat("The events end inside an event at update %d.", int32_t(update));
         return false;
     }
 }
@@ -391,13 +389,19 @@ std::string FormatDemoFile(const DemoFileData& demo)
     return std::string(reinterpret_cast<const char*>(out.GetDataPtr()), size_t(out.GetByteSize()));
 }
 
-bool ParseDemoFile(std::string_view bytes, DemoFileData& demo, std::string& error)
+bool ParseDemoFile(std::string_view bytes, DemoFileData& demo, std::string& error, std::string* reason)
 {
     demo = DemoFileData();
-    if (bytes.size() > DEMO_MAX_FILE_BYTES) {
-        error = StrFormat("%s It is larger than %d MB.", kInvalid, int(DEMO_MAX_FILE_BYTES >> 20));
+    if (reason)
+        reason->clear();
+    auto invalid = [&](std::string why = std::string()) {
+        error = kInvalidDemoFile;
+        if (reason)
+            *reason = std::move(why);
         return false;
-    }
+    };
+    if (bytes.size() > DEMO_MAX_FILE_BYTES)
+        return invalid(StrFormat("It is larger than %d MB.", int(DEMO_MAX_FILE_BYTES >> 20)));
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
     const size_t size = bytes.size();
     size_t pos = 0;
@@ -414,31 +418,23 @@ bool ParseDemoFile(std::string_view bytes, DemoFileData& demo, std::string& erro
     };
 
     uint32_t magic = 0;
-    if (!readLong(magic) || magic != DEMO_MAGIC) {
-        error = kInvalid;
-        return false;
-    }
-    if (!readLong(demo.version)) {
-        error = kInvalid;
-        return false;
-    }
+    if (!readLong(magic) || magic != DEMO_MAGIC)
+        return invalid();
+    if (!readLong(demo.version))
+        return invalid();
     if (demo.version < 1 || demo.version > DEMO_VERSION) {
         error = StrFormat("Unsupported demo file version %u (this program reads versions 1 to %u).", demo.version,
                           DEMO_VERSION);
         return false;
     }
-    if (!readLong(demo.seed) || left() < 2) {
-        error = kInvalid;
-        return false;
-    }
+    if (!readLong(demo.seed) || left() < 2)
+        return invalid();
     // The whole stored version string, however long, so that what follows
     // it is read where it is.
     const size_t versionLength = size_t(data[pos]) | size_t(data[pos + 1]) << 8;
     pos += 2;
-    if (left() < versionLength) {
-        error = kInvalid;
-        return false;
-    }
+    if (left() < versionLength)
+        return invalid();
     demo.productVersion.assign(reinterpret_cast<const char*>(data + pos), versionLength);
     pos += versionLength;
 
@@ -447,10 +443,8 @@ bool ParseDemoFile(std::string_view bytes, DemoFileData& demo, std::string& erro
     const size_t tail = (demo.version >= 3 ? 8 : 4) + 1;
     if (demo.version >= 2) {
         uint32_t tableLength = 0;
-        if (!readLong(tableLength) || left() < tail || tableLength > left() - tail) {
-            error = kInvalid;
-            return false;
-        }
+        if (!readLong(tableLength) || left() < tail || tableLength > left() - tail)
+            return invalid();
         Buffer table;
         table.Assign(data + pos, tableLength, int64_t(tableLength) * 8);
         pos += tableLength;
@@ -458,51 +452,40 @@ bool ParseDemoFile(std::string_view bytes, DemoFileData& demo, std::string& erro
         for (uint32_t i = 0; i < count; ++i) {
             if (table.AtEnd())
                 break;
-            if (BitsLeft(table) < 16) {
-                error = kInvalid;
-                return false;
-            }
+            if (BitsLeft(table) < 16)
+                return invalid();
             const int32_t before = table.GetReadPosition();
             const uint32_t nameLength = uint16_t(table.ReadShort());
             table.SetReadPosition(before);
-            if (int64_t(BitsLeft(table)) < (2 + int64_t(nameLength) + 4) * 8) {
-                error = kInvalid;
-                return false;
-            }
+            if (int64_t(BitsLeft(table)) < (2 + int64_t(nameLength) + 4) * 8)
+                return invalid();
             DemoMarker marker;
             marker.name = table.ReadString();
             marker.updateNumber = table.ReadLong();
             demo.markers.push_back(std::move(marker));
         }
-        if (demo.markers.size() != count) {
-            error = kInvalid;
-            return false;
-        }
+        if (demo.markers.size() != count)
+            return invalid();
     }
 
     uint32_t updateCount = 0;
-    if (!readLong(updateCount)) {
-        error = kInvalid;
-        return false;
-    }
+    if (!readLong(updateCount))
+        return invalid();
     demo.updateCount = int32_t(updateCount);
     int64_t bitLength = int64_t(left()) * 8;
     if (demo.version >= 3) {
         uint32_t bits = 0;
-        if (!readLong(bits) || (uint64_t(bits) + 7) / 8 != left()) {
-            error = StrFormat("%s Its events are not the length it gives.", kInvalid);
-            return false;
-        }
+        if (!readLong(bits) || (uint64_t(bits) + 7) / 8 != left())
+            return invalid("Its events are not the length it gives.");
         bitLength = bits;
     }
-    if (left() == 0) {
-        error = kInvalid;
-        return false;
-    }
+    if (left() == 0)
+        return invalid();
     demo.events.Assign(data + pos, left(), bitLength);
     int32_t endBit = 0;
-    if (!DemoEventStream::Check(demo.events, demo.version, endBit, error))
-        return false;
+    std::string why;
+    if (!DemoEventStream::Check(demo.events, demo.version, endBit, why))
+        return invalid(std::move(why));
     if (endBit != demo.events.GetBitLength())
         demo.events.Assign(data + pos, left(), endBit);
     return true;

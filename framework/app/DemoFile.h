@@ -158,8 +158,8 @@ public:
     // anything: every code must be known and every event complete.
     // endBit receives where the last complete event ends; for versions
     // before 3 a trailing part of the last byte that is all zero ends the
-    // stream there. False with a reason for a damaged stream.
-    static bool Check(const Buffer& events, uint32_t version, int32_t& endBit, std::string& error);
+    // stream there. False with the reason (a sentence) for a damaged stream.
+    static bool Check(const Buffer& events, uint32_t version, int32_t& endBit, std::string& reason);
 
     // Fields read and written in one call: a header, and the data of a
     // class and code; both leave the buffer where they stopped.
@@ -193,9 +193,13 @@ struct DemoFileData {
 // names longer than 65535 bytes keep their first 65535.
 std::string FormatDemoFile(const DemoFileData& demo);
 
+// The text shown for a file that is not a demo file or is damaged.
+inline constexpr char kInvalidDemoFile[] = "Invalid demo file.";
+
 // Reads a file's bytes; false with the text to show for a file that is
 // not a demo file, is damaged or has a version this program does not
-// read. The event stream is checked whole (DemoEventStream::Check).
-bool ParseDemoFile(std::string_view bytes, DemoFileData& demo, std::string& error);
+// read, and in reason what is wrong with it, for the log (empty when the
+// text says it). The event stream is checked whole (DemoEventStream::Check).
+bool ParseDemoFile(std::string_view bytes, DemoFileData& demo, std::string& error, std::string* reason = nullptr);
 
 } // namespace Quib

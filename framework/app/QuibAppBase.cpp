@@ -117,7 +117,7 @@ void QuibAppBase::Initialize()
         std::string error;
         if (!OpenDemoFile(error)) {
             demo.StopPlaying();
-            ShowFatalErrorA(TextNamingFile(error, demo.DemoFileName()));
+            ShowFatalErrorA(error);
             FatalExit(kFatalExitCode);
             return;
         }

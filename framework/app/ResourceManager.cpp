@@ -246,13 +246,10 @@ bool ResourceManager::RecordError(const std::string& text)
 
 bool ResourceManager::RecordLoadError(const BaseRes& res, const std::string& text)
 {
-    std::string message = text;
-    if (res.manifestLine > 0)
-        message += StrFormat(" on Line %d", res.manifestLine);
-    if (!res.manifestFile.empty())
-        message += " in File '" + res.manifestFile + "'";
-    QUIB_LOG_ERROR("%s (resource %s of group %s)", message, res.id, res.group);
-    return RecordError(message);
+    // The manifest is read by now: the log tells where the resource is declared.
+    QUIB_LOG_ERROR("%s (resource %s of group %s, line %d of \"%s\")", text, res.id, res.group, res.manifestLine,
+                   res.manifestFile);
+    return RecordError(text);
 }
 
 // ---- Reading the manifest

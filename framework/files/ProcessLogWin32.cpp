@@ -114,8 +114,9 @@ bool ProcessLogWin32::Open(std::string_view path)
                       LOG_INFO);
     CSysInfo info;
     info.Gather();
-    const EntryText crash = Markup("Go to: <a href='#crash'>Crash dump</a>");
-    writer.WriteEntry(crash.html, LOG_INFO, crash.plain);
+    // The debugger gets the line as the page has it.
+    const std::string crash = "Go to: <a href='#crash'>Crash dump</a>";
+    writer.WriteEntry(crash, LOG_INFO, crash);
     WriteSystemInformation(info);
     writer.Flush();
     return true;

@@ -36,7 +36,6 @@
 #include "src/ui/TGameButton.h"
 #include "src/ui/TImageWidget.h"
 #include "src/ui/ToolTip.h"
-#include "platform/MessageSink.h"
 #include "platform/TextCodecs.h"
 
 #include <algorithm>
@@ -110,14 +109,14 @@ void GameBoard::Init()
         if (QstScene* current = controller.FindLoadedScene(controller.LevelName()))
             pool = controller.GetPoolData(current->GetClusterName());
     }
+    const bool loadedBefore = controller.FindLoadedScene(boardName) != nullptr;
     controller.Start(boardName);
     if (pool)
         pool->RefreshPlaces();
-    const std::string scenePath = QstScene::FilePathFor(boardName);
-    const bool shownBefore = GetMessageSink().FileBoxShown(scenePath);
     scene = controller.GetActiveScene();
     // A scene that failed to load just now has told the player in its box.
-    failureShown = !scene && !shownBefore && GetMessageSink().FileBoxShown(scenePath);
+    const QstScene* failed = scene || loadedBefore ? nullptr : controller.FindLoadedScene(boardName);
+    failureShown = failed && failed->LoadFailed();
     if (!scene) {
         QUIB_LOG_ERROR("Game board: the scene \"%s\" cannot be had", boardName);
     } else {

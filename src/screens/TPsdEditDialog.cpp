@@ -10,8 +10,6 @@
 #include "src/PsdPicture.h"
 #include "src/ui/TGameButton.h"
 
-#include <algorithm>
-
 namespace Quib {
 
 namespace {
@@ -113,17 +111,8 @@ void TPsdEditDialog::Draw(Graphics& g)
     g.font = FONT_HEAD;
     if (!g.font)
         return;
-    const int textWidth = g.TextWidth(message);
-    if (textWidth <= messageRect.width) {
-        g.DrawText(message, messageRect.x + (messageRect.width - textWidth) / 2,
-                   CentredBaseline(messageRect, g.font));
-    } else {
-        // A long message wraps rather than running out of the box.
-        const int lines = g.MeasureWrappedText(messageRect.width, message, -1, nullptr);
-        Rect r = messageRect;
-        r.y += std::max(0, (messageRect.height - lines) / 2);
-        g.DrawWrappedText(message, r, -1, 0, nullptr);
-    }
+    g.DrawText(message, messageRect.x + (messageRect.width - g.TextWidth(message)) / 2,
+               CentredBaseline(messageRect, g.font));
 }
 
 void TPsdEditDialog::ButtonPressByMouse(int id, int mouseButton)

@@ -257,7 +257,7 @@ TEST(DemoFile, OldFilesStopWhereTheirEventsStop)
     std::string bytes = FileBytes(demo);
     bytes.back() = char(uint8_t(bytes.back()) | 0x80);
     EXPECT_FALSE(ParseDemoFile(bytes, read, error));
-    EXPECT_EQ(error.rfind("Invalid demo file.", 0), 0u) << error;
+    EXPECT_EQ(error, "Invalid demo file.");
 
     // Version 1 has no marker table.
     demo.version = 1;
@@ -297,9 +297,10 @@ TEST(DemoFile, RefusesUnknownVersionsAndCodes)
         stream.WriteEvent(0, General(DEMO_KEY_DOWN));
         stream.WriteHeader(4, false, code);
         demo.events = stream.buffer;
-        EXPECT_FALSE(ParseDemoFile(FileBytes(demo), read, error));
-        EXPECT_NE(error.find("Unknown event code " + std::to_string(code) + " at update 4"), std::string::npos)
-            << error;
+        std::string reason;
+        EXPECT_FALSE(ParseDemoFile(FileBytes(demo), read, error, &reason));
+        EXPECT_EQ(error, "Invalid demo file.");
+        EXPECT_EQ(reason, "Unknown event code " + std::to_string(code) + " at update 4.");
     }
     EXPECT_FALSE(ParseDemoFile("not a demo", read, error));
     EXPECT_EQ(error, "Invalid demo file.");
@@ -316,8 +317,10 @@ TEST(DemoFile, CountsAreBoundedByWhatIsLeft)
     demo.events = stream.buffer;
     DemoFileData read;
     std::string error;
-    EXPECT_FALSE(ParseDemoFile(FileBytes(demo), read, error));
-    EXPECT_NE(error.find("end inside an event"), std::string::npos) << error;
+    std::string reason;
+    EXPECT_FALSE(ParseDemoFile(FileBytes(demo), read, error, &reason));
+    EXPECT_EQ(error, "Invalid demo file.");
+    EXPECT_NE(reason.find("end inside an event"), std::string::npos) << reason;
 
     // A registry read whose size runs past the end.
     stream.Clear();
@@ -353,8 +356,10 @@ TEST(DemoFile, EveryCutOrFlippedFileIsReadOrRefusedCleanly)
         EXPECT_FALSE(error.empty());
     }
     // Version 3 stores its bit count: a byte more or less is damage.
-    EXPECT_FALSE(ParseDemoFile(whole + '\0', read, error));
-    EXPECT_NE(error.find("not the length it gives"), std::string::npos);
+    std::string reason;
+    EXPECT_FALSE(ParseDemoFile(whole + '\0', read, error, &reason));
+    EXPECT_EQ(error, "Invalid demo file.");
+    EXPECT_EQ(reason, "Its events are not the length it gives.");
     for (size_t i = 0; i < whole.size(); ++i) {
         for (int bit = 0; bit < 8; ++bit) {
             std::string flipped = whole;

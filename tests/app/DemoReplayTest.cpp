@@ -186,6 +186,7 @@ struct RunResult {
     std::vector<std::string> buttonLog;
     int updates = 0;
     std::vector<std::string> outOfStep; // the replay's log lines that say so
+    std::vector<std::string> refusal;   // a refused file: the log's lines
 };
 
 // Records the script into the file.
@@ -235,7 +236,7 @@ RunResult Record(const std::string& file, bool mouseWhileMade = false)
     };
     app.Run();
     EXPECT_TRUE(app.WindowState().ClosedByUser());
-    RunResult result{app.frames, app.painter->log, app.button->log, app.Timing().UpdateCount(), {}};
+    RunResult result{app.frames, app.painter->log, app.button->log, app.Timing().UpdateCount(), {}, {}};
     return result; // the file is written as the program ends
 }
 
@@ -253,7 +254,9 @@ RunResult Replay(const std::string& file, std::string* error = nullptr,
     if (!env.fatalExits.empty()) {
         if (error && !env.sink.boxes.empty())
             *error = env.sink.boxes.back().text;
-        return {};
+        RunResult refused;
+        refused.refusal = env.sink.debugLines;
+        return refused;
     }
     if (beforeRun)
         beforeRun(app);
@@ -261,7 +264,7 @@ RunResult Replay(const std::string& file, std::string* error = nullptr,
     EXPECT_TRUE(app.Lifecycle().Exiting());
     EXPECT_FALSE(app.WindowState().ClosedByUser()); // the recorded close ended it
     EXPECT_TRUE(app.DemoFinished());
-    RunResult result{app.frames, app.painter->log, app.button->log, app.Timing().UpdateCount(), {}};
+    RunResult result{app.frames, app.painter->log, app.button->log, app.Timing().UpdateCount(), {}, {}};
     for (const std::string& line : env.sink.debugLines)
         if (line.find("out of step") != std::string::npos)
             result.outOfStep.push_back(line);
@@ -629,9 +632,14 @@ TEST(DemoReplay, ADamagedRecordingEndsTheStartWithAMessage)
     std::ofstream(file, std::ios::binary) << bytes.substr(0, bytes.size() - 3);
     std::string error;
     const RunResult replayed = Replay(file, &error);
-    // The box names the file.
-    EXPECT_EQ(error, "Invalid demo file. Its events are not the length it gives.\nFile: " + file);
+    // The box gives the refusal alone; the output names the file and what is wrong with it.
+    EXPECT_EQ(error, "Invalid demo file.");
     EXPECT_TRUE(replayed.frames.empty());
+    const bool logged = std::any_of(replayed.refusal.begin(), replayed.refusal.end(), [&](const std::string& line) {
+        return line.find(file) != std::string::npos &&
+               line.find("Its events are not the length it gives.") != std::string::npos;
+    });
+    EXPECT_TRUE(logged);
 }
 
 } // namespace

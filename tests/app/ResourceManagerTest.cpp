@@ -468,8 +468,8 @@ TEST_F(ResourceManagerTest, MissingFilesAreEachReportedAndTheRestLoads)
                       "<Sound id=\"BEEP\" path=\"sounds/beep\"/>\n"
                       "</Resources></ResourceManifest>"));
     EXPECT_FALSE(manager->LoadResources("g"));
-    const std::string first = "Failed to load image: images/gone.png on Line 3 in File '" + path + "'";
-    EXPECT_EQ(manager->GetErrorText(), first);
+    // The manifest has been read: its line and file go to the log alone.
+    EXPECT_EQ(manager->GetErrorText(), "Failed to load image: images/gone.png");
     EXPECT_TRUE(manager->loadedGroups.empty());
     EXPECT_EQ(Image("CELS")->width, 4);
     EXPECT_NE(manager->GetSoundThrow("BEEP"), -1);
@@ -479,10 +479,12 @@ TEST_F(ResourceManagerTest, MissingFilesAreEachReportedAndTheRestLoads)
         GTEST_SKIP() << "the process log is already open";
     const std::string html = TempDir::ReadFile(logDir / "log.html");
     for (const char* missing :
-         {"Failed to load image: images/gone.png on Line 3", "Failed to load image: images/nomask.png on Line 5",
-          "Failed to load font: fonts/none.fnt on Line 6", "Failed to load font: fonts/tiny.fnt on Line 7",
-          "Ref font not found: NOFONT on Line 8", "Failed to load sound: sounds/none on Line 9",
-          "(resource NOSOUND of group g)"})
+         {"Failed to load image: images/gone.png (resource GONE of group g, line 3 of ",
+          "Failed to load image: images/nomask.png (resource NOALPHA of group g, line 5 of ",
+          "Failed to load font: fonts/none.fnt (resource NOFONT of group g, line 6 of ",
+          "Failed to load font: fonts/tiny.fnt (resource PICTURE of group g, line 7 of ",
+          "Ref font not found: NOFONT (resource NOREF of group g, line 8 of ",
+          "Failed to load sound: sounds/none (resource NOSOUND of group g, line 9 of "})
         EXPECT_NE(html.find(missing), std::string::npos) << missing;
 }
 
@@ -495,13 +497,9 @@ TEST_F(ResourceManagerTest, AlphaPicturesOfTheWrongSizeAreRefused)
                       "<Resources id=\"c\"><Image id=\"C\" path=\"images/cels.png\" rows=\"4\" cols=\"4\" "
                       "alphagrid=\"images/grid.png\"/></Resources></ResourceManifest>"));
     EXPECT_FALSE(manager->LoadResources("a"));
-    EXPECT_EQ(manager->GetErrorText(),
-              "AlphaImage size mismatch between images/plain.png and images/mask.png on Line 1 in File '" + path +
-                  "'");
+    EXPECT_EQ(manager->GetErrorText(), "AlphaImage size mismatch between images/plain.png and images/mask.png");
     EXPECT_FALSE(manager->LoadResources("b"));
-    EXPECT_EQ(manager->GetErrorText(),
-              "GridAlphaImage size mismatch between images/cels.png and images/mask.png on Line 1 in File '" +
-                  path + "'");
+    EXPECT_EQ(manager->GetErrorText(), "GridAlphaImage size mismatch between images/cels.png and images/mask.png");
     EXPECT_FALSE(manager->LoadResources("c"));
     EXPECT_EQ(manager->GetErrorText().find("GridAlphaImage size mismatch"), 0u);
 }
@@ -511,12 +509,12 @@ TEST_F(ResourceManagerTest, SoundsFailWithoutASoundManagerOrFreeIds)
     ASSERT_TRUE(ParseFixture());
     manager->soundManager = nullptr;
     EXPECT_FALSE(manager->LoadResources("Game"));
-    EXPECT_EQ(manager->GetErrorText().find("Failed to load sound: sounds/beep on Line "), 0u);
+    EXPECT_EQ(manager->GetErrorText(), "Failed to load sound: sounds/beep");
     manager->soundManager = &sounds;
     for (unsigned id = 0; id < unsigned(DSoundManager::kMaxSounds); ++id)
         ASSERT_TRUE(sounds.LoadSound(id, "sounds\\beep"));
     EXPECT_FALSE(manager->LoadResources("Game"));
-    EXPECT_EQ(manager->GetErrorText().find("Out of free sound ids on Line "), 0u);
+    EXPECT_EQ(manager->GetErrorText(), "Out of free sound ids");
 }
 
 TEST_F(ResourceManagerTest, NextResourceStopsAtAFailure)

@@ -303,7 +303,7 @@ TEST_F(GameAppTest, ASceneThatCannotLoadIsToldAndTheMenuComesBack)
     };
     auto xmlBox = [](const std::string& name) {
         const std::string path = "data\\scenes\\" + name + ".xml";
-        return "Xml error (\"" + path + "\")!: Can't load file\nFile: " + path;
+        return "Xml error (\"" + path + "\")!: Can't load file";
     };
     auto playUntilTheMenu = [&](const std::string& scene) {
         app.SwitchToBoard(new GameBoard(scene));

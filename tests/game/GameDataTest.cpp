@@ -596,6 +596,40 @@ TEST_F(GameDataTest, ManifestDefinesEveryBoundResourceAndEachLoads)
     EXPECT_EQ(dark->height, 768);
 }
 
+// While an item is carried the pointer is the arrow, and the picture drawn
+// at the pointer (its pixel (1, 3) on the mouse) is what the item hangs
+// by: it starts at the arrow's tip and is a thin cord, not a second pointer
+// beside the arrow.
+TEST_F(GameDataTest, TheCarriedItemHangsFromThePointerByACord)
+{
+    std::unique_ptr<ImageLib::Image> arrow = ImageLib::LoadImageFile("data\\images\\cursor_arrow.png", false);
+    std::unique_ptr<ImageLib::Image> cord = ImageLib::LoadImageFile("data\\images\\cursor_item.png", false);
+    ASSERT_NE(arrow, nullptr);
+    ASSERT_NE(cord, nullptr);
+    auto solid = [](const ImageLib::Image& picture, int x, int y) {
+        return x >= 0 && y >= 0 && x < picture.width && y < picture.height &&
+               (picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)] >> 24) >= 128;
+    };
+    int arrowArea = 0, cordArea = 0;
+    bool atTheTip = false;
+    for (int y = 0; y < cord->height; ++y)
+        for (int x = 0; x < cord->width; ++x) {
+            if (!solid(*cord, x, y))
+                continue;
+            ++cordArea;
+            // The mouse is the arrow's pixel (0, 0) and the cord's (1, 3).
+            const int ax = x - 1, ay = y - 3;
+            atTheTip = atTheTip || (std::abs(ax - 1) <= 3 && std::abs(ay - 1) <= 3);
+        }
+    for (int y = 0; y < arrow->height; ++y)
+        for (int x = 0; x < arrow->width; ++x)
+            arrowArea += solid(*arrow, x, y);
+    ASSERT_GT(arrowArea, 100);
+    EXPECT_TRUE(atTheTip);
+    EXPECT_GT(cordArea, 20);
+    EXPECT_LT(cordArea, arrowArea) << "a thin cord and its ring, not a pointer";
+}
+
 TEST_F(GameDataTest, LogoListNamesFullScreenPictures)
 {
     IniData ini;
@@ -609,6 +643,25 @@ TEST_F(GameDataTest, LogoListNamesFullScreenPictures)
         EXPECT_EQ(image->width, 1024) << logo;
         EXPECT_EQ(image->height, 768) << logo;
     }
+    // The last logo is up until the main menu comes, and a click on it only
+    // skips it: it must not pass for the menu, whose harbour it shows. Below
+    // the title it is far darker than the menu's picture.
+    std::unique_ptr<ImageLib::Image> card = ImageLib::LoadImageFile(logos.back(), false);
+    std::unique_ptr<ImageLib::Image> menu = ImageLib::LoadImageFile("data\\gui\\main_menu\\_back.jpg", false);
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->width, card->width);
+    ASSERT_EQ(menu->height, card->height);
+    auto light = [](const ImageLib::Image& picture) {
+        double sum = 0.0;
+        for (int y = picture.height / 2; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x) {
+                const uint32_t p = picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)];
+                sum += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+            }
+        return sum;
+    };
+    EXPECT_LT(light(*card), light(*menu) * 0.7);
 }
 
 TEST_F(GameDataTest, ParticleLibrariesOpenWithTheirEmitters)

@@ -811,7 +811,7 @@ TEST_F(ProfilesTest, XmlErrorsNameTheNode)
     EXPECT_EQ(Logged("(load from profile): No pool\n"), 1);
 }
 
-TEST_F(ProfilesTest, XmlErrorsNameTheCurrentProfileFileOnce)
+TEST_F(ProfilesTest, XmlErrorsShowEachBoxAndLogTheProfileFile)
 {
     Write("profile0.prf", "[Main]\nName=0041\n");
     SetUserDataFolder(UserFolder());
@@ -820,16 +820,17 @@ TEST_F(ProfilesTest, XmlErrorsNameTheCurrentProfileFileOnce)
     TiXmlDocument xml;
     xml.Parse("<Pool>\n<PoolPlace/>\n</Pool>");
     EXPECT_FALSE(ReportProfileXmlError("Attribute \"item\" not found", xml.RootElement()->FirstChildElement()));
-    // More damage in the same profile is logged, without a second box.
     EXPECT_FALSE(ReportProfileXmlError("Attribute \"item_state\" not found", nullptr));
     delete &profiles;
     SetUserDataFolder(u".");
 
-    ASSERT_EQ(sink.boxes.size(), 1u);
+    ASSERT_EQ(sink.boxes.size(), 2u);
     EXPECT_EQ(sink.boxes[0].caption, "Xml error (load from profile)!");
-    EXPECT_EQ(sink.boxes[0].text,
-              "Attribute \"item\" not found\nline 2, column 1: PoolPlace\nFile: " + (dir / "user/profiles/profile0.prf"));
-    EXPECT_EQ(Logged("(load from profile): Attribute \"item_state\" not found\n"), 1);
+    EXPECT_EQ(sink.boxes[0].text, "Attribute \"item\" not found\nline 2, column 1: PoolPlace");
+    EXPECT_EQ(sink.boxes[1].text, "Attribute \"item_state\" not found");
+    const std::string file = dir / "user/profiles/profile0.prf";
+    EXPECT_EQ(Logged("Xml error in the profile \"" + file + "\": Attribute \"item\" not found"), 1);
+    EXPECT_EQ(Logged("Xml error in the profile \"" + file + "\": Attribute \"item_state\" not found"), 1);
 }
 
 } // namespace

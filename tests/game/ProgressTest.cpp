@@ -114,7 +114,7 @@ TEST_F(ProgressTest, ProgressPartsAddUpAndABadCountIsGuarded)
     const Case cases[] = {
         {"4", 4, 1.0f, false},      {nullptr, 11, 0.5f, false}, // 22 by default
         {"0", 11, 0.5f, true},                                  // no division by zero: the default is used
-        {"-3", 1, 1.0f / 22, true}, {"2", 5, 1.0f, false},      // never past 1
+        {"-3", 1, 1.0f / 22, true}, {"2", 5, 2.5f, false},      // the count goes on past the whole
     };
     for (const Case& c : cases) {
         LogCapture caseLog;

@@ -8,6 +8,7 @@
 #include "framework/files/IniFile.h"
 #include "framework/files/StringUtils.h"
 #include "framework/graphics/DDImage.h"
+#include "framework/graphics/Font.h"
 #include "framework/sound/DSoundManager.h"
 #include "framework/widgets/movie/TextMoviePlayer.h"
 #include "platform/headless/HeadlessAudio.h"
@@ -17,6 +18,7 @@
 #include "src/game/minigames/QstFieldMinigame.h"
 #include "src/game/minigames/QstMinigameMakers.h"
 #include "src/game/quest/QstField.h"
+#include "src/game/quest/QstFieldControl.h"
 #include "src/game/quest/QstFieldExitLabel.h"
 #include "src/game/quest/QstFieldItemLayer.h"
 #include "src/game/quest/QstFieldVisibleGroup.h"
@@ -82,6 +84,8 @@ protected:
         EXPECT_TRUE(manager.LoadResources("Game")) << manager.GetErrorText();
         BindResources(manager);
         LoadParticleFiles();
+        // The close-ups' frame and controls, before the scenes make their fields.
+        LoadCommonLayouts();
         QstGameControllerScene::Instance().CollectAllScenes(scenes);
     }
     ~DemoShowcase() override
@@ -905,6 +909,143 @@ TEST_F(DemoShowcase, EveryUsableThingTakesClicksOverItsPicture)
         }
     }
     EXPECT_GE(things, 30);
+}
+
+// Every exit's label stands whole on the screen: its name is centred under
+// (or, low on the screen, over) its exit and is not moved to fit.
+TEST_F(DemoShowcase, EveryExitLabelStandsWholeOnTheScreen)
+{
+    ASSERT_NE(FONT_TEXT_BOLD, nullptr);
+    Font& font = *FONT_TEXT_BOLD;
+    int labels = 0;
+    for (QstScene* scene : scenes) {
+        QstScene::LoadLayers(scene);
+        ForEachState([&](QstScene& owner, QstItemState& state) {
+            std::string popup, destination;
+            if (&owner != scene || state.clickGroup.empty() ||
+                state.GetItem()->DoItemActionHitTest(state.clickGroup, popup, &destination) != QST_CURSOR_LEAVE)
+                return;
+            QstField* field = nullptr;
+            for (QstFieldItemLayer* layer : state.layers) {
+                if (!layer || !layer->GetLayer() || !layer->GetLayer()->data)
+                    continue;
+                layer->GetLayer()->data->Load(); // its size comes with its picture
+                if (!field)
+                    field = layer->GetField();
+            }
+            if (!field)
+                return;
+            ++labels;
+            QstFieldExitLabel label;
+            label.state = &state;
+            const FRect r = field->GetExitLabelRect(label);
+            // Where the label's text goes (the exit layer's case; without
+            // one the door picture's centre is the rectangle's).
+            const std::u16string text = Lang::Instance()("Scenes", destination);
+            const int textWidth = font.WidthOfText(text, 1.0f, 1.0f, 0.0f);
+            int anchorY = int(r.y + r.height);
+            if (!state.exitLayer)
+                anchorY = int(r.y + r.height * 0.5f) + (IMAGE_CURSOR_DOOR ? IMAGE_CURSOR_DOOR->height / 2 : 0);
+            else if (anchorY > 700)
+                anchorY = int(r.y - float(font.Ascent()) - 20.0f);
+            const int left = field->x + int(r.x + r.width * 0.5f) - textWidth / 2;
+            const int baseline = field->y + anchorY + font.Ascent() + 5;
+            const std::string where = scene->GetSceneName() + ": " + state.GetItem()->GetName() + "/" +
+                                      state.GetName() + " (\"" + WStringToString(text) + "\")";
+            // The outline reaches a pixel further on each side.
+            EXPECT_GE(left - 1, 0) << where;
+            EXPECT_LE(left + textWidth + 1, 1024) << where;
+            EXPECT_GE(baseline - font.Ascent() - 1, 0) << where;
+            EXPECT_LE(baseline + font.Descent() + 1, 768) << where;
+        });
+    }
+    EXPECT_GE(labels, 8);
+}
+
+// A control of a close-up holds the mouse over its picture even while it
+// is hidden (the skip control of a plain close-up, both controls of a
+// scene's main view), and a press there does nothing. So no thing the
+// player can click or use, and no part of a puzzle's play area, lies under
+// a control's picture.
+TEST_F(DemoShowcase, NoUsableThingLiesUnderACloseUpControl)
+{
+    std::set<std::pair<std::string, std::string>> useTargets;
+    ForEachState([&](QstScene&, QstItemState& state) {
+        for (const QstUseEntry& use : state.useEntries)
+            useTargets.emplace(use.targetItem, use.targetState);
+    });
+    int fields = 0;
+    int things = 0;
+    for (QstScene* scene : scenes) {
+        QstScene::LoadLayers(scene);
+        for (const auto& [fieldName, field] : scene->fields) {
+            ++fields;
+            const bool puzzle = dynamic_cast<QstFieldMinigame*>(field.get()) != nullptr;
+            for (const auto& control : field->controls) {
+                ASSERT_NE(control->chargePicture, nullptr);
+                const int px = control->x + control->chargeOffsetX;
+                const int py = control->y + control->chargeOffsetY;
+                const std::string which = scene->GetSceneName() + "/" + fieldName + " control " +
+                                          std::to_string(control->id);
+                int inPlay = 0;
+                for (int y = py; y < py + control->chargePicture->height; ++y)
+                    for (int x = px; x < px + control->chargePicture->width; ++x)
+                        inPlay += puzzle && QstFieldControl::PictureHit(control->chargePicture, px, py, x, y) &&
+                                  field->IsInInnerArea(x, y);
+                EXPECT_EQ(inPlay, 0) << which << ": pixels over the puzzle's play area";
+            }
+            ForEachState([&](QstScene& owner, QstItemState& state) {
+                if (&owner != scene)
+                    return;
+                std::string popup;
+                const bool clicked = !state.clickGroup.empty() &&
+                                     state.GetItem()->DoItemActionHitTest(state.clickGroup, popup, nullptr) !=
+                                         QST_CURSOR_NONE;
+                const std::string full = state.GetItem()->GetFullName();
+                if (!clicked && !useTargets.count({full, state.GetName()}) && !useTargets.count({full, ""}))
+                    return;
+                for (QstFieldItemLayer* spot : state.layers) {
+                    QstLayer* picture = spot ? spot->GetLayer() : nullptr;
+                    if (!picture || !picture->data || spot->GetField() != field.get() || spot == state.exitLayer ||
+                        !picture->data->mouseVisible)
+                        continue;
+                    picture->data->Load(); // its size comes with its picture
+                    ++things;
+                    int under = 0;
+                    for (const auto& control : field->controls) {
+                        const int px = control->x + control->chargeOffsetX;
+                        const int py = control->y + control->chargeOffsetY;
+                        for (int y = py; y < py + control->chargePicture->height; ++y)
+                            for (int x = px; x < px + control->chargePicture->width; ++x)
+                                under += QstFieldControl::PictureHit(control->chargePicture, px, py, x, y) &&
+                                         picture->HitTest(x - int(picture->x), y - int(picture->y));
+                    }
+                    EXPECT_EQ(under, 0) << scene->GetSceneName() << "/" << fieldName << ": " << under
+                                        << " pixels of " << state.GetItem()->GetName() << "/" << state.GetName()
+                                        << " lie under a control's picture";
+                }
+            });
+        }
+    }
+    EXPECT_GE(fields, 12);
+    EXPECT_GE(things, 30);
+}
+
+// The name-entry dialog writes its message on one line, centred in the
+// layout's "dialog" rectangle: every message it is given fits there.
+TEST_F(DemoShowcase, EveryNameDialogMessageFitsItsLine)
+{
+    ASSERT_NE(FONT_HEAD, nullptr);
+    PsdPicture layout("data/gui/dialog/", true);
+    Rect line;
+    ASSERT_TRUE(layout.GetLayerRect(line, "dialog", false));
+    for (const char* key : {"ProfDlgCreateText", "ProfDlgNoMoreText", "ProfDlgExistsText", "ProfDlgDeleteText",
+                            "ProfDlgRenameText", "ProfDlgAnyProfileText"}) {
+        const std::u16string text = Lang::Instance()("Interface", key);
+        EXPECT_EQ(text.find(u'\n'), std::u16string::npos) << key;
+        EXPECT_LE(FONT_HEAD->WidthOfText(text, 1.0f, 1.0f, 0.0f), line.width) << key;
+    }
+    EXPECT_LE(FONT_HEAD->Ascent() + FONT_HEAD->Descent(), line.height);
 }
 
 // A coin in a hidden-object level is coin-sized: no bigger than the middle

@@ -410,6 +410,38 @@ TEST_F(WorkshopPlay, SpyGlassLensIsCentredOnThePointerUpToTheCloseUpsEdges)
     EXPECT_LT(blueAt(Point(middle.x + spy->radius + 30, middle.y)), 50);
 }
 
+// The lens follows the pointer past the close-up's view (nothing clips it to
+// the frame): there it shows nothing of the view, only its rim and glare
+// over what lies beneath.
+TEST_F(WorkshopPlay, SpyGlassLensShowsNothingPastItsView)
+{
+    auto* spy = dynamic_cast<QstFieldSpyGlass*>(OpenPuzzle("telescope", "spy"));
+    ASSERT_NE(spy, nullptr);
+    const Image* back = spy->backPicture->image.get();
+    const Rect view(int(spy->backPicture->x), int(spy->backPicture->y), back->width, back->height);
+    const Point at(view.x + view.width + spy->radius + 10, view.y + view.height / 2);
+    MoveTo(at.x, at.y);
+    Frames(2);
+    const std::vector<uint32_t> black(size_t(1024) * 768, 0xFF000000u);
+    MemoryImage screen(nullptr);
+    screen.AssignPixels(black.data(), 1024, 768, true);
+    Graphics g(&screen);
+    g.transX = float(spy->x);
+    g.transY = float(spy->y);
+    spy->Draw(g);
+    int inLens = 0, untouched = 0;
+    const int r = spy->radius - 15;
+    for (int y = at.y - r; y <= at.y + r; ++y)
+        for (int x = at.x - r; x <= at.x + r; ++x) {
+            if ((x - at.x) * (x - at.x) + (y - at.y) * (y - at.y) > r * r || x < 0 || x >= 1024)
+                continue;
+            ++inLens;
+            untouched += (screen.GetPixel(x, y) & 0xFFFFFF) == 0;
+        }
+    ASSERT_GT(inLens, 1000);
+    EXPECT_GE(untouched * 10, inLens * 8) << untouched << " of " << inLens << " pixels";
+}
+
 TEST_F(WorkshopPlay, TheWinchsBubbleSaysTheChainIsWorkedByClicks)
 {
     Lang::Instance().Reload(); // this data's texts, whatever ran before
@@ -539,6 +571,38 @@ TEST_F(WorkshopPlay, MummyTakesThreeAimedHitsAndWins)
     for (size_t i = 0; i < global->EffectCount(); ++i)
         dust = dust || (global->EffectAt(i) && global->EffectAt(i)->IsOwnFormat());
     EXPECT_TRUE(dust);
+}
+
+// A player strikes on after the third hit, where the mummy stood: a strike
+// while the close-up fades is the close-up's and takes nothing; one after
+// it has gone takes nothing of the room behind it either (the winch is
+// wound by then).
+TEST_F(WorkshopPlay, StrikesAfterTheMummyFellReachNothingBehindIt)
+{
+    scene->GetItem("winch")->SetState("open", true);
+    auto* mummy = OpenMummyAndHitOnce();
+    ASSERT_NE(mummy, nullptr);
+    Frames(110);
+    AimAndClick(mummy, "mummy");
+    Frames(110);
+    int px = 0, py = 0;
+    ASSERT_TRUE(ItemLayerCentre(mummy, "mummy", px, py));
+    AimAndClick(mummy, "mummy");
+    ASSERT_FALSE(mummy->fireMode) << "the third hit";
+    auto states = [&] {
+        std::map<std::string, std::string> all;
+        for (const auto& [name, item] : scene->items)
+            all[name] = StateOf(name);
+        return all;
+    };
+    const std::map<std::string, std::string> won = states();
+    Click(px, py); // while it fades
+    Frames(60);
+    ASSERT_FALSE(IsOnScreen("mummy"));
+    Click(px, py); // where it was
+    Frames(60);
+    EXPECT_EQ(scene->onScreenFields.size(), 1u) << scene->onScreenFields.back()->name;
+    EXPECT_EQ(states(), won);
 }
 
 TEST_F(WorkshopPlay, MummyClosedWhileAimingIsWonAfterOpeningItAgain)

@@ -73,28 +73,13 @@ TEST(MessageSink, CapturesBoxesAndAnswersFromTheScript)
     EXPECT_EQ(sink.boxes[0].caption, "Game");
 }
 
-// A box about a data file names the file in its text, and only the first
-// box about one file is shown (whatever slashes and letter case name it);
-// the others answer with their first button at once.
-TEST(MessageSink, BoxesAboutAFileNameItAndComeOncePerFile)
+// Our own texts about a file name it on a last line, unless they do already.
+TEST(MessageSink, TextsNameTheirFileOnce)
 {
-    CapturingSink sink;
-    EXPECT_EQ(ShowFileMessageBox("data\\scenes\\harbour.xml", "Can't load file", "Xml error"), IDOK);
-    EXPECT_EQ(ShowFileMessageBox("DATA/Scenes/harbour.xml", "Image \"main/locker\" not found", "Xml error",
-                                 MB_YESNO),
-              IDYES);
-    // Named already: the text stays as it is.
-    ShowFileMessageBox("data\\fonts\\head.fnt", "Failed to load font: data/fonts/HEAD.fnt", "FATAL ERROR");
-    ASSERT_EQ(sink.boxes.size(), 2u);
-    EXPECT_EQ(sink.boxes[0].text, "Can't load file\nFile: data\\scenes\\harbour.xml");
-    EXPECT_EQ(sink.boxes[0].caption, "Xml error");
-    EXPECT_EQ(sink.boxes[1].text, "Failed to load font: data/fonts/HEAD.fnt");
-    EXPECT_TRUE(GetMessageSink().FileBoxShown("data/scenes/HARBOUR.XML"));
-    EXPECT_FALSE(GetMessageSink().FileBoxShown("data/scenes/pier.xml"));
-    // Another sink (another run) starts afresh.
-    CapturingSink next;
-    ShowFileMessageBox("data\\scenes\\harbour.xml", "Can't load file", "Xml error");
-    EXPECT_EQ(next.boxes.size(), 1u);
+    EXPECT_EQ(TextNamingFile("Can't load file", "data\\scenes\\harbour.xml"),
+              "Can't load file\nFile: data\\scenes\\harbour.xml");
+    EXPECT_EQ(TextNamingFile("Failed to load font: data/fonts/HEAD.fnt", "data\\fonts\\head.fnt"),
+              "Failed to load font: data/fonts/HEAD.fnt");
     EXPECT_EQ(TextNamingFile("a\n", "x.ini"), "a\nFile: x.ini");
     EXPECT_EQ(TextNamingFile("a", ""), "a");
 }

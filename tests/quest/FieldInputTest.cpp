@@ -165,19 +165,53 @@ TEST_F(FieldControls, ReleaseAwayFromTheControlDoesNotClose)
     EXPECT_FLOAT_EQ(field.targetAlpha, 1.0f);
 }
 
-TEST_F(FieldControls, HiddenControlsLeaveTheMouseToTheLayersUnderThem)
+TEST_F(FieldControls, AHiddenControlHoldsTheMouseOverItsPictureButAPressDoesNothing)
 {
-    field.Open(); // plain field: the skip control is hidden
-    EXPECT_FALSE(field.GetSkipControl()->visible);
-    EXPECT_EQ(field.ControlAt(60, 10), -1);
-    EXPECT_EQ(field.ControlAt(60, 130), 0);
-    field.skipShown = true;
-    field.Open();
-    EXPECT_EQ(field.ControlAt(60, 10), 1);
-    field.closable = false; // "main": no close control
-    field.Open();
-    EXPECT_EQ(field.ControlAt(60, 130), -1);
-    EXPECT_FALSE(field.HoverControl(60, 130));
+    // A layer under the skip control's picture, which a hidden control
+    // keeps from the mouse.
+    HookField hooked;
+    hooked.layers.emplace_back(new QstFieldLayer(MakeLayer(1, 200, 300, 100, 50)));
+    hooked.Layout();
+    auto* under = new QstFieldLayer(MakeLayer(2, 40, 0, 60, 50)); // in field coordinates
+    under->SetField(&hooked);
+    hooked.layers.emplace_back(under);
+    hooked.Open(); // plain field: the skip control is hidden
+    ASSERT_FALSE(hooked.GetSkipControl()->visible);
+    EXPECT_EQ(hooked.FindLayerAt(60, 10), under);
+
+    hooked.OnMouseMove(60, 10);
+    EXPECT_EQ(hooked.hoveredControl, 1);
+    EXPECT_EQ(hooked.hoveredLayer, nullptr);
+    EXPECT_EQ(hooked.cursorType, QST_CURSOR_NONE);
+    hooked.OnMouseDownButton(60, 10, 0, 1);
+    hooked.OnMouseUpButton(60, 10, 0, 1);
+    EXPECT_FALSE(hooked.GetSkipControl()->pressed);
+    EXPECT_EQ(hooked.pressedControl, -1);
+    EXPECT_TRUE(hooked.clicks.empty()); // the layer under it got nothing
+    EXPECT_EQ(hooked.innerDowns, 0);
+    EXPECT_FLOAT_EQ(hooked.targetAlpha, 1.0f);
+
+    // Beside the picture the layer answers as usual.
+    hooked.OnMouseMove(60, 40);
+    EXPECT_EQ(hooked.hoveredControl, -1);
+    hooked.OnMouseDownButton(60, 40, 0, 1);
+    EXPECT_EQ(hooked.clicks.size(), 1u);
+}
+
+TEST_F(FieldControls, ControlsAreFoundByTheirChargePicturesWhetherShownOrNot)
+{
+    struct Case {
+        bool closable, skipShown;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}, Case{false, false}}) {
+        field.closable = c.closable; // "main" is not closable: its close control is hidden
+        field.skipShown = c.skipShown;
+        field.Open();
+        EXPECT_EQ(field.ControlAt(60, 130), 0) << c.closable;
+        EXPECT_EQ(field.ControlAt(60, 10), 1) << c.skipShown;
+        EXPECT_EQ(field.ControlAt(60, 60), -1);
+        EXPECT_TRUE(field.HoverControl(60, 130));
+    }
 }
 
 TEST_F(FieldControls, SkipControlIsPressableOnlyWhenFullyCharged)

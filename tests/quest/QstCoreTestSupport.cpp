@@ -76,7 +76,6 @@ void QstCoreSceneTest::ClearCaught()
 {
     sink.boxes.clear();
     sink.debugLines.clear();
-    sink.ForgetFileBoxes();
 }
 
 std::string QstCoreLayer(const std::string& name, int x, int y, int z)

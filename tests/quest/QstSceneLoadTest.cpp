@@ -162,18 +162,17 @@ TEST_F(QstSceneLoadTest, EveryLoadErrorIsReportedOnceAndTheSceneIsNotShown)
         EXPECT_TRUE(scene.LoadFailed());
         ASSERT_EQ(sink.boxes.size(), 1u) << ::testing::PrintToString(BoxTexts());
         EXPECT_EQ(sink.boxes[0].text.rfind(c.firstBox, 0), 0u) << sink.boxes[0].text;
+        // The caption names the file; the text is the error and where in the document.
         EXPECT_EQ(sink.boxes[0].caption, "Xml error (\"data\\scenes\\Bad.xml\")!");
-        // The text names the file too: a box may show no title.
-        EXPECT_TRUE(sink.boxes[0].text.ends_with("\nFile: data\\scenes\\Bad.xml")) << sink.boxes[0].text;
+        EXPECT_EQ(sink.boxes[0].text.find("File:"), std::string::npos) << sink.boxes[0].text;
         EXPECT_LE(scene.onScreenFields.size(), 1u);
     }
 }
 
 // A document that names pictures its layered picture lacks is read on,
-// each one reported; the player gets one box about the file (the first
-// error), the output has them all. Loaded again in the same run, it shows
-// no box.
-TEST_F(QstSceneLoadTest, ManyErrorsInOneFileGiveOneBox)
+// each one shown in its own box as it is found, the log naming the file
+// and the line of each. Loaded again, it shows them again.
+TEST_F(QstSceneLoadTest, EachMissingPictureIsShownAndLoggedWithItsLine)
 {
     WriteScene("Dock",
                DockXml(R"(<Item name="a"><State name="s" image="main/gone1"/></Item>)"
@@ -182,14 +181,21 @@ TEST_F(QstSceneLoadTest, ManyErrorsInOneFileGiveOneBox)
                kDockLayers);
     QstScene* scene = LoadOwn("Dock");
     EXPECT_FALSE(scene->LoadFailed());
-    ASSERT_EQ(sink.boxes.size(), 1u) << ::testing::PrintToString(BoxTexts());
-    EXPECT_EQ(sink.boxes[0].text.rfind("Image \"main/gone1\" not found\n", 0), 0u) << sink.boxes[0].text;
-    EXPECT_TRUE(sink.boxes[0].text.ends_with("\nFile: data\\scenes\\Dock.xml")) << sink.boxes[0].text;
+    const std::vector<std::string> expected = {
+        "Image \"main/gone1\" not found\nScene/Item(\"a\")/State(\"s\")",
+        "Image \"main/gone2\" not found\nScene/Item(\"b\")/State(\"s\")",
+        "Image \"main/gone3\" not found\nScene/Item(\"c\")/State(\"s\")",
+    };
+    EXPECT_EQ(BoxTexts(), expected);
+    for (const auto& box : sink.boxes)
+        EXPECT_EQ(box.caption, "Xml error (\"data\\scenes\\Dock.xml\")!");
     for (const char* image : {"gone1", "gone2", "gone3"})
-        EXPECT_EQ(LogCount(std::string("Image \"main/") + image + "\" not found"), 1) << image;
+        EXPECT_EQ(LogCount(std::string("Xml error in \"data\\scenes\\Dock.xml\", line 1: Image \"main/") + image +
+                           "\" not found"),
+                  1)
+            << image << ::testing::PrintToString(sink.debugLines);
     LoadOwn("Dock");
-    EXPECT_EQ(sink.boxes.size(), 1u);
-    EXPECT_EQ(LogCount("Image \"main/gone1\" not found"), 2);
+    EXPECT_EQ(sink.boxes.size(), 6u);
 }
 
 TEST_F(QstSceneLoadTest, AFieldOfAnUnknownMinigameTypeIsReportedAndMakesNoField)
@@ -215,12 +221,15 @@ TEST_F(QstSceneLoadTest, AnErrorNamesTheElementAndItsLine)
     QstScene scene("Bad");
     EXPECT_FALSE(scene.LoadScene());
     ASSERT_EQ(sink.boxes.size(), 1u);
-    EXPECT_EQ(sink.boxes[0].text, "Empty state name not allowed\nScene/Item(\"box\")/State(\"\") (line 3)\n"
-                                  "File: data\\scenes\\Bad.xml");
+    EXPECT_EQ(sink.boxes[0].text, "Empty state name not allowed\nScene/Item(\"box\")/State(\"\")");
+    EXPECT_EQ(sink.boxes[0].caption, "Xml error (\"data\\scenes\\Bad.xml\")!");
     // The closing quote of the file name comes after the separator.
-    EXPECT_EQ(LogCount("(file: \"data\\scenes\\Bad.xml; \"Scene/Item(\"box\")/State(\"\") (line 3)): "
+    EXPECT_EQ(LogCount("(file: \"data\\scenes\\Bad.xml; \"Scene/Item(\"box\")/State(\"\")): "
                        "Empty state name not allowed\n"),
               1)
+        << ::testing::PrintToString(sink.debugLines);
+    // The log keeps the line.
+    EXPECT_EQ(LogCount("Xml error in \"data\\scenes\\Bad.xml\", line 3: Empty state name not allowed"), 1)
         << ::testing::PrintToString(sink.debugLines);
 }
 
@@ -238,7 +247,7 @@ TEST_F(QstSceneLoadTest, AMissingSceneIsReportedAndNeverBecomesActive)
     QstGameControllerScene& controller = QstGameControllerScene::Instance();
     controller.SetLevelName("Nowhere");
     EXPECT_EQ(controller.GetActiveScene(), nullptr);
-    ASSERT_EQ(BoxTexts(), std::vector<std::string>{"Can't load file\nFile: data\\scenes\\Nowhere.xml"});
+    ASSERT_EQ(BoxTexts(), std::vector<std::string>{"Can't load file"});
     // Registered before loading: asking again loads nothing and shows nothing.
     EXPECT_NE(controller.FindLoadedScene("Nowhere"), nullptr);
     EXPECT_EQ(controller.GetActiveScene(), nullptr);
@@ -290,7 +299,7 @@ TEST_F(QstSceneLoadTest, DescriptionNamesAndItemNamesStayUnique)
     WriteScene("Dock", DockXml(R"(<Item name="a"><State name="s"><OnClick><Sound name="ping" sound_name="x"/></OnClick></State></Item>)"
                                R"(<Item name="b"><State name="s"><OnClick><Sound name="ping" sound_name="y"/></OnClick></State></Item>)"));
     QstScene* scene = LoadOwn("Dock");
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Action \"ping\" already exists\nFile: data\\scenes\\Dock.xml"});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Action \"ping\" already exists"});
     EXPECT_NE(scene->FindActionData("ping"), nullptr);
 
     EXPECT_EQ(scene->DoCreateAction(scene->GetItem("a"), "nothing", true, true), nullptr);

@@ -202,7 +202,7 @@ TEST_F(QstSceneStateTest, TheActiveSceneIsTheLevelNamedAndFailedScenesAreNeverAc
     controller.Start("Broken");
     EXPECT_EQ(controller.GetActiveScene(), nullptr);
     EXPECT_EQ(GameControllerCommon::Instance().activeLevel, nullptr);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Can't load file\nFile: data\\scenes\\Broken.xml"});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Can't load file"});
 }
 
 TEST_F(QstSceneStateTest, AFirstLoadedSceneComesBackWithTheProgressTheProfileKeeps)

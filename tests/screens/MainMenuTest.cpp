@@ -424,7 +424,7 @@ TEST_F(MainMenuDataTest, TheWholeNameTagAnswersTheMouse)
         }
     }
     ASSERT_GT(onTag, 1000);
-    EXPECT_GE(answered, onTag * 97 / 100) << "of " << onTag << " points on the tag";
+    EXPECT_EQ(answered, onTag) << "of " << onTag << " points on the tag";
 }
 
 TEST_F(MainMenuDataTest, TheMenuEffectsExistAndOnlyThePassingLightEnds)

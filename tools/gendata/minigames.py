@@ -67,7 +67,9 @@ TEXTS = {
     },
     "Scenes": {
         "scene_study": "Harbour master's study",
-        "scene_workshop": "The keeper's workshop",
+        # The pier's boathouse door stands near the screen's left edge: its
+        # label, centred under it, is short.
+        "scene_workshop": "Workshop",
     },
     "PoolItems": {
         "study:key_pool": "A small iron key",

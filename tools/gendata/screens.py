@@ -6,7 +6,7 @@ import numpy as np
 from PIL import Image
 
 from . import harbour, ui
-from .paint import (Canvas, blur, dilate, fancy_text, font, from_image, glow, noise2d, polygon, radial, radial_at,
+from .paint import (Canvas, blur, blur_f, dilate, fancy_text, font, from_image, glow, noise2d, polygon, radial, radial_at,
                     save_jpg, save_png, shapes, text_mask, vgradient)
 
 
@@ -104,6 +104,12 @@ def main_menu(spec, out_root, rng):
         if state == "ac":
             line.add((255, 200, 100), blur(dilate(line.a, 2), 4) * 0.5)
         turned = from_image(line.image().rotate(-n["angle"], resample=Image.BICUBIC, expand=True))
+        # Turned bicubically, the faint backing rings to nothing beside the
+        # letters' edges; turned smoothly, it fills those gaps again.
+        backing = Canvas(n["w"], n["h"], alpha=0.0)
+        backing.over(tint, whole * 0.03)
+        held = from_image(backing.image().rotate(-n["angle"], resample=Image.BILINEAR, expand=True))
+        turned.a = np.maximum(turned.a, held.a)
         hint, hx, hy = cropped(turned)
         dy = 2 if state == "dn" else 0
         pic.add(f"buttons/here_{state}", hint, n["x"] + hx, n["y"] + hy + dy, 50)
@@ -161,14 +167,17 @@ def studio_logo(spec, w=1024, h=768):
 
 
 def title_logo(spec, scene):
+    """The title card: the harbour out of focus and dimmed, the title in its middle. The main menu that
+    follows shows the same harbour sharp, with its plaques: the card is not taken for it."""
     c = harbour.composite(scene)
     w, h = c.w, c.h
-    c.rgb *= (1 - 0.35 * np.clip(1 - np.arange(h, dtype=np.float32) / 300, 0, 1))[:, None, None]
-    title = ui.title_text(spec["title"], 110, glow_col=(255, 160, 60))
-    c.paste(title, (w - title.w) // 2, 70)
-    sub = fancy_text(spec["subtitle"], font(ui.SERIF_BOLD, 38), (255, 240, 210), (236, 190, 120),
+    c.rgb = blur_f(c.rgb, 4.0)
+    c.rgb *= (0.42 + 0.25 * radial(w, h, w / 2, h * 0.42, w * 0.7, h * 0.6, 1.5))[:, :, None]
+    title = ui.title_text(spec["title"], 120, glow_col=(255, 160, 60))
+    c.paste(title, (w - title.w) // 2, 200)
+    sub = fancy_text(spec["subtitle"], font(ui.SERIF_BOLD, 42), (255, 240, 210), (236, 190, 120),
                      outline=(40, 20, 10), outline_px=2, shadow=0.6, glow_col=(255, 150, 70), glow_radius=10)
-    c.paste(sub, (w - sub.w) // 2, 70 + title.h - 48)
+    c.paste(sub, (w - sub.w) // 2, 200 + title.h - 50)
     return c
 
 
@@ -278,8 +287,8 @@ def image(painter, w=1024, h=768):
         return ui.hand_cursor()
     if painter == "hand_closed":
         return ui.hand_cursor(closed=True)
-    if painter == "hand_item":
-        return ui.hand_cursor(sparkle=True)
+    if painter == "item_cord":
+        return ui.item_cord()
     if painter == "magnifier":
         return ui.magnifier()
     if painter == "loop":

@@ -236,6 +236,36 @@ def hand_cursor(closed=False, sparkle=False, size=40):
     return c
 
 
+def item_cord(w=44, h=40):
+    """What an item taken from the bag hangs by: a cord from the pointer's tip (the picture's pixel (1, 3)
+    is the mouse; the arrow covers the cord's start) down to a brass ring at the corner of the item, which
+    hangs below right of the pointer."""
+    tip = (1.0, 3.0)
+    ring = (36.0, 32.0)
+    def cord(d, s):
+        pts = []
+        for k in range(21):
+            t = k / 20
+            # A little sag below the straight line.
+            x = tip[0] + (ring[0] - 3 - tip[0]) * t
+            y = tip[1] + (ring[1] - 3 - tip[1]) * t + 5 * t * (1 - t)
+            pts.append((x * s, y * s))
+        d.line(pts, fill=255, width=int(2.2 * s), joint="curve")
+    def hoop(d, s):
+        r = 4.0
+        d.ellipse([(ring[0] - r) * s, (ring[1] - r) * s, (ring[0] + r) * s, (ring[1] + r) * s], outline=255,
+                  width=int(2.2 * s))
+    m_cord = shapes(w, h, cord).full(w, h)
+    m_ring = shapes(w, h, hoop).full(w, h)
+    c = Canvas(w, h, alpha=0.0)
+    c.over((0, 0, 0), np.roll(np.roll(blur(np.clip(m_cord + m_ring, 0, 1), 1.2), 2, 0), 1, 1) * 0.45)
+    c.over((58, 36, 20), dilate(m_cord, 1) * 0.9)
+    c.over(vgradient(w, h, [(0, (226, 196, 140)), (h, (170, 130, 80))]), m_cord)
+    c.over((70, 44, 14), dilate(m_ring, 1))
+    c.over(vgradient(w, h, [(ring[1] - 5, (255, 232, 150)), (ring[1] + 5, (184, 124, 40))]), m_ring)
+    return c
+
+
 def round_button(size, symbol, base=(150, 50, 40), glow_strength=0.0):
     c = Canvas(size, size, alpha=0.0)
     cx = cy = size / 2

@@ -239,11 +239,17 @@ def bandage(w=60, h=18):
     return c
 
 
+# The mummy's close-up opens over the sarcophagus it shows, right of the middle: what lies behind the mummy
+# there (the wall, the winch once wound) takes no click, so a strike that comes after the close-up has gone
+# does nothing.
+MUMMY_DX = 180
+
+
 def mummy_layers(pic):
-    pic.add("mummy/back", mummy_back(), BACK_X, BACK_Y, 50)
+    pic.add("mummy/back", mummy_back(), BACK_X + MUMMY_DX, BACK_Y, 50)
     for state in ("sleep", "awake", "down"):
-        pic.add(f"mummy/mummy_{state}", mummy(state), 472, 200, 52)
-    pic.add("mummy/bandage", bandage(), 560, 330, 53)
+        pic.add(f"mummy/mummy_{state}", mummy(state), 472 + MUMMY_DX, 200, 52)
+    pic.add("mummy/bandage", bandage(), 560 + MUMMY_DX, 330, 53)
 
 
 # --- the telescope ---------------------------------------------------------------------------------------
@@ -358,7 +364,14 @@ def spy_back():
 
 
 def lens_view():
-    return bay(True)
+    """The lens's view. The lens follows the pointer past the view's edges, where it stretches the view's
+    outermost pixels: those are clear, so that past the edges the lens shows nothing but its rim."""
+    view = bay(True)
+    c = Canvas(view.w, view.h, alpha=0.0)
+    c.rgb, c.a = view.rgb.copy(), view.a.copy()
+    c.a[0, :] = c.a[-1, :] = 0.0
+    c.a[:, 0] = c.a[:, -1] = 0.0
+    return c
 
 
 def lens_rim(size, width):

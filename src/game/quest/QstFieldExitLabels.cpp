@@ -5,13 +5,11 @@
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
-#include "framework/widgets/WidgetManager.h"
 #include "src/GameResources.h"
 #include "src/Lang.h"
 #include "src/game/quest/QstFieldItemLayer.h"
 #include "src/game/quest/QstItemState.h"
 #include "src/game/quest/Layer/QstLayer.h"
-#include "src/ui/KeepOnScreen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -159,11 +157,7 @@ void QstField::DrawExitLabels(Graphics& g)
         }
         if (font && !label.text.empty()) {
             const Color base = g.color;
-            // Centred under its exit, but kept whole on the screen.
-            const int textWidth = g.TextWidth(label.text);
-            const int screenX = GetScreenPosition().x;
-            const int textX = KeepSpanOnScreen(screenX + anchorX - textWidth / 2, textWidth,
-                                               manager ? manager->width : width, 4) - screenX;
+            const int textX = anchorX - g.TextWidth(label.text) / 2;
             const int baseline = anchorY + ascent + 5;
             g.color = MultiplyColors(Color(43, 14, 0, 102), base);
             g.DrawText(label.text, textX - 1, baseline - 1);

@@ -15,10 +15,6 @@
 
 namespace Quib {
 
-namespace {
-
-} // namespace
-
 int32_t QstField::AppCursorFor(EQstCursorType kind)
 {
     switch (kind) {
@@ -55,11 +51,9 @@ QstItem* DraggedItemOf(QstScene* scene)
 int QstField::ControlAt(int px, int py)
 {
     for (size_t i = 0; i < controls.size(); ++i) {
+        // Hidden or not: a hidden control still holds the mouse over its
+        // picture, though a press there does nothing.
         const QstFieldControl* control = controls[i].get();
-        // A hidden control (the close control of "main", the skip control
-        // of a plain field) leaves the mouse to the layers under it.
-        if (!control->visible)
-            continue;
         if (QstFieldControl::PictureHit(control->chargePicture, control->x + control->chargeOffsetX,
                                         control->y + control->chargeOffsetY, px, py))
             return int(i);

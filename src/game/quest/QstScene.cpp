@@ -405,20 +405,18 @@ std::string QstScene::LoadFailureText() const
 
 bool QstScene::OnXmlError(const std::string& error, TiXmlElement* element)
 {
-    std::string description;
-    if (element) {
-        description = QstXmlElement::Describe(element, nullptr);
-        if (element->Row() > 0)
-            description += StrFormat(" (line %d)", element->Row());
-    }
+    const std::string description = element ? QstXmlElement::Describe(element, nullptr) : std::string();
     const std::string separator = element ? "; " : "";
     OutputDebugString(StrFormat("(file: \"%s%s\"%s): %s\n", filePath, separator, description, error));
+    // The log keeps where in the file it was.
+    if (element && element->Row() > 0)
+        QUIB_LOG_ERROR("Xml error in \"%s\", line %d: %s (%s)", filePath, element->Row(), error, description);
+    else
+        QUIB_LOG_ERROR("Xml error in \"%s\": %s", filePath, error);
     std::string text = error;
     if (element)
         text += "\n" + description;
-    // The text names the file too (a box may show no title), and one box
-    // per file is enough: the rest of the damage is in the output above.
-    ShowFileMessageBox(filePath, text, "Xml error (\"" + filePath + "\")!", MB_OK);
+    ShowMessageBox(text, "Xml error (\"" + filePath + "\")!", MB_OK);
     return false;
 }
 
@@ -454,9 +452,10 @@ bool QstScene::ReadDocument()
     if (!refused.empty())
         return OnXmlError(refused, nullptr);
     if (document.Error()) {
-        std::string what = document.ErrorDesc() ? document.ErrorDesc() : "XML error";
+        const std::string what = document.ErrorDesc() ? document.ErrorDesc() : "XML error";
         if (document.ErrorRow() > 0)
-            what += StrFormat(" (line %d, column %d)", document.ErrorRow(), document.ErrorCol());
+            QUIB_LOG_ERROR("\"%s\" does not parse at line %d, column %d", filePath, document.ErrorRow(),
+                           document.ErrorCol());
         return OnXmlError(what, nullptr);
     }
 
