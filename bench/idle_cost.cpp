@@ -118,7 +118,7 @@ void IdleBench(benchmark::State& state, bool (*enter)(GameRun&))
 void BM_IdleMainMenu(benchmark::State& state)
 {
     IdleBench(state, [](GameRun& run) {
-        run.app->SwitchToBoard(new MainMenu());
+        run.app->SwitchToBoard(std::make_unique<MainMenu>());
         return run.Settle<MainMenu>() != nullptr;
     });
 }
@@ -126,7 +126,7 @@ void BM_IdleMainMenu(benchmark::State& state)
 void BM_IdleFirstScene(benchmark::State& state)
 {
     IdleBench(state, [](GameRun& run) {
-        run.app->SwitchToBoard(new GameBoard("harbour"));
+        run.app->SwitchToBoard(std::make_unique<GameBoard>("harbour"));
         return run.Settle<GameBoard>() != nullptr;
     });
 }

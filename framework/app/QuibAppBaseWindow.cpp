@@ -492,7 +492,7 @@ bool QuibAppBase::CreateMainWindow()
         OnActiveChanged();
 
     RefreshAllImages();
-    widgetManager->screenImage = display->screenImage;
+    widgetManager->screenImage = display->screenImage.get();
     widgetManager->InvalidateAll();
     mainWindow->SetTimer(kWindowTimerId, uint32_t(timing.PeriodMs()));
     return true;

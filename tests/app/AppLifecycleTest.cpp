@@ -43,7 +43,7 @@ TEST(AppStart, InitializeMakesWindowsDisplayCursorsAndSound)
     EXPECT_EQ(app.DisplayInterface()->drawWidth, 640);
     EXPECT_EQ(app.DisplayInterface()->drawHeight, 480);
     ASSERT_NE(app.DisplayInterface()->screenImage, nullptr);
-    EXPECT_EQ(app.GetWidgetManager()->screenImage, app.DisplayInterface()->screenImage);
+    EXPECT_EQ(app.GetWidgetManager()->screenImage, app.DisplayInterface()->screenImage.get());
     EXPECT_EQ(app.GetWidgetManager()->widgetSpaceRect, Rect(0, 0, 640, 480));
     EXPECT_TRUE(app.GetSoundManager());
     ASSERT_NE(app.music, nullptr);

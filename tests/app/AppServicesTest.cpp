@@ -219,12 +219,12 @@ TEST_F(AppServices, ScreenModeSwitchRebuildsTheWindowAndTheScreenImage)
     app.SwitchScreenModeWindowed(false);
     EXPECT_EQ(env.windows.windowsCreated, windows + 1);
     EXPECT_FALSE(app.Screen().Windowed());
-    EXPECT_EQ(app.GetWidgetManager()->screenImage, app.DisplayInterface()->screenImage);
+    EXPECT_EQ(app.GetWidgetManager()->screenImage, app.DisplayInterface()->screenImage.get());
     EXPECT_EQ(app.DisplayInterface()->windowed, false);
     app.RefreshScreenMode(); // same mode, made anew
     EXPECT_EQ(env.windows.windowsCreated, windows + 2);
     app.UseVideoMemoryBackBuffer(true);
-    EXPECT_EQ(app.GetWidgetManager()->screenImage, app.DisplayInterface()->screenImage);
+    EXPECT_EQ(app.GetWidgetManager()->screenImage, app.DisplayInterface()->screenImage.get());
     EXPECT_NE(app.DisplayInterface()->backBuffer, nullptr);
 }
 
@@ -384,7 +384,7 @@ TEST(AppDisplayFallbacks, DisplayFailuresFallBackOrEndWithTheirMessage)
         EXPECT_TRUE(app.DisplayInterface()->initialized);
         EXPECT_FALSE(app.DisplayInterface()->is3D);
         EXPECT_EQ(app.Screen().Switched3D(), c.start3D);
-        EXPECT_EQ(app.GetWidgetManager()->screenImage, app.DisplayInterface()->screenImage);
+        EXPECT_EQ(app.GetWidgetManager()->screenImage, app.DisplayInterface()->screenImage.get());
     }
 }
 
@@ -417,7 +417,7 @@ TEST(AppDisplayFallbacks, AFailedPresentRebuildsTheDisplay)
     own.DrawDirtyStuff();
     EXPECT_TRUE(own.Timing().DisplayLost());
     EXPECT_EQ(display.inits, inits + 1);
-    EXPECT_EQ(own.GetWidgetManager()->screenImage, display.screenImage);
+    EXPECT_EQ(own.GetWidgetManager()->screenImage, display.screenImage.get());
     own.Timing().RequestPresent();
     own.DrawDirtyStuff();
     EXPECT_FALSE(own.Timing().DisplayLost());

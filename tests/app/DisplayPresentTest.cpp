@@ -76,7 +76,7 @@ struct Rig {
     uint32_t Fill(uint32_t argb, int x = 0, int y = 0, int w = -1, int h = -1)
     {
         {
-            Graphics g(display->screenImage);
+            Graphics g(display->screenImage.get());
             g.color = Color(argb);
             g.FillRectangle(x, y, w < 0 ? display->drawWidth : w, h < 0 ? display->drawHeight : h);
         }
@@ -349,7 +349,7 @@ TEST(Display3D, StartsTheDeviceOnTheDrawSurface)
 
     // Drawn through the device, then shown.
     {
-        Graphics g(rig.display->screenImage);
+        Graphics g(rig.display->screenImage.get());
         g.color = Color(kBlue);
         g.FillRectangle(0, 0, 64, 48);
     }

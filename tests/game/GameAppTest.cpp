@@ -274,7 +274,7 @@ TEST_F(GameAppTest, ASceneThatCannotLoadIsToldAndTheMenuComesBack)
         return "Xml error (\"" + path + "\")!: Can't load file\nFile: " + path;
     };
     auto playUntilTheMenu = [&](const std::string& scene) {
-        app.SwitchToBoard(new GameBoard(scene));
+        app.SwitchToBoard(std::make_unique<GameBoard>(scene));
         for (int i = 0; i < 5000 && !dynamic_cast<MainMenu*>(app.CurrentBoard()); ++i)
             app.Step(env.clock, 30);
         EXPECT_NE(dynamic_cast<MainMenu*>(app.CurrentBoard()), nullptr);
@@ -764,8 +764,9 @@ protected:
 
 TEST_F(BoardSwitchTest, ABoardWithoutLoadingComesThroughATransition)
 {
-    auto* board = new RecordingBoard("Menu", false, &log);
-    app->SwitchToBoard(board);
+    auto boardMade = std::make_unique<RecordingBoard>("Menu", false, &log);
+    auto* board = boardMade.get();
+    app->SwitchToBoard(std::move(boardMade));
     EXPECT_EQ(log, "Menu:init Menu:load Menu:start ");
     EXPECT_EQ(app->NextBoard(), board);
     ASSERT_NE(app->Transformer(), nullptr);
@@ -781,8 +782,9 @@ TEST_F(BoardSwitchTest, ABoardWithoutLoadingComesThroughATransition)
 
 TEST_F(BoardSwitchTest, ABoardThatLoadsShowsTheLoadingScreenForTwoSecondsOfGameTime)
 {
-    auto* board = new RecordingBoard("Game", true, &log);
-    app->SwitchToBoard(board);
+    auto boardMade = std::make_unique<RecordingBoard>("Game", true, &log);
+    auto* board = boardMade.get();
+    app->SwitchToBoard(std::move(boardMade));
     EXPECT_EQ(log, "Game:init ");
     ASSERT_TRUE(StepUntil([&] { return app->GetLoadingScreen() != nullptr; }));
     const int shown = app->Timing().UpdateCount();
@@ -809,11 +811,9 @@ TEST_F(BoardSwitchTest, ABoardThatLoadsShowsTheLoadingScreenForTwoSecondsOfGameT
 
 TEST_F(BoardSwitchTest, NoInputReachesTheBoardsDuringATransition)
 {
-    auto* first = new RecordingBoard("Menu", false, &log);
-    app->SwitchToBoard(first);
+    app->SwitchToBoard(std::make_unique<RecordingBoard>("Menu", false, &log));
     ASSERT_TRUE(StepUntil([&] { return app->Transformer() == nullptr; }));
-    auto* second = new RecordingBoard("Game", false, &log);
-    app->SwitchToBoard(second);
+    app->SwitchToBoard(std::make_unique<RecordingBoard>("Game", false, &log));
     ASSERT_NE(app->Transformer(), nullptr);
     log.clear();
     app->GetWidgetManager()->HandleMouseMove(500, 400);
@@ -832,11 +832,13 @@ TEST_F(BoardSwitchTest, NoInputReachesTheBoardsDuringATransition)
 
 TEST_F(BoardSwitchTest, ASecondSwitchDuringATransitionWaitsForIt)
 {
-    auto* first = new RecordingBoard("Menu", false, &log);
-    auto* second = new RecordingBoard("Game", false, &log);
-    app->SwitchToBoard(first);
+    auto firstMade = std::make_unique<RecordingBoard>("Menu", false, &log);
+    auto* first = firstMade.get();
+    auto secondMade = std::make_unique<RecordingBoard>("Game", false, &log);
+    auto* second = secondMade.get();
+    app->SwitchToBoard(std::move(firstMade));
     ASSERT_NE(app->Transformer(), nullptr);
-    app->SwitchToBoard(second);
+    app->SwitchToBoard(std::move(secondMade));
     EXPECT_EQ(app->NextBoard(), first); // the running transition keeps its boards
     ASSERT_TRUE(StepUntil([&] { return app->CurrentBoard() == second && app->Transformer() == nullptr; }));
     EXPECT_EQ(log, "Menu:init Menu:load Menu:start Menu:current Game:init Game:load Game:start Menu:left "
@@ -845,11 +847,12 @@ TEST_F(BoardSwitchTest, ASecondSwitchDuringATransitionWaitsForIt)
 
 TEST_F(BoardSwitchTest, ASwitchWhileABoardLoadsWaitsForTheLoading)
 {
-    auto* loading = new RecordingBoard("Game", true, &log);
-    auto* after = new RecordingBoard("Menu", false, &log);
-    app->SwitchToBoard(loading);
+    auto loadingMade = std::make_unique<RecordingBoard>("Game", true, &log);
+    auto afterMade = std::make_unique<RecordingBoard>("Menu", false, &log);
+    auto* after = afterMade.get();
+    app->SwitchToBoard(std::move(loadingMade));
     ASSERT_TRUE(StepUntil([&] { return app->GetLoadingScreen() != nullptr; }));
-    app->SwitchToBoard(after);
+    app->SwitchToBoard(std::move(afterMade));
     const bool reached = StepUntil([&] { return app->CurrentBoard() == after && app->Transformer() == nullptr; });
     ASSERT_TRUE(reached) << log;
     EXPECT_NE(log.find("Game:load Game:start Game:current Menu:init"), std::string::npos) << log;
@@ -951,9 +954,10 @@ TEST_F(GameAppTest, TheApplicationGoesInAnyStateOfASwitchAndEveryBoardGoesOnce)
             app.Initialize();
             ASSERT_TRUE(env.fatalExits.empty());
             const bool loading = c.state == State::Loading || c.state == State::LoadingAndQueued;
-            auto* first = new RecordingBoard(loading ? "Game" : "Menu", loading, &log);
+            auto firstMade = std::make_unique<RecordingBoard>(loading ? "Game" : "Menu", loading, &log);
+            auto* first = firstMade.get();
             first->loadMs = 300; // still loading when the application goes
-            app.SwitchToBoard(first);
+            app.SwitchToBoard(std::move(firstMade));
             if (loading) {
                 for (int i = 0; i < 500 && !app.GetLoadingScreen(); ++i)
                     app.Step(env.clock, 10);
@@ -962,9 +966,9 @@ TEST_F(GameAppTest, TheApplicationGoesInAnyStateOfASwitchAndEveryBoardGoesOnce)
                 ASSERT_NE(app.Transformer(), nullptr);
             }
             if (c.state == State::TransitionAndQueued)
-                app.SwitchToBoard(new RecordingBoard("Game", false, &log));
+                app.SwitchToBoard(std::make_unique<RecordingBoard>("Game", false, &log));
             if (c.state == State::LoadingAndQueued)
-                app.SwitchToBoard(new RecordingBoard("Menu", false, &log));
+                app.SwitchToBoard(std::make_unique<RecordingBoard>("Menu", false, &log));
         }
         EXPECT_EQ(log, c.expected);
         SingletoneBase::DestroyAll();
@@ -973,8 +977,7 @@ TEST_F(GameAppTest, TheApplicationGoesInAnyStateOfASwitchAndEveryBoardGoesOnce)
 
 TEST_F(BoardSwitchTest, FocusTakesTheCustomCursorsAwayAndBackAndTellsTheBoard)
 {
-    auto* board = new RecordingBoard("Menu", false, &log);
-    app->SwitchToBoard(board);
+    app->SwitchToBoard(std::make_unique<RecordingBoard>("Menu", false, &log));
     ASSERT_TRUE(StepUntil([&] { return app->Transformer() == nullptr; }));
     log.clear();
 
@@ -1010,8 +1013,7 @@ public:
 
 TEST_F(BoardSwitchTest, AScreenModeSwitchReachesDialogsCursorAndBoard)
 {
-    auto* board = new RecordingBoard("Menu", false, &log);
-    app->SwitchToBoard(board);
+    app->SwitchToBoard(std::make_unique<RecordingBoard>("Menu", false, &log));
     ASSERT_TRUE(StepUntil([&] { return app->Transformer() == nullptr; }));
     app->ShowDialog(7, new ModeDialog(&log));
     app->SetCursorType(CURSOR_MAGNIFIER);
