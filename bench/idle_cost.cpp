@@ -107,11 +107,11 @@ void IdleBench(benchmark::State& state, bool (*enter)(GameRun&))
         return;
     }
     RunLoop(3);
-    const int draws = gRun->app->Timing().DrawCount();
+    const int draws = gRun->app->DisplayInterface()->presentCount;
     const double mainThread = ThreadMs();
     for (auto _ : state)
         RunLoop(gSeconds);
-    state.counters["draws_per_s"] = double(gRun->app->Timing().DrawCount() - draws) / gSeconds;
+    state.counters["draws_per_s"] = double(gRun->app->DisplayInterface()->presentCount - draws) / gSeconds;
     state.counters["main_thread_share"] = (ThreadMs() - mainThread) / 1000.0 / gSeconds;
 }
 

@@ -91,16 +91,19 @@ public:
         music = made.get();
         return made;
     }
-    // One update frame after the clock moved on. While the loading thread
-    // works, real time passes too, so that it gets on.
+    // ms of the game, an update frame per frame period, each after the
+    // clock moved on. While the loading thread works, real time passes too,
+    // so that it gets on.
     void Step(FakeClock& clock, uint32_t ms = 10)
     {
-        if (Threads().LoadingStarted() && !Threads().LoadingFinished())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        clock.Advance(ms);
-        Timing().SetFramePeriodMs(int(ms)); // one update of ms
-        DoUpdateFrames();
-        ProcessDeferredDeletes();
+        const uint32_t period = uint32_t(Timing().PeriodMs());
+        for (uint32_t done = 0; done == 0 || done < ms; done += period) {
+            if (Threads().LoadingUnderWay())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            clock.Advance(period);
+            DoUpdateFrames();
+            ProcessDeferredDeletes();
+        }
     }
     FileMusic* music = nullptr;
 };
@@ -794,7 +797,7 @@ TEST_F(BoardSwitchTest, ABoardThatLoadsShowsTheLoadingScreenForTwoSecondsOfGameT
     // Updates of 10 ms while the wall clock races a second ahead each time:
     // the screen stays two seconds of updates.
     for (int i = 0; i < 6000 && app->GetLoadingScreen(); ++i) {
-        if (app->Threads().LoadingStarted() && !app->Threads().LoadingFinished())
+        if (app->Threads().LoadingUnderWay())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         env.clock.Advance(1000);
         app->DoUpdateFrames();
@@ -896,11 +899,19 @@ TEST_F(BoardSwitchTest, CursorKindsSetTheSystemPictureAndTheWidget)
         {CURSOR_AIM_MISS, IMAGE_CURSOR_AIM_MISS, nullptr, false},
         {42, nullptr, nullptr, false},
     };
+    // With painted cursors and the mouse over the window, the display draws
+    // the picture of the cursor number's slot: the same in the four slots
+    // the game uses.
+    app->WindowState().SetMouseInside(true);
+    app->EnableCustomCursors(true);
     for (const Case& c : cases) {
         app->SetCursorType(c.kind);
-        for (int slot = 0; slot < 4; ++slot)
-            EXPECT_EQ(app->Cursors().CustomCursorImages(slot), c.system) << c.kind;
         EXPECT_EQ(app->GetCursorNum(), 0);
+        for (int slot = 3; slot >= 0; --slot) {
+            app->SetCursorNum(slot);
+            app->RefreshCursor();
+            EXPECT_EQ(app->DisplayInterface()->cursorImage, c.system) << c.kind << " " << slot;
+        }
         EXPECT_EQ(widget->image, c.picture) << c.kind;
         EXPECT_EQ(widget->pulse, c.pulse) << c.kind;
         EXPECT_FLOAT_EQ(widget->largestScale, c.kind == CURSOR_HAND ? 0.0f : 0.9f) << c.kind;
@@ -1022,7 +1033,9 @@ TEST_F(BoardSwitchTest, AScreenModeSwitchReachesDialogsCursorAndBoard)
     app->SwitchScreenMode(true, false, true);
     EXPECT_EQ(log, "dialog:windowed Menu:windowed ");
     EXPECT_EQ(app->CursorKindShown(), CURSOR_MAGNIFIER);
-    EXPECT_EQ(app->Cursors().CustomCursorImages(0), app->blankCursorImage.get());
+    app->WindowState().SetMouseInside(true);
+    app->EnableCustomCursors(true);
+    EXPECT_EQ(app->DisplayInterface()->cursorImage, app->blankCursorImage.get());
     EXPECT_EQ(app->GetCursorWidget()->image, IMAGE_CURSOR_MAGNIFIER);
     app->CloseDialog(7, true, true);
 }

@@ -68,7 +68,7 @@ public:
     {
         const bool going = GameApp::AppStep(updated);
         if (Demo().Recording())
-            while (Threads().LoadingStarted() && !Threads().LoadingFinished())
+            while (Threads().LoadingUnderWay())
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
         return going;
     }
@@ -331,7 +331,7 @@ SessionResult RunSession(const SessionOptions& options)
         if (app->Lifecycle().Initialized() && !dynamic_cast<MainMenu*>(app->CurrentBoard())) {
             app->SwitchToBoard(std::make_unique<MainMenu>());
             for (int i = 0; i < 5000 && !(dynamic_cast<MainMenu*>(app->CurrentBoard()) && BoardSettled(*app)); ++i) {
-                if (app->Threads().LoadingStarted() && !app->Threads().LoadingFinished())
+                if (app->Threads().LoadingUnderWay())
                     std::this_thread::sleep_for(std::chrono::microseconds(200));
                 env.clock.Advance(10);
                 app->DoUpdateFrames();
