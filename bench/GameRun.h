@@ -151,7 +151,7 @@ public:
         app->OnGotFocus();
         app->GetWidgetManager()->OnAppFocusGained();
         ok = app->DisplayInterface() && !app->DisplayInterface()->is3D && app->DisplayInterface()->screenImage;
-        app->SwitchToBoard(new MainMenu());
+        app->SwitchToBoard(std::make_unique<MainMenu>());
         ok = ok && Settle<MainMenu>();
         if (!ok) {
             const BaseBoard* board = app->CurrentBoard();
@@ -166,7 +166,7 @@ public:
     {
         // A board showing a scene goes before the scenes do.
         if (app && app->CurrentBoard() && !dynamic_cast<MainMenu*>(app->CurrentBoard())) {
-            app->SwitchToBoard(new MainMenu());
+            app->SwitchToBoard(std::make_unique<MainMenu>());
             Settle<MainMenu>();
         }
         QstGameControllerScene::Instance().ClearLevels();

@@ -125,7 +125,7 @@ void BoardBench(benchmark::State& state, const std::function<bool(FrameRun&)>& e
 void BM_MainMenuFrame(benchmark::State& state)
 {
     BoardBench(state, [](FrameRun& run) {
-        run.app->SwitchToBoard(new MainMenu());
+        run.app->SwitchToBoard(std::make_unique<MainMenu>());
         return run.Settle<MainMenu>() != nullptr;
     });
 }
@@ -133,7 +133,7 @@ void BM_MainMenuFrame(benchmark::State& state)
 void BM_SceneCloseUpFrame(benchmark::State& state)
 {
     BoardBench(state, [](FrameRun& run) {
-        run.app->SwitchToBoard(new GameBoard("harbour"));
+        run.app->SwitchToBoard(std::make_unique<GameBoard>("harbour"));
         GameBoard* board = run.Settle<GameBoard>();
         if (!board || !board->scene)
             return false;

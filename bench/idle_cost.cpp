@@ -107,18 +107,18 @@ void IdleBench(benchmark::State& state, bool (*enter)(GameRun&))
         return;
     }
     RunLoop(3);
-    const int draws = gRun->app->Timing().DrawCount();
+    const int draws = gRun->app->DisplayInterface()->presentCount;
     const double mainThread = ThreadMs();
     for (auto _ : state)
         RunLoop(gSeconds);
-    state.counters["draws_per_s"] = double(gRun->app->Timing().DrawCount() - draws) / gSeconds;
+    state.counters["draws_per_s"] = double(gRun->app->DisplayInterface()->presentCount - draws) / gSeconds;
     state.counters["main_thread_share"] = (ThreadMs() - mainThread) / 1000.0 / gSeconds;
 }
 
 void BM_IdleMainMenu(benchmark::State& state)
 {
     IdleBench(state, [](GameRun& run) {
-        run.app->SwitchToBoard(new MainMenu());
+        run.app->SwitchToBoard(std::make_unique<MainMenu>());
         return run.Settle<MainMenu>() != nullptr;
     });
 }
@@ -126,7 +126,7 @@ void BM_IdleMainMenu(benchmark::State& state)
 void BM_IdleFirstScene(benchmark::State& state)
 {
     IdleBench(state, [](GameRun& run) {
-        run.app->SwitchToBoard(new GameBoard("harbour"));
+        run.app->SwitchToBoard(std::make_unique<GameBoard>("harbour"));
         return run.Settle<GameBoard>() != nullptr;
     });
 }

@@ -38,7 +38,7 @@ Data& TheData()
         ImageLib::Image image;
         image.width = kWidth;
         image.height = kHeight;
-        image.pixels = new uint32_t[size_t(kWidth) * kHeight];
+        image.pixels = std::make_unique_for_overwrite<uint32_t[]>(size_t(kWidth) * kHeight);
         std::mt19937 rng(2);
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {

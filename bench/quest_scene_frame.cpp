@@ -59,7 +59,7 @@ void WritePicture(const std::string& name, int w, int h, F argbAt)
     ImageLib::Image image;
     image.width = w;
     image.height = h;
-    image.pixels = new uint32_t[size_t(w) * size_t(h)];
+    image.pixels = std::make_unique_for_overwrite<uint32_t[]>(size_t(w) * size_t(h));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             image.pixels[size_t(y) * size_t(w) + size_t(x)] = argbAt(x, y);

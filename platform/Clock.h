@@ -25,7 +25,7 @@ public:
 
 // The process-wide clock; the system clock unless a test installed another.
 Clock& GetClock();
-// Installs a clock (not owned); null goes back to the system clock.
+// Installs a clock; null goes back to the system clock.
 void SetClock(Clock* clock);
 
 inline uint32_t TimeGetTime()

@@ -177,7 +177,7 @@ public:
     uint32_t PixelAt(uint32_t x, uint32_t y) const;
     void SetPixelAt(uint32_t x, uint32_t y, uint32_t value);
 
-    // The mirror of the pixels (not owned; null for none). Whoever sets it
+    // The mirror of the pixels (null for none). Whoever sets it
     // clears it before it goes.
     void SetMirror(SurfaceMirror* value) { mirror = value; }
     SurfaceMirror* Mirror() const { return mirror; }

@@ -41,7 +41,7 @@ public:
 };
 
 MessageSink& GetMessageSink();
-// Installs a sink (not owned); null goes back to stderr.
+// Installs a sink; null goes back to stderr.
 void SetMessageSink(MessageSink* sink);
 
 // Shorthands for the two calls the code makes everywhere.

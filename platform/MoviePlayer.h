@@ -61,7 +61,7 @@ public:
     MoviePlayer& operator=(const MoviePlayer&) = delete;
     virtual ~MoviePlayer() = default;
 
-    // Not owned; null: nobody listens.
+    // Null: nobody listens.
     virtual void SetSite(MovieSite* site) = 0;
     virtual void SetEventSink(MovieEventSink* sink) = 0;
 

@@ -58,7 +58,7 @@ private:
 
 // The process-wide opener: the one installed, else a ProgramUrlOpener.
 UrlOpener& GetUrlOpener();
-// Installs an opener (not owned); null goes back to the default.
+// Installs an opener; null goes back to the default.
 void SetUrlOpener(UrlOpener* opener);
 
 } // namespace Quib

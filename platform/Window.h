@@ -78,7 +78,7 @@ public:
 
     WindowSystem& System() const { return system; }
 
-    // The procedure for this window's messages (not owned); null leaves
+    // The procedure for this window's messages; null leaves
     // them to the default handling.
     void SetProcedure(WindowProcedure* value) { procedure = value; }
     WindowProcedure* Procedure() const { return procedure; }

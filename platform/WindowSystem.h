@@ -112,7 +112,7 @@ private:
 // installs its backend before anything asks), a log line says so and a
 // stand-in answers that makes no windows, has no input and shows nothing.
 WindowSystem& GetWindowSystem();
-// Installs a window system (not owned; null for none) and returns the one
+// Installs a window system (null for none) and returns the one
 // installed before.
 WindowSystem* SetWindowSystem(WindowSystem* system);
 

@@ -2,17 +2,11 @@
 # Fails when a library includes a header of a library above it, when code
 # outside platform/sdl/ includes SDL, or, given the built libraries, when a
 # library uses a symbol that only a library above it defines. The layers,
-# each over those it names (and all below them):
-#   platform <- core <- files <- raster <- graphics <- (sound, widgets) <- app
-#   <- src/particles <- src (the shell) <- src/ui <- src/game/quest
-#   <- (src/game/minigames, src/game/ispy, src/game/editor)
-#   src/screens over minigames and ispy; src/Main.cpp over screens.
-# Layers side by side (sound and widgets; minigames, ispy and editor) do not
-# use each other. A lower layer reaches a higher one only through an
-# interface it owns, which the higher one installs. platform/sdl/ is a
-# backend of the platform layer: it sees only platform/ and SDL, and only
-# the program entry uses it. src/game/ holds layers only; a source of no
-# layer under src/ or framework/ fails too.
+# their sources and what each stands on are the table cmake/layers.txt
+# (LAYERS_TABLE names another), which the build reads too. platform/sdl/ is
+# a backend of the platform layer: it sees only platform/ and SDL. A source
+# under one of the table's top folders (platform/, framework/, src/) that
+# belongs to no layer fails too.
 # Includes are followed as the compiler finds them: a quoted name first
 # beside the including file ("../screens/X.h" included), then from the
 # source root, as an angle-bracket name is (<src/screens/X.h> included).
@@ -20,35 +14,31 @@
 # e.g. scripts/check-layers.sh . src/ui=build/test/libquib_ui.a ...; NM
 # names the nm to use.
 set -euo pipefail
-root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+here=$(cd "$(dirname "$0")" && pwd)
+table=${LAYERS_TABLE:-$here/../cmake/layers.txt}
+root=${1:-$(dirname "$here")}
 [ $# -gt 0 ] && shift
 caller=$PWD
+[ -f "$table" ] || { echo "check-layers: no layer table $table" >&2; exit 2; }
 cd "$root"
 
-# Each layer and the layers right below it.
-declare -A over=(
-  [platform]=""
-  [platform/sdl]="platform"
-  [core]="platform"
-  [files]="core"
-  [raster]="files"
-  [graphics]="raster"
-  [sound]="graphics"
-  [widgets]="graphics"
-  [app]="sound widgets"
-  [src/particles]="app"
-  [src]="src/particles"
-  [src/ui]="src"
-  [src/game/quest]="src/ui"
-  [src/game/minigames]="src/game/quest"
-  [src/game/ispy]="src/game/quest"
-  [src/game/editor]="src/game/quest"
-  [src/screens]="src/game/minigames src/game/ispy"
-  [src/Main.cpp]="src/screens platform/sdl"
-)
-chain="platform <- core <- files <- raster <- graphics <- sound, widgets <- app <- src/particles <- src <- src/ui"
-chain+=" <- src/game/quest <- src/game/minigames, src/game/ispy, src/game/editor;"
-chain+=" src/screens over minigames and ispy; src/Main.cpp over screens and platform/sdl"
+# over[L]: the layers L stands on; specs and specLayers: each source
+# pattern and its layer; tops: the folders the table's sources lie in.
+declare -A over=() tops=()
+specs=() specLayers=()
+while read -r layer _ sources standsOn _; do
+  [ -z "$layer" ] || [[ "$layer" == \#* ]] && continue
+  [ -n "${standsOn:-}" ] || { echo "check-layers: $table: the line of $layer has too few columns" >&2; exit 2; }
+  [ "$standsOn" = - ] && standsOn=""
+  # Only on layers of earlier lines: the table can hold no cycle.
+  for lower in ${standsOn//,/ }; do
+    [ -n "${over[$lower]+set}" ] ||
+      { echo "check-layers: $table: $layer stands on $lower, which is no layer of an earlier line" >&2; exit 2; }
+  done
+  over[$layer]=${standsOn//,/ }
+  specs+=("$sources") specLayers+=("$layer")
+  tops[${sources%%/*}]=1
+done <"$table"
 
 # below[L]: every layer under L, each between spaces.
 declare -A below=()
@@ -66,30 +56,27 @@ for layer in "${!over[@]}"; do collect_below "$layer"; done
 
 # Sets name to the layer of a path (a source file or an included header):
 # "-" for what is none of ours, "?" for ours but of no layer.
+declare -A layerCache=()
 layer_of() {
-  case "$1" in
-    platform/sdl/*) name=platform/sdl ;;
-    platform/*) name=platform ;;
-    framework/core/*) name=core ;;
-    framework/files/*) name=files ;;
-    framework/raster/*) name=raster ;;
-    framework/graphics/*) name=graphics ;;
-    framework/sound/*) name=sound ;;
-    framework/widgets/*) name=widgets ;;
-    framework/app/*) name=app ;;
-    framework/*) name="?" ;;
-    src/particles/*) name=src/particles ;;
-    src/ui/*) name=src/ui ;;
-    src/game/quest/*) name=src/game/quest ;;
-    src/game/minigames/*) name=src/game/minigames ;;
-    src/game/ispy/*) name=src/game/ispy ;;
-    src/game/editor/*) name=src/game/editor ;;
-    src/screens/*) name=src/screens ;;
-    src/Main.cpp) name=src/Main.cpp ;;
-    src/*/*) name="?" ;;
-    src/*) name=src ;;
-    *) name=- ;;
-  esac
+  if [ -n "${layerCache[$1]+set}" ]; then
+    name=${layerCache[$1]}
+    return
+  fi
+  local i spec best=-1
+  name=-
+  [ -n "${tops[${1%%/*}]+set}" ] && [[ "$1" == */* ]] && name="?"
+  for i in "${!specs[@]}"; do
+    spec=${specs[$i]}
+    case "$spec" in
+      */\*) [ "${1%/*}" = "${spec%/\*}" ] || continue ;;
+      */) [[ "$1" == "$spec"* ]] || continue ;;
+      *) [ "$1" = "$spec" ] || continue ;;
+    esac
+    if [ ${#spec} -gt $best ]; then
+      best=${#spec} name=${specLayers[$i]}
+    fi
+  done
+  layerCache[$1]=$name
 }
 
 # May layer $1 use layer $2?
@@ -117,7 +104,7 @@ failures=()
 
 check_includes() {
   local dirs=() d
-  for d in platform framework src; do
+  for d in $(printf '%s\n' "${!tops[@]}" | sort); do
     [ -d "$d" ] && dirs+=("$d")
   done
   [ ${#dirs[@]} -gt 0 ] || { echo "check-layers: no sources under $root" >&2; exit 2; }
@@ -208,7 +195,7 @@ check_includes
 [ $# -gt 0 ] && check_symbols "$@"
 
 if [ ${#failures[@]} -gt 0 ]; then
-  echo "Includes or symbols that go against the layer order ($chain):" >&2
+  echo "Includes or symbols that go against the layer order (${table#$here/../}):" >&2
   printf '  %s\n' "${failures[@]}" >&2
   exit 1
 fi

@@ -28,7 +28,7 @@ bool HasImageExtension(const std::string& path)
 bool SamePixels(const ImageLib::Image& a, const ImageLib::Image& b)
 {
     return a.width == b.width && a.height == b.height &&
-           std::memcmp(a.pixels, b.pixels, size_t(a.width) * size_t(a.height) * 4) == 0;
+           std::memcmp(a.pixels.get(), b.pixels.get(), size_t(a.width) * size_t(a.height) * 4) == 0;
 }
 
 } // namespace

@@ -68,7 +68,7 @@ public:
     // The name of the active level; empty when none is.
     std::string ActiveLevelName() const { return activeLevel ? activeLevel->levelName : std::string(); }
 
-    // The shared pictures (owned); null when not loaded.
+    // The shared pictures; null when not loaded.
     PsdPicture* GetSharedPicture(SharedPicture which) const { return sharedPictures[which].get(); }
     void SetSharedPicture(SharedPicture which, std::unique_ptr<PsdPicture> picture);
     // Frees every shared picture.

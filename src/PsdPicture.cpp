@@ -376,20 +376,4 @@ std::unique_ptr<PsdPicture> PsdPicture::CopySharingImages() const
     return copy;
 }
 
-PsdPictureLayer::PsdPictureLayer() = default;
-
-PsdPictureLayer::~PsdPictureLayer() = default;
-
-void PsdPictureLayer::TakeImage(std::unique_ptr<Image> loaded)
-{
-    ownedImage = std::move(loaded);
-    image = ownedImage.get();
-}
-
-void PsdPictureLayer::ReleaseImage()
-{
-    ownedImage.reset();
-    image = nullptr;
-}
-
 } // namespace Quib

@@ -10,29 +10,6 @@ constexpr const char* kLevels = "Levels";
 
 } // namespace
 
-void ScenarioBase::ClearLevels()
-{
-    levels.clear();
-}
-
-void ScenarioBase::LoadAll()
-{
-    ClearLevels();
-}
-
-void ScenarioBase::Start(const std::string& name)
-{
-    StartLevel(name);
-}
-
-LevelInfoBase* ScenarioBase::FindLevel(const std::string& name) const
-{
-    for (const auto& level : levels)
-        if (level->levelName == name)
-            return level.get();
-    return nullptr;
-}
-
 Scenario& Scenario::Instance()
 {
     static Scenario scenario;

@@ -142,7 +142,7 @@ int main(int argc, char** argv)
                     running = false;
             const double t = (TimeGetTime() - start) / 1000.0;
             {
-                Graphics g(display.screenImage);
+                Graphics g(display.screenImage.get());
                 DrawPicture(g, width, height, t);
             }
             // The cursor circles; its hot spot is the arrow's tip, which

@@ -134,7 +134,7 @@ public:
     void InitHook() override
     {
         GameApp::InitHook();
-        SwitchToBoard(new EditorBoard(sceneName, seconds, takeShots, want3D));
+        SwitchToBoard(std::make_unique<EditorBoard>(sceneName, seconds, takeShots, want3D));
     }
 
 private:

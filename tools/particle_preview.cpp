@@ -128,7 +128,7 @@ int main(int argc, char** argv)
         ImageLib::Image png;
         png.width = int32_t(kW * std::size(kTimes)) * zoom;
         png.height = kH * zoom;
-        png.pixels = new uint32_t[size_t(png.width) * size_t(png.height)];
+        png.pixels = std::make_unique_for_overwrite<uint32_t[]>(size_t(png.width) * size_t(png.height));
         for (int j = 0; j < png.height; ++j)
             for (int i = 0; i < png.width; ++i)
                 png.pixels[size_t(j) * size_t(png.width) + size_t(i)] =

@@ -49,9 +49,7 @@ public:
         layout.Offset(-back.x, -back.y);
         for (const char* name : {"resume", "options", "mainmenu"}) {
             const std::string base = std::string(name) + "/" + name;
-            ScaleButton* button = CreateDialogScaleButton(layout, this, base + "_in", base + "_ac", u"");
-            buttons.push_back(button);
-            AttachChild(button);
+            buttons.push_back(AdoptChild(CreateDialogScaleButton(layout, this, base + "_in", base + "_ac", u"")));
         }
         Animate();
     }
@@ -204,7 +202,7 @@ public:
     void InitHook() override
     {
         GameApp::InitHook();
-        SwitchToBoard(new PreviewBoard(seconds, takeShots));
+        SwitchToBoard(std::make_unique<PreviewBoard>(seconds, takeShots));
     }
 
 private:

@@ -38,8 +38,6 @@ public:
 
     // The table's text for the id, else the default.
     std::u16string StringEntry(const std::string& id, const std::u16string& defaultText) const;
-    // A framework text of the application's own (its language, its key).
-    void SetStringEntry(const std::string& id, const std::u16string& text) { stringTable[id] = text; }
     // The caption of the hardware-acceleration questions at exit.
     std::u16string HardwareQuestionCaption() const;
 
@@ -52,7 +50,6 @@ public:
     bool RegistryLoaded() const { return registryLoaded; }
     // "InProgress" as it was found: 0 (or missing) is a clean end.
     void TakeStoredInProgress(int32_t stored) { lastRunEndedCleanly = stored == 0; }
-    bool LastRunEndedCleanly() const { return lastRunEndedCleanly; }
 
     void MarkCommandLineRead() { commandLineRead = true; }
     bool CommandLineRead() const { return commandLineRead; }

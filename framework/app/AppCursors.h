@@ -24,13 +24,11 @@ class AppCursors {
 public:
     int32_t CursorNum() const { return cursorNum; }
     void SetCursorNum(int32_t number) { cursorNum = number; }
-    // A custom cursor image for a cursor slot (0 to 12; not owned, null for
-    // none); false for a number without a slot.
+    // A custom cursor image for a cursor slot (0 to 12; null for none);
+    // false for a number without a slot.
     bool SetCustomCursorImage(int cursorNumber, Image* image);
-    Image* CustomCursorImages(int index) const { return customCursorImages[index]; }
     bool CustomCursors() const { return customCursors; }
     void SetCustomCursors(bool value) { customCursors = value; }
-    bool SystemCursorShown() const { return systemCursorShown; }
 
     void CreateBuiltinCursors(CursorSystem& system);
     void DestroyBuiltinCursors(CursorSystem& system);

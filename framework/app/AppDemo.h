@@ -113,7 +113,6 @@ public:
     void SetReplayedMousePosition(int x, int y);
     void ReplayedMousePosition(int& x, int& y) const;
     int DemoLength() const { return demoLength; }
-    const std::vector<DemoMarker>& DemoMarkers() const { return demoMarkers; }
 
     // ---- Playback keys
     // A character typed during playback: "+" "-" "=" speed, "0" and "4" to
@@ -121,7 +120,6 @@ public:
     // "M" play to the end, "N" one update, "P" pause, "S" the sound, "J"
     // and "L" the dialogs.
     PlaybackRequest HandleKey(int key);
-    bool PlaybackPaused() const { return playbackPaused; }
     // A replay that stands still: paused, or under one of its dialogs.
     bool HeldStill() const { return playing && (playbackPaused || demoDialogOpen); }
     // The sound toggle of the music and of the effects: a volume goes to 0
@@ -144,10 +142,6 @@ public:
     bool FastForwardTargetReached() const;
     // True when the fast-forward's mute is to end.
     bool EndFastForwardMute();
-    int FastForwardTarget() const { return fastForwardTarget; }
-    bool PlayToEnd() const { return playToEnd; }
-    bool DrawNow() const { return drawNow; }
-    bool FastForwardMuted() const { return fastForwardMuted; }
 
     // ---- The "Jump To Time" and "Marker List" dialogs
     // A time before the end, fields separated by ':' ("h:m:s", "m:s" or

@@ -51,7 +51,6 @@ public:
     // An exit asked for on another thread, which the main thread's next
     // timed step performs.
     void AskExitFromOtherThread() { exitRequestedByThread = true; }
-    bool ExitRequestedByThread() const { return exitRequestedByThread; }
     // The exit asked for on another thread, taken once.
     bool TakeExitRequest() { return exitRequestedByThread.exchange(false); }
     bool StepAbort() const { return stepAbort; }

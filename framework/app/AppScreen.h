@@ -22,9 +22,7 @@ public:
     int32_t AppHeight() const { return appHeight; }
     void SetAppHeight(int32_t value) { appHeight = value; }
     int MinVideoMemoryMB() const { return minVideoMemoryMB; }
-    void SetMinVideoMemoryMB(int value) { minVideoMemoryMB = value; }
     int RecVideoMemoryMB() const { return recVideoMemoryMB; }
-    void SetRecVideoMemoryMB(int value) { recVideoMemoryMB = value; }
     // 3-D on where the capability test passes cleanly.
     bool Auto3D() const { return auto3D; }
     void SetAuto3D(bool value) { auto3D = value; }
@@ -66,7 +64,6 @@ public:
 
     // The display's draw area of that size, centred in the application.
     const Rect& PlaceDrawArea(int drawWidth, int drawHeight);
-    const Rect& DrawArea() const { return drawArea; }
     void SetDrawArea(const Rect& value) { drawArea = value; }
 
     // The settings' "ScreenMode": 1 full screen, 0 a window. While full

@@ -28,9 +28,6 @@ public:
     void StartCursorThread(std::function<void()> tick, std::function<bool()> finished);
     // Stops and joins it (from itself: lets it go).
     void StopCursorThread();
-    // The thread was started and not yet joined.
-    bool CursorThreadJoinable() const { return cursorThread.joinable(); }
-    bool CursorThreadRunning() const { return cursorThreadRunning; }
     // Guards the main window against the cursor thread while it is
     // replaced.
     std::mutex& MainWindowMutex() { return mainWindowMutex; }
@@ -51,11 +48,8 @@ public:
     // 0 before loading starts, tasks done / total while it runs, exactly 1
     // once its end was acknowledged.
     double LoadingProgress() const;
-    // The thread was started and not yet joined.
-    bool LoadingThreadJoinable() const { return loadingThread.joinable(); }
 
     // The flags of a load, which the game resets for each board it loads.
-    bool LoadingStarted() const { return loadingStarted; }
     void SetLoadingStarted(bool value) { loadingStarted = value; }
     // Read with acquire order: what the loading work wrote is visible.
     bool LoadingFinished() const { return loadingFinished.load(std::memory_order_acquire); }

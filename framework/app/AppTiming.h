@@ -30,7 +30,6 @@ public:
     // Configuration: the length of one update frame, updates paced by the
     // display's refresh, presents spaced by it in a window.
     int FramePeriodMs() const { return framePeriodMs; }
-    void SetFramePeriodMs(int value) { framePeriodMs = value; }
     // The frame period, at least 1 ms.
     int PeriodMs() const { return framePeriodMs > 1 ? framePeriodMs : 1; }
     bool SmoothUpdates() const { return smoothUpdates; }
@@ -122,7 +121,6 @@ public:
     bool MayPresent(bool dirty, uint32_t now) const;
     // Present the next frame even if nothing changed.
     void RequestPresent() { forceDraw = true; }
-    bool PresentRequested() const { return forceDraw; }
     // A present begins; with presents spaced by the refresh in a window,
     // what is left to wait of the interval.
     uint32_t BeginPresent(uint32_t now, int intervalMs);
@@ -136,7 +134,6 @@ public:
         updatedSinceDraw = false;
         lastDrawSkipped = true;
     }
-    int DrawCount() const { return drawCount; }
     void CountRedraw() { ++redrawCount; }
 
     // ---- The display
@@ -145,7 +142,6 @@ public:
     // The refresh a replay recorded.
     void TakeReplayedRefreshRate(int rate) { refreshRate = rate; }
     int RefreshRate() const { return refreshRate; }
-    bool VsyncBroken() const { return vsyncBroken; }
     void SetVsyncBroken(bool value) { vsyncBroken = value; }
     // A present was shown; the cursor thread may move the cursor from now.
     void NotePresentShown();

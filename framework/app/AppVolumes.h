@@ -14,11 +14,9 @@ class Window;
 // itself (focus loss, minimising, fast-forward).
 class AppVolumes {
 public:
-    // Configuration, before the sound is made: no sound at all, or the
-    // FMOD back end.
+    // Configuration, before the sound is made: no sound at all. Nothing
+    // chooses the FMOD back end (useFmod).
     void SetSoundDisabled(bool value) { soundDisabled = value; }
-    bool UseFmod() const { return useFmod; }
-    void SetUseFmod(bool value) { useFmod = value; }
 
     // The effects' sound manager for the main window (none to play
     // through when sound is disabled).
@@ -39,8 +37,6 @@ public:
     // than the program added.
     void Unmute(bool automatic);
     bool IsMuted() const { return muteCount > 0; }
-    int MuteCount() const { return muteCount; }
-    int AutoMuteCount() const { return autoMuteCount; }
     // Focus loss and minimising mute automatically.
     bool MutesWhenInactive() const { return muteWhenInactive; }
 

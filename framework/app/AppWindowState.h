@@ -42,7 +42,6 @@ public:
     // The oldest message; false when none waits.
     bool TakeMessage(WindowMessage& message);
     bool HasMessages() const { return !messageQueue.empty(); }
-    const std::deque<WindowMessage>& MessageQueue() const { return messageQueue; }
     // Messages of a window that is gone belong to none.
     void ForgetWindow(const Window* window);
 

@@ -22,7 +22,7 @@ public:
     using DeviceFactory = std::function<std::unique_ptr<Device3D>()>;
     // Makes the adapter's device for a draw surface of width x height, or
     // the software device (with a log line) when the adapter makes none.
-    // The adapter is not owned and must outlive the factory's use.
+    // The adapter must outlive the factory's use.
     static DeviceFactory AdapterDeviceFactory(GraphicsAdapter* adapter, uint32_t width, uint32_t height);
 
     // Texture limits 64 x 64, proportion 1, until a device reports its own.

@@ -77,7 +77,7 @@ public:
     // The test as the display runs it: the full test unless the cache holds
     // a valid entry without failure, the cache written, everything
     // released; the outcome passed through the demo synchronisation. The
-    // adapter (not owned) stands for the graphics hardware; none fails the
+    // adapter stands for the graphics hardware; none fails the
     // test.
     void RunWithCache(GraphicsAdapter* adapter);
     // Identification, memory check, cache lookup and device creation; true
@@ -123,8 +123,8 @@ public:
     // "Invalid Color Depth" otherwise.
     static void CopySurfacePixels(const SurfaceDesc& locked, uint32_t screenBits, D3DTestImage& image);
 
-    // Settings: the application's settings file (not owned; the cache is
-    // its "Test3D" sub-key); without one nothing is cached.
+    // Settings: the application's settings file (the cache is its "Test3D"
+    // sub-key); without one nothing is cached.
     SettingsFile* settings = nullptr;
     bool useRegistry = true;
     uint32_t minVideoMemoryMB = 6;

@@ -453,8 +453,7 @@ void DDInterface::Cleanup()
     }
     cursorSaved = false;
     cursorDrawn = false;
-    delete screenImage;
-    screenImage = nullptr;
+    screenImage.reset();
     if (drawSurface) {
         drawSurface->Release();
         drawSurface = nullptr;
@@ -487,10 +486,9 @@ void DDInterface::UseVideoMemoryBackBuffer(bool use)
         if (Failed(CreateSurface(desc, &backBuffer)))
             videoMemoryDrawing = false;
     }
-    delete screenImage;
-    screenImage = nullptr;
+    screenImage.reset();
     if (DisplaySurface* target = ScreenSurface()) {
-        screenImage = new DDImage(this);
+        screenImage = std::make_unique<DDImage>(this);
         screenImage->AttachSurface(target);
         screenImage->preferVideoMemory = videoMemoryDrawing;
         screenImage->ForceTransparencyFlags(false, false);
@@ -630,7 +628,7 @@ void DDInterface::DrawCursor(DisplaySurface* surface, bool)
     if (!is3D && screenImage && screenImage->surface == surface) {
         // Straight onto the screen image, kept to the saved area.
         const Point at = CursorInFrame();
-        Graphics g(screenImage);
+        Graphics g(screenImage.get());
         g.ReplaceClip(Rect(from.left, from.top, from.right - from.left, from.bottom - from.top));
         g.DrawImageAt(cursorImage, at.x + x - cursorAreaWidth / 2, at.y + y - cursorAreaHeight / 2);
         return;

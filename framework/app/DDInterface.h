@@ -133,8 +133,8 @@ public:
     // frame, which also turns 3-D mode off, or a failed present, with the
     // error text set). The whole frame is shown whatever the clip.
     virtual bool Redraw(const Rect* clip);
-    // Under the critical section: the software cursor image (not owned;
-    // null for none). True when it changed.
+    // Under the critical section: the software cursor image (null for
+    // none). True when it changed.
     bool SetCursorImage(Image* image);
     // Draws into a back buffer of its own instead of the draw surface; the
     // screen image follows (opaque, preferring video memory as the flag
@@ -177,7 +177,7 @@ public:
     // default.
     std::function<std::unique_ptr<Device3D>()> deviceFactory;
     std::unique_ptr<Presenter> presenter; // the primary surface
-    DDImage* screenImage = nullptr;       // owned; over the surface drawn into
+    std::unique_ptr<DDImage> screenImage; // over the surface drawn into
     Window* window = nullptr;             // the main window it presents into
     bool initialized = false;
     bool windowed = true;
@@ -196,7 +196,7 @@ public:
     int refreshRate = 60;
     int msPerRefresh = 16;
     bool videoMemoryDrawing = false;
-    DisplaySurface* backBuffer = nullptr; // owned; with video-memory drawing
+    DisplaySurface* backBuffer = nullptr; // a reference of its own; with video-memory drawing
     int cursorAreaWidth = 128;
     int cursorAreaHeight = 128;
     DisplaySurface* cursorAreaSurfaces[2] = {}; // old (under the cursor), new (composition)

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/MessageSink.h"
+
 #include <cstdint>
 #include <string>
 
@@ -54,7 +56,10 @@ public:
     virtual void TakeScreenshot() {}
     // A message box shown the application's way (the update timer reset
     // afterwards); here straight through the message sink.
-    virtual void ShowMessageBoxA(const std::string& text, const std::string& caption);
+    virtual void ShowMessageBoxA(const std::string& text, const std::string& caption)
+    {
+        ShowMessageBox(text, caption, MB_OK);
+    }
     virtual void PlaySoundFileAsync(const std::string& /*fileName*/) {}
 
     // For the reports.

@@ -119,8 +119,8 @@ std::unique_ptr<ImageLib::Image> PictureOf(const MemoryImage& image)
 {
     auto picture = std::make_unique<ImageLib::Image>();
     const size_t count = size_t(image.width) * size_t(image.height);
-    picture->pixels = new (std::nothrow) uint32_t[count];
-    if (!picture->pixels || !image.ReadPictureInto(picture->pixels))
+    picture->pixels.reset(new (std::nothrow) uint32_t[count]);
+    if (!picture->pixels || !image.ReadPictureInto(picture->pixels.get()))
         return nullptr;
     picture->width = image.width;
     picture->height = image.height;
@@ -131,7 +131,7 @@ std::unique_ptr<ImageLib::Image> PictureOf(const MemoryImage& image)
 std::unique_ptr<ImageLib::Image> Thumbnail(const ImageLib::Image& picture, int side)
 {
     auto thumb = std::make_unique<ImageLib::Image>();
-    thumb->pixels = new uint32_t[size_t(side) * size_t(side)];
+    thumb->pixels = std::make_unique_for_overwrite<uint32_t[]>(size_t(side) * size_t(side));
     thumb->width = side;
     thumb->height = side;
     for (int y = 0; y < side; ++y) {

@@ -13,11 +13,6 @@
 
 namespace Quib {
 
-void DeveloperHost::ShowMessageBoxA(const std::string& text, const std::string& caption)
-{
-    ShowMessageBox(text, caption, MB_OK);
-}
-
 bool DeveloperTools::DebugKey(QuibAppBase& app, int virtualKey)
 {
     WidgetManager* manager = app.GetWidgetManager();

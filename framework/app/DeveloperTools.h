@@ -27,7 +27,7 @@ public:
     // buffer) within the application's width and height, while they are on.
     void DrawOverlays(QuibAppBase& app, Image* target);
 
-    DeveloperHost* host = nullptr; // not owned; tests set one
+    DeveloperHost* host = nullptr; // tests set one
     std::unique_ptr<DeveloperHost> appHost;
     DebugOverlays overlays;
 

@@ -344,11 +344,9 @@ std::unique_ptr<DDImage> QuibAppBase::CreateImage(const std::string& fileName, b
     const bool scan = applyNow && !picture->opaque;
     if (picture->spareWord) {
         // The decoded block becomes the image's pixels: no copy.
-        std::unique_ptr<uint32_t[]> words(picture->pixels);
-        picture->pixels = nullptr;
-        image->AdoptPixels(std::move(words), picture->width, picture->height, scan);
+        image->AdoptPixels(std::move(picture->pixels), picture->width, picture->height, scan);
     } else {
-        image->AssignPixels(picture->pixels, picture->width, picture->height, scan);
+        image->AssignPixels(picture->pixels.get(), picture->width, picture->height, scan);
     }
     if (image->width != picture->width || image->height != picture->height)
         return nullptr; // no room for the pixels

@@ -165,7 +165,7 @@ public:
     // A new image of the display holding the picture file (with its alpha
     // picture looked up), textureFlags 8 (an 8-8-8-8 texture) set and named
     // after the file; null for an empty name, a file that cannot be read or
-    // pixels there is no room for. The caller owns it.
+    // pixels there is no room for.
     std::unique_ptr<DDImage> CreateImage(const std::string& fileName, bool applyNow) override;
     // The shared picture of (name, variant), letter case aside, made on
     // first use: empty for a name starting with "!", else read from the
@@ -285,8 +285,8 @@ public:
     void StopCursorThread();
 
     // Cursors, display and images.
-    // A custom cursor image for a cursor slot (0 to 12; not owned, null for
-    // none); false for a number without a slot.
+    // A custom cursor image for a cursor slot (0 to 12; null for none);
+    // false for a number without a slot.
     bool SetCustomCursorImage(int cursorNumber, Image* image);
     DDInterface* ChangeDisplay(bool is3D, bool reinitialise);
     // Deletes the shared pictures nobody uses any more, once one was

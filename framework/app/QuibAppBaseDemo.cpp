@@ -385,7 +385,7 @@ private:
     uint8_t keys[sizeof(WidgetManager::keyTable)] = {};
     int mouseX = 0;
     int mouseY = 0;
-    DisplaySurface* screen = nullptr; // not owned
+    DisplaySurface* screen = nullptr;
     DisplaySurface* saved = nullptr;  // the picture under the dialog
 };
 

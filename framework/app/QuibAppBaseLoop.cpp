@@ -335,7 +335,7 @@ void QuibAppBase::RecoverDisplay()
         ChangeDisplay(false, true);
     } else if (result == RESULT_OK) {
         RefreshAllImages();
-        widgetManager->screenImage = display->screenImage;
+        widgetManager->screenImage = display->screenImage.get();
         widgetManager->InvalidateAll();
     }
 }

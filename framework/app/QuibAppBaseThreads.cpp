@@ -135,7 +135,7 @@ DDInterface* QuibAppBase::ChangeDisplay(bool is3D, bool reinitialise)
         return display.get();
     }
     RefreshAllImages();
-    widgetManager->screenImage = display->screenImage;
+    widgetManager->screenImage = display->screenImage.get();
     widgetManager->InvalidateAll();
     return display.get();
 }
@@ -176,7 +176,7 @@ void QuibAppBase::UseVideoMemoryBackBuffer(bool use)
     if (!screen.UseVideoMemoryBackBuffer(use) || !display)
         return;
     display->UseVideoMemoryBackBuffer(use);
-    widgetManager->screenImage = display->screenImage;
+    widgetManager->screenImage = display->screenImage.get();
     widgetManager->InvalidateAll();
 }
 
@@ -312,9 +312,10 @@ std::string QuibAppBase::TakeScreenshot()
     ImageLib::Image picture;
     picture.width = lent.width;
     picture.height = lent.height;
-    picture.pixels = new uint32_t[size_t(std::max(lent.width, 1)) * size_t(std::max(lent.height, 1))];
+    picture.pixels = std::make_unique_for_overwrite<uint32_t[]>(size_t(std::max(lent.width, 1)) *
+                                                                size_t(std::max(lent.height, 1)));
     std::string path = folder + "image" + std::to_string(highest + 1) + ".png";
-    if (!lent.ReadPictureInto(picture.pixels) || !ImageLib::WritePng(path, &picture))
+    if (!lent.ReadPictureInto(picture.pixels.get()) || !ImageLib::WritePng(path, &picture))
         path.clear();
     lent.AttachSurface(nullptr);
     ResetUpdateTimer();

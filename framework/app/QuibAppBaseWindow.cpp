@@ -45,6 +45,18 @@ bool IsKeyMessage(uint32_t message)
 
 } // namespace
 
+// A click waits in two queues, and each has its own work. The window
+// system's queue takes what happens to the windows as it happens, messages
+// posted from any thread, paints and timers; every message step empties it
+// through this procedure, which answers at once what cannot wait (paints,
+// the cursor, system commands, the activation and the keys held, a raw key,
+// a replay's own keys, input dropped while a system box is up). The input
+// and window-state messages it keeps go into the application's queue, which
+// the loop applies one per step, between updates, writing each into a
+// recorded demo: a modal wait sees each message on its own, and a replay
+// puts each back at the same update. Without the first, the procedure would
+// run inside the system's event reading; without the second, input would be
+// applied while the procedure runs, outside the steps a demo records.
 LPARAM QuibAppBase::WindowProc(Window& target, uint32_t message, WPARAM wParam, LPARAM lParam)
 {
     WindowSystem& system = target.System();
@@ -480,7 +492,7 @@ bool QuibAppBase::CreateMainWindow()
         OnActiveChanged();
 
     RefreshAllImages();
-    widgetManager->screenImage = display->screenImage;
+    widgetManager->screenImage = display->screenImage.get();
     widgetManager->InvalidateAll();
     mainWindow->SetTimer(kWindowTimerId, uint32_t(timing.PeriodMs()));
     return true;

@@ -225,8 +225,7 @@ ResourceManager::~ResourceManager()
     }
     groups.clear();
     currentList = nullptr;
-    delete parser;
-    parser = nullptr;
+    parser.reset();
 }
 
 bool ResourceManager::RecordError(const std::string& text)
@@ -256,14 +255,12 @@ bool ResourceManager::RecordLoadError(const BaseRes& res, const std::string& tex
 
 bool ResourceManager::ParseManifest(const std::string& fileName)
 {
-    delete parser;
-    parser = new XMLParser();
+    parser = std::make_unique<XMLParser>();
     // Comments are handed out, so that one inside a resource element is
     // found like any other stray element.
     parser->allowComments = true;
     if (!parser->OpenFile(fileName)) {
-        delete parser;
-        parser = nullptr;
+        parser.reset();
         return RecordError("Resource file not found: " + fileName);
     }
 
@@ -287,8 +284,7 @@ bool ResourceManager::ParseManifest(const std::string& fileName)
         ParseResourcesGroup();
     if (parser->hasFailed)
         RecordError(Narrow(parser->GetErrorText()));
-    delete parser;
-    parser = nullptr;
+    parser.reset();
     return !hasFailed;
 }
 
@@ -356,7 +352,7 @@ bool ResourceManager::ParseResources()
     }
 }
 
-bool ResourceManager::ParseCommonResource(const XMLElement& element, BaseRes* res, ResMap& map)
+bool ResourceManager::ParseCommonResource(const XMLElement& element, std::unique_ptr<BaseRes> res, ResMap& map)
 {
     const std::string path = AttributeText(element, u"path");
     if (path.empty())
@@ -379,9 +375,11 @@ bool ResourceManager::ParseCommonResource(const XMLElement& element, BaseRes* re
     }
     if (map.count(res->id))
         return RecordError("Resource already defined.");
-    map[res->id].reset(res);
+    BaseRes* defined = res.get();
+    const std::string id = res->id;
+    map[id] = std::move(res);
     if (currentList)
-        currentList->push_back(res);
+        currentList->push_back(defined);
     return true;
 }
 
@@ -398,9 +396,8 @@ bool ResourceManager::ParseSoundResource(const XMLElement& element)
     res->type = ResType_Sound;
     res->manager = this;
     SoundRes* sound = res.get();
-    if (!ParseCommonResource(element, sound, soundMap))
+    if (!ParseCommonResource(element, std::move(res), soundMap))
         return false;
-    res.release(); // the map holds it now
 
     if (const std::u16string* volume = FindAttribute(element, u"volume")) {
         size_t used = 0;
@@ -422,9 +419,8 @@ bool ResourceManager::ParseImageResource(const XMLElement& element)
     auto res = std::make_unique<ImageRes>();
     res->type = ResType_Image;
     ImageRes* image = res.get();
-    if (!ParseCommonResource(element, image, imageMap))
+    if (!ParseCommonResource(element, std::move(res), imageMap))
         return false;
-    res.release(); // the map holds it now
 
     const bool display3D = app && app->DisplayInterface() && app->DisplayInterface()->is3D;
     image->palletize = !HasAttribute(element, u"nopal");
@@ -495,9 +491,8 @@ bool ResourceManager::ParseFontResource(const XMLElement& element)
     auto res = std::make_unique<FontRes>();
     res->type = ResType_Font;
     FontRes* font = res.get();
-    if (!ParseCommonResource(element, font, fontMap))
+    if (!ParseCommonResource(element, std::move(res), fontMap))
         return false;
-    res.release(); // the map holds it now
 
     font->imagePath = AttributeText(element, u"image");
     font->tags = AttributeText(element, u"tags");
@@ -725,7 +720,7 @@ bool ResourceManager::LoadAlphaGridImage(ImageRes* res, DDImage* image)
         for (int32_t col = 0; col < res->cols; ++col)
             for (int32_t y = 0; y < h; ++y) {
                 uint32_t* line = pixels + size_t(row * h + y) * size_t(image->width) + size_t(col * w);
-                const uint32_t* source = grid->pixels + size_t(y) * size_t(w);
+                const uint32_t* source = grid->pixels.get() + size_t(y) * size_t(w);
                 for (int32_t x = 0; x < w; ++x)
                     line[x] = (line[x] & 0x00FFFFFF) | ((source[x] & 0xFF) << 24);
             }

@@ -110,7 +110,9 @@ public:
     ResourceManager& operator=(const ResourceManager&) = delete;
 
     // Reading the manifest.
-    virtual bool ParseCommonResource(const XMLElement& element, BaseRes* res, ResMap& map);
+    // Defines the record in the kind's map; false (the record gone) when
+    // it is refused.
+    virtual bool ParseCommonResource(const XMLElement& element, std::unique_ptr<BaseRes> res, ResMap& map);
     virtual bool ParseSoundResource(const XMLElement& element);
     virtual bool ParseImageResource(const XMLElement& element);
     virtual bool ParseFontResource(const XMLElement& element);
@@ -160,7 +162,7 @@ public:
     ResMap imageMap;
     ResMap soundMap;
     ResMap fontMap;
-    XMLParser* parser = nullptr; // while the manifest is read
+    std::unique_ptr<XMLParser> parser; // while the manifest is read
     std::string errorText;
     bool hasFailed = false;
     QuibAppBase* app;

@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/files/Random.h"
 
 namespace Quib {
 
@@ -7,7 +8,7 @@ struct FloatRange {
     float max = 0.0f;
 
     // A value from min to max, both included, drawn with RandomFloat.
-    float Random() const;
+    float Random() const { return RandomFloat(min, max); }
 
     bool operator==(const FloatRange&) const = default;
 };

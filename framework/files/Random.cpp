@@ -1,7 +1,5 @@
 #include "framework/files/Random.h"
 
-#include "framework/files/FloatRange.h"
-
 #include <mutex>
 
 namespace Quib {
@@ -88,7 +86,5 @@ float RandomFloat(float a, float b)
 {
     return a + static_cast<float>(rand()) / 32767.0f * (b - a);
 }
-
-float FloatRange::Random() const { return RandomFloat(min, max); }
 
 } // namespace Quib

@@ -44,7 +44,12 @@ struct BMFontData {
     std::map<int32_t, BMFontGlyph> glyphs;
 
     // The file of page i; empty when there is no such page.
-    std::string GetPageFile(int32_t i) const;
+    std::string GetPageFile(int32_t i) const
+    {
+        if (i < 0 || size_t(i) >= pages.size())
+            return {};
+        return pages[size_t(i)];
+    }
 };
 
 } // namespace Quib

@@ -29,13 +29,6 @@ private:
 
 } // namespace
 
-std::string BMFontData::GetPageFile(int32_t i) const
-{
-    if (i < 0 || size_t(i) >= pages.size())
-        return {};
-    return pages[size_t(i)];
-}
-
 std::string BMFont::SplitKeyValues(const char* line, std::map<std::string, std::string>& pairs)
 {
     enum { Start, Kind, Between, Key, Value, Quoted } state = Start;

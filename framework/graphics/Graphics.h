@@ -19,7 +19,7 @@ struct TriangleVertex;
 
 // The drawing state every Graphics operation applies. Copied by value.
 struct GraphicsState {
-    Image* destImage = nullptr; // not owned
+    Image* destImage = nullptr;
     float transX = 0.0f;
     float transY = 0.0f;
     float scaleX = 1.0f;
@@ -28,7 +28,7 @@ struct GraphicsState {
     float scaleOrigY = 0.0f;
     Rect clipRect;
     Color color{0, 0, 0, 255};
-    Font* font = nullptr; // not owned
+    Font* font = nullptr;
     DrawMode drawMode = DRAWMODE_NORMAL;
     bool colorizeImages = false; // images are modulated by the colour
     bool fastStretch = false;

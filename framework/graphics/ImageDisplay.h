@@ -47,8 +47,7 @@ public:
 
     D3DInterface* d3d = nullptr; // none until the 3-D side exists
     bool is3D = false;           // drawing goes through the 3-D device
-    // The surface drawn into each frame (the render target in 3-D mode);
-    // not owned here.
+    // The surface drawn into each frame (the render target in 3-D mode).
     DisplaySurface* drawSurface = nullptr;
     DDImage* cursorAreaImages[2] = {}; // keep the screen under the cursor
     // Guards the image sets of the registry and the display.

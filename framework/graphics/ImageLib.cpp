@@ -13,8 +13,6 @@ namespace Quib::ImageLib {
 
 thread_local uint32_t AlphaOnlyColor = 0xFFFFFF;
 
-Image::~Image() { delete[] pixels; }
-
 namespace Detail {
 
 int64_t BytesLeft(PakFile* file)
@@ -56,13 +54,13 @@ std::unique_ptr<Image> NewImage(int64_t width, int64_t height)
 {
     if (!IsSaneSize(width, height))
         return nullptr;
-    uint32_t* pixels = new (std::nothrow) uint32_t[size_t(width * height) + 1];
+    std::unique_ptr<uint32_t[]> pixels(new (std::nothrow) uint32_t[size_t(width * height) + 1]);
     if (!pixels)
         return nullptr;
     auto image = std::make_unique<Image>();
     image->width = int32_t(width);
     image->height = int32_t(height);
-    image->pixels = pixels;
+    image->pixels = std::move(pixels);
     image->spareWord = true;
     return image;
 }
@@ -222,14 +220,14 @@ std::unique_ptr<Image> LoadImageFile(const std::string& path, bool lookForAlpha)
     size_t count = size_t(alpha->width) * size_t(alpha->height);
     if (!color) {
         uint32_t fill = AlphaOnlyColor;
-        uint32_t* p = alpha->pixels;
+        uint32_t* p = alpha->pixels.get();
         for (size_t i = 0; i < count; ++i)
             p[i] = (p[i] << 24) | fill;
         return alpha;
     }
     if (color->width == alpha->width && color->height == alpha->height) {
-        uint32_t* dst = color->pixels;
-        const uint32_t* src = alpha->pixels;
+        uint32_t* dst = color->pixels.get();
+        const uint32_t* src = alpha->pixels.get();
         for (size_t i = 0; i < count; ++i)
             dst[i] = (dst[i] & 0x00FFFFFF) | (src[i] << 24);
     }

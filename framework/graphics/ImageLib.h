@@ -9,13 +9,13 @@ namespace Quib::ImageLib {
 class Image {
 public:
     Image() = default;
-    virtual ~Image();
+    virtual ~Image() = default;
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
 
     int32_t width = 0;
     int32_t height = 0;
-    uint32_t* pixels = nullptr; // owned, width * height words
+    std::unique_ptr<uint32_t[]> pixels; // width * height words
     // The block holds one word more than the pixels (the readers make it
     // so), which lets an image with a guard word take it over uncopied.
     bool spareWord = false;

@@ -120,7 +120,7 @@ private:
 class PixelPlacer {
 public:
     PixelPlacer(Image& image, const uint32_t* colors, bool interlaced)
-        : image(image), colors(colors), interlaced(interlaced), row(image.pixels)
+        : image(image), colors(colors), interlaced(interlaced), row(image.pixels.get())
     {
     }
 
@@ -149,7 +149,7 @@ private:
         if (y >= image.height)
             done = true;
         else
-            row = image.pixels + size_t(y) * size_t(image.width);
+            row = image.pixels.get() + size_t(y) * size_t(image.width);
     }
 
     Image& image;
@@ -309,7 +309,7 @@ std::unique_ptr<Image> DecodeGif(PakFile* file)
     std::unique_ptr<Image> image = NewImage(width, height);
     if (!image)
         return nullptr;
-    std::memset(image->pixels, 0, size_t(width) * size_t(height) * 4);
+    std::memset(image->pixels.get(), 0, size_t(width) * size_t(height) * 4);
     if (minimumCodeSize >= 0) {
         PixelPlacer placer(*image, colors, (flags & 0x40) != 0);
         DecodeLzw(in, minimumCodeSize, placer);

@@ -300,7 +300,7 @@ std::unique_ptr<Image> DecodeJ2k(PakFile* file, std::string& failure)
     const opj_image_comp_t& c0 = image.comps[0];
     const opj_image_comp_t& c1 = image.comps[image.numcomps >= 3 ? 1 : 0];
     const opj_image_comp_t& c2 = image.comps[image.numcomps >= 3 ? 2 : 0];
-    uint32_t* out = result->pixels;
+    uint32_t* out = result->pixels.get();
     if (image.numcomps >= 3 && image.color_space == OPJ_CLRSPC_SYCC) {
         for (uint32_t y = 0; y < uint32_t(height); ++y)
             for (uint32_t x = 0; x < uint32_t(width); ++x)

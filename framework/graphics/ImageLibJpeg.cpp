@@ -214,7 +214,7 @@ bool Decompress(JpegRead& read)
         JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
                                                    cinfo.output_width * 4, 1);
         while (cinfo.output_scanline < cinfo.output_height) {
-            uint32_t* out = image.pixels + size_t(cinfo.output_scanline) * size_t(image.width);
+            uint32_t* out = image.pixels.get() + size_t(cinfo.output_scanline) * size_t(image.width);
             if (jpeg_read_scanlines(&cinfo, row, 1) != 1)
                 break;
             CmykToWords(row[0], out, cinfo.output_width, cinfo.saw_Adobe_marker);
@@ -225,7 +225,7 @@ bool Decompress(JpegRead& read)
             JDIMENSION first = cinfo.output_scanline;
             JDIMENSION count = std::min<JDIMENSION>(16, cinfo.output_height - first);
             for (JDIMENSION i = 0; i < count; ++i)
-                rows[i] = reinterpret_cast<JSAMPROW>(image.pixels + size_t(first + i) * size_t(image.width));
+                rows[i] = reinterpret_cast<JSAMPROW>(image.pixels.get() + size_t(first + i) * size_t(image.width));
             if (jpeg_read_scanlines(&cinfo, rows, count) == 0)
                 break;
         }
@@ -266,7 +266,7 @@ bool Compress(JpegWrite& write)
     jpeg_start_compress(&cinfo, TRUE);
     JSAMPLE* row = write.row.get();
     while (cinfo.next_scanline < cinfo.image_height) {
-        const uint32_t* in = image.pixels + size_t(cinfo.next_scanline) * size_t(image.width);
+        const uint32_t* in = image.pixels.get() + size_t(cinfo.next_scanline) * size_t(image.width);
         for (int x = 0; x < image.width; ++x) {
             row[3 * x] = JSAMPLE(in[x] >> 16);
             row[3 * x + 1] = JSAMPLE(in[x] >> 8);

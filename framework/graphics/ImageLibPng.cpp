@@ -93,7 +93,7 @@ bool Decode(PngRead& read)
         return false;
     }
     for (png_uint_32 y = 0; y < height; ++y)
-        read.rows[y] = reinterpret_cast<png_bytep>(read.image->pixels + size_t(y) * width);
+        read.rows[y] = reinterpret_cast<png_bytep>(read.image->pixels.get() + size_t(y) * width);
     png_read_image(png, read.rows.get());
     png_read_end(png, nullptr);
     // Without an alpha channel or a transparent colour, the filler is
@@ -132,7 +132,7 @@ bool Encode(PngWrite& write)
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < image.height; ++y)
-        png_write_row(png, reinterpret_cast<png_const_bytep>(image.pixels + size_t(y) * size_t(image.width)));
+        png_write_row(png, reinterpret_cast<png_const_bytep>(image.pixels.get() + size_t(y) * size_t(image.width)));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return true;

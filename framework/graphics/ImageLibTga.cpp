@@ -41,7 +41,7 @@ std::unique_ptr<Image> ReadTga(const std::string& path)
         return nullptr;
     // Bytes B, G, R, A are the little-endian word 0xAARRGGBB.
     size_t count = size_t(width) * size_t(height);
-    if (PakFRead(image->pixels, 4, count, file.get()) != count)
+    if (PakFRead(image->pixels.get(), 4, count, file.get()) != count)
         return nullptr;
     return image;
 }

@@ -22,7 +22,7 @@ public:
     static constexpr int kMaxChannels = 32;
     static constexpr uint32_t kPurgeIntervalMs = 1000;
 
-    // The device is not owned and must outlive the manager; null means no
+    // The device must outlive the manager; null means no
     // sound output. The FMOD entry points are called in FMOD mode only.
     DSoundManager(AudioDevice* device, void* window, bool fmod);
     ~DSoundManager() override;

@@ -32,7 +32,7 @@ enum ButtonColor : int {
 // Widget part.
 class ButtonWidget : public virtual Widget {
 public:
-    // The listener is required and not owned.
+    // The listener is required.
     ButtonWidget(int buttonId, ButtonListener* buttonListener);
     ~ButtonWidget() override;
 
@@ -62,7 +62,7 @@ public:
     int32_t id;
     std::u16string label;
     int32_t labelJustify = 0; // 0 centre, 1 right, anything else left
-    Font* font = nullptr;     // not owned (see ownedFont)
+    Font* font = nullptr;     // ownedFont, or one lent
     Image* normalImage = nullptr;
     Image* overImage = nullptr;
     Image* downImage = nullptr;

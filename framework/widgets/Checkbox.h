@@ -14,7 +14,7 @@ class Image;
 
 class Checkbox : public Widget {
 public:
-    // The listener is not owned and may be null.
+    // The listener may be null.
     explicit Checkbox(CheckboxListener* checkboxListener);
 
     void Draw(Graphics& g) override;
@@ -27,8 +27,8 @@ public:
     CheckboxListener* listener;
     int32_t id = 0;
     bool checked = false;
-    Image* uncheckedImage = nullptr; // not owned
-    Image* checkedImage = nullptr;   // not owned
+    Image* uncheckedImage = nullptr;
+    Image* checkedImage = nullptr;
     // With a checked rect of non-zero width both looks are cut from the
     // unchecked image.
     Rect checkedRect;

@@ -89,8 +89,8 @@ public:
     void ButtonPress(int buttonId) override;
     void ButtonDepress(int buttonId) override;
 
-    DialogListener* dialogListener = nullptr; // not owned
-    Image* backgroundImage = nullptr;         // not owned; none: drawn with rectangles
+    DialogListener* dialogListener = nullptr;
+    Image* backgroundImage = nullptr;         // none: drawn with rectangles
     std::unique_ptr<DialogButton> yesButton;  // id 1000
     std::unique_ptr<DialogButton> noButton;   // id 1001
     std::u16string header;

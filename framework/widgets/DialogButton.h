@@ -16,7 +16,7 @@ public:
 
     void Draw(Graphics& g) override;
 
-    Image* frameImage = nullptr; // not owned
+    Image* frameImage = nullptr;
     int32_t downShiftX = 1;
     int32_t downShiftY = 1;
     int32_t labelOffsetX = 0;

@@ -20,7 +20,7 @@ class Graphics;
 
 class EditWidget : public Widget {
 public:
-    // The listener is not owned and may be null (everything is allowed).
+    // The listener may be null (everything is allowed).
     explicit EditWidget(EditListener* editListener);
     ~EditWidget() override;
 

@@ -82,7 +82,7 @@ public:
     bool frameDirty = true; // dirtyRect needs drawing into the frame image
     bool controlCursor = false;
     bool pauseWhenInactive = true;
-    Image* backgroundImage = nullptr; // not owned
+    Image* backgroundImage = nullptr;
     Rect backgroundSource;            // used when it has a width and a height
     Color backgroundColor{0, 0, 0, 0};
 

@@ -15,7 +15,7 @@ class ScrollListener;
 
 class ScrollbarWidget : public Widget, public ButtonListener {
 public:
-    // The listener is not owned and may be null. The bar starts disabled;
+    // The listener may be null. The bar starts disabled;
     // ClampValue enables it once max value exceeds the page size.
     explicit ScrollbarWidget(ScrollListener* scrollListener);
     ~ScrollbarWidget() override;

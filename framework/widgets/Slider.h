@@ -13,8 +13,8 @@ class SliderListener;
 
 class Slider : public Widget {
 public:
-    // The images and the listener are not owned; either image and the
-    // listener may be null (no thumb: the slider works by clicks alone).
+    // Either image and the listener may be null (no thumb: the slider works
+    // by clicks alone).
     Slider(Image* track, Image* thumb, int sliderId, SliderListener* sliderListener);
 
     void Draw(Graphics& g) override;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 
 namespace Quib {
 
@@ -31,6 +32,17 @@ public:
     virtual bool Overlaps(const WidgetContainer* other) const;
     // Nothing when the widget is already a child.
     virtual void AttachChild(Widget* widget);
+    // Attaches a new widget that the tree keeps from now on, as it keeps its
+    // children: deleted by a DetachAllChildren that deletes, or through the
+    // deferred-delete list. Returns it; null attaches nothing.
+    template <class W>
+    W* AdoptChild(std::unique_ptr<W> widget)
+    {
+        W* child = widget.release();
+        if (child)
+            AttachChild(child);
+        return child;
+    }
     // Nothing when the widget is not a child.
     virtual void DetachChild(Widget* widget);
     virtual bool ContainsChild(const Widget* widget) const;

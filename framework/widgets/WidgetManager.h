@@ -94,7 +94,7 @@ public:
     Widget* ctrlTabTarget = nullptr;
     Graphics* screenGraphics = nullptr; // while DrawScreen runs
     WidgetApp* app = nullptr;
-    Image* screenImage = nullptr; // not owned
+    Image* screenImage = nullptr;
     Widget* popupWidget = nullptr;
     std::vector<DeferredOverlay> deferredOverlays;
     int32_t lowestPendingPriority = 0x7FFFFFFF;

@@ -1,8 +1,8 @@
 #pragma once
 // The graphics adapter behind an SDL renderer: identified by the renderer's
 // name and, for the OpenGL renderers, the GL vendor, renderer and version
-// strings; its devices are SdlDevice3D on that renderer. The renderer is
-// not owned and must outlive the adapter and its devices.
+// strings; its devices are SdlDevice3D on that renderer. The renderer must
+// outlive the adapter and its devices.
 
 #include "platform/GraphicsAdapter.h"
 

@@ -45,7 +45,7 @@ public:
     const Particle* FirstParticle() const { return first; }
 
     // The sprite sheet every own-kind effect constructed afterwards draws
-    // with (the picture bound to IMAGE_PARTS); not owned.
+    // with (the picture bound to IMAGE_PARTS).
     static void SetSpriteSheet(Image* sheet);
     static Image* SpriteSheet();
 

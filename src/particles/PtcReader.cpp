@@ -420,7 +420,7 @@ bool Reader::FinishTexture()
             for (int i = 0; i < n; ++i) {
                 const int x = (i % cols) * w, y = (i / cols) * h;
                 FillFrameData(def.frames[size_t(i)], w, h,
-                              picture->pixels + size_t(y) * size_t(picture->width) + size_t(x),
+                              picture->pixels.get() + size_t(y) * size_t(picture->width) + size_t(x),
                               size_t(picture->width));
                 PlaceFrame(def.frames[size_t(i)], x, y, w, h, def.textureWidth, def.textureHeight);
             }

@@ -162,7 +162,7 @@ void AboutScreen::OnMouseDownButton(int, int, int, int)
 void ShowCredits()
 {
     if (GameApp* app = GetGameApp())
-        app->SwitchToBoard(new AboutScreen());
+        app->SwitchToBoard(std::make_unique<AboutScreen>());
 }
 
 } // namespace Quib

@@ -21,8 +21,8 @@ public:
     void Update() override;
     void Draw(Graphics& g) override;
 
-    Image* image = nullptr;       // not owned
-    Image* secondImage = nullptr; // not owned
+    Image* image = nullptr;
+    Image* secondImage = nullptr;
     bool useSecond = false;
     bool pulse = false;
     float scale = 1.0f;

@@ -23,12 +23,10 @@ ExitScreen::ExitScreen(DarkBack* back) : layout(std::make_unique<PsdPicture>("da
     layout->GetLayerRect(textRect, "text", true);
     text = Lang::Instance()("Interface", "ExitConfirm");
     takesFocus = true;
-    yesButton = CreateButton(kYes, "buttons/yes/yes_in", "buttons/yes/yes_ac", "Yes");
+    yesButton = AdoptChild(CreateButton(kYes, "buttons/yes/yes_in", "buttons/yes/yes_ac", "Yes"));
     layout->SetLayerDrawFlag("buttons/yes/yes_dn", false);
-    AttachChild(yesButton);
-    noButton = CreateButton(kNo, "buttons/no/no_in", "buttons/no/no_ac", "No");
+    noButton = AdoptChild(CreateButton(kNo, "buttons/no/no_in", "buttons/no/no_ac", "No"));
     layout->SetLayerDrawFlag("buttons/no/no_dn", false);
-    AttachChild(noButton);
     AnimateChildren(0.0f);
 }
 
@@ -39,8 +37,8 @@ ExitScreen::~ExitScreen()
     yesButton = noButton = nullptr;
 }
 
-ScaleButton* ExitScreen::CreateButton(int id, const std::string& normal, const std::string& over,
-                                      const char* labelKey)
+std::unique_ptr<ScaleButton> ExitScreen::CreateButton(int id, const std::string& normal, const std::string& over,
+                                                      const char* labelKey)
 {
     return CreateScaleButton(*layout, id, normal, over, this, Lang::Instance()("Interface", labelKey),
                              Color(kTextColor));

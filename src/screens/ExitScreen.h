@@ -30,7 +30,8 @@ public:
 
     // Shrinks the popup away; its backdrop fades out with it.
     void Close();
-    ScaleButton* CreateButton(int id, const std::string& normal, const std::string& over, const char* labelKey);
+    std::unique_ptr<ScaleButton> CreateButton(int id, const std::string& normal, const std::string& over,
+                                              const char* labelKey);
     void AnimateChildren(float p);
 
     std::unique_ptr<PsdPicture> layout;
@@ -40,7 +41,7 @@ public:
     std::u16string text;
     ScaleButton* yesButton = nullptr; // children
     ScaleButton* noButton = nullptr;
-    DarkBack* backdrop = nullptr; // not owned
+    DarkBack* backdrop = nullptr;
 };
 
 // Opens the quit confirmation over a new backdrop on the parent.

@@ -301,7 +301,7 @@ void GameApp::InitHook()
         GameControllerCommon::Instance().LoadProgress();
 
     // 21: the first board.
-    SwitchToBoard(new TitleScreen());
+    SwitchToBoard(std::make_unique<TitleScreen>());
 }
 
 void GameApp::UsePlayerFilesOfDemo()
@@ -415,21 +415,24 @@ void GameApp::OnLostFocus()
 
 // ---- Boards
 
-void GameApp::SwitchToBoard(BaseBoard* board)
+void GameApp::SwitchToBoard(std::unique_ptr<BaseBoard> board)
 {
     if (!board)
         return;
     // A board the running transition or the loading thread still uses must
     // stay: the switch waits for their end; a later switch replaces it.
     if (boardTransformer || loadingScreen) {
-        queuedBoard.reset(board);
+        queuedBoard = std::move(board);
         return;
     }
-    DoSwitchToBoard(board);
+    DoSwitchToBoard(std::move(board));
 }
 
-void GameApp::DoSwitchToBoard(BaseBoard* board)
+void GameApp::DoSwitchToBoard(std::unique_ptr<BaseBoard> made)
 {
+    // A widget of the tree from here, deleted through the deferred-delete
+    // list when a later board replaces it.
+    BaseBoard* board = made.release();
     nextBoard = board;
     board->SetBounds(0, 0, Screen().AppWidth(), Screen().AppHeight());
     board->Init();
@@ -493,7 +496,7 @@ void GameApp::FinishLoadingScreen()
         currentBoard->OnBecameCurrent();
     }
     if (queuedBoard)
-        SwitchToBoard(queuedBoard.release());
+        SwitchToBoard(std::move(queuedBoard));
 }
 
 void GameApp::OnTransitionDone()
@@ -524,7 +527,7 @@ void GameApp::OnTransitionDone()
     if (DialogList().empty())
         GetWidgetManager()->SetFocusWidget(currentBoard);
     if (queuedBoard)
-        SwitchToBoard(queuedBoard.release());
+        SwitchToBoard(std::move(queuedBoard));
 }
 
 void GameApp::PlayMusic(const std::string& name)
@@ -706,7 +709,7 @@ void GameApp::ReleaseActiveLevel()
 
 void GameApp::ShowLevelBoard(const std::string& levelName)
 {
-    SwitchToBoard(new GameBoard(levelName));
+    SwitchToBoard(std::make_unique<GameBoard>(levelName));
 }
 
 void GameApp::RestoreLevelStates()

@@ -43,8 +43,8 @@ public:
     // ---- Boards (any thread for LoadingTaskDone, else the main thread) ----
     // One finished loading task of the board being loaded.
     void LoadingTaskDone() override;
-    // Makes the board current; the application owns it from the call on.
-    void SwitchToBoard(BaseBoard* board) override;
+    // Makes the board current.
+    void SwitchToBoard(std::unique_ptr<BaseBoard> board) override;
     void OnTransitionDone() override;
     // The loading screen has finished: puts the loaded board in its place.
     void FinishLoadingScreen();
@@ -108,7 +108,7 @@ public:
 
 private:
     void StartBoardLoading();
-    void DoSwitchToBoard(BaseBoard* board);
+    void DoSwitchToBoard(std::unique_ptr<BaseBoard> board);
     void DeleteBoard(BaseBoard* board);
     bool LoadGroupOrExit(const std::string& group, bool bind);
     // The resource manager's error as a fatal error, and the end (with a

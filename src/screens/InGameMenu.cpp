@@ -45,10 +45,8 @@ InGameMenu::~InGameMenu()
 ScaleButton* InGameMenu::CreateButton(int id, const std::string& normal, const std::string& over,
                                       const char* labelKey)
 {
-    ScaleButton* button = CreateScaleButton(*layout, id, normal, over, this, Lang::Instance()("Interface", labelKey),
-                                            Color(kMenuTextColor));
-    AttachChild(button);
-    return button;
+    return AdoptChild(CreateScaleButton(*layout, id, normal, over, this, Lang::Instance()("Interface", labelKey),
+                                        Color(kMenuTextColor)));
 }
 
 void InGameMenu::AnimateChildren(float p)

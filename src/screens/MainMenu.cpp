@@ -78,8 +78,8 @@ void MainMenu::OnLeft()
 
 void MainMenu::AddMenuButton(int id, const std::string& normal, const std::string& over, const std::string& down)
 {
-    std::unique_ptr<TGameButton> button(
-        CreateGameButton(*layout, id, "buttons/" + normal, "buttons/" + over, this, u""));
+    std::unique_ptr<TGameButton> button = CreateGameButton(*layout, id, "buttons/" + normal, "buttons/" + over,
+                                                           this, u"");
     if (PsdPictureLayer* pressed = layout->FindLayer("buttons/" + down)) {
         button->downImage = pressed->image;
         button->downOffset = Point(pressed->x - button->x, pressed->y - button->y);
@@ -260,7 +260,7 @@ void MainMenu::ButtonDepress(int id)
 void ShowMainMenu()
 {
     if (GameApp* app = GetGameApp())
-        app->SwitchToBoard(new MainMenu());
+        app->SwitchToBoard(std::make_unique<MainMenu>());
 }
 
 } // namespace Quib

@@ -47,14 +47,14 @@ void MainMenu::StartRequest(const ContinueRequest& request)
     if (request.gameComplete) {
         ProcessLog::GetInstance()->LogInfo("Main menu: the movie \"%s\" was asked for (the game is complete)", request.name);
         if (app)
-            app->SwitchToBoard(new Movie(ContinueRequest::kFinalMovie));
+            app->SwitchToBoard(std::make_unique<Movie>(ContinueRequest::kFinalMovie));
     } else if (request.kind == ContinueRequest::kKindScene) {
         ProcessLog::GetInstance()->LogInfo("Main menu: the scene \"%s\" was asked for (%s)", request.name,
                 request.freshStart ? "fresh start" : "continued");
         if (request.freshStart) {
             QstScene* scene = QstGameControllerScene::Instance().GetOrLoadScene(request.name);
             if (scene && scene->FindActionData("StartAction")) {
-                scene->DoCreateAction(nullptr, "StartAction", true, true);
+                scene->RunAction(nullptr, "StartAction");
                 return;
             }
         }
@@ -71,7 +71,7 @@ void MainMenu::StartRequest(const ContinueRequest& request)
         auto movie = std::make_unique<Movie>(request.name);
         StoreLastSceneForMovie(movie.get(), start, OnDoneGroupOf(request.returnData));
         if (app)
-            app->SwitchToBoard(movie.release()); // the application takes the board
+            app->SwitchToBoard(std::move(movie));
     } else {
         QUIB_LOG_ERROR("Main menu: LastScene \"%s\" is of no known kind; play does nothing", request.kind);
     }

@@ -36,11 +36,11 @@ namespace {
 
 const Color kButtonLabelColor(255, 243, 152, 255);
 
-void StyleButton(TGameButton* button)
+void StyleButton(TGameButton& button)
 {
-    button->SetFont(FONT_BUTTON);
-    button->SetColor(BUTTON_COLOR_LABEL, kButtonLabelColor);
-    button->SetColor(BUTTON_COLOR_LABEL_HILITE, kButtonLabelColor);
+    button.SetFont(FONT_BUTTON);
+    button.SetColor(BUTTON_COLOR_LABEL, kButtonLabelColor);
+    button.SetColor(BUTTON_COLOR_LABEL_HILITE, kButtonLabelColor);
 }
 
 } // namespace
@@ -85,14 +85,14 @@ void Movie::Init()
 
     layout->SetLayerDrawFlag("skip/skip_pr", false);
     layout->SetLayerDrawFlag("fast/fast_pr", false);
-    TGameButton* skip = CreateGameButton(*layout, kSkipButton, "skip/skip_in", "skip/skip_ac", this,
-                                         Lang::Instance()("Interface", "MovieSkip"));
-    StyleButton(skip);
-    AddInterfaceWidget(skip);
-    TGameButton* fastButton = CreateGameButton(*layout, kFastButton, "fast/fast_in", "fast/fast_in", this,
-                                               Lang::Instance()("Interface", "MovieFast"));
-    StyleButton(fastButton);
-    AddInterfaceWidget(fastButton);
+    std::unique_ptr<TGameButton> skip = CreateGameButton(*layout, kSkipButton, "skip/skip_in", "skip/skip_ac", this,
+                                                         Lang::Instance()("Interface", "MovieSkip"));
+    StyleButton(*skip);
+    AddInterfaceWidget(std::move(skip));
+    std::unique_ptr<TGameButton> fastButton = CreateGameButton(*layout, kFastButton, "fast/fast_in", "fast/fast_in",
+                                                               this, Lang::Instance()("Interface", "MovieFast"));
+    StyleButton(*fastButton);
+    AddInterfaceWidget(std::move(fastButton));
 }
 
 void Movie::OnFlashCommand(int, const std::string& command, const std::string& argument)
@@ -246,7 +246,7 @@ void Movie::Finish()
         PlaySoundEffect(returnData.sound);
     if (back && !onDoneGroup.empty()) {
         QstItem* item = returnData.itemReference.empty() ? nullptr : QstScene::GetItemByRef(returnData.itemReference);
-        back->DoCreateAction(item, onDoneGroup, true, true);
+        back->RunAction(item, onDoneGroup);
     }
 }
 

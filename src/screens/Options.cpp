@@ -61,14 +61,14 @@ Options::~Options()
     }
 }
 
-ScaleButton* Options::CreateButton(int id, const std::string& normal, const std::string& over,
-                                   const char* labelKey, uint32_t labelColor)
+std::unique_ptr<ScaleButton> Options::CreateButton(int id, const std::string& normal, const std::string& over,
+                                                   const char* labelKey, uint32_t labelColor)
 {
     const std::u16string label = *labelKey ? Lang::Instance()("Interface", labelKey) : std::u16string();
     return CreateScaleButton(*layout, id, normal, over, this, label, Color(labelColor));
 }
 
-ScaleSlider* Options::CreateSlider(int id, const std::string& track, const std::string& thumb)
+std::unique_ptr<ScaleSlider> Options::CreateSlider(int id, const std::string& track, const std::string& thumb)
 {
     PsdPictureLayer* trackLayer = layout->FindLayer(track);
     PsdPictureLayer* thumbLayer = layout->FindLayer(thumb);
@@ -76,8 +76,8 @@ ScaleSlider* Options::CreateSlider(int id, const std::string& track, const std::
         trackLayer->drawn = false;
     if (thumbLayer)
         thumbLayer->drawn = false;
-    auto* slider = new ScaleSlider(trackLayer ? trackLayer->image : nullptr,
-                                   thumbLayer ? thumbLayer->image : nullptr, id, this);
+    auto slider = std::make_unique<ScaleSlider>(trackLayer ? trackLayer->image : nullptr,
+                                                thumbLayer ? thumbLayer->image : nullptr, id, this);
     Rect r;
     layout->GetLayerRect(r, track, false);
     slider->SetBoundsRect(r);
@@ -104,14 +104,12 @@ void Options::BuildWidgets()
     layout->GetLayerRect(ambientRect, "placeholders/ambient", true);
     ambientText = lang("Interface", "OptionsAmbient");
 
-    closeButton = CreateButton(kClose, "buttons/close/close_in", "buttons/close/close_in", "OptionsBack", kDarkText);
-    AttachChild(closeButton);
-    windowedButton = CreateButton(kScreenMode, "buttons/changemode/changemode_in",
-                                  "buttons/changemode/changemode_ac", "OptionsWindowed", kPaleText);
-    AttachChild(windowedButton);
-    fullScreenButton = CreateButton(kScreenMode, "buttons/changemode/changemode_in",
-                                    "buttons/changemode/changemode_ac", "OptionsFullScreen", kPaleText);
-    AttachChild(fullScreenButton);
+    closeButton = AdoptChild(
+        CreateButton(kClose, "buttons/close/close_in", "buttons/close/close_in", "OptionsBack", kDarkText));
+    windowedButton = AdoptChild(CreateButton(kScreenMode, "buttons/changemode/changemode_in",
+                                             "buttons/changemode/changemode_ac", "OptionsWindowed", kPaleText));
+    fullScreenButton = AdoptChild(CreateButton(kScreenMode, "buttons/changemode/changemode_in",
+                                               "buttons/changemode/changemode_ac", "OptionsFullScreen", kPaleText));
     OnScreenModeChanged(gQuibAppBase ? gQuibAppBase->Screen().Windowed() : true);
     for (ScaleButton* b : {windowedButton, fullScreenButton}) {
         b->normalOffset.y += 2;
@@ -119,12 +117,10 @@ void Options::BuildWidgets()
         b->downOffset.y += 2;
     }
 
-    cursorsOnButton = CreateButton(kCursorsOn, "buttons/cursor_on/cursor_in", "buttons/cursor_on/cursor_ac", "",
-                                   kPaleText);
-    AttachChild(cursorsOnButton);
-    cursorsOffButton = CreateButton(kCursorsOff, "buttons/cursor_off/cursor_in", "buttons/cursor_off/cursor_ac",
-                                    "", kPaleText);
-    AttachChild(cursorsOffButton);
+    cursorsOnButton = AdoptChild(
+        CreateButton(kCursorsOn, "buttons/cursor_on/cursor_in", "buttons/cursor_on/cursor_ac", "", kPaleText));
+    cursorsOffButton = AdoptChild(
+        CreateButton(kCursorsOff, "buttons/cursor_off/cursor_in", "buttons/cursor_off/cursor_ac", "", kPaleText));
     const bool custom = gQuibAppBase && gQuibAppBase->Cursors().CustomCursors();
     cursorsOffButton->visible = !custom;
     cursorsOnButton->visible = custom;
@@ -132,16 +128,15 @@ void Options::BuildWidgets()
     layout->GetLayerRect(cursorRect, "placeholders/cursor", true);
     cursorText = lang("Interface", "OptionsCustomCursors");
 
-    musicSlider = CreateSlider(kMusic, "scroll/music_line", "scroll/dot");
-    musicSlider->SetValue(gQuibAppBase ? gQuibAppBase->GetMusicVolume() : 0.0);
-    AttachChild(musicSlider);
-    soundSlider = CreateSlider(kSound, "scroll/sound_line", "scroll/dot");
-    soundSlider->SetValue(gQuibAppBase ? gQuibAppBase->GetSfxVolume() : 0.0);
-    AttachChild(soundSlider);
-    ambientSlider = CreateSlider(kAmbient, "scroll/ambient_line", "scroll/dot");
     GameApp* game = GetGameApp();
-    ambientSlider->SetValue(game ? game->ambientVolume : 0.0);
-    AttachChild(ambientSlider);
+    const auto slider = [this](int id, const std::string& track, double value) {
+        std::unique_ptr<ScaleSlider> made = CreateSlider(id, track, "scroll/dot");
+        made->SetValue(value);
+        return AdoptChild(std::move(made));
+    };
+    musicSlider = slider(kMusic, "scroll/music_line", gQuibAppBase ? gQuibAppBase->GetMusicVolume() : 0.0);
+    soundSlider = slider(kSound, "scroll/sound_line", gQuibAppBase ? gQuibAppBase->GetSfxVolume() : 0.0);
+    ambientSlider = slider(kAmbient, "scroll/ambient_line", game ? game->ambientVolume : 0.0);
 
     AnimateChildren(0.0f);
 }

@@ -46,9 +46,9 @@ public:
 
     void Close();
     void BuildWidgets();
-    ScaleButton* CreateButton(int id, const std::string& normal, const std::string& over, const char* labelKey,
-                              uint32_t labelColor);
-    ScaleSlider* CreateSlider(int id, const std::string& track, const std::string& thumb);
+    std::unique_ptr<ScaleButton> CreateButton(int id, const std::string& normal, const std::string& over,
+                                              const char* labelKey, uint32_t labelColor);
+    std::unique_ptr<ScaleSlider> CreateSlider(int id, const std::string& track, const std::string& thumb);
     void AnimateChildren(float p);
 
     std::unique_ptr<PsdPicture> layout;
@@ -75,14 +75,14 @@ public:
     Rect noteRect;
     std::u16string noteText;
     bool showNote = false;
-    DarkBack* backdrop = nullptr;            // not owned
+    DarkBack* backdrop = nullptr;
     // The application's dialog list holds it; without an application the
     // board keeps it in unshownTester.
     ScreenModeTester* tester = nullptr;
     std::unique_ptr<ScreenModeTester> unshownTester;
 };
 
-// A new layout of data/gui/options/ with its images; the caller owns it.
+// A new layout of data/gui/options/ with its images.
 std::unique_ptr<PsdPicture> LoadOptionsLayout();
 // Opens the options popup with the shared layout over a new backdrop on the
 // parent, both at z-order 30.

@@ -21,7 +21,7 @@ public:
     void MakeBoard() override
     {
         if (GameApp* app = GetGameApp())
-            app->SwitchToBoard(new Board(boardName));
+            app->SwitchToBoard(std::make_unique<Board>(boardName));
     }
 
     std::string boardName;

@@ -18,7 +18,7 @@ public:
 
     float progress = 0.0f;
     float target = 1.0f;
-    DarkBack* darkBack = nullptr; // not owned: a sibling that deletes itself
+    DarkBack* darkBack = nullptr; // a sibling that deletes itself
 };
 
 } // namespace Quib

@@ -77,18 +77,19 @@ void ProfileScreen::BuildWidgets()
     };
     for (int id = kCreate; id <= kBack; ++id) {
         const auto& b = kButtons[id];
-        ScaleButton* button = CreateScaleButton(*layout, id, std::string(b.layer) + "_in",
-                                                std::string(b.layer) + "_ac", this, lang("Interface", b.label),
-                                                Color(b.color));
-        if (id == kBack) {
-            backButton = button;
-        } else {
-            buttons[size_t(id)] = button;
-            button->normalOffset.y += 3;
-            button->overOffset.y += 3;
-            button->downOffset.y += 3;
+        std::unique_ptr<ScaleButton> made = CreateScaleButton(*layout, id, std::string(b.layer) + "_in",
+                                                              std::string(b.layer) + "_ac", this,
+                                                              lang("Interface", b.label), Color(b.color));
+        if (id != kBack) {
+            made->normalOffset.y += 3;
+            made->overOffset.y += 3;
+            made->downOffset.y += 3;
         }
-        AttachChild(button);
+        ScaleButton* button = AdoptChild(std::move(made));
+        if (id == kBack)
+            backButton = button;
+        else
+            buttons[size_t(id)] = button;
     }
 
     headText = lang("Interface", "ProfileHead");

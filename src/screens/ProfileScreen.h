@@ -74,7 +74,7 @@ public:
     std::u16string hintText;
     Rect hintRect;
     std::function<void(const std::u16string&)> nameDelegate;
-    DarkBack* backdrop = nullptr; // not owned
+    DarkBack* backdrop = nullptr;
     bool createMode = false;
     bool switched = false;
     bool nameReported = false; // the name delegate has been called

@@ -8,8 +8,6 @@
 #include "src/game/quest/QstScene.h"
 #include "src/ui/DarkBack.h"
 #include "src/screens/GameBoard.h"
-#include "src/ui/HintTimer.h"
-#include "src/ui/HintWidget.h"
 #include "src/screens/InGameMenu.h"
 #include "src/screens/Movie.h"
 #include "src/screens/Options.h"
@@ -58,13 +56,13 @@ void StartMovieBoard(const std::string& movieName, const SMovieReturnData& data)
         QUIB_LOG_ERROR("Movie \"%s\": no application to show it", movieName);
         return;
     }
-    auto* board = new Movie(movieName);
+    auto board = std::make_unique<Movie>(movieName);
     MovieStartData start;
     start.level = !data.nextScene.empty() ? data.nextScene : data.sceneName;
     start.returnScene = data.sceneName;
     start.itemReference = data.itemRef;
-    StoreLastSceneForMovie(board, start, data.onDoneGroup);
-    app->SwitchToBoard(board);
+    StoreLastSceneForMovie(board.get(), start, data.onDoneGroup);
+    app->SwitchToBoard(std::move(board));
 }
 
 void ScreenBoardHooks::GoToScene(const std::string& sceneName)
@@ -77,8 +75,9 @@ void ScreenBoardHooks::GoToScene(const std::string& sceneName)
     QstScene* previous = nullptr;
     if (auto* current = dynamic_cast<GameBoard*>(app->CurrentBoard()))
         previous = current->scene;
-    auto* board = new GameBoard(sceneName);
-    app->SwitchToBoard(board);
+    auto made = std::make_unique<GameBoard>(sceneName);
+    GameBoard* board = made.get();
+    app->SwitchToBoard(std::move(made));
     if (previous && previous->GetSceneName() != sceneName)
         board->SetLeavingScene(previous);
 }
@@ -98,15 +97,6 @@ void ScreenBoardHooks::OpenInGameMenu(ISpy& board)
     menu->zOrder = GameBoard::kPopupZOrder;
     board.AttachChild(back);
     board.AttachChild(menu);
-}
-
-Widget* ScreenBoardHooks::CreateHintWidget(ISpy& board, PsdPicture& interfaceLayout)
-{
-    ISpy* owner = &board;
-    return new HintWidget(
-        &GetHintTimer(), [owner] { return owner->RequestHint(); },
-        [owner](const std::u16string& text, float seconds) { owner->ShowTooltip(text, seconds); }, interfaceLayout,
-        "clock_small");
 }
 
 } // namespace Quib

@@ -7,7 +7,8 @@ namespace Quib {
 // The screens' side of the scene scripts and of the hidden-object board:
 // a scene change builds a new adventure board that cross-fades from the
 // scene shown, a movie builds the movie board, a hidden-object level its
-// board; the hidden-object board gets the in-game menu and the compass.
+// board; the hidden-object board gets the in-game menu (and the compass
+// of the plain host).
 class ScreenBoardHooks : public QstBoardHooks, public ISpyHost {
 public:
     void StartHOG(const std::string& levelName, const SBackFromHOGData& data) override;
@@ -15,7 +16,6 @@ public:
     void GoToScene(const std::string& sceneName) override;
 
     void OpenInGameMenu(ISpy& board) override;
-    Widget* CreateHintWidget(ISpy& board, PsdPicture& interfaceLayout) override;
 
     // The one instance, installed as both hooks.
     static void Install();

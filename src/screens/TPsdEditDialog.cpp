@@ -47,22 +47,22 @@ TPsdEditDialog::TPsdEditDialog(const std::string& okKey, const std::string& canc
     Lang& lang = Lang::Instance();
     message = lang("Interface", messageKey);
 
-    okButton = CreateGameButton(*layout, kOk, "buttons/ok/ok_in", "buttons/ok/ok_ac", this,
-                                lang("Interface", okKey));
-    okButton->font = FONT_BUTTON;
-    okButton->SetColor(0, Color(kButtonTextColor));
-    okButton->SetColor(1, Color(kButtonTextColor));
-    AttachChild(okButton);
+    std::unique_ptr<TGameButton> ok = CreateGameButton(*layout, kOk, "buttons/ok/ok_in", "buttons/ok/ok_ac", this,
+                                                       lang("Interface", okKey));
+    ok->font = FONT_BUTTON;
+    ok->SetColor(0, Color(kButtonTextColor));
+    ok->SetColor(1, Color(kButtonTextColor));
+    okButton = AdoptChild(std::move(ok));
 
-    std::unique_ptr<TGameButton> cancel(
-        CreateGameButton(*layout, kCancel, "buttons/close/close_in", "buttons/close/close_ac", this,
-                         cancelKey.empty() ? std::u16string() : lang("Interface", cancelKey)));
+    std::unique_ptr<TGameButton> cancel = CreateGameButton(*layout, kCancel, "buttons/close/close_in",
+                                                           "buttons/close/close_ac", this,
+                                                           cancelKey.empty() ? std::u16string()
+                                                                             : lang("Interface", cancelKey));
     cancel->font = FONT_BUTTON;
     cancel->SetColor(0, Color(kButtonTextColor));
     cancel->SetColor(1, Color(kButtonTextColor));
     if (showCancel) {
-        cancelButton = cancel.release(); // the dialog's children go with it
-        AttachChild(cancelButton);
+        cancelButton = AdoptChild(std::move(cancel));
         hasCancel = true;
     } else {
         layout->SetLayerDrawFlag("right_button", false);

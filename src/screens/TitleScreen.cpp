@@ -87,7 +87,7 @@ void TitleScreen::GoToMainMenu()
     if (!Profiles::Instance().LoadCurrent())
         menu->noProfile = true;
     if (GameApp* app = GetGameApp())
-        app->SwitchToBoard(menu.release()); // the application takes the board
+        app->SwitchToBoard(std::move(menu));
 }
 
 int TitleScreen::LogoIndexAt(float at) const

@@ -35,11 +35,11 @@ public:
     void Update(float dt);
     void Draw(Graphics& g) override;
 
-    std::array<Image*, MOOD_COUNT> faces{}; // not owned (the layout's)
+    std::array<Image*, MOOD_COUNT> faces{}; // the layout's
     std::array<Point, MOOD_COUNT> facePositions{};
-    Image* back = nullptr;       // not owned
-    Image* secondBack = nullptr; // not owned
-    Image* glass = nullptr;      // not owned
+    Image* back = nullptr;
+    Image* secondBack = nullptr;
+    Image* glass = nullptr;
     Point backPosition;
     Point secondBackPosition;
     Point glassPosition;

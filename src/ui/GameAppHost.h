@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 namespace Quib {
 
@@ -35,8 +36,8 @@ public:
     virtual bool IsActive() const = 0;
     // One finished loading task of the board being loaded (any thread).
     virtual void LoadingTaskDone() = 0;
-    // Makes the board current; the application owns it from the call on.
-    virtual void SwitchToBoard(BaseBoard* board) = 0;
+    // Makes the board current.
+    virtual void SwitchToBoard(std::unique_ptr<BaseBoard> board) = 0;
 
     virtual void SetCursorType(int32_t kind) = 0;
     virtual int32_t CursorKindShown() const = 0;

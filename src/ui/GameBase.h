@@ -45,6 +45,16 @@ public:
     void ApplyPauseState();
     // Keeps the widget above the pause overlay; attaches it as a child.
     void AddInterfaceWidget(Widget* widget);
+    // The same for a new widget, which the board keeps from now on with its
+    // other children; returns it.
+    template <class W>
+    W* AddInterfaceWidget(std::unique_ptr<W> widget)
+    {
+        W* added = AdoptChild(std::move(widget));
+        if (added)
+            interfaceWidgets.push_back(added);
+        return added;
+    }
     // No pausing, paused, then a fade through black: DoExit at black, the
     // board resumes at the end.
     void OpenMenuWithFade();
@@ -70,7 +80,7 @@ public:
     bool pausingAllowed = true;
     bool leaving = false;
     FaderBoard* fader = nullptr;
-    // The layout whose flagged images the default loading loads; not owned.
+    // The layout whose flagged images the default loading loads.
     PsdPicture* interfaceLayout = nullptr;
 
 private:

@@ -44,7 +44,7 @@ public:
     void OnHintReady();
     void DrawCompass(Graphics& g);
 
-    HintTimer* timer = nullptr; // not owned
+    HintTimer* timer = nullptr;
     UseDelegate useDelegate;
     ToolTipDelegate toolTipDelegate;
     float hoverGlow = 0.0f;

@@ -96,11 +96,11 @@ bool ScaleButton::AcceptsPoint(int px, int py)
     return TGameButton::AcceptsPoint(int(cx - (cx - float(px)) / scale), int(cy - (cy - float(py)) / scale));
 }
 
-ScaleButton* CreateScaleButton(PsdPicture& layout, int id, const std::string& normalLayer,
-                               const std::string& overLayer, ButtonListener* listener, const std::u16string& label,
-                               const Color& labelColor)
+std::unique_ptr<ScaleButton> CreateScaleButton(PsdPicture& layout, int id, const std::string& normalLayer,
+                                               const std::string& overLayer, ButtonListener* listener,
+                                               const std::u16string& label, const Color& labelColor)
 {
-    auto* button = new ScaleButton(id, listener);
+    auto button = std::make_unique<ScaleButton>(id, listener);
     button->SetImagesFromLayers(layout.FindLayer(normalLayer), layout.FindLayer(overLayer));
     button->label = label;
     button->SetFont(FONT_BUTTON);
@@ -109,8 +109,9 @@ ScaleButton* CreateScaleButton(PsdPicture& layout, int id, const std::string& no
     return button;
 }
 
-ScaleButton* CreateDialogScaleButton(PsdPicture& layout, ButtonListener* popup, const std::string& normalLayer,
-                                     const std::string& overLayer, const std::u16string& label)
+std::unique_ptr<ScaleButton> CreateDialogScaleButton(PsdPicture& layout, ButtonListener* popup,
+                                                     const std::string& normalLayer, const std::string& overLayer,
+                                                     const std::u16string& label)
 {
     return CreateScaleButton(layout, 0, normalLayer, overLayer, popup, label, Color(kDialogLabelColor));
 }

@@ -32,12 +32,13 @@ public:
 void SplitPosition(float value, int& whole, float& remainder);
 
 // A scale button laid out from two layers of the layout, with the label in
-// FONT_BUTTON and both label colours set to labelColor. The caller owns it.
-ScaleButton* CreateScaleButton(PsdPicture& layout, int id, const std::string& normalLayer,
-                               const std::string& overLayer, ButtonListener* listener, const std::u16string& label,
-                               const Color& labelColor);
+// FONT_BUTTON and both label colours set to labelColor.
+std::unique_ptr<ScaleButton> CreateScaleButton(PsdPicture& layout, int id, const std::string& normalLayer,
+                                               const std::string& overLayer, ButtonListener* listener,
+                                               const std::u16string& label, const Color& labelColor);
 // The close or confirm button of a popup: id 0, the label in dark brown.
-ScaleButton* CreateDialogScaleButton(PsdPicture& layout, ButtonListener* popup, const std::string& normalLayer,
-                                     const std::string& overLayer, const std::u16string& label);
+std::unique_ptr<ScaleButton> CreateDialogScaleButton(PsdPicture& layout, ButtonListener* popup,
+                                                     const std::string& normalLayer, const std::string& overLayer,
+                                                     const std::u16string& label);
 
 } // namespace Quib

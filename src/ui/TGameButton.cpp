@@ -102,10 +102,11 @@ bool TGameButton::AcceptsPoint(int px, int py)
     return PictureOpaqueAt(normalPicture, px - normalOffset.x, py - normalOffset.y);
 }
 
-TGameButton* CreateGameButton(PsdPicture& layout, int id, const std::string& normalLayer,
-                              const std::string& overLayer, ButtonListener* listener, const std::u16string& label)
+std::unique_ptr<TGameButton> CreateGameButton(PsdPicture& layout, int id, const std::string& normalLayer,
+                                              const std::string& overLayer, ButtonListener* listener,
+                                              const std::u16string& label)
 {
-    auto* button = new TGameButton(id, listener);
+    auto button = std::make_unique<TGameButton>(id, listener);
     button->SetImagesFromLayers(layout.FindLayer(normalLayer), layout.FindLayer(overLayer));
     button->label = label;
     button->SetFont(FONT_DEFAULT);

@@ -2,6 +2,7 @@
 #include "framework/core/Color.h"
 #include "framework/widgets/ButtonWidget.h"
 
+#include <memory>
 #include <string>
 
 namespace Quib {
@@ -41,9 +42,10 @@ public:
 };
 
 // A button laid out from two layers of the layout (a missing name gives no
-// picture), with the label in FONT_DEFAULT. The caller owns it.
-TGameButton* CreateGameButton(PsdPicture& layout, int id, const std::string& normalLayer,
-                              const std::string& overLayer, ButtonListener* listener, const std::u16string& label);
+// picture), with the label in FONT_DEFAULT.
+std::unique_ptr<TGameButton> CreateGameButton(PsdPicture& layout, int id, const std::string& normalLayer,
+                                              const std::string& overLayer, ButtonListener* listener,
+                                              const std::u16string& label);
 
 // True when the picture's pixel at (x, y) is inside it and not fully
 // transparent.

@@ -16,7 +16,7 @@ public:
     void Draw(Graphics& g) override;
     bool AcceptsPoint(int px, int py) override;
 
-    Image* image = nullptr; // not owned
+    Image* image = nullptr;
 };
 
 } // namespace Quib

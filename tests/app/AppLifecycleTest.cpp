@@ -43,7 +43,7 @@ TEST(AppStart, InitializeMakesWindowsDisplayCursorsAndSound)
     EXPECT_EQ(app.DisplayInterface()->drawWidth, 640);
     EXPECT_EQ(app.DisplayInterface()->drawHeight, 480);
     ASSERT_NE(app.DisplayInterface()->screenImage, nullptr);
-    EXPECT_EQ(app.GetWidgetManager()->screenImage, app.DisplayInterface()->screenImage);
+    EXPECT_EQ(app.GetWidgetManager()->screenImage, app.DisplayInterface()->screenImage.get());
     EXPECT_EQ(app.GetWidgetManager()->widgetSpaceRect, Rect(0, 0, 640, 480));
     EXPECT_TRUE(app.GetSoundManager());
     ASSERT_NE(app.music, nullptr);
@@ -152,10 +152,11 @@ TEST(AppStart, FatalExitStopsTheCursorThreadFirst)
     HeadlessAppEnvironment env;
     TestApp app;
     app.Initialize();
+    const int threads = ProcessThreadCount();
     app.StartCursorThread();
-    ASSERT_TRUE(app.Threads().CursorThreadJoinable());
+    ASSERT_EQ(ProcessThreadCount(), threads + 1);
     bool threadGone = false;
-    SetFatalExitHandler([&](int) { threadGone = !app.Threads().CursorThreadJoinable() && !app.Threads().CursorThreadRunning(); });
+    SetFatalExitHandler([&](int) { threadGone = ProcessThreadCount() == threads; });
     app.FatalExit(3);
     EXPECT_TRUE(threadGone);
 }
@@ -190,7 +191,10 @@ TEST_F(ScriptedRun, RunTakesInputAndExitsInOrderWithItsThreadsJoined)
 {
     // The script starts once loading (on its own thread) was acknowledged.
     int start = 0;
+    const int threadsBeforeRun = ProcessThreadCount();
+    int threadsInRun = 0;
     app.onUpdate = [&](int update) {
+        threadsInRun = std::max(threadsInRun, ProcessThreadCount());
         if (!app.Threads().LoadingAcknowledged())
             return;
         if (start == 0)
@@ -218,11 +222,10 @@ TEST_F(ScriptedRun, RunTakesInputAndExitsInOrderWithItsThreadsJoined)
     EXPECT_EQ(button->log, (std::vector<std::string>{"enter", "down 1 20,10", "up 1"}));
     EXPECT_EQ(field->log, (std::vector<std::string>{"key 75", "char 107"}));
     EXPECT_GE(button->draws, 30); // it changed every update and was drawn
-    EXPECT_GT(app.Timing().DrawCount(), 30);
+    EXPECT_GT(PresentCount(app), 30);
 
-    EXPECT_FALSE(app.Threads().CursorThreadJoinable());
-    EXPECT_FALSE(app.Threads().CursorThreadRunning());
-    EXPECT_FALSE(app.Threads().LoadingThreadJoinable());
+    EXPECT_GT(threadsInRun, threadsBeforeRun);
+    EXPECT_EQ(ProcessThreadCount(), threadsBeforeRun); // the cursor and loading threads joined
     EXPECT_EQ(app.loadingCompletes, 1);
     EXPECT_EQ(app.GetLoadingProgress(), 1.0);
     EXPECT_FALSE(app.WindowState().InMainLoop());
@@ -235,10 +238,11 @@ TEST_F(ScriptedRun, RunTakesInputAndExitsInOrderWithItsThreadsJoined)
 TEST_F(ScriptedRun, ExitAskedByTheLoadingThreadEndsTheRun)
 {
     app.loadingWork = [&] { app.RequestExit(); };
+    const int threads = ProcessThreadCount();
     app.Run();
     EXPECT_TRUE(app.Lifecycle().Exiting());
     EXPECT_EQ(app.exitHooks, 1);
-    EXPECT_FALSE(app.Threads().LoadingThreadJoinable());
+    EXPECT_EQ(ProcessThreadCount(), threads);
 }
 
 TEST_F(ScriptedRun, LoadingProgressAndItsResultsReachTheMainThread)
@@ -256,6 +260,7 @@ TEST_F(ScriptedRun, LoadingProgressAndItsResultsReachTheMainThread)
     };
     EXPECT_EQ(app.GetLoadingProgress(), 0.0);
     Window().Show(ShowCommand::ShowNoActivate); // as the main loop shows it
+    const int threads = ProcessThreadCount();
     app.StartLoadingThread();
     EXPECT_TRUE(app.Threads().LoadingThrottle());
     while (app.Threads().LoadingTasksDone() < 1)
@@ -269,7 +274,7 @@ TEST_F(ScriptedRun, LoadingProgressAndItsResultsReachTheMainThread)
     ASSERT_EQ(app.loadingCompletes, 1);
     EXPECT_EQ(seen, 1000u);
     EXPECT_FALSE(app.Threads().LoadingThrottle());
-    EXPECT_FALSE(app.Threads().LoadingThreadJoinable());
+    EXPECT_EQ(ProcessThreadCount(), threads); // joined
     // Acknowledged: exactly 1, whatever the task counters say.
     EXPECT_EQ(app.GetLoadingProgress(), 1.0);
 }

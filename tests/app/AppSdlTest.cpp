@@ -1,4 +1,5 @@
 // The application in a real SDL window (the offscreen driver in CI).
+#include "platform/sdl/SdlPresenter.h"
 #include "platform/sdl/SdlWindowSystem.h"
 #include "tests/support/AppTestSupport.h"
 
@@ -35,6 +36,10 @@ TEST(AppOnSdl, OpensARealWindowDrawsTakesInputAndExits)
         widget->SetBounds(0, 0, 640, 480);
         widget->animate = true;
         app.GetWidgetManager()->SetFocusWidget(widget);
+        auto* presenter = dynamic_cast<SdlPresenter*>(app.DisplayInterface()->GetPresenter());
+        ASSERT_NE(presenter, nullptr);
+        presenter->SetCapture(true); // the presented frames are kept
+        const int threads = ProcessThreadCount();
         std::string shot;
         app.onUpdate = [&](int update) {
             if (update == 10) {
@@ -50,9 +55,9 @@ TEST(AppOnSdl, OpensARealWindowDrawsTakesInputAndExits)
         EXPECT_TRUE(app.WindowState().ClosedByUser());
         EXPECT_GE(app.Timing().UpdateCount(), 20);
         EXPECT_GT(widget->draws, 0);
-        EXPECT_GT(app.Timing().DrawCount(), 0);
+        EXPECT_FALSE(presenter->Captured().empty()); // frames were presented
         EXPECT_EQ(widget->log, (std::vector<std::string>{"key 90", "char 122"}));
-        EXPECT_FALSE(app.Threads().CursorThreadJoinable());
+        EXPECT_LE(ProcessThreadCount(), threads); // the cursor thread joined
         EXPECT_FALSE(shot.empty());
         EXPECT_TRUE(std::filesystem::exists(shot));
     }

@@ -65,17 +65,20 @@ TEST_F(AppServices, MutingIsCountedAndKeepsTheVolumesAsked)
     EXPECT_FALSE(app.IsMuted());
     EXPECT_EQ(EffectsVolume(), 0.5);
     EXPECT_EQ(app.music->volume, 0.25);
-    app.Unmute(false); // at 0: nothing
-    EXPECT_EQ(app.Volumes().MuteCount(), 0);
+    app.Unmute(false); // at 0: nothing, so that the next mute is heard
     app.Mute(false);
     EXPECT_TRUE(app.IsMuted());
     app.Unmute(false);
 
-    // An automatic unmute never takes the user's own mute away twice over.
+    // An automatic unmute never takes the user's own mute away twice over:
+    // a later automatic mute is the program's, and the stored setting says
+    // the player muted nothing.
     app.Mute(false);
     app.Unmute(true);
-    EXPECT_EQ(app.Volumes().AutoMuteCount(), 0);
     EXPECT_FALSE(app.IsMuted());
+    app.Mute(true);
+    EXPECT_TRUE(app.IsMuted());
+    EXPECT_EQ(app.Volumes().StoredMuted(), 0);
 }
 
 TEST_F(AppServices, SharedImagesAreOnePerNameWhateverTheCaseAndPurgedWhenUnused)
@@ -163,15 +166,20 @@ TEST_F(AppServices, CursorNumbersChooseCursorsAndCustomSlotsAreChecked)
     app.RefreshCursor();
     EXPECT_EQ(app.DisplayInterface()->cursorImage, &picture); // 12 always shows its image
     EXPECT_EQ(cursors.current, 0u);
-    EXPECT_TRUE(app.Timing().PresentRequested()); // the display's cursor changed
+    // The display's cursor changed: the next draw presents though nothing
+    // else did.
+    const int presents = PresentCount(app);
+    EXPECT_TRUE(app.DrawDirtyStuff());
+    EXPECT_EQ(PresentCount(app), presents + 1);
+    EXPECT_FALSE(app.DrawDirtyStuff());
     app.SetCursorNum(4);
     app.EnableCustomCursors(true);
     EXPECT_EQ(app.DisplayInterface()->cursorImage, &picture);
-    EXPECT_FALSE(app.Cursors().SystemCursorShown());
+    EXPECT_EQ(cursors.current, 0u); // no system cursor over the painted one
     app.SetCursorNum(13);
     app.RefreshCursor();
     EXPECT_EQ(app.DisplayInterface()->cursorImage, nullptr);
-    EXPECT_TRUE(app.Cursors().SystemCursorShown());
+    EXPECT_NE(cursors.current, 0u);
     app.SetCustomCursorImage(4, nullptr);
     app.SetCustomCursorImage(12, nullptr);
 }
@@ -183,7 +191,9 @@ TEST_F(AppServices, CursorThreadFeedsTheDisplaysCursorPosition)
     // A frame is presented now: from then on the cursor may move.
     app.Timing().RequestPresent();
     ASSERT_TRUE(app.DrawDirtyStuff());
+    const int threads = ProcessThreadCount();
     app.StartCursorThread();
+    EXPECT_EQ(ProcessThreadCount(), threads + 1);
     int x = -1, y = -1;
     for (int i = 0; i < 400; ++i) {
         UnpackCursorPosition(app.DisplayInterface()->cursorPosition.load(), x, y);
@@ -194,8 +204,7 @@ TEST_F(AppServices, CursorThreadFeedsTheDisplaysCursorPosition)
     EXPECT_EQ(x, 33);
     EXPECT_EQ(y, 44);
     app.RequestExit();
-    EXPECT_FALSE(app.Threads().CursorThreadJoinable());
-    EXPECT_FALSE(app.Threads().CursorThreadRunning());
+    EXPECT_EQ(ProcessThreadCount(), threads); // stopped and joined
 }
 
 TEST(AppScreenModes, ForcedFullScreenStaysFullScreen)
@@ -219,12 +228,12 @@ TEST_F(AppServices, ScreenModeSwitchRebuildsTheWindowAndTheScreenImage)
     app.SwitchScreenModeWindowed(false);
     EXPECT_EQ(env.windows.windowsCreated, windows + 1);
     EXPECT_FALSE(app.Screen().Windowed());
-    EXPECT_EQ(app.GetWidgetManager()->screenImage, app.DisplayInterface()->screenImage);
+    EXPECT_EQ(app.GetWidgetManager()->screenImage, app.DisplayInterface()->screenImage.get());
     EXPECT_EQ(app.DisplayInterface()->windowed, false);
     app.RefreshScreenMode(); // same mode, made anew
     EXPECT_EQ(env.windows.windowsCreated, windows + 2);
     app.UseVideoMemoryBackBuffer(true);
-    EXPECT_EQ(app.GetWidgetManager()->screenImage, app.DisplayInterface()->screenImage);
+    EXPECT_EQ(app.GetWidgetManager()->screenImage, app.DisplayInterface()->screenImage.get());
     EXPECT_NE(app.DisplayInterface()->backBuffer, nullptr);
 }
 
@@ -384,7 +393,7 @@ TEST(AppDisplayFallbacks, DisplayFailuresFallBackOrEndWithTheirMessage)
         EXPECT_TRUE(app.DisplayInterface()->initialized);
         EXPECT_FALSE(app.DisplayInterface()->is3D);
         EXPECT_EQ(app.Screen().Switched3D(), c.start3D);
-        EXPECT_EQ(app.GetWidgetManager()->screenImage, app.DisplayInterface()->screenImage);
+        EXPECT_EQ(app.GetWidgetManager()->screenImage, app.DisplayInterface()->screenImage.get());
     }
 }
 
@@ -417,7 +426,7 @@ TEST(AppDisplayFallbacks, AFailedPresentRebuildsTheDisplay)
     own.DrawDirtyStuff();
     EXPECT_TRUE(own.Timing().DisplayLost());
     EXPECT_EQ(display.inits, inits + 1);
-    EXPECT_EQ(own.GetWidgetManager()->screenImage, display.screenImage);
+    EXPECT_EQ(own.GetWidgetManager()->screenImage, display.screenImage.get());
     own.Timing().RequestPresent();
     own.DrawDirtyStuff();
     EXPECT_FALSE(own.Timing().DisplayLost());
@@ -560,17 +569,17 @@ TEST_F(AppServices, UpdatesAndDrawsPauseWhileTheWindowIsHidden)
     Pump(1500); // the draw's idle check sees it within a second
     EXPECT_TRUE(app.Timing().IdlePaused());
     const int pausedAt = app.Timing().UpdateCount(), music = app.music->updates;
-    const int drawsPaused = app.Timing().DrawCount();
+    const int presentsPaused = PresentCount(app);
     Pump(3000); // the loop sleeps meanwhile: the clock moves
     EXPECT_EQ(app.Timing().UpdateCount(), pausedAt);
     EXPECT_EQ(app.music->updates, music);
-    EXPECT_EQ(app.Timing().DrawCount(), drawsPaused);
+    EXPECT_EQ(PresentCount(app), presentsPaused);
 
     Window().Show(ShowCommand::Show);
     Pump(1500);
     EXPECT_FALSE(app.Timing().IdlePaused());
     EXPECT_GT(app.Timing().UpdateCount(), pausedAt + 10);
-    EXPECT_GT(app.Timing().DrawCount(), drawsPaused);
+    EXPECT_GT(PresentCount(app), presentsPaused);
 }
 
 TEST_F(AppServices, NoThreeDDrawingReachesTheDeviceWhileMinimised)

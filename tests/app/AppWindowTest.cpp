@@ -65,9 +65,10 @@ TEST(AppWindowQueue, QueueCoalescesTimersDisplayChangesAndStopsAtClose)
         {"nothing after a close", {WM_CHAR, WM_CLOSE, WM_CHAR, WM_TIMER, WM_MOUSEMOVE}, {WM_CHAR, WM_CLOSE}},
         {"not queued", {WM_PAINT, WM_SETCURSOR, WM_SYSCHAR}, {}},
     };
-    const auto queued = [](const TestApp& app) {
+    const auto queued = [](TestApp& app) {
         std::vector<uint32_t> messages;
-        for (const WindowMessage& m : app.WindowState().MessageQueue())
+        WindowMessage m;
+        while (app.WindowState().TakeMessage(m))
             messages.push_back(m.message);
         return messages;
     };
@@ -95,7 +96,7 @@ TEST(AppWindowQueue, QueueCoalescesTimersDisplayChangesAndStopsAtClose)
     app.BeginPopup();
     EXPECT_TRUE(app.WindowState().PopupShown());
     app.WindowProc(*app.MainWindow(), WM_KEYDOWN, 'A', 0);
-    EXPECT_TRUE(app.WindowState().MessageQueue().empty());
+    EXPECT_FALSE(app.WindowState().HasMessages());
     app.EndPopup();
     EXPECT_FALSE(app.WindowState().PopupShown());
     app.WindowProc(*app.MainWindow(), WM_KEYDOWN, 'A', 0);
@@ -152,11 +153,14 @@ TEST(AppWindowKeys, RawKeyHookCanSwallowAKey)
     own.Initialize();
     ASSERT_TRUE(own.MainWindow());
     own.WindowProc(*own.MainWindow(), WM_KEYDOWN, VK_CONTROL, 0);
-    const size_t queued = own.WindowState().MessageQueue().size();
+    WindowMessage m;
+    while (own.WindowState().TakeMessage(m)) {
+    }
     EXPECT_EQ(own.WindowProc(*own.MainWindow(), WM_KEYDOWN, 'S', 0), 0);
     own.WindowProc(*own.MainWindow(), WM_KEYDOWN, 'T', 0);
-    ASSERT_EQ(own.WindowState().MessageQueue().size(), queued + 1);
-    EXPECT_EQ(own.WindowState().MessageQueue().back().wParam, WPARAM('T'));
+    ASSERT_TRUE(own.WindowState().TakeMessage(m)); // the T alone
+    EXPECT_EQ(m.wParam, WPARAM('T'));
+    EXPECT_FALSE(own.WindowState().HasMessages());
     EXPECT_TRUE(own.WindowState().CtrlDown());
 }
 
@@ -397,7 +401,10 @@ TEST_F(AppWindow, FocusAndMinimisingMuteAndReleaseHeldButtons)
     EXPECT_FALSE(app.WindowState().Minimised());
     EXPECT_TRUE(app.WindowState().HasFocus());
     EXPECT_FALSE(app.IsMuted());
-    EXPECT_EQ(app.Volumes().AutoMuteCount(), 0);
+    // The program's mutes are all taken back: the player's own is stored.
+    app.Mute(false);
+    EXPECT_EQ(app.Volumes().StoredMuted(), 1);
+    app.Unmute(false);
 }
 
 TEST_F(AppWindow, KeysAndCharactersReachTheFocusedWidget)

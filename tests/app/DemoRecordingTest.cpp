@@ -3,6 +3,7 @@
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Clipboard.h"
+#include "platform/Clock.h"
 #include "platform/FileNames.h"
 #include "platform/SettingsFile.h"
 #include "platform/Window.h"
@@ -145,6 +146,17 @@ struct DemoFixture : ::testing::Test {
         while (app.Timing().UpdateCount() < update)
             app.UpdateOneFrame();
     }
+    // The replay fast-forwards up to the update given and stops there.
+    static void ExpectFastForwardTo(QuibAppBase& app, int32_t target)
+    {
+        ASSERT_LT(app.Timing().UpdateCount(), target);
+        UpdateTo(app, target - 1);
+        EXPECT_TRUE(app.Demo().FastForwarding()) << target;
+        EXPECT_FALSE(app.Demo().FastForwardTargetReached()) << target;
+        UpdateTo(app, target);
+        EXPECT_FALSE(app.Demo().FastForwarding()) << target;
+        EXPECT_TRUE(app.Demo().FastForwardTargetReached()) << target;
+    }
 };
 
 // The script: (update, message, wParam, lParam).
@@ -246,7 +258,7 @@ TEST_F(DemoFixture, OpeningChecksTheFileAndSeedsFromIt)
     ASSERT_TRUE(app.OpenDemoFile(error)) << error;
     EXPECT_EQ(app.Lifecycle().RandomSeed(), 777u);
     EXPECT_EQ(app.Demo().DemoLength(), 5);
-    ASSERT_EQ(app.Demo().DemoMarkers().size(), 1u);
+    ASSERT_EQ(app.Demo().MarkerLines().size(), 1u);
     // Both generators start from the recorded seed.
     const uint32_t mt = MersenneNext();
     const int crt = rand();
@@ -340,7 +352,13 @@ TEST_F(DemoFixture, StateEventsReplay)
     EXPECT_TRUE(player.WindowState().Minimised());
     EXPECT_FALSE(player.WindowState().Active());
     EXPECT_FALSE(player.WindowState().HasFocus());
-    EXPECT_EQ(player.Volumes().AutoMuteCount(), 2); // muted while minimised, and without the focus
+    // Muted while minimised, and without the focus: the program's two mutes.
+    EXPECT_TRUE(player.IsMuted());
+    EXPECT_EQ(player.Volumes().StoredMuted(), 0);
+    player.Unmute(true);
+    EXPECT_TRUE(player.IsMuted());
+    player.Unmute(true);
+    EXPECT_FALSE(player.IsMuted());
     EXPECT_TRUE(player.Demo().LoadingEventReplayed());
     EXPECT_FALSE(player.Screen().WindowedWanted());
     EXPECT_EQ(player.Timing().RefreshRate(), 60);
@@ -356,12 +374,13 @@ TEST_F(DemoFixture, PlaybackKeys)
     struct Case {
         char16_t key;
         int32_t target;
-    } targets[] = {{u'0', 100000}, {u'4', 88000}, {u'7', 97000}, {u'9', 99500}, {u'n', 11}};
+    } targets[] = {{u'4', 88000}, {u'7', 97000}, {u'9', 99500}, {u'n', 99501}};
     for (const Case& c : targets) {
+        SCOPED_TRACE(char(c.key));
         app.HandlePlaybackKey(c.key);
-        EXPECT_EQ(app.Demo().FastForwardTarget(), c.target) << char(c.key);
+        ExpectFastForwardTo(app, c.target);
     }
-    EXPECT_TRUE(app.Demo().DrawNow());
+    EXPECT_TRUE(app.Demo().FastForwardDrawDue(TimeGetTime())); // a single update is shown at once
     app.HandlePlaybackKey(u'+');
     EXPECT_DOUBLE_EQ(app.Timing().UpdateSpeed(), 1.5);
     app.HandlePlaybackKey(u'-');
@@ -370,11 +389,16 @@ TEST_F(DemoFixture, PlaybackKeys)
     app.HandlePlaybackKey(u'=');
     EXPECT_DOUBLE_EQ(app.Timing().UpdateSpeed(), 1.0);
     app.HandlePlaybackKey(u'P');
-    EXPECT_TRUE(app.Demo().PlaybackPaused());
+    EXPECT_TRUE(app.Demo().HeldStill());
     app.HandlePlaybackKey(u'p');
-    EXPECT_FALSE(app.Demo().PlaybackPaused());
-    app.HandlePlaybackKey(u'M');
-    EXPECT_TRUE(app.Demo().PlayToEnd());
+    EXPECT_FALSE(app.Demo().HeldStill());
+    app.HandlePlaybackKey(u'x'); // no playback key
+    EXPECT_FALSE(app.Demo().FastForwarding());
+    app.HandlePlaybackKey(u'0');
+    ExpectFastForwardTo(app, 100000);
+    app.HandlePlaybackKey(u'M'); // on past the target, to where the recording stopped
+    EXPECT_TRUE(app.Demo().FastForwarding());
+    EXPECT_FALSE(app.Demo().FastForwardTargetReached());
 
     // The sound toggle keeps each volume it silences and gives it back.
     app.SetMusicVolume(0.6);
@@ -392,30 +416,35 @@ TEST_F(DemoFixture, PlaybackKeys)
     EXPECT_EQ(app.Volumes().MusicVolume(), 0.0);
     EXPECT_DOUBLE_EQ(app.Volumes().SfxVolume(), 0.3);
 
-    app.HandlePlaybackKey(u'x'); // no playback key
-    EXPECT_EQ(app.Demo().FastForwardTarget(), 11);
-
     DemoApp live; // not playing: nothing
     live.SetMusicVolume(0.6);
     live.HandlePlaybackKey(u'0');
     live.HandlePlaybackKey(u's');
-    EXPECT_EQ(live.Demo().FastForwardTarget(), 0);
+    EXPECT_FALSE(live.Demo().FastForwarding());
     EXPECT_DOUBLE_EQ(live.Volumes().MusicVolume(), 0.6);
 }
 
 TEST_F(DemoFixture, JumpTimeAndMarkers)
 {
-    DemoApp app;
-    app.Config().SetRegistryKey("Quib Test\\Demo");
-    Play(app, DemoOfLength("marked.dmo", 100000, {{"passed", 500}, {"boss", 100000 - 372345 / 10}, {"end", 100000}}));
-    app.SetDemoJumpTime("1:30");
-    EXPECT_EQ(app.Demo().FastForwardTarget(), 100000 - 91 * 100);
-    EXPECT_EQ(app.GetDemoJumpTimeText(), "1:30");
-    app.SetDemoJumpTime("1:0:0");
-    EXPECT_EQ(app.Demo().FastForwardTarget(), 100000 - 3601 * 100);
-    app.SetDemoJumpTime("");
-    EXPECT_EQ(app.Demo().FastForwardTarget(), 100000 - 100);
+    const std::string marked = DemoOfLength("marked.dmo", 100000,
+                                            {{"passed", 500}, {"boss", 100000 - 372345 / 10}, {"end", 100000}});
+    {
+        // A time before the end: a second before it; an hour is more than
+        // the demo holds, and nothing is gone past.
+        DemoApp app;
+        app.Config().SetRegistryKey("Quib Test\\Demo");
+        Play(app, marked);
+        app.SetDemoJumpTime("1:0:0");
+        EXPECT_FALSE(app.Demo().FastForwarding());
+        app.SetDemoJumpTime("1:30");
+        EXPECT_EQ(app.GetDemoJumpTimeText(), "1:30");
+        ExpectFastForwardTo(app, 100000 - 91 * 100);
+        app.SetDemoJumpTime("");
+        ExpectFastForwardTo(app, 100000 - 100);
+    }
 
+    DemoApp app;
+    Play(app, marked);
     UpdateTo(app, 1000);
     const auto lines = app.GetDemoMarkerLines();
     ASSERT_EQ(lines.size(), 2u);
@@ -423,9 +452,9 @@ TEST_F(DemoFixture, JumpTimeAndMarkers)
     EXPECT_EQ(lines[0].second, 100000 - 37234);
     EXPECT_EQ(lines[1].first, "end (00:00:00)");
     app.JumpToDemoMarker(500);
-    EXPECT_EQ(app.Demo().FastForwardTarget(), 100000 - 100); // behind us: nothing
+    EXPECT_FALSE(app.Demo().FastForwarding()); // behind us: nothing
     app.JumpToDemoMarker(lines[0].second);
-    EXPECT_EQ(app.Demo().FastForwardTarget(), lines[0].second);
+    ExpectFastForwardTo(app, lines[0].second);
 }
 
 TEST_F(DemoFixture, UnwritableDemoFileIsLeftOut)

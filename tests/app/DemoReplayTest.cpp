@@ -13,9 +13,12 @@
 #include "framework/files/ProcessLog.h"
 #include "framework/files/Random.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/SoftwareDevice3D.h"
 #include "platform/Clipboard.h"
 #include "platform/DisplaySurface.h"
 #include "platform/FileNames.h"
+#include "platform/GraphicsAdapter.h"
+#include "platform/headless/HeadlessPresenter.h"
 #include "tests/support/AppTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -373,11 +376,11 @@ TEST(DemoReplay, FastForwardChangesOnlyThePace)
              app.JumpToDemoMarker(40); // as a marker at update 40 chosen from the list
              app.onUpdate = [&app](int update) {
                  if (update == 20) {
-                     EXPECT_EQ(app.Volumes().AutoMuteCount(), 1); // the fast-forward's mute
+                     EXPECT_TRUE(app.IsMuted()); // the fast-forward's mute
+                     EXPECT_EQ(app.Volumes().StoredMuted(), 0);
                  }
                  if (update == 45) {
-                     EXPECT_FALSE(app.Demo().FastForwardMuted());
-                     EXPECT_EQ(app.Volumes().AutoMuteCount(), 0);
+                     EXPECT_FALSE(app.IsMuted());
                  }
              };
          }},
@@ -422,7 +425,7 @@ TEST(DemoReplay, TheJumpDialogTakesATimeFromTheEndAndFastForwards)
     std::u16string shownText;
     int dialogsSeen = 0;
     uint32_t clockAtJump = 0, clockAtEnd = 0;
-    int targetAfter = -1;
+    bool fastAfterJump = false;
     std::string stored;
     const RunResult replayed = Replay(file, nullptr, [&](DemoProgram& app) {
         app.Settings()->WriteString("DemoJumpTime", "0:09");
@@ -431,7 +434,7 @@ TEST(DemoReplay, TheJumpDialogTakesATimeFromTheEndAndFastForwards)
                 Headless().Type("j");
             if (update == 6) {
                 clockAtJump = GetClock().Milliseconds();
-                targetAfter = app.Demo().FastForwardTarget();
+                fastAfterJump = app.Demo().FastForwarding(); // to a second before the end
                 app.Settings()->ReadString("DemoJumpTime", stored);
             }
             clockAtEnd = GetClock().Milliseconds();
@@ -452,7 +455,7 @@ TEST(DemoReplay, TheJumpDialogTakesATimeFromTheEndAndFastForwards)
     EXPECT_EQ(dialogsSeen, 1);
     EXPECT_EQ(shownText, u"0:09");
     EXPECT_EQ(stored, "0:0");
-    EXPECT_EQ(targetAfter, 1000 - 100); // a second before the end
+    EXPECT_TRUE(fastAfterJump);
     // Fast to the recorded end: the clock stood still.
     EXPECT_EQ(clockAtEnd, clockAtJump);
     ExpectSameRun(replayed, expected);
@@ -501,10 +504,48 @@ TEST(DemoReplay, TheMarkerListJumpsToTheMarkerDoubleClicked)
     ExpectSameRun(replayed, expected);
 }
 
+// A machine whose graphics card has no video memory of its own: the
+// desktop's picture alone is less than the least the game asks.
+class SmallCard : public GraphicsAdapter {
+public:
+    HRESULT Identify(AdapterIdentity* out) override
+    {
+        *out = AdapterIdentity{IdentityGuid("small"), "", "Small Test Card"};
+        return DD_OK;
+    }
+    HRESULT GetAvailableVideoMemory(uint64_t* total, uint64_t* free) override
+    {
+        *total = *free = 0;
+        return DD_OK;
+    }
+    HRESULT CreateDevice(uint32_t, uint32_t, std::unique_ptr<Device3D>* out) override
+    {
+        *out = std::make_unique<SoftwareDevice3D>();
+        return DD_OK;
+    }
+};
+
+class SmallCardPresenter : public HeadlessPresenter {
+public:
+    using HeadlessPresenter::HeadlessPresenter;
+    GraphicsAdapter* Adapter() override { return &card; }
+
+private:
+    SmallCard card;
+};
+
+class SmallCardWindows : public HeadlessWindowSystem {
+public:
+    std::unique_ptr<Presenter> CreatePresenter(Window& window) override
+    {
+        return std::make_unique<SmallCardPresenter>(&window, SurfacePixelFormat::X8R8G8B8());
+    }
+};
+
 TEST(DemoReplay, TheThreeDOutcomeIsRecordedAndReplayed)
 {
-    // Recorded where the capability test fails (too little video memory
-    // for the limits asked), the run draws without 3-D; its replay, which
+    // Recorded where the capability test fails (too little video memory),
+    // the run draws without 3-D; its replay, on a machine with enough,
     // tests nothing, draws without 3-D too and knows why.
     TempDir dir;
     const std::string file = dir / "threed.dmo";
@@ -513,14 +554,15 @@ TEST(DemoReplay, TheThreeDOutcomeIsRecordedAndReplayed)
         std::string failure;
         std::string warning;
     };
-    const auto run = [&](bool record, int minMB) {
+    const auto run = [&](bool record, bool smallCard) {
         HeadlessAppEnvironment env;
+        SmallCardWindows small;
+        if (smallCard)
+            SetWindowSystem(&small);
         Outcome outcome;
         TestApp app("QuibDemo3D");
         app.Config().SetRegistryKey("Quib Demo 3D Test");
         app.Screen().SetAuto3D(true);
-        app.Screen().SetRecVideoMemoryMB(minMB);
-        app.Screen().SetMinVideoMemoryMB(minMB);
         app.HandleCmdLineParam(record ? "-record" : "-play", "");
         app.HandleCmdLineParam("-demofile", file);
         app.Initialize();
@@ -534,10 +576,10 @@ TEST(DemoReplay, TheThreeDOutcomeIsRecordedAndReplayed)
         }
         return outcome; // the demo is written as the program ends
     };
-    const Outcome recorded = run(true, 1 << 30);
+    const Outcome recorded = run(true, true);
     EXPECT_FALSE(recorded.is3D);
     EXPECT_EQ(recorded.failure, "Not enough video memory.");
-    const Outcome replayed = run(false, 6);
+    const Outcome replayed = run(false, false);
     EXPECT_FALSE(replayed.is3D);
     EXPECT_EQ(replayed.failure, recorded.failure);
     EXPECT_EQ(replayed.warning, recorded.warning);

@@ -432,7 +432,7 @@ TEST_F(DeveloperToolsTest, TheDumpListsEveryImageLargestFirstWithItsFiles)
     // The pictures and their thumbnails, read back.
     std::unique_ptr<ImageLib::Image> png = ImageLib::ReadPng(dir / "_dump/img0001.png");
     ASSERT_NE(png, nullptr);
-    EXPECT_EQ(std::vector<uint32_t>(png->pixels, png->pixels + 16), two);
+    EXPECT_EQ(std::vector<uint32_t>(png->pixels.get(), png->pixels.get() + 16), two);
     std::unique_ptr<ImageLib::Image> thumb = ImageLib::ReadJpeg(dir / "_dump/thumb0000.jpg");
     ASSERT_NE(thumb, nullptr);
     EXPECT_EQ(thumb->width, 64);

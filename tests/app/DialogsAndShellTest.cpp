@@ -141,9 +141,9 @@ TEST(AppMessageBoxes, GoThroughTheSinkWithPopupState)
     app.ShowFatalErrorA("broken");
     EXPECT_EQ(sink.boxes.back().caption, "FATAL ERROR");
     EXPECT_EQ(sink.boxes.back().style, unsigned(MB_ICONERROR));
-    app.Config().SetStringEntry("FATAL_ERROR", u"Oh no");
     app.ShowFatalErrorW(u"broken");
-    EXPECT_EQ(sink.boxes.back().caption, "Oh no");
+    EXPECT_EQ(sink.boxes.back().caption, "FATAL ERROR");
+    EXPECT_EQ(app.GetStringEntry("DIALOG_BUTTON_OK", u"x"), u"OK"); // one of the table's own
 
     const size_t shown = sink.boxes.size();
     app.Lifecycle().SetExiting(true);

@@ -76,7 +76,7 @@ struct Rig {
     uint32_t Fill(uint32_t argb, int x = 0, int y = 0, int w = -1, int h = -1)
     {
         {
-            Graphics g(display->screenImage);
+            Graphics g(display->screenImage.get());
             g.color = Color(argb);
             g.FillRectangle(x, y, w < 0 ? display->drawWidth : w, h < 0 ? display->drawHeight : h);
         }
@@ -214,7 +214,6 @@ TEST(DisplayInit, BuildsTheSurfacesInTheScreensFormat)
     EXPECT_EQ(d.screenImage->surface, d.drawSurface);
     EXPECT_EQ(d.drawAspect, Point(4, 3));
     EXPECT_EQ(d.presentRect, Rect(0, 0, 160, 120));
-    EXPECT_EQ(rig.app.Screen().DrawArea(), Rect(0, 0, 160, 120));
     ASSERT_NE(d.cursorAreaSurfaces[0], nullptr);
     EXPECT_EQ(d.cursorAreaSurfaces[1]->Width(), 128u);
     EXPECT_EQ(d.cursorAreaImages[0]->surface, d.cursorAreaSurfaces[0]);
@@ -308,7 +307,9 @@ TEST(DisplayInit, RefreshRateIsClampedAndReported)
         ASSERT_EQ(rig.Init(), RESULT_OK);
         EXPECT_EQ(rig.display->refreshRate, c.expected);
         EXPECT_EQ(rig.display->FrameIntervalMs(), c.ms);
-        EXPECT_EQ(rig.app.Timing().VsyncBroken(), c.broken);
+        // A refresh out of range cannot pace smooth updates in full screen.
+        rig.app.Timing().SetSmoothUpdates(true);
+        EXPECT_EQ(rig.app.Timing().Pace(false, false, false).refreshPaced, !c.broken);
     }
 }
 
@@ -349,7 +350,7 @@ TEST(Display3D, StartsTheDeviceOnTheDrawSurface)
 
     // Drawn through the device, then shown.
     {
-        Graphics g(rig.display->screenImage);
+        Graphics g(rig.display->screenImage.get());
         g.color = Color(kBlue);
         g.FillRectangle(0, 0, 64, 48);
     }
@@ -482,8 +483,6 @@ TEST(DisplayCapabilityTest, DecidesTheThreeDMode)
         rig.app.Screen().SetAuto3D(c.auto3D || c.check3D);
         if (c.check3D)
             rig.app.Screen().TakeStored3D(c.before); // a stored choice: tested, not trusted blindly
-        rig.app.Screen().SetMinVideoMemoryMB(7);
-        rig.app.Screen().SetRecVideoMemoryMB(15);
         int runs = 0;
         FakeTester* made = nullptr;
         rig.display->testerFactory = [&] {
@@ -496,7 +495,7 @@ TEST(DisplayCapabilityTest, DecidesTheThreeDMode)
         EXPECT_EQ(rig.display->is3D, c.after);
         EXPECT_EQ(rig.app.freshTests, c.ran && c.fresh ? 1 : 0);
         if (made) {
-            EXPECT_EQ(made->limits, std::make_pair(7u, 15u));
+            EXPECT_EQ(made->limits, std::make_pair(6u, 14u)); // the application's
         }
         // Once per display.
         EXPECT_EQ(rig.Init(rig.display->is3D), RESULT_OK);

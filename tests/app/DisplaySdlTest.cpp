@@ -71,7 +71,7 @@ TEST_P(DisplaySdl, PresentedFrameReadsBackWithTheCursor)
 
     // A picture: three bands, drawn through the screen image.
     auto band = [&](int y, uint32_t argb) {
-        Graphics g(display->screenImage);
+        Graphics g(display->screenImage.get());
         g.color = Color(argb);
         g.FillRectangle(0, y, 96, 20);
     };
@@ -120,7 +120,7 @@ TEST_P(DisplaySdl, TheWindowGoingTakesTheDeviceFirst)
 {
     ASSERT_EQ(display->Init(window.get(), true), RESULT_OK) << display->errorText;
     {
-        Graphics g(display->screenImage);
+        Graphics g(display->screenImage.get());
         g.color = Color(0xFF808080u);
         g.FillRectangle(0, 0, 96, 64);
     }

@@ -69,12 +69,12 @@ TEST_F(MainLoop, UpdatesFollowTheClockAndPresentsFollowChanges)
         RecordingWidget* widget = AddWidget(c.animate);
         RunFor(1000);
         const int updates = app.Timing().UpdateCount();
-        const int presents = app.Timing().DrawCount();
+        const int presents = PresentCount(app);
         RunFor(1000);
         EXPECT_NEAR(app.Timing().UpdateCount() - updates, 100, 1);
-        EXPECT_GE(app.Timing().DrawCount() - presents, c.minPresents);
-        EXPECT_LE(app.Timing().DrawCount() - presents, c.maxPresents);
-        EXPECT_LE(app.Timing().DrawCount() - presents, app.Timing().UpdateCount() - updates);
+        EXPECT_GE(PresentCount(app) - presents, c.minPresents);
+        EXPECT_LE(PresentCount(app) - presents, c.maxPresents);
+        EXPECT_LE(PresentCount(app) - presents, app.Timing().UpdateCount() - updates);
         widget->SetVisible(false);
         app.GetWidgetManager()->DetachChild(widget);
     }
@@ -201,19 +201,19 @@ TEST(MainLoopSmooth, RefreshPacedUpdatesRunFiveForThreePresentsAt60Hz)
     widget->animate = true;
     widget->SetBounds(0, 0, 50, 50);
 
-    for (int i = 0; i < 2000 && app.Timing().DrawCount() < 30; ++i)
+    for (int i = 0; i < 2000 && PresentCount(app) < 30; ++i)
         app.AppStep(nullptr);
     const int updates = app.Timing().UpdateCount();
-    const int presents = app.Timing().DrawCount();
+    const int presents = PresentCount(app);
     app.fractions.clear();
-    for (int i = 0; i < 100000 && app.Timing().DrawCount() < presents + 300; ++i)
+    for (int i = 0; i < 100000 && PresentCount(app) < presents + 300; ++i)
         app.AppStep(nullptr);
-    ASSERT_EQ(app.Timing().DrawCount(), presents + 300);
+    ASSERT_EQ(PresentCount(app), presents + 300);
     EXPECT_NEAR(double(app.Timing().UpdateCount() - updates) / 300, 5.0 / 3.0, 0.02);
     ASSERT_FALSE(app.fractions.empty());
     for (float f : app.fractions)
         EXPECT_FLOAT_EQ(f, float(1000.0 / 600.0));
-    EXPECT_FALSE(app.Timing().VsyncBroken());
+    EXPECT_TRUE(app.Timing().Pace(false, false, false).refreshPaced);
 }
 
 // Presents that claim to wait for the refresh but return early make the
@@ -241,7 +241,7 @@ TEST(MainLoopSmooth, RefreshPacingThatRunsMoreThanTenPercentFastFallsBackToTheCl
         });
         app.Initialize();
         ASSERT_FALSE(app.Screen().Windowed());
-        ASSERT_FALSE(app.Timing().VsyncBroken());
+        ASSERT_TRUE(app.Timing().Pace(false, false, false).refreshPaced);
         app.Threads().SetLoadingAcknowledged(true);
         app.MainWindow()->Show(ShowCommand::ShowNoActivate);
         auto* widget = app.Adopt(new RecordingWidget);
@@ -251,7 +251,7 @@ TEST(MainLoopSmooth, RefreshPacingThatRunsMoreThanTenPercentFastFallsBackToTheCl
         // Six game seconds.
         for (int i = 0; i < 200000 && app.Timing().UpdateCount() < 600; ++i)
             app.AppStep(nullptr);
-        EXPECT_EQ(app.Timing().VsyncBroken(), c.broken);
+        EXPECT_EQ(app.Timing().Pace(false, false, false).refreshPaced, !c.broken);
         if (!c.broken)
             continue;
         // Then the clock: 100 updates a real second.
@@ -290,7 +290,8 @@ TEST(MainLoopRealClock, GameTimeFollowsRealTimeInWindowAndFullScreen)
         widget->animate = true; // a present after every update
         widget->SetBounds(0, 0, 50, 50);
         if (fullScreen) {
-            EXPECT_TRUE(app.Timing().VsyncBroken()) << "the presents cannot wait for the refresh: the clock paces";
+            EXPECT_FALSE(app.Timing().Pace(false, false, false).refreshPaced)
+                << "the presents cannot wait for the refresh: the clock paces";
         }
 
         using Steady = std::chrono::steady_clock;
@@ -409,8 +410,7 @@ TEST_F(MainLoop, ExitAskedOnAnotherThreadHappensOnTheNextTimedStep)
     RunFor(100);
     std::thread other([&] { app.RequestExit(); });
     other.join();
-    EXPECT_FALSE(app.Lifecycle().Exiting());
-    EXPECT_TRUE(app.Lifecycle().ExitRequestedByThread());
+    EXPECT_FALSE(app.Lifecycle().Exiting()); // not on that thread
     EXPECT_EQ(app.exitHooks, 0);
     app.RunMainLoop(); // ends with the exit the next timed step performs
     EXPECT_TRUE(app.Lifecycle().Exiting());

@@ -2,7 +2,6 @@
 #include "framework/app/QuibAppBase.h"
 #include "framework/sound/BassInstance.h"
 #include "framework/sound/BassMusicInterface.h"
-#include "framework/sound/FModMusicInterface.h"
 #include "framework/sound/SoundOutput.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
@@ -113,20 +112,17 @@ TEST(QuibAppBase, MusicInterfaceFollowsTheSoundFlags)
         return init(device, rate, flags, window, clsid);
     };
     int window = 0;
+    // Nothing chooses the FMOD player: music goes through the BASS one
+    // unless there is no sound at all.
     struct Case {
-        bool soundDisabled, useFmod;
+        bool soundDisabled;
         const std::type_info& kind;
     };
-    const Case cases[] = {{true, false, typeid(MusicInterface)},
-                          {true, true, typeid(MusicInterface)},
-                          {false, true, typeid(FModMusicInterface)},
-                          {false, false, typeid(BassMusicInterface)}};
+    const Case cases[] = {{true, typeid(MusicInterface)}, {false, typeid(BassMusicInterface)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind.name());
         QuibAppBase app;
-        EXPECT_FALSE(app.Volumes().UseFmod());
         app.Volumes().SetSoundDisabled(c.soundDisabled);
-        app.Volumes().SetUseFmod(c.useFmod);
         initWindow = nullptr;
         std::unique_ptr<MusicInterface> music = app.CreateMusicInterface(&window);
         ASSERT_TRUE(music);

@@ -65,12 +65,11 @@ TEST_F(SettingsFixture, LoadReadsEachValueAndMarksTheRunInProgress)
     EXPECT_DOUBLE_EQ(app.Volumes().MusicVolume(), 0.5);
     EXPECT_DOUBLE_EQ(app.Volumes().SfxVolume(), 0.2);
     EXPECT_FALSE(app.Screen().WindowedWanted());
-    EXPECT_EQ(app.Volumes().MuteCount(), 1);
+    EXPECT_TRUE(app.IsMuted());
     EXPECT_EQ(app.WindowState().PreferredX(), 10);
     EXPECT_EQ(app.WindowState().PreferredY(), -20);
     EXPECT_TRUE(app.Cursors().CustomCursors());
     EXPECT_TRUE(app.Timing().WaitForVSync());
-    EXPECT_FALSE(app.Config().LastRunEndedCleanly());
     EXPECT_EQ(StoredDWord("InProgress"), 1);
 }
 
@@ -83,7 +82,6 @@ TEST_F(SettingsFixture, MissingOrForeignValuesKeepTheStartValues)
     EXPECT_DOUBLE_EQ(app.Volumes().MusicVolume(), 0.85);
     EXPECT_TRUE(app.Screen().WindowedWanted());
     EXPECT_EQ(app.WindowState().PreferredX(), -1);
-    EXPECT_TRUE(app.Config().LastRunEndedCleanly());
 }
 
 TEST_F(SettingsFixture, HandEditedValuesAreBroughtIntoRange)
@@ -96,7 +94,10 @@ TEST_F(SettingsFixture, HandEditedValuesAreBroughtIntoRange)
     EXPECT_DOUBLE_EQ(app.Volumes().MusicVolume(), 1.0);
     EXPECT_DOUBLE_EQ(app.Volumes().SfxVolume(), 0.0);
     EXPECT_EQ(app.WindowState().PreferredX(), 32767);
-    EXPECT_EQ(app.Volumes().MuteCount(), 1);
+    // One mute, not nine: a single unmute lets the sound through.
+    EXPECT_TRUE(app.IsMuted());
+    app.Unmute(false);
+    EXPECT_FALSE(app.IsMuted());
 }
 
 TEST_F(SettingsFixture, SaveWritesEveryValueOnce)
@@ -150,12 +151,6 @@ TEST_F(SettingsFixture, NoKeyNoSettings)
     EXPECT_FALSE(app.RegistryWriteBool("Is3D", true));
     EXPECT_EQ(app.Settings(), nullptr);
     EXPECT_FALSE(FileExists(dir.Path() + "/Quib Test"));
-
-    // The string table may give the key.
-    app.Config().SetStringEntry("RegistryKey", Windows1252ToUtf16(kKey));
-    app.LoadRegistrySettings();
-    EXPECT_EQ(app.Config().RegistryKey(), kKey);
-    EXPECT_EQ(StoredDWord("InProgress"), 1);
 }
 
 TEST_F(SettingsFixture, ScreenSaversLeaveNoInProgressMark)

@@ -85,9 +85,9 @@ TEST_F(AdventureFlow, PlayEntersTheStartSceneWithItsInterface)
 
 TEST_F(AdventureFlow, ASceneThatCannotLoadSendsThePlayerBackToTheMenu)
 {
-    app->SwitchToBoard(new MainMenu());
+    app->SwitchToBoard(std::make_unique<MainMenu>());
     ASSERT_NE(Settled<MainMenu>(), nullptr);
-    app->SwitchToBoard(new GameBoard("no_such_scene"));
+    app->SwitchToBoard(std::make_unique<GameBoard>("no_such_scene"));
     StepUntil([&] { return dynamic_cast<GameBoard*>(app->CurrentBoard()) != nullptr; });
     EXPECT_NE(Settled<MainMenu>(), nullptr);
 }
@@ -132,7 +132,7 @@ TEST_F(AdventureFlow, EverySceneChangeWritesTheScenesTheInventoryAndTheJournalTo
 
     // To the pier, as a way out does: the file on disk holds what was done,
     // whatever happens to the process from now on.
-    app->SwitchToBoard(new GameBoard("pier"));
+    app->SwitchToBoard(std::make_unique<GameBoard>("pier"));
     ASSERT_TRUE(StepUntil([&] {
         auto* pier = dynamic_cast<GameBoard*>(app->CurrentBoard());
         return pier && pier->scene && pier->scene->GetSceneName() == "pier";

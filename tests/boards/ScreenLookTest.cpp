@@ -68,7 +68,7 @@ protected:
         WidgetManager& wm = *app->GetWidgetManager();
         wm.InvalidateAll();
         wm.DrawScreen();
-        DDImage* drawn = app->DisplayInterface() ? app->DisplayInterface()->screenImage : nullptr;
+        DDImage* drawn = app->DisplayInterface() ? app->DisplayInterface()->screenImage.get() : nullptr;
         std::vector<uint32_t> pixels;
         if (!drawn)
             return pixels;
@@ -81,9 +81,9 @@ protected:
             ImageLib::Image frame;
             frame.width = drawn->width;
             frame.height = drawn->height;
-            frame.pixels = pixels.data();
+            frame.pixels = std::make_unique_for_overwrite<uint32_t[]>(pixels.size());
+            std::copy(pixels.begin(), pixels.end(), frame.pixels.get());
             ImageLib::WritePng(std::string(folder) + "/" + std::to_string(shotCount++) + ".png", &frame);
-            frame.pixels = nullptr;
         }
         return pixels;
     }
@@ -143,7 +143,7 @@ protected:
     // harbour's board does.
     ISpy* IntoTheMarket()
     {
-        app->SwitchToBoard(new MainMenu());
+        app->SwitchToBoard(std::make_unique<MainMenu>());
         if (!Settled<MainMenu>())
             return nullptr;
         SBackFromHOGData back;

@@ -26,8 +26,8 @@ protected:
         ImageLib::Image image;
         image.width = width;
         image.height = height;
-        image.pixels = new uint32_t[size_t(width * height)];
-        std::fill(image.pixels, image.pixels + width * height, color);
+        image.pixels = std::make_unique_for_overwrite<uint32_t[]>(size_t(width * height));
+        std::fill(image.pixels.get(), image.pixels.get() + width * height, color);
         if (odd >= 0)
             image.pixels[odd] = 0xFFFFFFFF;
         std::filesystem::create_directories(std::filesystem::path(dir / name).parent_path());

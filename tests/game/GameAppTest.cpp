@@ -91,16 +91,19 @@ public:
         music = made.get();
         return made;
     }
-    // One update frame after the clock moved on. While the loading thread
-    // works, real time passes too, so that it gets on.
+    // ms of the game, an update frame per frame period, each after the
+    // clock moved on. While the loading thread works, real time passes too,
+    // so that it gets on.
     void Step(FakeClock& clock, uint32_t ms = 10)
     {
-        if (Threads().LoadingStarted() && !Threads().LoadingFinished())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        clock.Advance(ms);
-        Timing().SetFramePeriodMs(int(ms)); // one update of ms
-        DoUpdateFrames();
-        ProcessDeferredDeletes();
+        const uint32_t period = uint32_t(Timing().PeriodMs());
+        for (uint32_t done = 0; done == 0 || done < ms; done += period) {
+            if (Threads().LoadingUnderWay())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            clock.Advance(period);
+            DoUpdateFrames();
+            ProcessDeferredDeletes();
+        }
     }
     FileMusic* music = nullptr;
 };
@@ -306,7 +309,7 @@ TEST_F(GameAppTest, ASceneThatCannotLoadIsToldAndTheMenuComesBack)
         return "Xml error (\"" + path + "\")!: Can't load file";
     };
     auto playUntilTheMenu = [&](const std::string& scene) {
-        app.SwitchToBoard(new GameBoard(scene));
+        app.SwitchToBoard(std::make_unique<GameBoard>(scene));
         for (int i = 0; i < 5000 && !dynamic_cast<MainMenu*>(app.CurrentBoard()); ++i)
             app.Step(env.clock, 30);
         EXPECT_NE(dynamic_cast<MainMenu*>(app.CurrentBoard()), nullptr);
@@ -796,8 +799,9 @@ protected:
 
 TEST_F(BoardSwitchTest, ABoardWithoutLoadingComesThroughATransition)
 {
-    auto* board = new RecordingBoard("Menu", false, &log);
-    app->SwitchToBoard(board);
+    auto boardMade = std::make_unique<RecordingBoard>("Menu", false, &log);
+    auto* board = boardMade.get();
+    app->SwitchToBoard(std::move(boardMade));
     EXPECT_EQ(log, "Menu:init Menu:load Menu:start ");
     EXPECT_EQ(app->NextBoard(), board);
     ASSERT_NE(app->Transformer(), nullptr);
@@ -813,8 +817,9 @@ TEST_F(BoardSwitchTest, ABoardWithoutLoadingComesThroughATransition)
 
 TEST_F(BoardSwitchTest, ABoardThatLoadsShowsTheLoadingScreenForTwoSecondsOfGameTime)
 {
-    auto* board = new RecordingBoard("Game", true, &log);
-    app->SwitchToBoard(board);
+    auto boardMade = std::make_unique<RecordingBoard>("Game", true, &log);
+    auto* board = boardMade.get();
+    app->SwitchToBoard(std::move(boardMade));
     EXPECT_EQ(log, "Game:init ");
     ASSERT_TRUE(StepUntil([&] { return app->GetLoadingScreen() != nullptr; }));
     const int shown = app->Timing().UpdateCount();
@@ -824,7 +829,7 @@ TEST_F(BoardSwitchTest, ABoardThatLoadsShowsTheLoadingScreenForTwoSecondsOfGameT
     // Updates of 10 ms while the wall clock races a second ahead each time:
     // the screen stays two seconds of updates.
     for (int i = 0; i < 6000 && app->GetLoadingScreen(); ++i) {
-        if (app->Threads().LoadingStarted() && !app->Threads().LoadingFinished())
+        if (app->Threads().LoadingUnderWay())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         env.clock.Advance(1000);
         app->DoUpdateFrames();
@@ -841,11 +846,9 @@ TEST_F(BoardSwitchTest, ABoardThatLoadsShowsTheLoadingScreenForTwoSecondsOfGameT
 
 TEST_F(BoardSwitchTest, NoInputReachesTheBoardsDuringATransition)
 {
-    auto* first = new RecordingBoard("Menu", false, &log);
-    app->SwitchToBoard(first);
+    app->SwitchToBoard(std::make_unique<RecordingBoard>("Menu", false, &log));
     ASSERT_TRUE(StepUntil([&] { return app->Transformer() == nullptr; }));
-    auto* second = new RecordingBoard("Game", false, &log);
-    app->SwitchToBoard(second);
+    app->SwitchToBoard(std::make_unique<RecordingBoard>("Game", false, &log));
     ASSERT_NE(app->Transformer(), nullptr);
     log.clear();
     app->GetWidgetManager()->HandleMouseMove(500, 400);
@@ -864,11 +867,13 @@ TEST_F(BoardSwitchTest, NoInputReachesTheBoardsDuringATransition)
 
 TEST_F(BoardSwitchTest, ASecondSwitchDuringATransitionWaitsForIt)
 {
-    auto* first = new RecordingBoard("Menu", false, &log);
-    auto* second = new RecordingBoard("Game", false, &log);
-    app->SwitchToBoard(first);
+    auto firstMade = std::make_unique<RecordingBoard>("Menu", false, &log);
+    auto* first = firstMade.get();
+    auto secondMade = std::make_unique<RecordingBoard>("Game", false, &log);
+    auto* second = secondMade.get();
+    app->SwitchToBoard(std::move(firstMade));
     ASSERT_NE(app->Transformer(), nullptr);
-    app->SwitchToBoard(second);
+    app->SwitchToBoard(std::move(secondMade));
     EXPECT_EQ(app->NextBoard(), first); // the running transition keeps its boards
     ASSERT_TRUE(StepUntil([&] { return app->CurrentBoard() == second && app->Transformer() == nullptr; }));
     EXPECT_EQ(log, "Menu:init Menu:load Menu:start Menu:current Game:init Game:load Game:start Menu:left "
@@ -877,11 +882,12 @@ TEST_F(BoardSwitchTest, ASecondSwitchDuringATransitionWaitsForIt)
 
 TEST_F(BoardSwitchTest, ASwitchWhileABoardLoadsWaitsForTheLoading)
 {
-    auto* loading = new RecordingBoard("Game", true, &log);
-    auto* after = new RecordingBoard("Menu", false, &log);
-    app->SwitchToBoard(loading);
+    auto loadingMade = std::make_unique<RecordingBoard>("Game", true, &log);
+    auto afterMade = std::make_unique<RecordingBoard>("Menu", false, &log);
+    auto* after = afterMade.get();
+    app->SwitchToBoard(std::move(loadingMade));
     ASSERT_TRUE(StepUntil([&] { return app->GetLoadingScreen() != nullptr; }));
-    app->SwitchToBoard(after);
+    app->SwitchToBoard(std::move(afterMade));
     const bool reached = StepUntil([&] { return app->CurrentBoard() == after && app->Transformer() == nullptr; });
     ASSERT_TRUE(reached) << log;
     EXPECT_NE(log.find("Game:load Game:start Game:current Menu:init"), std::string::npos) << log;
@@ -925,11 +931,19 @@ TEST_F(BoardSwitchTest, CursorKindsSetTheSystemPictureAndTheWidget)
         {CURSOR_AIM_MISS, IMAGE_CURSOR_AIM_MISS, nullptr, false},
         {42, nullptr, nullptr, false},
     };
+    // With painted cursors and the mouse over the window, the display draws
+    // the picture of the cursor number's slot: the same in the four slots
+    // the game uses.
+    app->WindowState().SetMouseInside(true);
+    app->EnableCustomCursors(true);
     for (const Case& c : cases) {
         app->SetCursorType(c.kind);
-        for (int slot = 0; slot < 4; ++slot)
-            EXPECT_EQ(app->Cursors().CustomCursorImages(slot), c.system) << c.kind;
         EXPECT_EQ(app->GetCursorNum(), 0);
+        for (int slot = 3; slot >= 0; --slot) {
+            app->SetCursorNum(slot);
+            app->RefreshCursor();
+            EXPECT_EQ(app->DisplayInterface()->cursorImage, c.system) << c.kind << " " << slot;
+        }
         EXPECT_EQ(widget->image, c.picture) << c.kind;
         EXPECT_EQ(widget->pulse, c.pulse) << c.kind;
         EXPECT_FLOAT_EQ(widget->largestScale, c.kind == CURSOR_HAND ? 0.0f : 0.9f) << c.kind;
@@ -983,9 +997,10 @@ TEST_F(GameAppTest, TheApplicationGoesInAnyStateOfASwitchAndEveryBoardGoesOnce)
             app.Initialize();
             ASSERT_TRUE(env.fatalExits.empty());
             const bool loading = c.state == State::Loading || c.state == State::LoadingAndQueued;
-            auto* first = new RecordingBoard(loading ? "Game" : "Menu", loading, &log);
+            auto firstMade = std::make_unique<RecordingBoard>(loading ? "Game" : "Menu", loading, &log);
+            auto* first = firstMade.get();
             first->loadMs = 300; // still loading when the application goes
-            app.SwitchToBoard(first);
+            app.SwitchToBoard(std::move(firstMade));
             if (loading) {
                 for (int i = 0; i < 500 && !app.GetLoadingScreen(); ++i)
                     app.Step(env.clock, 10);
@@ -994,9 +1009,9 @@ TEST_F(GameAppTest, TheApplicationGoesInAnyStateOfASwitchAndEveryBoardGoesOnce)
                 ASSERT_NE(app.Transformer(), nullptr);
             }
             if (c.state == State::TransitionAndQueued)
-                app.SwitchToBoard(new RecordingBoard("Game", false, &log));
+                app.SwitchToBoard(std::make_unique<RecordingBoard>("Game", false, &log));
             if (c.state == State::LoadingAndQueued)
-                app.SwitchToBoard(new RecordingBoard("Menu", false, &log));
+                app.SwitchToBoard(std::make_unique<RecordingBoard>("Menu", false, &log));
         }
         EXPECT_EQ(log, c.expected);
         SingletoneBase::DestroyAll();
@@ -1005,8 +1020,7 @@ TEST_F(GameAppTest, TheApplicationGoesInAnyStateOfASwitchAndEveryBoardGoesOnce)
 
 TEST_F(BoardSwitchTest, FocusTakesTheCustomCursorsAwayAndBackAndTellsTheBoard)
 {
-    auto* board = new RecordingBoard("Menu", false, &log);
-    app->SwitchToBoard(board);
+    app->SwitchToBoard(std::make_unique<RecordingBoard>("Menu", false, &log));
     ASSERT_TRUE(StepUntil([&] { return app->Transformer() == nullptr; }));
     log.clear();
 
@@ -1042,8 +1056,7 @@ public:
 
 TEST_F(BoardSwitchTest, AScreenModeSwitchReachesDialogsCursorAndBoard)
 {
-    auto* board = new RecordingBoard("Menu", false, &log);
-    app->SwitchToBoard(board);
+    app->SwitchToBoard(std::make_unique<RecordingBoard>("Menu", false, &log));
     ASSERT_TRUE(StepUntil([&] { return app->Transformer() == nullptr; }));
     app->ShowDialog(7, new ModeDialog(&log));
     app->SetCursorType(CURSOR_MAGNIFIER);
@@ -1052,7 +1065,9 @@ TEST_F(BoardSwitchTest, AScreenModeSwitchReachesDialogsCursorAndBoard)
     app->SwitchScreenMode(true, false, true);
     EXPECT_EQ(log, "dialog:windowed Menu:windowed ");
     EXPECT_EQ(app->CursorKindShown(), CURSOR_MAGNIFIER);
-    EXPECT_EQ(app->Cursors().CustomCursorImages(0), app->blankCursorImage.get());
+    app->WindowState().SetMouseInside(true);
+    app->EnableCustomCursors(true);
+    EXPECT_EQ(app->DisplayInterface()->cursorImage, app->blankCursorImage.get());
     EXPECT_EQ(app->GetCursorWidget()->image, IMAGE_CURSOR_MAGNIFIER);
     app->CloseDialog(7, true, true);
 }

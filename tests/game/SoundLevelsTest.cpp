@@ -96,7 +96,7 @@ protected:
 
 TEST_F(OptionsSliders, EachSliderMovesTheLevelOfItsOwnKindAlone)
 {
-    app->SwitchToBoard(new MainMenu());
+    app->SwitchToBoard(std::make_unique<MainMenu>());
     ASSERT_NE(Settled<MainMenu>(), nullptr);
     // The headless window never had the focus: the game muted itself as it does then.
     while (app->IsMuted())

@@ -322,7 +322,7 @@ TEST_F(ImageFiles, WritePngThenReadPngGivesTheSameWords)
     ImageLib::Image image;
     image.width = 37;
     image.height = 19;
-    image.pixels = new uint32_t[37 * 19];
+    image.pixels = std::make_unique_for_overwrite<uint32_t[]>(37 * 19);
     for (int i = 0; i < 37 * 19; ++i)
         image.pixels[i] = uint32_t(random());
     ASSERT_TRUE(ImageLib::WritePng("out/shot.png", &image) == false); // no such folder
@@ -462,7 +462,7 @@ TEST_F(ImageFiles, DamagedJpegs)
     Write("good.jpg", good);
     auto whole = ImageLib::ReadJpeg("good.jpg");
     ASSERT_TRUE(whole);
-    EXPECT_TRUE(std::equal(cut->pixels, cut->pixels + 64 * 8, whole->pixels));
+    EXPECT_TRUE(std::equal(cut->pixels.get(), cut->pixels.get() + 64 * 8, whole->pixels.get()));
     EXPECT_EQ(cut->pixels[64 * 64 - 1], 0xFF808080u);
     // The decoder's warning is in the log, with the file's name.
     EXPECT_EQ(Count(LogText(), "Picture \"cut.jpg\" is damaged (Premature end of JPEG file"), 1u) << LogText();
@@ -552,7 +552,7 @@ TEST_F(ImageFiles, WriteJpegKeepsTheColours)
     ImageLib::Image image;
     image.width = 16;
     image.height = 16;
-    image.pixels = new uint32_t[256];
+    image.pixels = std::make_unique_for_overwrite<uint32_t[]>(256);
     for (int i = 0; i < 256; ++i)
         image.pixels[i] = i < 128 ? 0x00C04020 : 0xFF2040C0; // alpha is dropped
     EXPECT_FALSE(ImageLib::WriteJpeg("missing/shot.jpg", &image));

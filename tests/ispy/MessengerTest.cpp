@@ -4,6 +4,7 @@
 #include "src/game/quest/SBackFromHOGData.h"
 #include "src/game/ispy/ISpy.h"
 #include "src/game/ispy/TMessenger.h"
+#include "src/ui/GameAppHost.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,15 @@ TEST(HogReturnRecord, ContinueTextWithABadCountIsRefused)
         EXPECT_EQ(data.foundItems, std::vector<std::string>{"kept"}) << text;
     }
     EXPECT_EQ(ContinueHogLevel("market", "s,w,,0,l,99999999999,a"), nullptr);
+}
+
+TEST(HogEntry, WithoutAnApplicationNoBoardIsMade)
+{
+    // A board nobody would show or delete is not made.
+    ASSERT_EQ(GetGameAppHost(), nullptr);
+    SBackFromHOGData data;
+    data.sceneName = "harbour";
+    EXPECT_EQ(EnterHogLevel("market", data), nullptr);
 }
 
 TEST(HogBoardText, TranslatedCountTextIsNeverAFormat)

@@ -55,6 +55,16 @@ expect "SDL outside platform/sdl" fail 'includes SDL2/SDL.h, but only platform/s
   "$(make_tree sdl '#include <SDL2/SDL.h>')"
 expect "a source in no layer" fail 'src/game/Stray.h: belongs to no layer' \
   "$(make_tree stray '' src/game/Stray.h)"
+# The table decides: where the ui stands on the screens, the clean tree's
+# include of the ui by the screens goes up.
+cat >"$work/turned.txt" <<'EOF'
+src/particles  quib_particles  src/particles/  -
+src/screens    quib_screens    src/screens/    src/particles
+src/ui         quib_ui         src/ui/         src/screens
+EOF
+LAYERS_TABLE=$work/turned.txt expect "the order of another table" fail \
+  'src/screens/High.h:2: src/screens includes src/ui/Low.h (src/ui/Low.h), of src/ui, which is not below it' \
+  "$(make_tree turned '')"
 
 # Libraries: the shell's object calls a function only the screens define,
 # declared by hand, with no include to see.

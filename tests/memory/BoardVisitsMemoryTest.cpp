@@ -212,7 +212,7 @@ protected:
     void VisitScenes()
     {
         for (const std::string& name : places.scenes) {
-            app->SwitchToBoard(new GameBoard(name));
+            app->SwitchToBoard(std::make_unique<GameBoard>(name));
             GameBoard* board = Settled<GameBoard>();
             ASSERT_NE(board, nullptr) << "scene " << name << "\n" << sink.Recent();
             ASSERT_NE(board->scene, nullptr) << name;
@@ -295,7 +295,7 @@ protected:
     }
     void VisitMenu()
     {
-        app->SwitchToBoard(new MainMenu());
+        app->SwitchToBoard(std::make_unique<MainMenu>());
         ASSERT_NE(Settled<MainMenu>(), nullptr);
         Frames(framesPerVisit);
     }

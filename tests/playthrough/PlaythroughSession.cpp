@@ -68,7 +68,7 @@ public:
     {
         const bool going = GameApp::AppStep(updated);
         if (Demo().Recording())
-            while (Threads().LoadingStarted() && !Threads().LoadingFinished())
+            while (Threads().LoadingUnderWay())
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
         return going;
     }
@@ -137,7 +137,7 @@ public:
         uint32_t crc = uint32_t(crc32(0L, Z_NULL, 0));
         std::vector<uint8_t> row(size_t(frame.width) * 3);
         for (int y = 0; y < frame.height; ++y) {
-            const uint32_t* line = frame.pixels + size_t(y) * size_t(frame.width);
+            const uint32_t* line = frame.pixels.get() + size_t(y) * size_t(frame.width);
             for (int x = 0; x < frame.width; ++x) {
                 row[size_t(x) * 3] = uint8_t(line[x]);
                 row[size_t(x) * 3 + 1] = uint8_t(line[x] >> 8);
@@ -151,7 +151,6 @@ public:
             std::snprintf(name, sizeof name, "/%06d.png", Timing().UpdateCount());
             ImageLib::WritePng(options.shotFolder + name, &frame);
         }
-        frame.pixels = nullptr; // the words are the vector's
         lastSumUpdate = Timing().UpdateCount();
         lastSumBoard = board;
     }
@@ -163,19 +162,18 @@ public:
         GetWidgetManager()->InvalidateAll();
         GetWidgetManager()->DrawScreen();
         // The frame as drawn, read back from the screen image.
-        DDImage* drawn = DisplayInterface() ? DisplayInterface()->screenImage : nullptr;
+        DDImage* drawn = DisplayInterface() ? DisplayInterface()->screenImage.get() : nullptr;
         if (!drawn)
             return false;
         frame.width = drawn->width;
         frame.height = drawn->height;
         const size_t count = size_t(std::max(drawn->width, 1)) * size_t(std::max(drawn->height, 1));
-        if (frameWords.size() != count)
-            frameWords.assign(count, 0);
-        frame.pixels = frameWords.data();
-        if (!drawn->ReadPictureInto(frame.pixels)) {
-            frame.pixels = nullptr;
-            return false;
+        if (frameWords != count) {
+            frame.pixels = std::make_unique<uint32_t[]>(count);
+            frameWords = count;
         }
+        if (!drawn->ReadPictureInto(frame.pixels.get()))
+            return false;
         return true;
     }
 
@@ -184,7 +182,6 @@ public:
     {
         if (GetWidgetManager() && GetWidgetManager()->screenImage && DrawFrame())
             ImageLib::WritePng(path, &frame);
-        frame.pixels = nullptr;
     }
 
     void Close()
@@ -217,7 +214,7 @@ public:
     std::string lastSumBoard;
     int updatesAfterDemo = 0;
     ImageLib::Image frame;
-    std::vector<uint32_t> frameWords;
+    size_t frameWords = 0; // the size of frame.pixels
 };
 
 void CollectFacts(SessionResult& result)
@@ -332,9 +329,9 @@ SessionResult RunSession(const SessionOptions& options)
             app->WriteDemoFile(); // the recording ends with it
         app->Demo().StopPlaying();
         if (app->Lifecycle().Initialized() && !dynamic_cast<MainMenu*>(app->CurrentBoard())) {
-            app->SwitchToBoard(new MainMenu());
+            app->SwitchToBoard(std::make_unique<MainMenu>());
             for (int i = 0; i < 5000 && !(dynamic_cast<MainMenu*>(app->CurrentBoard()) && BoardSettled(*app)); ++i) {
-                if (app->Threads().LoadingStarted() && !app->Threads().LoadingFinished())
+                if (app->Threads().LoadingUnderWay())
                     std::this_thread::sleep_for(std::chrono::microseconds(200));
                 env.clock.Advance(10);
                 app->DoUpdateFrames();

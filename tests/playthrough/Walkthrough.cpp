@@ -555,7 +555,7 @@ bool BoardMatches(const std::string& shown, const std::string& wanted)
 bool BoardSettled(GameApp& app)
 {
     return app.CurrentBoard() && !app.Transformer() && !app.GetLoadingScreen() &&
-           !(app.Threads().LoadingStarted() && !app.Threads().LoadingFinished()) && app.NextBoard() == app.CurrentBoard();
+           !app.Threads().LoadingUnderWay() && app.NextBoard() == app.CurrentBoard();
 }
 
 void WalkthroughPlayer::Queue(int gap, std::function<void(HeadlessWindow&)> send)

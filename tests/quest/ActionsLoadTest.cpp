@@ -19,13 +19,18 @@
 #include "src/game/quest/actions/QstActionVisibleGroup.h"
 #include "src/game/quest/actions/QstActionWait.h"
 #include "src/game/quest/actions/QstActionsGroupData.h"
+#include "src/game/quest/QstXmlElement.h"
 #include "tests/quest/ActionsTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace Quib::Testing {
 namespace {
@@ -239,6 +244,40 @@ TEST(QstActionData, NestedGroupsAreVisitedAndCollectScenes)
     book.Find("G")->CollectTargetScenes(scenes);
     // Only groups pass the set on; the nested groups of actions are not walked.
     EXPECT_EQ(scenes, (std::set<std::string>{"d"}));
+}
+
+TEST(QstActionData, HandingOverGivesEachDescriptionOnceRootFirstAndTheParentsKeepUsingThem)
+{
+    const char* xml = "<g><Wait name='w' time='1'><Sound sound_name='a'/></Wait><Action name='in'>"
+                      "<ToHOG name='h' item1='i' scene_name='lvl' hog_item='k'><Sound sound_name='b'/></ToHOG>"
+                      "</Action><UseAction name='w'/></g>";
+    const auto load = [xml] {
+        TiXmlDocument document;
+        document.Parse(xml);
+        QstXmlElement cursor(document.RootElement(), QstXmlErrorHandler{});
+        return QstActionsGroupData::Create(&cursor, "G");
+    };
+    std::vector<std::string> walked;
+    load()->ForEachData(ActionDataVisitor{[&walked](QstActionData* data) { walked.push_back(data->GetName()); }});
+
+    std::unique_ptr<QstActionsGroupData> tree = load();
+    QstActionsGroupData* root = tree.get();
+    std::vector<std::string> taken;
+    std::map<std::string, std::unique_ptr<QstActionData>> kept;
+    HandOverActionTree(std::move(tree), [&](std::unique_ptr<QstActionData> data) {
+        taken.push_back(data->GetName());
+        kept.emplace(data->GetName(), std::move(data));
+    });
+    EXPECT_EQ(taken, walked);
+    EXPECT_EQ(taken, (std::vector<std::string>{"G", "w", "w_WaitEnd", "w_WaitEnd_00", "in", "h", "h_WinHOG",
+                                               "h_WinHOG_00"}));
+    // The kept descriptions are the ones the tree points at.
+    ASSERT_EQ(root->children.size(), 3u);
+    EXPECT_EQ(root->children[0].data, kept.at("w").get());
+    EXPECT_EQ(root->children[1].data, kept.at("in").get());
+    EXPECT_EQ(root->children[2].data, nullptr); // a reference
+    EXPECT_EQ(static_cast<QstActionDataWait*>(kept.at("w").get())->nested, kept.at("w_WaitEnd").get());
+    EXPECT_EQ(static_cast<QstActionDataToHOG*>(kept.at("h").get())->winGroup, kept.at("h_WinHOG").get());
 }
 
 TEST(QstActionData, HintQueryAsksTheChildren)

@@ -72,8 +72,7 @@ protected:
     {
         QstItem* found = scene->GetItem(item);
         ASSERT_NE(found, nullptr) << item;
-        scene->DoCreateAction(found, std::string(item) + "." + found->GetCurrentState()->name + "_OnClick", true,
-                              true);
+        scene->RunAction(found, std::string(item) + "." + found->GetCurrentState()->name + "_OnClick");
     }
     static void Frames(QstScene* scene, int count)
     {
@@ -136,7 +135,7 @@ TEST_F(ActionsPierDataTest, ThePierLoadsAndItsScriptsPlayThrough)
     Click(pier, "sign");
     ASSERT_EQ(boards.calls.size(), 2u);
     EXPECT_EQ(boards.calls[1], "movie storm pier_storm_OnDone");
-    pier->DoCreateAction(nullptr, "pier_storm_OnDone", true, true);
+    pier->RunAction(nullptr, "pier_storm_OnDone");
     EXPECT_FALSE(main->FindVisibleGroup("lights")->visible);
     EXPECT_EQ(StateOf(pier, "locker"), "tripped");
     Click(pier, "locker");

@@ -47,7 +47,7 @@ protected:
     {
         QstItem* found = Dock()->GetItem(item);
         ASSERT_NE(found, nullptr) << item;
-        Dock()->DoCreateAction(found, item + "." + found->GetCurrentState()->name + "_OnClick", true, true);
+        Dock()->RunAction(found, item + "." + found->GetCurrentState()->name + "_OnClick");
     }
 
     void Frames(int count, float seconds)
@@ -171,7 +171,7 @@ TEST_F(ActionsSceneTest, AFieldReferenceWithASceneAlwaysGoesThroughTheRegistry)
               R"(<SetState item="Dock:cupboard" new_state="t"/></OnClick></State><State name="t"/></Item>)");
     // A scene of its own, outside the registry, named like the registry's.
     QstScene* own = LoadOwn("Dock");
-    own->DoCreateAction(own->GetItem("cupboard"), "cupboard.s_OnClick", true, true);
+    own->RunAction(own->GetItem("cupboard"), "cupboard.s_OnClick");
     EXPECT_EQ(own->onScreenFields.size(), 1u);
     EXPECT_EQ(Dock()->onScreenFields.size(), 2u);
     EXPECT_NE(Dock(), own);

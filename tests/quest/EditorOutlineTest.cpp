@@ -39,10 +39,10 @@ protected:
             data->width = 10.0f;
             data->height = 10.0f;
             data->loaded = true;
-            auto* layer = new QstImageLayer(std::move(data));
+            auto layer = std::make_unique<QstImageLayer>(std::move(data));
             layer->x = x;
             layer->y = 20.0f;
-            field.layers.emplace_back(new QstFieldLayer(layer));
+            field.layers.emplace_back(new QstFieldLayer(std::move(layer)));
         }
         field.SetBounds(0, 0, 80, 50);
         field.alpha = 1.0f;

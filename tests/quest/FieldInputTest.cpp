@@ -26,7 +26,7 @@ public:
 
 class TrackingLayer : public QstFieldLayer {
 public:
-    explicit TrackingLayer(QstLayer* layer) : QstFieldLayer(layer) {}
+    explicit TrackingLayer(std::unique_ptr<QstLayer> layer) : QstFieldLayer(std::move(layer)) {}
     void MouseEnter(int, int) override { events += "E"; }
     void MouseLeave() override { events += "L"; }
     void MouseUp(int, int) override { events += "U"; }

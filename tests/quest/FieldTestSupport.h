@@ -72,9 +72,10 @@ public:
     float drawnScale = 1.0f;
 };
 
-inline TestLayer* MakeLayer(int32_t depth, float px, float py, float w, float h, const std::string& res = "layer")
+inline std::unique_ptr<TestLayer> MakeLayer(int32_t depth, float px, float py, float w, float h,
+                                            const std::string& res = "layer")
 {
-    return new TestLayer(std::make_unique<TestLayerData>(depth, w, h, res), px, py);
+    return std::make_unique<TestLayer>(std::make_unique<TestLayerData>(depth, w, h, res), px, py);
 }
 
 inline TestLayerData* DataOf(QstFieldLayer* layer) { return static_cast<TestLayerData*>(layer->GetLayer()->data); }

@@ -120,9 +120,10 @@ TEST(FieldDraw, LayersTakeTheOpeningGreyAndAlpha)
     target.Resize(64, 64);
     for (const Case& c : cases) {
         QstField field(nullptr);
-        TestLayer* drawn = MakeLayer(1, 4, 6, 10, 20);
+        std::unique_ptr<TestLayer> made = MakeLayer(1, 4, 6, 10, 20);
+        TestLayer* drawn = made.get();
         drawn->alpha = c.layerAlpha;
-        field.layers.emplace_back(new QstFieldLayer(drawn));
+        field.layers.emplace_back(new QstFieldLayer(std::move(made)));
         field.SetBounds(0, 0, 64, 64);
         field.alpha = c.fieldAlpha;
         Graphics g(&target);
@@ -141,11 +142,13 @@ TEST(FieldDraw, HooksWrapTheLayerAndInvisibleLayersAreSkipped)
     MemoryImage target(nullptr);
     target.Resize(32, 32);
     QstField field(nullptr);
-    TestLayer* shown = MakeLayer(1, 0, 0, 4, 4);
-    TestLayer* hidden = MakeLayer(2, 0, 0, 4, 4);
+    std::unique_ptr<TestLayer> shownMade = MakeLayer(1, 0, 0, 4, 4);
+    std::unique_ptr<TestLayer> hiddenMade = MakeLayer(2, 0, 0, 4, 4);
+    TestLayer* shown = shownMade.get();
+    TestLayer* hidden = hiddenMade.get();
     hidden->alpha = 0.0f;
-    auto shownLayer = std::make_unique<QstFieldLayer>(shown);
-    auto hiddenLayer = std::make_unique<QstFieldLayer>(hidden);
+    auto shownLayer = std::make_unique<QstFieldLayer>(std::move(shownMade));
+    auto hiddenLayer = std::make_unique<QstFieldLayer>(std::move(hiddenMade));
     auto* hook = new CountingHook();
     auto* hiddenHook = new CountingHook();
     shownLayer->SetExtraDraw(std::unique_ptr<CountingHook>(hook));

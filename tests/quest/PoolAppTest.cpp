@@ -96,14 +96,15 @@ TEST_F(PoolAppTest, JournalClosesWithItsBackdropAndKeepsItsPage)
 
 TEST_F(PoolAppTest, TrashDialogReportsOnceAndLeaves)
 {
-    auto* layout = new PsdPicture;
+    auto layout = std::make_unique<PsdPicture>();
     layout->layers.push_back(MakeOpaqueLayer("back", 300, 150, 400, 360));
     layout->layers.push_back(MakeOpaqueLayer("bottom", 300, 500, 400, 70));
     layout->layers.push_back(MakeOpaqueLayer("close/close_in", 415, 520, 170, 44));
     layout->layers.push_back(MakeOpaqueLayer("close/close_ac", 415, 520, 170, 44));
     PoolAppDone done;
     auto* back = new DarkBack(Delegate(), 0);
-    auto* dialog = new QstTrashDialog(back, "nowhere:thing", Delegate(&done, &PoolAppDone::Done), layout);
+    auto* dialog = new QstTrashDialog(back, "nowhere:thing", Delegate(&done, &PoolAppDone::Done),
+                                      std::move(layout));
     back->closeDelegate = Delegate(dialog, &QstTrashDialog::Close);
     app.GetWidgetManager()->AttachChild(back);
     app.GetWidgetManager()->AttachChild(dialog);

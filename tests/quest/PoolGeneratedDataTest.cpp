@@ -61,8 +61,8 @@ protected:
         ImageLib::Image out;
         out.width = image.width;
         out.height = image.height;
-        out.pixels = new uint32_t[size_t(image.width) * size_t(image.height)];
-        image.ReadPictureInto(out.pixels);
+        out.pixels = std::make_unique_for_overwrite<uint32_t[]>(size_t(image.width) * size_t(image.height));
+        image.ReadPictureInto(out.pixels.get());
         ImageLib::WritePng(std::string(folder) + "/" + name, &out);
     }
     static bool Painted(MemoryImage& image, int x, int y) { return (image.GetPixel(x, y) >> 24) != 0; }

@@ -69,13 +69,13 @@ TEST_F(PoolSceneTest, TrashDialogCarriesTheFoundItemToTheStrip)
 {
     QstItem* coin = QstScene::GetItemByRef("Dock:coin");
     ASSERT_NE(coin, nullptr);
-    auto* layout = new PsdPicture;
+    auto layout = std::make_unique<PsdPicture>();
     layout->layers.push_back(MakeOpaqueLayer("back", 300, 150, 400, 360));
     layout->layers.push_back(MakeOpaqueLayer("bottom", 300, 500, 400, 70));
     layout->layers.push_back(MakeOpaqueLayer("placeholders/item", 420, 190, 160, 160));
     layout->layers.push_back(MakeOpaqueLayer("close/close_in", 415, 520, 170, 44));
     layout->layers.push_back(MakeOpaqueLayer("close/close_ac", 415, 520, 170, 44));
-    QstTrashDialog dialog(nullptr, "Dock:coin", Delegate(), layout);
+    QstTrashDialog dialog(nullptr, "Dock:coin", Delegate(), std::move(layout));
     ASSERT_NE(dialog.fly, nullptr);
     EXPECT_FLOAT_EQ(dialog.fly->start.x, 500.0f);
     EXPECT_FLOAT_EQ(dialog.fly->start.y, 270.0f);

@@ -7,6 +7,7 @@
 #include "src/Lang.h"
 #include "src/game/quest/QstItemState.h"
 #include "src/game/quest/QstPoolData.h"
+#include "src/game/quest/actions/QstAction.h"
 #include "tests/support/TempDir.h"
 
 #include <vector>
@@ -41,7 +42,7 @@ QstItem* PoolFakeScene::AddItem(const std::string& itemName, const std::vector<s
     return raw;
 }
 
-QstAction* PoolFakeScene::DoCreateAction(QstItem*, const std::string& dataName, bool, bool)
+std::unique_ptr<QstAction> PoolFakeScene::DoCreateAction(QstItem*, const std::string& dataName)
 {
     createdActions.push_back(dataName);
     return nullptr;

@@ -41,7 +41,8 @@ public:
     bool DoAddActionData(std::unique_ptr<QstActionData>) override { return false; }
     bool OnItemNameChanged(QstItem*, const std::string&, const std::string&) override { return false; }
     bool IsItemNameFree(const std::string& n) override { return !items.count(n); }
-    QstAction* DoCreateAction(QstItem*, const std::string& dataName, bool, bool) override;
+    std::unique_ptr<QstAction> DoCreateAction(QstItem*, const std::string& dataName) override;
+    QstAction* StartAction(std::unique_ptr<QstAction>) override { return nullptr; }
     EQstCursorType DoItemActionHitTest(QstItem*, const std::string&, std::string&, std::string*) override
     {
         return QST_CURSOR_NONE;

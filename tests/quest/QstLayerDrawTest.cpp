@@ -81,8 +81,8 @@ void CompareWithLayerGolden(MemoryImage& drawn, const std::string& name)
         ImageLib::Image out;
         out.width = drawn.width;
         out.height = drawn.height;
-        out.pixels = new uint32_t[n];
-        std::copy(px, px + n, out.pixels);
+        out.pixels = std::make_unique_for_overwrite<uint32_t[]>(n);
+        std::copy(px, px + n, out.pixels.get());
         ASSERT_TRUE(ImageLib::WritePng(path, &out)) << path;
         return;
     }

@@ -35,8 +35,8 @@ void WriteLayerPng(const TempDir& dir, const std::string& name, int w, int h, ui
     ImageLib::Image image;
     image.width = w;
     image.height = h;
-    image.pixels = new uint32_t[size_t(w) * size_t(h)];
-    std::fill(image.pixels, image.pixels + size_t(w) * size_t(h), argb);
+    image.pixels = std::make_unique_for_overwrite<uint32_t[]>(size_t(w) * size_t(h));
+    std::fill(image.pixels.get(), image.pixels.get() + size_t(w) * size_t(h), argb);
     dir.WriteFile("data/scenes/Dock/" + name + ".png", "");
     ASSERT_TRUE(ImageLib::WritePng(dir / ("data/scenes/Dock/" + name + ".png"), &image));
 }

@@ -302,7 +302,7 @@ TEST_F(QstSceneLoadTest, DescriptionNamesAndItemNamesStayUnique)
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Action \"ping\" already exists"});
     EXPECT_NE(scene->FindActionData("ping"), nullptr);
 
-    EXPECT_EQ(scene->DoCreateAction(scene->GetItem("a"), "nothing", true, true), nullptr);
+    EXPECT_EQ(scene->RunAction(scene->GetItem("a"), "nothing"), nullptr);
     EXPECT_EQ(LogCount("Try to create action with type \"nothing\" that doesn't exists"), 1);
 
     EXPECT_FALSE(scene->OnItemNameChanged(scene->GetItem("a"), "a", "b"));

@@ -9,9 +9,9 @@
 namespace Quib::Testing {
 namespace {
 
-PsdPicture* MakeTrashLayout()
+std::unique_ptr<PsdPicture> MakeTrashLayout()
 {
-    auto* layout = new PsdPicture;
+    auto layout = std::make_unique<PsdPicture>();
     layout->layers.push_back(MakeOpaqueLayer("dark", 0, 0, 1024, 768));
     layout->layers.push_back(MakeOpaqueLayer("back", 300, 150, 400, 360));
     layout->layers.push_back(MakeOpaqueLayer("bottom", 300, 500, 400, 70));

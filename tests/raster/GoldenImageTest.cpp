@@ -73,8 +73,8 @@ void CompareWithGolden(const TestSurface& s, const std::string& name)
         ImageLib::Image out;
         out.width = s.width;
         out.height = s.height;
-        out.pixels = new uint32_t[drawn.size()];
-        std::copy(drawn.begin(), drawn.end(), out.pixels);
+        out.pixels = std::make_unique_for_overwrite<uint32_t[]>(drawn.size());
+        std::copy(drawn.begin(), drawn.end(), out.pixels.get());
         ASSERT_TRUE(ImageLib::WritePng(path, &out)) << path;
         return;
     }

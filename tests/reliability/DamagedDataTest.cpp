@@ -231,12 +231,12 @@ void DamageFile(const std::string& path, Damage damage)
     settle(2000);
     play(200);
     progress += "title ";
-    app->SwitchToBoard(new MainMenu());
+    app->SwitchToBoard(std::make_unique<MainMenu>());
     settle(2000);
     play(100);
     progress += "menu ";
     if (*c.scene) {
-        app->SwitchToBoard(new GameBoard(c.scene));
+        app->SwitchToBoard(std::make_unique<GameBoard>(c.scene));
         settle(3000);
         play(200);
         progress += std::string("scene ") + c.scene + " ";

@@ -582,7 +582,7 @@ private:
             // profiles, the options or the credits.
             if (!dynamic_cast<MainMenu*>(app->CurrentBoard())) {
                 Note("nudge: main menu");
-                app->SwitchToBoard(new MainMenu());
+                app->SwitchToBoard(std::make_unique<MainMenu>());
                 Settle();
             }
             auto* menu = dynamic_cast<MainMenu*>(app->CurrentBoard());
@@ -596,7 +596,7 @@ private:
         } else if (kind == 1 && !dest.scenes.empty()) {
             const std::string& scene = dest.scenes[size_t(Pick(0, int(dest.scenes.size()) - 1))];
             Note("nudge: scene " + scene);
-            app->SwitchToBoard(new GameBoard(scene));
+            app->SwitchToBoard(std::make_unique<GameBoard>(scene));
         } else if (kind == 2) {
             auto* game = dynamic_cast<GameBoard*>(app->CurrentBoard());
             if (!game || !game->scene || (game->scene->GetTopField() && game->scene->GetTopField()->GetName() != "main"))

@@ -385,8 +385,8 @@ void CompareTransitionWithGolden(const char* kind, const std::string& file)
         ImageLib::Image out;
         out.width = 3 * kW;
         out.height = kH;
-        out.pixels = new uint32_t[strip.size()];
-        std::copy(strip.begin(), strip.end(), out.pixels);
+        out.pixels = std::make_unique_for_overwrite<uint32_t[]>(strip.size());
+        std::copy(strip.begin(), strip.end(), out.pixels.get());
         ASSERT_TRUE(ImageLib::WritePng(path, &out)) << path;
         return;
     }

@@ -14,10 +14,12 @@
 #include "platform/CommandLine.h"
 #include "platform/headless/CapturingSink.h"
 #include "platform/headless/FakeClock.h"
+#include "platform/headless/HeadlessPresenter.h"
 #include "platform/headless/HeadlessWindowSystem.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -198,5 +200,26 @@ public:
     bool animate = false; // dirty after every update
     Color fill{40, 90, 200};
 };
+
+// The frames the application's headless display presented, what a screen
+// would have shown; -1 without one.
+inline int PresentCount(QuibAppBase& app)
+{
+    DDInterface* display = app.DisplayInterface();
+    auto* presenter = display ? dynamic_cast<HeadlessPresenter*>(display->GetPresenter()) : nullptr;
+    return presenter ? presenter->presentCount : -1;
+}
+
+// The threads this process runs now: a thread that was started and joined
+// again leaves the count as it was.
+inline int ProcessThreadCount()
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
 
 } // namespace Quib::Testing

@@ -19,13 +19,16 @@ class GameFlowApp : public GameApp {
 public:
     GameFlowApp() { Volumes().SetSoundDisabled(true); }
     bool KeepWorkingDirectory(const std::string&) override { return true; }
-    // One update of ms: the game's time and the clock both move by it.
+    // ms of the game, an update frame per frame period: the game's time and
+    // the clock both move by it.
     void Step(FakeClock& clock, uint32_t ms)
     {
-        clock.Advance(ms);
-        Timing().SetFramePeriodMs(int(ms));
-        DoUpdateFrames();
-        ProcessDeferredDeletes();
+        const uint32_t period = uint32_t(Timing().PeriodMs());
+        for (uint32_t done = 0; done == 0 || done < ms; done += period) {
+            clock.Advance(period);
+            DoUpdateFrames();
+            ProcessDeferredDeletes();
+        }
     }
 };
 
@@ -39,7 +42,7 @@ template <class App, class Settle>
 void ShutDownGame(std::unique_ptr<App>& app, std::unique_ptr<ScopedWorkingDirectory>& cwd, Settle settleOnMenu)
 {
     if (app && !dynamic_cast<MainMenu*>(app->CurrentBoard())) {
-        app->SwitchToBoard(new MainMenu());
+        app->SwitchToBoard(std::make_unique<MainMenu>());
         settleOnMenu();
     }
     QstGameControllerScene::Instance().ClearLevels();

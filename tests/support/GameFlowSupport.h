@@ -151,7 +151,7 @@ protected:
     // the intro movie first (skipped) when the scene starts one.
     GameBoard* PlayIntoFirstScene()
     {
-        app->SwitchToBoard(new MainMenu());
+        app->SwitchToBoard(std::make_unique<MainMenu>());
         MainMenu* menu = Settled<MainMenu>();
         EXPECT_NE(menu, nullptr);
         if (!menu)

@@ -12,7 +12,7 @@ namespace Quib::Testing {
 
 std::vector<uint32_t> Words(const ImageLib::Image& image)
 {
-    return {image.pixels, image.pixels + size_t(image.width) * size_t(image.height)};
+    return {image.pixels.get(), image.pixels.get() + size_t(image.width) * size_t(image.height)};
 }
 
 namespace {

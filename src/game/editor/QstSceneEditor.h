@@ -37,7 +37,7 @@ public:
     QstEditorSelection selection;
 
 private:
-    QstSceneEditorPanel* panel = nullptr; // not owned
+    QstSceneEditorPanel* panel = nullptr;
 };
 
 } // namespace Quib

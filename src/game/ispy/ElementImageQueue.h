@@ -17,6 +17,8 @@ public:
     // Drops the pairs of a sprite that goes away.
     static void Forget(const ElementSprite* sprite);
     static void Clear();
+    // Loads the picture into the sprite now (a missing one is logged).
+    static void LoadNow(const std::string& path, ElementSprite& sprite);
 };
 
 } // namespace Quib

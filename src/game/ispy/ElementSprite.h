@@ -20,7 +20,7 @@ public:
     ElementSprite& operator=(const ElementSprite&) = delete;
     ~ElementSprite();
 
-    // Shows an image owned elsewhere; bounds follow its size.
+    // Shows an image; bounds follow its size.
     void SetImage(Image* newImage);
     // Keeps the image and shows it.
     void TakeImage(std::unique_ptr<Image> newImage);

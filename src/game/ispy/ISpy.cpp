@@ -1,6 +1,5 @@
 // The hidden-object board.
 #include "src/game/ispy/ISpy.h"
-#include "src/DesignSize.h"
 
 #include "framework/files/ProcessLog.h"
 #include "framework/graphics/Graphics.h"
@@ -150,14 +149,18 @@ void StoreLastSceneForHog(ISpy* board, const SBackFromHOGData& data)
 ISpy* EnterHogLevel(const std::string& levelName, const SBackFromHOGData& data)
 {
     GameAppHost* app = GetGameAppHost();
-    auto* board = new ISpy();
-    board->SetBounds(0, 0, app ? app->AppWidth() : kDesignWidth, app ? app->AppHeight() : kDesignHeight);
+    if (!app) {
+        QUIB_LOG_ERROR("Hidden-object level \"%s\": no application to show it", levelName);
+        return nullptr;
+    }
+    auto made = std::make_unique<ISpy>();
+    ISpy* board = made.get();
+    board->SetBounds(0, 0, app->AppWidth(), app->AppHeight());
     GameControllerISpy& controller = GameControllerISpy::Instance();
     controller.SetLevelName(levelName);
     board->picture = FindLevelEntryByName(controller.GetCurrentLevel(), levelName);
     StoreLastSceneForHog(board, data);
-    if (app)
-        app->SwitchToBoard(board);
+    app->SwitchToBoard(std::move(made));
     return board;
 }
 
@@ -224,11 +227,9 @@ void ISpy::OnStart() { BuildInterface(); }
 void ISpy::BuildInterface()
 {
     PsdPicture& layout = *interfaceLayoutOwned;
-    if (Widget* compass = GetISpyHost().CreateHintWidget(*this, layout)) {
+    if (Widget* compass = AdoptChild(GetISpyHost().CreateHintWidget(*this, layout)))
         hintCompass = dynamic_cast<HintWidget*>(compass);
-        AttachChild(compass);
-    }
-    AttachChild(CreateGameButton(layout, kMenuButton, "menu/menu_in", "menu/menu_gl", this, std::u16string()));
+    AdoptChild(CreateGameButton(layout, kMenuButton, "menu/menu_in", "menu/menu_gl", this, std::u16string()));
     if (PsdPictureLayer* frame = layout.FindLayer("interface")) {
         auto* frameWidget = new TImageWidget(frame->image);
         frameWidget->SetBounds(frame->x, frame->y, 0, 0);

@@ -86,7 +86,7 @@ public:
     bool dialogShown = false;
     float returnDelay = 0.1f;
     bool returned = false;
-    FloatTrLine* missTween = nullptr; // listed in the process list; not owned
+    FloatTrLine* missTween = nullptr; // listed in the process list, which deletes it
     std::unique_ptr<PsdPicture> interfaceLayoutOwned;
     TStatistic statistic;
     HintWidget* hintCompass = nullptr; // a child; null when the host gives none
@@ -115,7 +115,7 @@ void StoreLastSceneForHog(ISpy* board, const SBackFromHOGData& data);
 std::string HogLastSceneValue(const std::string& pictureName, const SBackFromHOGData& data);
 // Enters a level as a scene's ToHOG action does: a new board on the level
 // of that name, the return data stored, and the switch to the board.
-// Returns the board (owned by the application from the switch on).
+// Returns the board; null (and a log line) without an application.
 ISpy* EnterHogLevel(const std::string& levelName, const SBackFromHOGData& data);
 // The continue path: the level named in the profile's "LastScene" with the
 // return data's text; null (and a log line) when the text is not a record.

@@ -49,10 +49,10 @@ void ISpyHost::ShowItemDialog(ISpy& board, const std::string& itemRef)
 
 void ISpyHost::OpenInGameMenu(ISpy&) { ProcessLog::GetInstance()->LogInfo("Hidden-object board: no in-game menu yet"); }
 
-Widget* ISpyHost::CreateHintWidget(ISpy& board, PsdPicture& interfaceLayout)
+std::unique_ptr<Widget> ISpyHost::CreateHintWidget(ISpy& board, PsdPicture& interfaceLayout)
 {
     ISpy* owner = &board;
-    return new HintWidget(
+    return std::make_unique<HintWidget>(
         &GetHintTimer(), [owner] { return owner->RequestHint(); },
         [owner](const std::u16string& text, float seconds) { owner->ShowTooltip(text, seconds); }, interfaceLayout,
         "clock_small");

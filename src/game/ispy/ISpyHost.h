@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 
 namespace Quib {
@@ -35,7 +36,7 @@ public:
     // The in-game menu over a dark backdrop.
     virtual void OpenInGameMenu(ISpy& board);
     // The hint compass, attached to the board by the caller; null when none.
-    virtual Widget* CreateHintWidget(ISpy& board, PsdPicture& interfaceLayout);
+    virtual std::unique_ptr<Widget> CreateHintWidget(ISpy& board, PsdPicture& interfaceLayout);
 };
 
 ISpyHost& GetISpyHost();

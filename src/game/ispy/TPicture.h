@@ -68,7 +68,7 @@ public:
     TNotepad notepad;
 
 private:
-    // The hidden placeholder (z 0) every search puts in the draw list; owned.
+    // The hidden placeholder (z 0) every search puts in the draw list.
     std::unique_ptr<TPaintElement> placeholder;
 };
 

@@ -26,7 +26,6 @@ public:
         float targetLength = 0.0f;
     };
 
-    // Owns the data.
     ChainLayer(std::unique_ptr<QstChainLayerData> data, float gravity, float linkLength);
     ChainLayer(const ChainLayer& other);
     ~ChainLayer() override;

@@ -16,7 +16,7 @@ struct MinigamePicture;
 
 // One picture of a jigsaw part.
 struct PuzzlePiece {
-    MinigamePicture* picture = nullptr; // not owned
+    MinigamePicture* picture = nullptr;
     std::string name;                   // without the field's mask
     float homeX = 0.0f;                 // its place in the solved picture
     float homeY = 0.0f;

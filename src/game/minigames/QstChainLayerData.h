@@ -22,7 +22,7 @@ public:
     std::string GetResName() const override;
     std::string ExportPoolImage(int& width, int& height) override;
 
-    MinigamePicture* linkPicture = nullptr; // not owned
+    MinigamePicture* linkPicture = nullptr;
     float anchorX = 0.0f;
     float anchorY = 0.0f;
 };

@@ -67,13 +67,14 @@ bool QstFieldChain::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& co
         data->linkPicture = link;
         data->anchorX = ax;
         data->anchorY = ay;
-        auto* layer = new ChainLayer(std::move(data), 10.0f, 55.0f);
+        auto made = std::make_unique<ChainLayer>(std::move(data), 10.0f, 55.0f);
+        ChainLayer* layer = made.get();
         // The layer stands at its anchor (a point inside the close-up).
         layer->x = ax;
         layer->y = ay;
         QstImageLayer::SetDataVisible(layer, false, true);
         targets.push_back(ChainTarget{item, layer});
-        layers.push_back(std::make_unique<QstFieldLayer>(layer));
+        layers.push_back(std::make_unique<QstFieldLayer>(std::move(made)));
     }
     if (targets.empty()) {
         element.ReportError("No one target item declared (attribute \"target_item1\", \"target_item2\", ...");

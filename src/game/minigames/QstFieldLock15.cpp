@@ -38,10 +38,11 @@ bool QstFieldLock15::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& c
         auto data = std::make_unique<QstImageLayerData>(background->z);
         data->SetResource(context.directory, background->name);
         data->forceLoad = true;
-        auto* image = new QstImageLayer(std::move(data));
+        auto made = std::make_unique<QstImageLayer>(std::move(data));
+        QstImageLayer* image = made.get();
         image->x = background->x;
         image->y = background->y;
-        auto fieldLayer = std::make_unique<QstFieldLayer>(image);
+        auto fieldLayer = std::make_unique<QstFieldLayer>(std::move(made));
         fieldLayer->SetField(this);
         layers.push_back(std::move(fieldLayer));
         image->SetVisible(false, true);

@@ -62,8 +62,6 @@ bool QstFieldMinigame::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont&
             HandOverActionTree(std::move(group), [owner = scene](std::unique_ptr<QstActionData> data) {
                 owner->DoAddActionData(std::move(data));
             });
-        else
-            DeleteActionTree(std::move(group));
     } else {
         element.ReportError("Tag \"OnWin\" not found");
     }
@@ -186,7 +184,7 @@ void QstFieldMinigame::RunOnWin()
         tutor->OnWinMinigame();
     if (onWinName.empty() || !scene)
         return;
-    scene->DoCreateAction(nullptr, onWinName, true, true);
+    scene->RunAction(nullptr, onWinName);
 }
 
 // ---------------------------------------------------------------------------

@@ -8,7 +8,7 @@ namespace Quib {
 struct MinigamePicture;
 
 // A loose part of an assembly: main picture, shadow and an optional hit
-// mask (pictures of the field, not owned), with a hover glow, fades, a
+// mask (pictures of the field), with a hover glow, fades, a
 // placed state and a curved flight back home.
 class SPart : public Widget {
 public:

@@ -108,7 +108,7 @@ public:
     }
 
     bool dragging = false;
-    TDragListener<T>* listener = nullptr; // not owned
+    TDragListener<T>* listener = nullptr;
     Point grabOffset;
     Point takePosition;
     bool clickToTake = false;

@@ -58,8 +58,8 @@ public:
     virtual void ShowMessage(const std::u16string& text, float duration);
     virtual void AddJournalRecord(const std::string& record);
 
-    QstScene* scene = nullptr;   // not owned
-    QstPoolData* pool = nullptr; // not owned
+    QstScene* scene = nullptr;
+    QstPoolData* pool = nullptr;
 };
 
 } // namespace Quib

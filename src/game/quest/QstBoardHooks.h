@@ -29,7 +29,7 @@ public:
     virtual void GoToScene(const std::string& sceneName) = 0;
 
     static QstBoardHooks* Get();
-    // Not owned; null removes the hooks.
+    // Null removes the hooks.
     static void Set(QstBoardHooks* hooks);
 };
 

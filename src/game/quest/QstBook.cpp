@@ -105,21 +105,21 @@ void QstBook::ReadFrameAndBack(const std::string& prefix)
 void QstBook::CreateButtons()
 {
     const Color ink(kInkColor);
-    closeButton = CreateScaleButton(*layout, 0, "buttons/close/close_in", "buttons/close/close_ac", this,
-                                    Lang::Instance()("Interface", "close"), ink);
-    leftButton = CreateScaleButton(*layout, 1, "buttons/arrow_left/arrow_left_in", "buttons/arrow_left/arrow_left_ac",
-                                   this, u"", ink);
-    rightButton = CreateScaleButton(*layout, 2, "buttons/arrow_right/arrow_right_in",
-                                    "buttons/arrow_right/arrow_right_ac", this, u"", ink);
-    for (ScaleButton* button : {closeButton, leftButton, rightButton}) {
-        if (!button)
-            continue;
-        button->MoveTo(button->x - x, button->y - y);
-        button->homeX -= x;
-        button->homeY -= y;
-        AttachChild(button);
+    // From the layout's place to the book's.
+    const auto place = [this](std::unique_ptr<ScaleButton> made) {
+        made->MoveTo(made->x - x, made->y - y);
+        made->homeX -= x;
+        made->homeY -= y;
+        ScaleButton* button = AdoptChild(std::move(made));
         AnimatePopupButton(*this, button, progress);
-    }
+        return button;
+    };
+    closeButton = place(CreateScaleButton(*layout, 0, "buttons/close/close_in", "buttons/close/close_ac", this,
+                                          Lang::Instance()("Interface", "close"), ink));
+    leftButton = place(CreateScaleButton(*layout, 1, "buttons/arrow_left/arrow_left_in",
+                                         "buttons/arrow_left/arrow_left_ac", this, u"", ink));
+    rightButton = place(CreateScaleButton(*layout, 2, "buttons/arrow_right/arrow_right_in",
+                                          "buttons/arrow_right/arrow_right_ac", this, u"", ink));
 }
 
 void QstBook::ReadSideRects()

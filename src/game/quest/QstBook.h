@@ -41,7 +41,7 @@ public:
     void Close();
 
     std::string name;
-    PsdPicture* layout = nullptr; // not owned
+    PsdPicture* layout = nullptr;
     float progress = 0.0f;
     float target = 1.0f;
     ScaleButton* closeButton = nullptr; // children
@@ -60,7 +60,7 @@ public:
     Rect textRects[2];
     Rect numberRects[2];
     int32_t page = 0;
-    DarkBack* backdrop = nullptr; // not owned
+    DarkBack* backdrop = nullptr;
 
 private:
     // The steps of BuildPages, in order.

@@ -10,7 +10,7 @@ class QstItem;
 // the one it has chosen among them, and the item selected last with its
 // two field layers (any of them may be null).
 struct QstEditorSelection {
-    const std::vector<QstItem*>* items = nullptr; // not owned
+    const std::vector<QstItem*>* items = nullptr;
     int chosen = -1;                               // index into items, -1 for none
     QstItem* item = nullptr;
     QstFieldLayer* layers[2] = {nullptr, nullptr};

@@ -127,10 +127,10 @@ void QstField::BindPsdLayers(SLoadLayerDataCont& context)
         if (!info.used) {
             auto data = std::make_unique<QstImageLayerData>(info.baseZ);
             data->SetResource(context.directory, info.name);
-            auto* image = new QstImageLayer(std::move(data));
+            auto image = std::make_unique<QstImageLayer>(std::move(data));
             image->x = info.x;
             image->y = info.y;
-            auto plain = std::make_unique<QstFieldLayer>(image);
+            auto plain = std::make_unique<QstFieldLayer>(std::move(image));
             plain->SetField(this);
             layers.push_back(std::move(plain));
         }

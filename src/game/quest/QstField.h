@@ -31,9 +31,8 @@ class QstXmlElement;
 struct SLoadLayerDataCont;
 
 // One view of a scene: "main" is the scene picture itself, every other
-// field is a close-up that opens over it as a popup. Owns its layers, its
-// visible groups, its exit labels and its close and skip controls.
-// Mini-game kinds derive from it and override the hooks.
+// field is a close-up that opens over it as a popup. Mini-game kinds derive
+// from it and override the hooks.
 class QstField : public Widget, public ButtonListener {
 public:
     // Room around the layers' union inside the frame.
@@ -174,7 +173,7 @@ public:
     bool laidOut = false;
     float alpha = 0.0f;
     float targetAlpha = 1.0f;
-    Image* framePicture = nullptr; // not owned
+    Image* framePicture = nullptr;
     int hoveredControl = -1;      // index into controls, -1 for none
     int pressedControl = -1;
     int32_t frameTop = 0;

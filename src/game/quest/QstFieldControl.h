@@ -35,7 +35,7 @@ public:
     int32_t y = 0;
     int32_t width = 0;
     int32_t height = 0;
-    Image* basePicture = nullptr; // not owned (the shared frame layout's)
+    Image* basePicture = nullptr; // the shared frame layout's
     int32_t baseOffsetX = 0;
     int32_t baseOffsetY = 0;
     Image* chargePicture = nullptr;

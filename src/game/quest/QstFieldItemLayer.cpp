@@ -21,8 +21,8 @@ QstScene* SceneOfState(const QstItemState* state)
 
 } // namespace
 
-QstFieldItemLayer::QstFieldItemLayer(QstLayer* drawn, QstItemState* itemState)
-    : QstFieldLayer(drawn), state(itemState)
+QstFieldItemLayer::QstFieldItemLayer(std::unique_ptr<QstLayer> drawn, QstItemState* itemState)
+    : QstFieldLayer(std::move(drawn)), state(itemState)
 {
     if (layer)
         layer->SetVisible(true, true);

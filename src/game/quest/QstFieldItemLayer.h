@@ -7,8 +7,8 @@ namespace Quib {
 // questions (which item, which cursor, what a click or a use does).
 class QstFieldItemLayer : public QstFieldLayer {
 public:
-    // Takes ownership of the layer; the layer is made visible at once.
-    QstFieldItemLayer(QstLayer* layer, QstItemState* state);
+    // The layer is made visible at once.
+    QstFieldItemLayer(std::unique_ptr<QstLayer> layer, QstItemState* state);
 
     bool IsActive(bool itemFlag, bool plainFlag, bool ignoreLayerVisible, bool ignoreGroup,
                   bool ignoreShown) const override;
@@ -25,7 +25,7 @@ public:
     QstItemState* GetState() const { return state; }
     QstItem* GetItem() const;
 
-    QstItemState* state = nullptr; // not owned
+    QstItemState* state = nullptr;
     bool itemLayer = true;
 };
 

@@ -18,7 +18,7 @@ int ClampChannel(int v) { return std::clamp(v, 0, 255); }
 
 } // namespace
 
-QstFieldLayer::QstFieldLayer(QstLayer* drawn) : layer(drawn) {}
+QstFieldLayer::QstFieldLayer(std::unique_ptr<QstLayer> drawn) : layer(std::move(drawn)) {}
 
 QstFieldLayer::~QstFieldLayer()
 {

@@ -25,8 +25,7 @@ class QstLayer;
 // scene picture no item claims (background, decoration).
 class QstFieldLayer {
 public:
-    // Takes ownership of the layer.
-    explicit QstFieldLayer(QstLayer* layer);
+    explicit QstFieldLayer(std::unique_ptr<QstLayer> layer);
     QstFieldLayer(const QstFieldLayer&) = delete;
     QstFieldLayer& operator=(const QstFieldLayer&) = delete;
     virtual ~QstFieldLayer();

@@ -11,7 +11,7 @@ struct QstFieldVisibleGroup {
     bool visible = true;
     std::string name;
     std::string mask;
-    std::vector<QstFieldLayer*> members; // not owned
+    std::vector<QstFieldLayer*> members;
 };
 
 } // namespace Quib

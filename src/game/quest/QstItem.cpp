@@ -24,9 +24,14 @@ bool QstItem::DoAddActionData(std::unique_ptr<QstActionData> data)
     return listener && listener->DoAddActionData(std::move(data));
 }
 
-QstAction* QstItem::DoCreateAction(const std::string& dataName, bool addToRunning, bool start)
+std::unique_ptr<QstAction> QstItem::DoCreateAction(const std::string& dataName)
 {
-    return listener ? listener->DoCreateAction(this, dataName, addToRunning, start) : nullptr;
+    return listener ? listener->DoCreateAction(this, dataName) : nullptr;
+}
+
+QstAction* QstItem::RunAction(const std::string& dataName)
+{
+    return listener ? listener->StartAction(DoCreateAction(dataName)) : nullptr;
 }
 
 EQstCursorType QstItem::DoItemActionHitTest(const std::string& dataName, std::string& popupField, std::string* target)

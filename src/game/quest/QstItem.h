@@ -30,13 +30,16 @@ public:
 
     // Forward to the listener (the scene).
     virtual bool DoAddActionData(std::unique_ptr<QstActionData> data);
-    virtual QstAction* DoCreateAction(const std::string& dataName, bool addToRunning, bool start);
+    virtual std::unique_ptr<QstAction> DoCreateAction(const std::string& dataName);
     virtual EQstCursorType DoItemActionHitTest(const std::string& dataName, std::string& popupField,
                                                std::string* target);
     // Renaming a state (scene editor).
     virtual bool OnItemStateNameChanged(QstItemState* state, const std::string& oldName,
                                         const std::string& newName);
     virtual bool IsStateNameFree(const std::string& name);
+    // The action of the description made for this item, listed with the
+    // scene's running actions and started; null when there is none.
+    QstAction* RunAction(const std::string& dataName);
 
     // Stores the name and rebuilds the full name (scene:item).
     void SetName(const std::string& newName);

@@ -32,7 +32,7 @@ namespace Quib {
 
 namespace {
 
-// Hands every description of a tree to the item's scene, which owns them.
+// Hands every description of a tree to the item's scene.
 void RegisterWithItem(QstItem* item, std::unique_ptr<QstActionData> tree)
 {
     HandOverActionTree(std::move(tree),
@@ -99,10 +99,10 @@ bool QstItemState::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& con
             info.used = true;
             auto data = std::make_unique<QstImageLayerData>(info.baseZ + static_cast<int32_t>(info.users.size()));
             data->SetResource(context.directory, info.name);
-            auto* layer = new QstImageLayer(std::move(data));
+            auto layer = std::make_unique<QstImageLayer>(std::move(data));
             layer->x = info.x;
             layer->y = info.y;
-            auto* itemLayer = new QstFieldItemLayer(layer, this);
+            auto* itemLayer = new QstFieldItemLayer(std::move(layer), this);
             layers.push_back(itemLayer);
             info.users.push_back(itemLayer);
             made = true;
@@ -118,11 +118,11 @@ bool QstItemState::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& con
             auto data = std::make_unique<QstImageLayerData>(info->baseZ + static_cast<int32_t>(info->users.size()));
             data->forceLoad = true;
             data->SetResource(context.directory, info->name);
-            auto* layer = new QstImageLayer(std::move(data));
+            auto layer = std::make_unique<QstImageLayer>(std::move(data));
             layer->x = info->x;
             layer->y = info->y;
-            QstImageLayer::SetDataVisible(layer, false, true);
-            auto* itemLayer = new QstFieldItemLayer(layer, this);
+            QstImageLayer::SetDataVisible(layer.get(), false, true);
+            auto* itemLayer = new QstFieldItemLayer(std::move(layer), this);
             exitLayer = itemLayer;
             layers.push_back(itemLayer);
             info->users.push_back(itemLayer);
@@ -137,7 +137,7 @@ bool QstItemState::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& con
         QstLayer* layer = made.get();
         if (!layer)
             continue;
-        auto* itemLayer = new QstFieldItemLayer(made.release(), this);
+        auto* itemLayer = new QstFieldItemLayer(std::move(made), this);
         QstXmlElement cursor(child, element);
         TPoint<float> position{0.0f, 0.0f};
         if (!layer->data->DoInitFromXML(cursor, context, mask, position, itemLayer)) {
@@ -223,7 +223,7 @@ void QstItemState::OnClick()
         }
     }
     if (!clickGroup.empty())
-        item->DoCreateAction(clickGroup, true, true);
+        item->RunAction(clickGroup);
     if (!showHint || !scene)
         return;
     if (!hintIdComputed)
@@ -247,7 +247,7 @@ bool QstItemState::OnUse(const std::string& targetItemFullName, const std::strin
             continue;
         std::string popup;
         if (item->DoItemActionHitTest(entry.groupName, popup, nullptr) != QST_CURSOR_NONE) {
-            item->DoCreateAction(entry.groupName, true, true);
+            item->RunAction(entry.groupName);
             return true;
         }
     }

@@ -56,7 +56,7 @@ public:
 
     QstItem* item = nullptr;
     std::string name;
-    std::vector<QstFieldItemLayer*> layers; // not owned
+    std::vector<QstFieldItemLayer*> layers;
     std::string clickGroup;
     std::vector<QstUseEntry> useEntries;
     std::vector<std::pair<std::string, std::string>> usableHere; // (item full name, state name)

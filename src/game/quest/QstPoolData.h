@@ -133,7 +133,7 @@ public:
     std::weak_ptr<QstPoolData*> WeakSelf() const { return self; }
 
     // ---- Data ----
-    PsdPicture* layout = nullptr; // the board's interface picture, not owned
+    PsdPicture* layout = nullptr;    // the board's interface picture
     QstPoolItemDrag* drag = nullptr; // the board's; null when none
 
     Image* stripImage = nullptr;

@@ -32,7 +32,7 @@ public:
     void StopHintEffect();
 
     QstPoolData* pool = nullptr;
-    QstItem* item = nullptr; // not owned; never null in a pool
+    QstItem* item = nullptr; // never null in a pool
     std::unique_ptr<QstItemStateDraw> picture;
     std::string stateName;
     bool placed = false; // in its cell; false while still flying in

@@ -23,7 +23,7 @@ public:
     void UpdateItems(float seconds);
     void Draw(Graphics& g) override;
 
-    QstPoolData* pool = nullptr; // not owned
+    QstPoolData* pool = nullptr;
     std::vector<std::unique_ptr<QstPoolItemExtBase>> items;
 };
 

@@ -26,7 +26,7 @@ void RunInCurrentScene(const std::string& actionName)
     GameControllerCommon* common = GameControllerCommon::Existing();
     auto* scene = common ? dynamic_cast<QstScene*>(common->activeLevel) : nullptr;
     if (scene)
-        scene->DoCreateAction(nullptr, actionName, true, true);
+        scene->RunAction(nullptr, actionName);
 }
 
 } // namespace

@@ -32,7 +32,7 @@ public:
     // Places the widget at the strip's position and sizes it to the strip.
     void PlaceAtStrip();
 
-    QstPoolData* pool = nullptr; // not owned
+    QstPoolData* pool = nullptr;
     std::unique_ptr<QstPoolExtBoard> board;
 };
 

@@ -810,29 +810,31 @@ bool QstScene::IsItemNameFree(const std::string& name)
     return items.find(name) == items.end();
 }
 
-QstAction* QstScene::DoCreateAction(QstItem* item, const std::string& dataName, bool addToRunning, bool start)
+std::unique_ptr<QstAction> QstScene::DoCreateAction(QstItem* item, const std::string& dataName)
 {
     QstActionData* data = FindActionData(dataName);
     if (!data) {
         QUIB_LOG_ERROR("Try to create action with type \"%s\" that doesn't exists", dataName);
         return nullptr;
     }
-    // Unlisted, the action is the caller's.
-    const CreateActionDelegate create{[this](QstItem* forItem, const std::string& name) {
-        return std::unique_ptr<QstAction>(DoCreateAction(forItem, name, false, false));
-    }};
-    std::unique_ptr<QstAction> made = data->CreateAction(actor.get(), item, create);
+    const CreateActionDelegate create{
+        [this](QstItem* forItem, const std::string& name) { return DoCreateAction(forItem, name); }};
+    return data->CreateAction(actor.get(), item, create);
+}
+
+QstAction* QstScene::RunAction(QstItem* item, const std::string& dataName)
+{
+    return StartAction(DoCreateAction(item, dataName));
+}
+
+QstAction* QstScene::StartAction(std::unique_ptr<QstAction> made)
+{
     QstAction* action = made.get();
     if (!action)
         return nullptr;
-    if (addToRunning) {
-        if (!runningActions.Add(std::move(made)))
-            return nullptr; // the full list has logged and deleted it
-    } else {
-        made.release(); // the caller's
-    }
-    if (start)
-        action->Start();
+    if (!runningActions.Add(std::move(made)))
+        return nullptr; // the full list has logged and deleted it
+    action->Start();
     return action;
 }
 
@@ -1077,7 +1079,7 @@ void QstScene::ShowGlint(const QstClickTarget& candidate, bool hint)
 void QstScene::BackFromHOG(const SBackFromHOGData& data, QstPoolData* targetPool)
 {
     if (!data.wonActions.empty())
-        DoCreateAction(data.GetItem(), data.wonActions, true, true);
+        RunAction(data.GetItem(), data.wonActions);
     if (!data.noToPool) {
         for (const std::string& itemName : data.foundItems) {
             QstItem* item = GetItem(itemName);

@@ -76,7 +76,11 @@ public:
     bool DoAddActionData(std::unique_ptr<QstActionData> data) override;
     bool OnItemNameChanged(QstItem* item, const std::string& oldName, const std::string& newName) override;
     bool IsItemNameFree(const std::string& name) override;
-    QstAction* DoCreateAction(QstItem* item, const std::string& dataName, bool addToRunning, bool start) override;
+    std::unique_ptr<QstAction> DoCreateAction(QstItem* item, const std::string& dataName) override;
+    QstAction* StartAction(std::unique_ptr<QstAction> action) override;
+    // The action of the description made for the item (or none), listed
+    // and started; null when there is none.
+    QstAction* RunAction(QstItem* item, const std::string& dataName);
     EQstCursorType DoItemActionHitTest(QstItem* item, const std::string& dataName, std::string& popupField,
                                        std::string* target) override;
     const std::string& GetSceneName() const override { return levelName; }

@@ -56,9 +56,9 @@ std::unique_ptr<PsdPicture> LoadTrashLayout()
 }
 
 QstTrashDialog::QstTrashDialog(DarkBack* back, const std::string& reference, Delegate onDone,
-                               PsdPicture* layoutPicture)
-    : layout(layoutPicture ? std::unique_ptr<PsdPicture>(layoutPicture) : LoadTrashLayout()),
-      itemReference(reference), backdrop(back), doneDelegate(onDone)
+                               std::unique_ptr<PsdPicture> layoutPicture)
+    : layout(layoutPicture ? std::move(layoutPicture) : LoadTrashLayout()), itemReference(reference),
+      backdrop(back), doneDelegate(onDone)
 {
     layout->SetLayerDrawFlag("dark", false);
     Rect backRect, bottomRect;
@@ -92,8 +92,8 @@ QstTrashDialog::QstTrashDialog(DarkBack* back, const std::string& reference, Del
         fly->arrivalCallback = [this]() { itemArrived = true; };
     }
 
-    closeButton = CreateDialogScaleButton(*layout, this, "close/close_in", "close/close_ac", std::u16string());
-    AttachChild(closeButton);
+    closeButton = AdoptChild(
+        CreateDialogScaleButton(*layout, this, "close/close_in", "close/close_ac", std::u16string()));
     AnimatePopupButton(*this, closeButton, progress);
 }
 

@@ -3,6 +3,7 @@
 #include "framework/files/Delegate.h"
 #include "framework/widgets/ButtonListener.h"
 #include "framework/widgets/Widget.h"
+#include "src/PsdPicture.h"
 
 #include <memory>
 #include <string>
@@ -10,7 +11,6 @@
 namespace Quib {
 
 class DarkBack;
-class PsdPicture;
 class QstPoolItemFly;
 class ScaleButton;
 
@@ -22,9 +22,9 @@ public:
     static constexpr float kFlyStep = 0.005f;
 
     // itemReference: scene name, ":" and item name. layoutPicture null: a
-    // new layout of data/gui/closeup_trash/ (owned either way).
+    // new layout of data/gui/closeup_trash/.
     QstTrashDialog(DarkBack* backdrop, const std::string& itemReference, Delegate onDone,
-                   PsdPicture* layoutPicture = nullptr);
+                   std::unique_ptr<PsdPicture> layoutPicture = nullptr);
     ~QstTrashDialog() override;
 
     void Update() override;
@@ -42,12 +42,12 @@ public:
     std::unique_ptr<QstPoolItemFly> fly; // null when the item cannot be shown
     bool flyStarted = false;
     bool itemArrived = false;
-    DarkBack* backdrop = nullptr; // not owned
+    DarkBack* backdrop = nullptr;
     Delegate doneDelegate;
     bool finished = false;
 };
 
-// A new layout of data/gui/closeup_trash/ with its images; the caller owns it.
+// A new layout of data/gui/closeup_trash/ with its images.
 std::unique_ptr<PsdPicture> LoadTrashLayout();
 
 } // namespace Quib

@@ -16,8 +16,9 @@
 
 namespace Quib {
 
-QstTutorDialog::QstTutorDialog(DarkBack* back, const std::string& key, bool interfaceText, PsdPicture* layoutPicture)
-    : layout(layoutPicture ? std::unique_ptr<PsdPicture>(layoutPicture) : LoadTrashLayout()), textKey(key),
+QstTutorDialog::QstTutorDialog(DarkBack* back, const std::string& key, bool interfaceText,
+                               std::unique_ptr<PsdPicture> layoutPicture)
+    : layout(layoutPicture ? std::move(layoutPicture) : LoadTrashLayout()), textKey(key),
       textSection(interfaceText ? "Interface" : "Tutor"), backdrop(back)
 {
     layout->SetLayerDrawFlag("dark", false);
@@ -30,8 +31,8 @@ QstTutorDialog::QstTutorDialog(DarkBack* back, const std::string& key, bool inte
     layout->Offset(-bounds.x, -bounds.y);
     layout->GetLayerRect(textRect, "placeholders/text", true);
     text = Lang::Instance()(textSection, textKey);
-    closeButton = CreateDialogScaleButton(*layout, this, "close/close_in", "close/close_ac", std::u16string());
-    AttachChild(closeButton);
+    closeButton = AdoptChild(
+        CreateDialogScaleButton(*layout, this, "close/close_in", "close/close_ac", std::u16string()));
     AnimatePopupButton(*this, closeButton, alpha);
 }
 

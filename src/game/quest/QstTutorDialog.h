@@ -3,6 +3,7 @@
 #include "framework/files/Delegate.h"
 #include "framework/widgets/ButtonListener.h"
 #include "framework/widgets/Widget.h"
+#include "src/PsdPicture.h"
 
 #include <memory>
 #include <string>
@@ -10,7 +11,6 @@
 namespace Quib {
 
 class DarkBack;
-class PsdPicture;
 class QstField;
 class ScaleButton;
 
@@ -19,14 +19,13 @@ class QstTutorDialog : public Widget, public ButtonListener {
 public:
     static constexpr float kAppearStep = 0.03f;
 
-    // Text: [Interface] <key> with interfaceText, else [Tutor] <key>.
-    // layoutPicture null: a new layout of data/gui/closeup_trash/ (owned
-    // either way).
     // The text read again (after a text reload).
     void RefreshTexts();
 
+    // Text: [Interface] <key> with interfaceText, else [Tutor] <key>.
+    // layoutPicture null: a new layout of data/gui/closeup_trash/.
     QstTutorDialog(DarkBack* backdrop, const std::string& key, bool interfaceText = false,
-                   PsdPicture* layoutPicture = nullptr);
+                   std::unique_ptr<PsdPicture> layoutPicture = nullptr);
     ~QstTutorDialog() override;
 
     void Update() override;
@@ -42,7 +41,7 @@ public:
     ScaleButton* closeButton = nullptr; // child
     Rect textRect;
     std::u16string text;
-    DarkBack* backdrop = nullptr; // not owned
+    DarkBack* backdrop = nullptr;
     Delegate closeDelegate;
 
 private:

@@ -17,7 +17,7 @@ enum class QstTutorStepKind : int32_t {
 };
 
 // One step of a tutorial. The arrow image is shared with the boxes that
-// show it; one taken from a layout is not owned (its deleter does nothing).
+// show it; one taken from a layout is the layout's (its deleter does nothing).
 struct QstTutorStep {
     QstTutorStepKind kind = QstTutorStepKind::Click;
     std::string itemName; // full name

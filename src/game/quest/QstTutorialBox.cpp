@@ -29,6 +29,7 @@ QstTutorialBox::QstTutorialBox(CloseDelegate onClose, PsdPicture* layout, const 
     text = Lang::Instance()("Tutorial", textKey);
 
     Rect backRect;
+    std::unique_ptr<ScaleButton> button;
     if (layout) {
         if (PsdPictureLayer* backLayer = layout->FindLayer("_back")) {
             background = backLayer->image;
@@ -37,8 +38,8 @@ QstTutorialBox::QstTutorialBox(CloseDelegate onClose, PsdPicture* layout, const 
         Rect r;
         if (layout->GetLayerRect(r, "text", false))
             textRect = Rect(r.x - backRect.x, r.y - backRect.y, r.width, r.height);
-        closeButton = CreateScaleButton(*layout, 0, "close/close_in", "close/close_ac", this,
-                                        Lang::Instance()("Tutorial", "CloseButton"), Color(0xff2b0e00u));
+        button = CreateScaleButton(*layout, 0, "close/close_in", "close/close_ac", this,
+                                   Lang::Instance()("Tutorial", "CloseButton"), Color(0xff2b0e00u));
     }
     backgroundX = step.centerX - backRect.width / 2;
     backgroundY = step.centerY - backRect.height / 2;
@@ -56,14 +57,14 @@ QstTutorialBox::QstTutorialBox(CloseDelegate onClose, PsdPicture* layout, const 
     arrowY -= area.y;
     textRect.x += backgroundX;
     textRect.y += backgroundY;
-    if (closeButton) {
+    if (button) {
         // From the layout's place relative to "_back" to the box's.
         const int dx = backgroundX - backRect.x, dy = backgroundY - backRect.y;
-        closeButton->MoveTo(closeButton->x + dx, closeButton->y + dy);
-        closeButton->homeX += dx;
-        closeButton->homeY += dy;
-        closeButton->color = Color(255, 255, 255, 0);
-        AttachChild(closeButton);
+        button->MoveTo(button->x + dx, button->y + dy);
+        button->homeX += dx;
+        button->homeY += dy;
+        button->color = Color(255, 255, 255, 0);
+        closeButton = AdoptChild(std::move(button));
     }
 }
 

@@ -15,7 +15,6 @@ class QstSceneDistortion;
 // an alpha fading toward its target, and its own visible flag.
 class QstLayer {
 public:
-    // Owning layer.
     explicit QstLayer(std::unique_ptr<QstLayerData> data);
     // Shares the other's data without owning it.
     QstLayer(const QstLayer& other);

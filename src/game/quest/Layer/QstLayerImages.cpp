@@ -34,8 +34,8 @@ std::string ExportQstPoolImage(Image* image, const std::string& sourcePath)
     const size_t count = size_t(pixels->width) * size_t(pixels->height);
     copy.width = pixels->width;
     copy.height = pixels->height;
-    copy.pixels = new uint32_t[count];
-    std::memcpy(copy.pixels, bits, count * sizeof(uint32_t));
+    copy.pixels = std::make_unique_for_overwrite<uint32_t[]>(count);
+    std::memcpy(copy.pixels.get(), bits, count * sizeof(uint32_t));
     const std::string path = "data\\PoolItems\\" + sourcePath + ".png";
     const std::string slashed = ToSlashes(path);
     const size_t slash = slashed.rfind('/');

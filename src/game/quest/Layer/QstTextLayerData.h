@@ -26,7 +26,7 @@ private:
 public:
     std::string textTag; // the key in section "TextLayers"
     std::u16string text;
-    Font* font = nullptr; // not owned
+    Font* font = nullptr;
     int alignment = -1;   // -1 left, 0 centre, 1 right
 };
 

@@ -26,8 +26,8 @@ public:
     // The number of actions that exist now.
     static size_t LiveCount() { return liveCount; }
 
-    QstActor* actor = nullptr; // not owned
-    QstItem* item = nullptr;   // not owned, may be null
+    QstActor* actor = nullptr;
+    QstItem* item = nullptr; // may be null
     bool done = false;
 
 private:

@@ -27,7 +27,7 @@ public:
     QstActionAddParticles(QstActor* actor, QstItem* item, QstActionDataAddParticles* description);
     void Start() override;
 
-    QstActionDataAddParticles* description = nullptr; // not owned
+    QstActionDataAddParticles* description = nullptr;
 };
 
 } // namespace Quib

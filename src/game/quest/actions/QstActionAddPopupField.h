@@ -25,7 +25,7 @@ public:
     QstActionAddPopupField(QstActor* actor, QstItem* item, QstActionDataAddPopupField* description);
     void Start() override;
 
-    QstActionDataAddPopupField* description = nullptr; // not owned
+    QstActionDataAddPopupField* description = nullptr;
 };
 
 } // namespace Quib

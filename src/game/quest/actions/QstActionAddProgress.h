@@ -24,7 +24,7 @@ public:
     QstActionAddProgress(QstActor* actor, QstItem* item, QstActionDataAddProgress* description);
     void Start() override;
 
-    QstActionDataAddProgress* description = nullptr; // not owned
+    QstActionDataAddProgress* description = nullptr;
 };
 
 } // namespace Quib

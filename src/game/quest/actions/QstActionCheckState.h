@@ -39,7 +39,7 @@ public:
     void Start() override;
     void Update(float seconds) override;
 
-    QstActionDataCheckState* checkDescription = nullptr; // not owned
+    QstActionDataCheckState* checkDescription = nullptr;
     bool passed = false;
 };
 

@@ -20,6 +20,8 @@
 #include "src/game/quest/actions/QstActionWait.h"
 #include "src/game/quest/actions/QstActionsGroupData.h"
 
+#include <unordered_map>
+
 namespace Quib {
 
 QstActionData::QstActionData(std::string name) : name(std::move(name)) {}
@@ -88,16 +90,26 @@ void HandOverActionTree(std::unique_ptr<QstActionData> root, const ActionDataSin
 {
     if (!root)
         return;
-    std::vector<QstActionData*> all;
-    root->ForEachData(ActionDataVisitor{[&all](QstActionData* data) { all.push_back(data); }});
-    root.release(); // the first of all
-    for (QstActionData* data : all)
-        take(std::unique_ptr<QstActionData>(data));
-}
-
-void DeleteActionTree(std::unique_ptr<QstActionData> root)
-{
-    HandOverActionTree(std::move(root), [](std::unique_ptr<QstActionData>) {});
+    std::vector<QstActionData*> order;
+    root->ForEachData(ActionDataVisitor{[&order](QstActionData* data) { order.push_back(data); }});
+    // Every description out of the hands that held it.
+    std::unordered_map<QstActionData*, std::unique_ptr<QstActionData>> taken;
+    std::vector<QstActionData*> open{root.get()};
+    taken.emplace(root.get(), std::move(root));
+    while (!open.empty()) {
+        QstActionData* data = open.back();
+        open.pop_back();
+        for (std::unique_ptr<QstActionData>& nested : data->held) {
+            open.push_back(nested.get());
+            taken.emplace(nested.get(), std::move(nested));
+        }
+        data->held.clear();
+    }
+    for (QstActionData* data : order) {
+        auto found = taken.find(data);
+        if (found != taken.end() && found->second)
+            take(std::move(found->second));
+    }
 }
 
 std::unique_ptr<QstActionData> CreateActionData(const std::string& elementName, const std::string& name)

@@ -39,8 +39,11 @@ struct CreateActionDelegate {
     }
 };
 
+// Takes the descriptions of a tree as it is handed over.
+using ActionDataSink = std::function<void(std::unique_ptr<QstActionData> data)>;
+
 // A loaded, immutable description of a scripted action; creates the running
-// action when a script runs. Registered by name in the scene, which owns it.
+// action when a script runs. Registered by name in the scene.
 class QstActionData {
 public:
     explicit QstActionData(std::string name);
@@ -70,21 +73,35 @@ public:
     const std::string& GetName() const { return name; }
 
     std::string name;
+
+protected:
+    // Keeps a description nested in this one until the tree is handed over
+    // (HandOverActionTree); returns it for the plain pointer that uses it.
+    template <class D>
+    D* Nest(std::unique_ptr<D> data)
+    {
+        D* nestedData = data.get();
+        if (data)
+            held.push_back(std::move(data));
+        return nestedData;
+    }
+
+private:
+    friend void HandOverActionTree(std::unique_ptr<QstActionData> root, const ActionDataSink& take);
+
+    std::vector<std::unique_ptr<QstActionData>> held;
 };
 
 // An empty description of the kind named by the element (exact match), or
 // null when the element is no action kind. Does not read the element.
 std::unique_ptr<QstActionData> CreateActionData(const std::string& elementName, const std::string& name);
 
-// The descriptions nested in a tree are not owned by their parents: the
-// tree's root holds them all until the tree is handed over, description by
-// description (what ForEachData reaches, the root first), to whoever keeps
-// them (the scene's registry). The whole tree is walked before the first
-// description is handed over.
-using ActionDataSink = std::function<void(std::unique_ptr<QstActionData> data)>;
+// A tree's descriptions are held by the descriptions they are nested in
+// until the tree is handed over, description by description (in the order
+// ForEachData reaches them, the root first), to whoever keeps them (the
+// scene's registry); the parents go on using them by plain pointer. The
+// whole tree is walked before the first description is handed over. A tree
+// that is never handed over goes with its root.
 void HandOverActionTree(std::unique_ptr<QstActionData> root, const ActionDataSink& take);
-
-// Deletes a tree that was never handed over.
-void DeleteActionTree(std::unique_ptr<QstActionData> root);
 
 } // namespace Quib

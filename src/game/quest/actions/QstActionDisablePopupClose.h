@@ -25,7 +25,7 @@ public:
     QstActionDisablePopupClose(QstActor* actor, QstItem* item, QstActionDataDisablePopupClose* description);
     void Start() override;
 
-    QstActionDataDisablePopupClose* description = nullptr; // not owned
+    QstActionDataDisablePopupClose* description = nullptr;
 };
 
 } // namespace Quib

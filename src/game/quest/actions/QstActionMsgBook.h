@@ -25,7 +25,7 @@ public:
     QstActionMsgBook(QstActor* actor, QstItem* item, QstActionDataMsgBook* description);
     void Start() override;
 
-    QstActionDataMsgBook* description = nullptr; // not owned
+    QstActionDataMsgBook* description = nullptr;
 };
 
 } // namespace Quib

@@ -27,7 +27,7 @@ public:
     QstActionMsgBubble(QstActor* actor, QstItem* item, QstActionDataMsgBubble* description);
     void Start() override;
 
-    QstActionDataMsgBubble* description = nullptr; // not owned
+    QstActionDataMsgBubble* description = nullptr;
 };
 
 } // namespace Quib

@@ -25,7 +25,7 @@ public:
     QstActionRemoveFromPool(QstActor* actor, QstItem* item, QstActionDataRemoveFromPool* description);
     void Start() override;
 
-    QstActionDataRemoveFromPool* description = nullptr; // not owned
+    QstActionDataRemoveFromPool* description = nullptr;
 };
 
 } // namespace Quib

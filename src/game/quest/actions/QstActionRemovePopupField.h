@@ -24,7 +24,7 @@ public:
     QstActionRemovePopupField(QstActor* actor, QstItem* item, QstActionDataRemovePopupField* description);
     void Start() override;
 
-    QstActionDataRemovePopupField* description = nullptr; // not owned
+    QstActionDataRemovePopupField* description = nullptr;
 };
 
 } // namespace Quib

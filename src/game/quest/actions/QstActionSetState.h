@@ -28,7 +28,7 @@ public:
     QstActionSetState(QstActor* actor, QstItem* item, QstActionDataSetState* description);
     void Start() override;
 
-    QstActionDataSetState* description = nullptr; // not owned
+    QstActionDataSetState* description = nullptr;
 };
 
 } // namespace Quib

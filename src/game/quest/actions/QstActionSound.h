@@ -25,7 +25,7 @@ public:
     QstActionSound(QstActor* actor, QstItem* item, QstActionDataSound* description);
     void Start() override;
 
-    QstActionDataSound* description = nullptr; // not owned
+    QstActionDataSound* description = nullptr;
 };
 
 } // namespace Quib

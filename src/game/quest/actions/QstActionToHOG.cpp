@@ -17,7 +17,7 @@ bool QstActionDataToHOG::DoInitFromXML(QstXmlElement* element)
     // The won actions keep their own name: the level hands it back and the
     // scene runs it by name, which must never start this level again.
     winGroupName = name + "_WinHOG";
-    winGroup = QstActionsGroupData::CreateNested(element, winGroupName).release();
+    winGroup = Nest(QstActionsGroupData::CreateNested(element, winGroupName));
     for (int n = 1;; ++n) {
         char attr[32];
         std::snprintf(attr, sizeof attr, "item%d", n);

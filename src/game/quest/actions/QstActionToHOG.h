@@ -26,7 +26,7 @@ public:
     std::string sceneName;
     bool noToPool = false;
     std::string hogItem;
-    QstActionsGroupData* winGroup = nullptr; // not owned (see HandOverActionTree)
+    QstActionsGroupData* winGroup = nullptr;
     std::string winGroupName;                // name + "_WinHOG"
 };
 
@@ -35,7 +35,7 @@ public:
     QstActionToHOG(QstActor* actor, QstItem* item, QstActionDataToHOG* description);
     void Start() override;
 
-    QstActionDataToHOG* description = nullptr; // not owned
+    QstActionDataToHOG* description = nullptr;
 };
 
 } // namespace Quib

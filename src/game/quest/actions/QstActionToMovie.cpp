@@ -23,7 +23,7 @@ bool QstActionDataToMovie::DoInitFromXML(QstXmlElement* element)
         return element->ReportError("Tag OnDone not found");
     QstXmlElement cursor(doneXml, *element);
     onDoneName = name + "_OnDone";
-    onDone = QstActionsGroupData::CreateNested(&cursor, onDoneName).release();
+    onDone = Nest(QstActionsGroupData::CreateNested(&cursor, onDoneName));
     return true;
 }
 

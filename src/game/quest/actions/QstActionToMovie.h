@@ -24,7 +24,7 @@ public:
     std::string movieName;
     std::string nextScene;
     bool handCursor = false;
-    QstActionsGroupData* onDone = nullptr; // not owned (see HandOverActionTree)
+    QstActionsGroupData* onDone = nullptr;
     std::string onDoneName;                // name + "_OnDone"
 };
 
@@ -33,7 +33,7 @@ public:
     QstActionToMovie(QstActor* actor, QstItem* item, QstActionDataToMovie* description);
     void Start() override;
 
-    QstActionDataToMovie* description = nullptr; // not owned
+    QstActionDataToMovie* description = nullptr;
 };
 
 } // namespace Quib

@@ -31,7 +31,7 @@ public:
     QstActionToPool(QstActor* actor, QstItem* item, QstActionDataToPool* description);
     void Start() override;
 
-    QstActionDataToPool* description = nullptr; // not owned
+    QstActionDataToPool* description = nullptr;
 };
 
 } // namespace Quib

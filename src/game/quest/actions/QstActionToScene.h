@@ -27,7 +27,7 @@ public:
     QstActionToScene(QstActor* actor, QstItem* item, QstActionDataToScene* description);
     void Start() override;
     void GoToScene();
-    QstActionDataToScene* description = nullptr; // not owned
+    QstActionDataToScene* description = nullptr;
 };
 
 } // namespace Quib

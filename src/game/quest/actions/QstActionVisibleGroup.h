@@ -37,7 +37,7 @@ public:
     QstActionVisibleGroup(QstActor* actor, QstItem* item, QstActionDataVisibleGroup* description);
     void Start() override;
 
-    QstActionDataVisibleGroup* description = nullptr; // not owned
+    QstActionDataVisibleGroup* description = nullptr;
 };
 
 } // namespace Quib

@@ -13,7 +13,7 @@ bool QstActionDataWait::DoInitFromXML(QstXmlElement* element)
         return false;
     // The nested group's own name, so that running it never finds the wait.
     nestedName = name + "_WaitEnd";
-    nested = QstActionsGroupData::CreateNested(element, nestedName).release();
+    nested = Nest(QstActionsGroupData::CreateNested(element, nestedName));
     return element->GetAttrFloatOpt("time", time);
 }
 

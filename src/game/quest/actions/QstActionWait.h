@@ -22,7 +22,7 @@ public:
                                             const CreateActionDelegate& create) override;
     void CollectRunNames(std::vector<std::string>& names) const override;
 
-    QstActionsGroupData* nested = nullptr; // not owned (see HandOverActionTree)
+    QstActionsGroupData* nested = nullptr;
     std::string nestedName;                // name + "_WaitEnd"
     float time = 0.0f;
 };
@@ -36,7 +36,7 @@ public:
     void Update(float seconds) override;
 
     CreateActionDelegate create;
-    QstActionDataWait* description = nullptr; // not owned
+    QstActionDataWait* description = nullptr;
     float remaining = 0.0f;
     std::unique_ptr<QstAction> nested;
     bool nestedCreated = false;

@@ -91,14 +91,12 @@ bool QstActionsGroupData::ReadGroup(QstXmlElement* element, bool readName)
         std::unique_ptr<QstActionData> data = CreateActionData(tag, generated);
         if (!data)
             continue;
-        if (!data->DoInitFromXML(&cursor)) {
-            DeleteActionTree(std::move(data));
+        if (!data->DoInitFromXML(&cursor))
             return false;
-        }
         if (data->GetName() == generated)
             ++counter;
         const std::string childName = data->GetName();
-        children.push_back({childName, data.release()});
+        children.push_back({childName, Nest(std::move(data))});
     }
     return true;
 }

@@ -11,7 +11,7 @@ namespace Quib {
 // reference (UseAction, no description) resolved by the scene when needed.
 struct SActionChild {
     std::string name;
-    QstActionData* data = nullptr; // not owned (see HandOverActionTree)
+    QstActionData* data = nullptr; // null for a reference
 };
 
 // An ordered list of actions ("Action" elements and every script group).

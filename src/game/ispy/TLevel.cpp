@@ -1,8 +1,7 @@
-// The rules of a hidden-object level and the controller of the levels.
+// The rules of a hidden-object level.
 #include "framework/files/ProcessLog.h"
 #include "framework/files/Random.h"
 #include "src/GameSettings.h"
-#include "src/game/ispy/GameControllerISpy.h"
 #include "src/game/ispy/HexKey.h"
 #include "src/game/ispy/HogProfile.h"
 #include "src/game/ispy/TLevel.h"
@@ -232,53 +231,6 @@ void TLevel::PlaceAllSpheres()
     Send(this, MSG_SPHERES_PLACED, &data);
     LoadState();
     changed = true;
-}
-
-// ---- GameControllerISpy --------------------------------------------------------------
-
-GameControllerISpy& GameControllerISpy::Instance()
-{
-    // Never destroyed: its levels are let go by ClearLevels (the common
-    // controller's ReleaseAll at exit); a destructor running after the
-    // pictures' registries are gone would touch them.
-    static auto* controller = new GameControllerISpy();
-    return *controller;
-}
-
-TLevel* GameControllerISpy::GetCurrentLevel()
-{
-    // The common controller may have been made anew since this one
-    // registered its clear call (a new run of the shell in one process).
-    GameControllerCommon& common = GameControllerCommon::Instance();
-    if (!common.clearCallbacks.count(this))
-        common.clearCallbacks[this] = [this] { ClearLevels(); };
-    return GetLevel([](const std::string& name) {
-        auto level = std::make_unique<TLevel>(name);
-        level->Load();
-        return level;
-    });
-}
-
-void GameControllerISpy::ClearLevels()
-{
-    for (auto& [name, level] : levels)
-        level->SaveState();
-    GameControllerDer<TLevel>::ClearLevels();
-}
-
-void GameControllerISpy::UnloadLevels()
-{
-    // Whether a level is active or not: the board that calls this has
-    // usually just made a scene the active level, and the levels visited
-    // before still have to be written.
-    for (auto& [name, level] : levels)
-        level->SaveState();
-}
-
-TLevel* GameControllerISpy::FindLevel(const std::string& name) const
-{
-    auto it = levels.find(name);
-    return it == levels.end() ? nullptr : it->second.get();
 }
 
 } // namespace Quib
