@@ -41,7 +41,6 @@ namespace Quib {
 
 namespace {
 
-constexpr int kMenuButton = 1;
 constexpr int kEscapeKey = 27;
 
 void WantCursor(int32_t kind)
