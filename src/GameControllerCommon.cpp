@@ -4,6 +4,8 @@
 #include "src/Scenario.h"
 #include "src/PsdPicture.h"
 
+#include <algorithm>
+
 namespace Quib {
 
 GameControllerCommon& GameControllerCommon::Instance()
@@ -43,9 +45,29 @@ void GameControllerCommon::LoadProgress()
 
 void GameControllerCommon::SaveProgress()
 {
+    Profiles::Instance().SaveCurrent();
+}
+
+void GameControllerCommon::StoreMoment()
+{
+    const auto controllers = levelControllers; // a store may register a controller
+    for (LevelCacheController* controller : controllers)
+        controller->StoreAll();
     StoreAllLevelInfos();
     player->Save();
-    Profiles::Instance().SaveCurrent();
+}
+
+void GameControllerCommon::RegisterLevelController(LevelCacheController* controller, ControllerCallback clear)
+{
+    clearCallbacks[controller] = std::move(clear);
+    if (std::find(levelControllers.begin(), levelControllers.end(), controller) == levelControllers.end())
+        levelControllers.push_back(controller);
+}
+
+void GameControllerCommon::UnregisterLevelController(const LevelCacheController* controller)
+{
+    clearCallbacks.erase(controller);
+    std::erase(levelControllers, controller);
 }
 
 void GameControllerCommon::ReleaseActiveLevel()

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <set>
 
 namespace Quib {
@@ -82,6 +83,20 @@ bool IsText16(std::u16string_view text)
 bool IsNameText(std::u16string_view name)
 {
     return IsText16(name) && name.find_first_of(u"\t\r\n") == std::u16string_view::npos;
+}
+
+// The bytes of a file, when it reads whole and is no larger than `limit`.
+std::optional<std::string> ReadFileBytes(const std::string& path, uint64_t limit)
+{
+    const std::string resolved = ResolveExistingPath(path);
+    FILE* file = resolved.empty() ? nullptr : OpenFile(resolved, "rb");
+    if (!file)
+        return std::nullopt;
+    std::string bytes(size_t(limit) + 1, '\0');
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    const bool whole = !std::ferror(file) && bytes.size() <= limit;
+    std::fclose(file);
+    return whole ? std::optional<std::string>(std::move(bytes)) : std::nullopt;
 }
 
 enum class SettingsRead { Missing, Ok, Damaged };
@@ -410,8 +425,13 @@ bool Profiles::WriteEntry(ProfileEntry& entry)
 {
     IniDocument& doc = *entry.document;
     doc.GetOrAddKey(doc.AddSection(kMain), kCrc).SetValue(std::to_string(CheckValue(doc)));
-    MkdirTree(Narrow(profilesFolder));
     const std::string path = PathOf(entry);
+    // Nothing new: the file holds these bytes already.
+    std::string bytes = IniFormatDocument(doc);
+    if (!entry.damagedOnDisk && !entry.written.empty() && bytes == entry.written &&
+        ReadFileBytes(path, bytes.size()) == bytes)
+        return true;
+    MkdirTree(Narrow(profilesFolder));
     // The unreadable file this one replaces is never written over.
     int error = 0;
     if (entry.damagedOnDisk) {
@@ -422,8 +442,11 @@ bool Profiles::WriteEntry(ProfileEntry& entry)
         }
         entry.damagedOnDisk = false;
     }
-    if (SaveIniFile(path, doc, &error))
+    if (SaveIniFile(path, doc, &error)) {
+        entry.written = std::move(bytes);
         return true;
+    }
+    entry.written.clear();
     QUIB_LOG_ERROR("Can't save profile: \"%s\" (%s)", ToSlashes(path), SystemReason(error));
     TellSaveFailure(entry, error);
     return false;
@@ -458,6 +481,8 @@ bool Profiles::SaveCurrent()
     // The save the hook is part of writes the file.
     if (storing)
         return true;
+    saveRequested = false;
+    sinceSave = 0.0f;
     if (saveHook) {
         storing = true;
         saveHook();
@@ -466,6 +491,13 @@ bool Profiles::SaveCurrent()
             return false;
     }
     return WriteEntry(current->second);
+}
+
+void Profiles::AutoSave(float seconds, bool quiet)
+{
+    sinceSave += seconds;
+    if (quiet && saveRequested)
+        SaveCurrent();
 }
 
 void Profiles::SelectProfile(const std::u16string& name)
@@ -609,6 +641,23 @@ bool Profiles::Lookup(const std::string& section, const std::string& key, std::s
         return false;
     value = it.Value();
     return true;
+}
+
+bool Profiles::SectionKeys(const std::string& section, std::vector<std::string>& keys)
+{
+    if (!LoadCurrent())
+        return false;
+    if (const IniSection* record = current->second.document->FindSectionRecord(section))
+        for (const auto& entry : record->order)
+            if (entry->kind == INI_KEY)
+                keys.push_back(entry->name);
+    return true;
+}
+
+void Profiles::EraseSection(const std::string& section)
+{
+    if (LoadCurrent())
+        current->second.document->EraseSection(section);
 }
 
 bool ReportProfileXmlError(std::string_view message, const TiXmlNode* node)

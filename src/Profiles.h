@@ -23,6 +23,8 @@ struct ProfileEntry {
     // The file on disk could not be read: the document is a fresh one, and
     // the file is moved aside before the first write.
     bool damagedOnDisk = false;
+    // The bytes this run last put into the file; empty before the first.
+    std::string written;
 };
 
 // A profile file left out of the registry at start-up, and why.
@@ -68,10 +70,19 @@ public:
     // name and moved aside, and the player goes on with a fresh profile.
     bool LoadCurrent();
     // Writes the current profile's document with a fresh check value, after
-    // the save hook has stored the game's state into it; false when nothing
-    // was written (no current or loaded profile, or a failure, which is told
-    // to the player once).
+    // the save hook has stored the game's moment into it; false when the
+    // file does not hold it (no current or loaded profile, or a failure,
+    // which is told to the player once). A file that holds these very bytes
+    // already is not written again.
     bool SaveCurrent();
+    // Asks for the moment to be written at the end of the update, once no
+    // script of the game runs (AutoSave writes it).
+    void RequestSave() { saveRequested = true; }
+    // Called at the end of every update with the update step's seconds;
+    // `quiet`: nothing of the game is half done (no script runs, no board
+    // loads). Writes the moment when a save was asked for; nothing while
+    // the game is not quiet.
+    void AutoSave(float seconds, bool quiet);
     // What the game stores into the current profile before each write of it
     // through SaveCurrent, so that a write holds one moment of the game. A
     // SaveCurrent called from inside the hook writes nothing.
@@ -106,6 +117,11 @@ public:
     void SetString(const std::string& section, const std::string& key, const std::string& value);
     // True and the value when the current profile has the key.
     bool Lookup(const std::string& section, const std::string& key, std::string& value);
+    // The key names of a section of the current profile, in document order;
+    // false without a loaded profile.
+    bool SectionKeys(const std::string& section, std::vector<std::string>& keys);
+    // Removes a section from the current profile.
+    void EraseSection(const std::string& section);
 
     // Frees every document and empties the registry.
     void Clear();
@@ -151,6 +167,8 @@ private:
     IniDocument gameSettings;
     std::function<void()> saveHook;
     bool storing = false;          // the save hook runs
+    bool saveRequested = false;    // RequestSave, not yet written
+    float sinceSave = 0.0f;        // update seconds since SaveCurrent last ran
     bool saveFailureTold = false;  // once per run
     std::vector<SkippedProfile> skipped;
 };

@@ -151,13 +151,25 @@ bool IsPlayerFile(const std::string& path)
     return target.ends_with(".prf") || target == "settings.ini" || target.ends_with(".settings");
 }
 
+// A script of the scene on screen has steps still to run (a wait and what
+// follows it): a moment no restart should go on from.
+bool ScriptRunning()
+{
+    GameApp* app = GetGameApp();
+    auto* board = app ? dynamic_cast<GameBoard*>(app->CurrentBoard()) : nullptr;
+    return board && board->scene && board->scene->runningActions.Busy();
+}
+
+// What the game holds, when it changed: "quiet" when no script runs.
 void ReportVersion(bool always)
 {
-    const std::string text = ReadProgress(false).ToText();
+    const std::string text = ReadProgress(false).ToText() + (ScriptRunning() ? "busy" : "quiet");
     if (!always && text == gChild.lastVersion)
         return;
     gChild.lastVersion = text;
-    gChild.report->Line("version " + std::to_string(gChild.update) + "\n" + text + "end");
+    const size_t mark = text.rfind('\n') + 1;
+    gChild.report->Line("version " + std::to_string(gChild.update) + " " + text.substr(mark) + "\n" +
+                        text.substr(0, mark) + "end");
 }
 
 [[noreturn]] void KillNow(const std::string& where)
@@ -220,10 +232,7 @@ std::string SaveKindsOf(GameApp& app, const ProgressState& now)
             kinds.push_back("level");
             break;
         }
-    // A script of the scene on screen has steps still to run (a wait and
-    // what follows it): a moment no restart should go on from.
-    auto* board = dynamic_cast<GameBoard*>(app.CurrentBoard());
-    if (board && board->scene && board->scene->runningActions.Busy())
+    if (ScriptRunning())
         kinds.push_back("mid-script");
     std::string joined;
     for (const std::string& kind : kinds)
@@ -601,8 +610,10 @@ std::string Walkthrough()
 const std::string kSeedScript = kTitleToMenu + NameFirstPlayer("Ann") + kNewGame +
                                 "click_item harbour/crate\nwait 2\nclick_item harbour/match\nwait 2\n" + kToMainMenu;
 
-// The next start: what the game holds at the main menu, then Play.
-const std::string kRestartScript = kTitleToMenu + "mark restart\nclick_button play\nwait 2.5\n";
+// The next start: what the game holds at the main menu, then Play, and the
+// hidden-object level Play goes on with, if any.
+const std::string kRestartScript =
+    kTitleToMenu + "mark restart\nclick_button play\nwait 4\nmark restart-play\n";
 
 // A child forked to play; its pid.
 template <class F>
@@ -614,6 +625,25 @@ pid_t Fork(F run)
     if (pid == 0)
         run(); // never returns
     return pid;
+}
+
+// The game started again on the folders of `folder` in a child, which
+// writes what it finds into folder/restart-found; its pid.
+pid_t Restart(const std::string& folder)
+{
+    return Fork([folder] {
+        const std::string found = folder + "/restart-found";
+        PlayInChild(kRestartScript, folder + "/home", folder + "/restart", {}, [found](const std::string& label) {
+            if (label == "restart") {
+                std::ofstream(found) << ReadProgress(true).ToText();
+                return;
+            }
+            ProgressState state;
+            state.FromText(ReadText(found));
+            state.hog = ReadHogOnScreen();
+            std::ofstream(found) << state.ToText();
+        });
+    });
 }
 
 struct Episode {
@@ -780,13 +810,7 @@ TEST(KillAnywhere, ProgressSurvivesSigkillAtAnyMomentOfThePlaythrough)
             for (const auto& entry : fs::recursive_directory_iterator(e.folder + "/home"))
                 savesCut += entry.path().filename().string().find(".tmp-") != std::string::npos;
             // The next start on the same folders.
-            const std::string folder = e.folder;
-            e.pid = Fork([&] {
-                const std::string found = folder + "/restart-found";
-                PlayInChild(kRestartScript, folder + "/home", folder + "/restart", {}, [found](const std::string&) {
-                    std::ofstream(found) << ReadProgress(true).ToText();
-                });
-            });
+            e.pid = Restart(e.folder);
             ASSERT_GT(e.pid, 0);
             e.phase = 2;
             byPid[e.pid] = &e;

@@ -6,7 +6,12 @@
 // tests/data/saves/ keeps it (QUIB_WRITE_GOLDEN=1 writes those files
 // anew); each request for a save writes it once, and a write always
 // brings something new.
+#include "src/GameControllerCommon.h"
+#include "src/screens/GameApp.h"
+#include "src/screens/GameBoard.h"
+#include "src/game/quest/QstScene.h"
 #include "tests/playthrough/PlaythroughSession.h"
+#include "tests/playthrough/SaveInterposer.h"
 #include "tests/playthrough/ScriptSteps.h"
 #include "tests/support/TempDir.h"
 
@@ -64,6 +69,20 @@ std::string ProfileOf(const std::string& home)
     return home + "/data/Pelleranthe/profiles/profile0.prf";
 }
 
+bool IsProfile(const char* path)
+{
+    return path && fs::path(path).extension() == ".prf";
+}
+
+// Counts the profile files put in place, for the test that runs.
+int gProfileWrites = 0;
+int CountWrites(SaveStage stage, int, const char* path)
+{
+    if (stage == SaveStage::Replaced && IsProfile(path))
+        ++gProfileWrites;
+    return 0;
+}
+
 // Both visits on one home; `prepare` sets up each session. The profile
 // file after each, by visit.
 std::map<std::string, std::string> PlayVisits(const TempDir& work,
@@ -107,6 +126,61 @@ TEST(SaveRoad, TheProfileIsWrittenByteForByteAsKept)
         }
         EXPECT_EQ(files[visit], ReadText(golden)) << visit << " differs from " << golden;
     }
+}
+
+TEST(SaveRoad, EachSaveRequestWritesTheProfileOnceAndNeverTheSameTwice)
+{
+    TempDir work;
+    const std::string home = work / "home";
+    // The profile writes by visit and update (-1: the game's exit, after
+    // its loop); a scene change asks for a save, and so does the exit.
+    std::map<std::pair<int, int>, int> writesAt;
+    std::vector<std::string> sceneChanges; // what each left on disk
+    std::vector<std::string> sameAsBefore;
+    std::string last;
+    BaseBoard* lastNext = nullptr;
+    int visit = -1;
+    int writesSeen = 0;
+    auto note = [&](int update) {
+        if (gProfileWrites == writesSeen)
+            return;
+        writesAt[{visit, update}] += gProfileWrites - writesSeen;
+        writesSeen = gProfileWrites;
+        const std::string now = ReadText(ProfileOf(home));
+        if (now == last)
+            sameAsBefore.push_back(std::to_string(visit) + ":" + std::to_string(update));
+        last = now;
+    };
+    gProfileWrites = 0;
+    gSaveHook = &CountWrites;
+    PlayVisits(work, [&](SessionOptions& options) {
+        if (visit >= 0)
+            note(-1);
+        ++visit;
+        lastNext = nullptr;
+        options.onUpdate = [&](GameApp& app) {
+            note(app.Timing().UpdateCount());
+            if (app.NextBoard() != lastNext) {
+                lastNext = app.NextBoard();
+                if (auto* board = dynamic_cast<GameBoard*>(lastNext); board && board->scene)
+                    sceneChanges.push_back(board->scene->GetSceneName() + " " + ReadText(ProfileOf(home)));
+            }
+        };
+    });
+    note(-1);
+    gSaveHook = nullptr;
+
+    // Into the harbour after the intro, back from the level, into the
+    // study: each on disk at once.
+    ASSERT_GE(sceneChanges.size(), 3u);
+    for (const std::string& change : sceneChanges) {
+        const std::string scene = change.substr(0, change.find(' '));
+        EXPECT_NE(change.find("\r\nLastScene=scene:" + scene + "\r\n"), std::string::npos) << change;
+    }
+    for (const auto& [at, writes] : writesAt)
+        EXPECT_EQ(writes, 1) << "visit " << at.first << ", update " << at.second;
+    EXPECT_EQ(writesAt.count({0, -1}) + writesAt.count({1, -1}), 2u) << "each exit writes what changed";
+    EXPECT_TRUE(sameAsBefore.empty()) << "a write brought nothing new at " << sameAsBefore.front();
 }
 
 } // namespace

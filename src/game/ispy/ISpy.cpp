@@ -14,12 +14,12 @@
 #include "src/GameResources.h"
 #include "src/GameSettings.h"
 #include "src/Lang.h"
+#include "src/Profiles.h"
 #include "src/GameControllerCommon.h"
 #include "framework/files/Random.h"
 #include "src/Sounds.h"
 #include "src/game/ispy/ElementImageQueue.h"
 #include "src/game/ispy/GameControllerISpy.h"
-#include "src/game/ispy/HogProfile.h"
 #include "src/game/ispy/ISpyHost.h"
 #include "src/game/ispy/TLevel.h"
 #include "src/game/ispy/TPaintElement.h"
@@ -141,7 +141,7 @@ void StoreLastSceneForHog(ISpy* board, const SBackFromHOGData& data)
         return;
     board->returnData = data;
     const std::string pictureName = board->picture ? board->picture->name : std::string();
-    ProfileSet("Main", "LastScene", HogLastSceneValue(pictureName, data));
+    Profiles::Instance().SetString("Main", "LastScene", HogLastSceneValue(pictureName, data));
     if (board->picture && board->picture->level)
         board->picture->level->SetCurrentList(data.hogItem);
 }
@@ -391,7 +391,7 @@ void ISpy::OnFinished(FloatTransformer*, int id)
 void ISpy::HandOverWin()
 {
     GetISpyHost().BackFromHOG(returnData);
-    ProfileSet("Main", "LastScene", "scene:" + returnData.sceneName);
+    Profiles::Instance().SetString("Main", "LastScene", "scene:" + returnData.sceneName);
     if (picture && picture->level)
         picture->level->changed = false;
     won = true;

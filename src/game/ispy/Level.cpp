@@ -4,7 +4,8 @@
 #include "src/GameSettings.h"
 #include "src/game/ispy/GameControllerISpy.h"
 #include "src/game/ispy/HexKey.h"
-#include "src/game/ispy/HogProfile.h"
+#include "framework/files/StringUtils.h"
+#include "src/Profiles.h"
 #include "src/game/ispy/TLevel.h"
 #include "src/game/ispy/TPaintElement.h"
 #include "src/game/ispy/TPicture.h"
@@ -108,23 +109,25 @@ void TLevel::SaveState()
 {
     if (!changed)
         return;
-    ProfileSet(levelName, "HintsStay", std::to_string(hintsStay));
+    Profiles::Instance().SetString(levelName, "HintsStay", std::to_string(hintsStay));
     for (const std::unique_ptr<TPicture>& p : pictures)
         SaveLists(p.get(), levelName);
-    SaveProfile();
+    // Inside a save (its hook stores this level) it writes nothing.
+    Profiles::Instance().SaveCurrent();
 }
 
 void TLevel::SaveLists(TPicture* picture, const std::string& name)
 {
+    Profiles& profile = Profiles::Instance();
     const std::string section = name + "_" + picture->name;
-    EraseProfileSection(section);
+    profile.EraseSection(section);
     int orb = 0;
     std::string list;
     for (size_t i = 0; i < picture->drawList.size(); ++i) {
         TPaintElement* e = picture->drawList[i];
         if (e->IsSphere()) {
             const Point at = e->GetFramePosition();
-            ProfileSet(section, "Orb" + std::to_string(orb++), std::to_string(at.x) + "," + std::to_string(at.y));
+            profile.SetString(section, "Orb" + std::to_string(orb++), std::to_string(at.x) + "," + std::to_string(at.y));
             continue;
         }
         list += e->name;
@@ -133,29 +136,30 @@ void TLevel::SaveLists(TPicture* picture, const std::string& name)
         if (i + 1 < picture->drawList.size())
             list += ",";
     }
-    ProfileSet(section, "CurrList", list);
+    profile.SetString(section, "CurrList", list);
     picture->notepad.SaveState(section);
 }
 
 void TLevel::LoadState()
 {
-    int stay = 5;
-    if (ProfileGetInt(levelName, "HintsStay", stay))
-        hintsStay = stay;
+    std::string stay;
+    if (Profiles::Instance().Lookup(levelName, "HintsStay", stay))
+        hintsStay = int(ParseLongC(stay));
     for (const std::unique_ptr<TPicture>& p : pictures)
         LoadLists(p.get(), levelName);
 }
 
 void TLevel::LoadLists(TPicture* picture, const std::string& name)
 {
+    Profiles& profile = Profiles::Instance();
     const std::string section = name + "_" + picture->name;
     std::string list;
-    if (!ProfileLookup(section, "CurrList", list))
+    if (!profile.Lookup(section, "CurrList", list))
         return;
     picture->drawList = ElementList(picture->scenery);
     for (int n = 0;; ++n) {
         std::string at;
-        if (!ProfileLookup(section, "Orb" + std::to_string(n), at))
+        if (!profile.Lookup(section, "Orb" + std::to_string(n), at))
             break;
         const size_t comma = at.find(',');
         const int px = std::atoi(at.c_str());
@@ -193,7 +197,7 @@ void TLevel::LoadLists(TPicture* picture, const std::string& name)
 
 void TLevel::EraseLists(TPicture* picture, const std::string& name)
 {
-    EraseProfileSection(name + "_" + picture->name);
+    Profiles::Instance().EraseSection(name + "_" + picture->name);
 }
 
 // ---- The search of a visit ---------------------------------------------------------
@@ -249,9 +253,8 @@ TLevel* GameControllerISpy::GetCurrentLevel()
 {
     // The common controller may have been made anew since this one
     // registered its clear call (a new run of the shell in one process).
-    GameControllerCommon& common = GameControllerCommon::Instance();
-    if (!common.clearCallbacks.count(this))
-        common.clearCallbacks[this] = [this] { ClearLevels(); };
+    if (!GameControllerCommon::Instance().clearCallbacks.count(this))
+        RegisterForClear();
     return GetLevel([](const std::string& name) {
         auto level = std::make_unique<TLevel>(name);
         level->Load();
@@ -268,9 +271,13 @@ void GameControllerISpy::ClearLevels()
 
 void GameControllerISpy::UnloadLevels()
 {
-    // Whether a level is active or not: the board that calls this has
-    // usually just made a scene the active level, and the levels visited
-    // before still have to be written.
+    StoreAll();
+}
+
+void GameControllerISpy::StoreAll()
+{
+    // Whether a level is active or not: a scene is usually the active level
+    // by now, and the levels visited before are still to be stored.
     for (auto& [name, level] : levels)
         level->SaveState();
 }
