@@ -82,6 +82,11 @@ std::vector<std::string> FindNamesOnDisk(std::string_view folder, const std::vec
 // object without Commit removes the temporary file. A temporary file
 // carries its writer's process number, so a commit also clears away those
 // left in the folder by writers that were killed mid-save.
+// Removes the temporary files that writers killed mid-save left beside
+// `target` (a path as AtomicFileWriter's targets are: resolved); those of
+// living processes, this one's too, stay.
+void RemoveOrphanTempFiles(const std::string& target);
+
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(std::string_view name);

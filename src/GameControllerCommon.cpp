@@ -39,6 +39,7 @@ GameControllerCommon::~GameControllerCommon()
 
 void GameControllerCommon::LoadProgress()
 {
+    progressOf = Profiles::Instance().CurrentFile();
     player->Load();
     Scenario::Instance().LoadAll();
 }
@@ -50,6 +51,10 @@ void GameControllerCommon::SaveProgress()
 
 void GameControllerCommon::StoreMoment()
 {
+    // Only into the profile it was loaded from: while the profile screen
+    // makes another one current, the player playing is not that one.
+    if (progressOf.empty() || progressOf != Profiles::Instance().CurrentFile())
+        return;
     const auto controllers = levelControllers; // a store may register a controller
     for (LevelCacheController* controller : controllers)
         controller->StoreAll();
@@ -90,6 +95,8 @@ void GameControllerCommon::ReleaseAll()
             clear();
     if (Profiles::Instance().LoadCurrent())
         SaveProgress();
+    // What is left of the progress is no player's until the next is loaded.
+    progressOf.clear();
 }
 
 void GameControllerCommon::SetActiveLevel(LevelBase* level, ControllerCallback release)

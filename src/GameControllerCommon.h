@@ -68,7 +68,8 @@ public:
     // The one moment of the game into the current profile, without writing
     // it: every level controller's levels (in the order the controllers
     // registered), the level records, then the player values. The profile
-    // registry's save hook.
+    // registry's save hook. Nothing unless the current profile is the one
+    // the progress was loaded from (LoadProgress; ReleaseAll lets go).
     void StoreMoment();
     // Registers a level controller: its cache clear and its store; a
     // controller registered before keeps its place.
@@ -94,6 +95,7 @@ public:
 
 private:
     std::unique_ptr<PlayerInfo> player;
+    std::string progressOf; // the profile file the progress was loaded from
     std::array<std::unique_ptr<PsdPicture>, kSharedPictureCount> sharedPictures;
 };
 

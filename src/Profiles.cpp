@@ -418,6 +418,8 @@ bool Profiles::LoadEntry(const std::u16string& name, ProfileEntry& entry)
     }
     doc->GetOrAddKey(doc->AddSection(kMain), "Name").SetValue(HexEncodeW(name));
     entry.document = std::move(doc);
+    // A save that finds the moment as it was read writes nothing.
+    entry.written = ReadFileBytes(PathOf(entry), kMaxProfileBytes).value_or(std::string());
     return true;
 }
 
@@ -426,11 +428,14 @@ bool Profiles::WriteEntry(ProfileEntry& entry)
     IniDocument& doc = *entry.document;
     doc.GetOrAddKey(doc.AddSection(kMain), kCrc).SetValue(std::to_string(CheckValue(doc)));
     const std::string path = PathOf(entry);
-    // Nothing new: the file holds these bytes already.
+    // Nothing new: the file holds these bytes already. What writers killed
+    // mid-save left beside it goes, as a write would take it away.
     std::string bytes = IniFormatDocument(doc);
     if (!entry.damagedOnDisk && !entry.written.empty() && bytes == entry.written &&
-        ReadFileBytes(path, bytes.size()) == bytes)
+        ReadFileBytes(path, bytes.size()) == bytes) {
+        RemoveOrphanTempFiles(ResolveExistingPath(path));
         return true;
+    }
     MkdirTree(Narrow(profilesFolder));
     // The unreadable file this one replaces is never written over.
     int error = 0;
@@ -496,7 +501,9 @@ bool Profiles::SaveCurrent()
 void Profiles::AutoSave(float seconds, bool quiet)
 {
     sinceSave += seconds;
-    if (quiet && saveRequested)
+    // Once a second the moment is stored and compared with the file: a
+    // burst of changes is one write, and nothing new writes nothing.
+    if (quiet && (saveRequested || sinceSave >= kAutoSaveSeconds))
         SaveCurrent();
 }
 

@@ -23,7 +23,7 @@ struct ProfileEntry {
     // The file on disk could not be read: the document is a fresh one, and
     // the file is moved aside before the first write.
     bool damagedOnDisk = false;
-    // The bytes this run last put into the file; empty before the first.
+    // The bytes the file was last read with or written with by this run.
     std::string written;
 };
 
@@ -80,8 +80,9 @@ public:
     void RequestSave() { saveRequested = true; }
     // Called at the end of every update with the update step's seconds;
     // `quiet`: nothing of the game is half done (no script runs, no board
-    // loads). Writes the moment when a save was asked for; nothing while
-    // the game is not quiet.
+    // loads). Writes the moment when a save was asked for, or when a second
+    // has passed since the last save and the moment is not what the file
+    // holds; nothing while the game is not quiet.
     void AutoSave(float seconds, bool quiet);
     // What the game stores into the current profile before each write of it
     // through SaveCurrent, so that a write holds one moment of the game. A
@@ -109,6 +110,8 @@ public:
     bool HasCurrent() const { return current != profiles.end(); }
     // The current profile's file as messages show it; empty when none.
     std::string CurrentFileShown() const;
+    // The current profile's file name in the profiles folder; empty when none.
+    std::string CurrentFile() const { return HasCurrent() ? current->second.fileName : std::string(); }
 
     // One value of the current profile (loaded first), falling back to the
     // game settings copy.
@@ -143,6 +146,8 @@ public:
 
     // The largest file taken for a profile; larger ones are damaged.
     static constexpr uint64_t kMaxProfileBytes = 8u << 20;
+    // The longest a change waits for AutoSave to write it, in update time.
+    static constexpr float kAutoSaveSeconds = 1.0f;
 
 private:
     void PreloadProfiles();

@@ -43,12 +43,14 @@ protected:
         SetUserDataFolder(u".");
     }
 
-    // The registry as the game has it, with "tester" current.
+    // The registry as the game has it, with "tester" current and its
+    // progress loaded.
     void Open()
     {
         Profiles& profiles = Profiles::Instance();
         profiles.SelectProfile(u"tester");
         profiles.SetSaveHook([] { GameControllerCommon::Instance().StoreMoment(); });
+        GameControllerCommon::Instance().LoadProgress();
     }
     // The registry made anew: the profile is read from its file again.
     void Reopen()
@@ -160,6 +162,28 @@ TEST_F(ProgressTest, PlayerValuesAndNotebookAreSavedToTheProfileAndReadBack)
     EXPECT_EQ(back.notebook["diary"]->values, (std::map<std::string, int32_t>{{"a", 1}, {"b", 2}}));
 }
 
+TEST_F(ProgressTest, TheProgressGoesOnlyIntoTheProfileItWasLoadedFrom)
+{
+    // The profile screen makes another player current while this one's
+    // progress is loaded (browsing, a rename): a save then writes that
+    // player's file without it.
+    Profiles& profiles = Profiles::Instance();
+    ASSERT_TRUE(profiles.AddProfile(u"other"));
+    GameControllerCommon::Instance().Player().progress = 0.5f;
+    profiles.SelectProfile(u"other");
+    profiles.SaveCurrent();
+    std::string value;
+    EXPECT_FALSE(profiles.Lookup("Main", "Progress", value));
+    profiles.SelectProfile(u"tester");
+    GameControllerCommon::Instance().SaveProgress();
+    EXPECT_EQ(Stored("Main", "Progress"), "0.5");
+    // Once its levels are let go, the progress is nobody's.
+    GameControllerCommon::Instance().ReleaseAll();
+    GameControllerCommon::Instance().Player().progress = 0.75f;
+    GameControllerCommon::Instance().SaveProgress();
+    EXPECT_EQ(Stored("Main", "Progress"), "0.5");
+}
+
 TEST_F(ProgressTest, ProgressPartsAddUpAndABadCountIsGuarded)
 {
     struct Case {
@@ -180,7 +204,9 @@ TEST_F(ProgressTest, ProgressPartsAddUpAndABadCountIsGuarded)
             host.settings["Game:ProgressParts"] = c.parts;
         // The common controller's player: a new one for each case.
         delete GameControllerCommon::Existing();
+        GameControllerCommon::Instance().LoadProgress();
         PlayerInfo& player = GameControllerCommon::Instance().Player();
+        player.ResetValues();
         for (int i = 0; i < c.calls; ++i)
             player.AddProgressPart();
         EXPECT_NEAR(player.progress, c.want, 1e-6) << (c.parts ? c.parts : "none");
@@ -213,8 +239,9 @@ TEST_F(ProgressTest, LevelRecordsAreStoredAndReadBack)
 
     // LoadAll forgets the records; they are read again from the profile.
     Reopen();
+    const int restores = host.restores;
     scenario.LoadAll();
-    EXPECT_EQ(host.restores, 1);
+    EXPECT_EQ(host.restores, restores + 1);
     EXPECT_TRUE(scenario.levels.empty());
     EXPECT_EQ(scenario.FindLevel("Hall"), nullptr);
     LevelInfo* again = scenario.GetLevelInfo("Hall");

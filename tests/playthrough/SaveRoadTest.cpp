@@ -119,6 +119,10 @@ TEST(SaveRoad, TheProfileIsWrittenByteForByteAsKept)
         const std::string golden = std::string(QUIB_TEST_DATA) + "/saves/" + visit + ".prf";
         for (const std::string& part : parts)
             EXPECT_NE(files[visit].find(part), std::string::npos) << visit << " lacks " << part << ":\n" << files[visit];
+        // A won search is not kept.
+        if (visit == "second") {
+            EXPECT_EQ(files[visit].find("[market_market]"), std::string::npos) << files[visit];
+        }
         if (write) {
             fs::create_directories(fs::path(golden).parent_path());
             std::ofstream(golden, std::ios::binary) << files[visit];
@@ -179,7 +183,6 @@ TEST(SaveRoad, EachSaveRequestWritesTheProfileOnceAndNeverTheSameTwice)
     }
     for (const auto& [at, writes] : writesAt)
         EXPECT_EQ(writes, 1) << "visit " << at.first << ", update " << at.second;
-    EXPECT_EQ(writesAt.count({0, -1}) + writesAt.count({1, -1}), 2u) << "each exit writes what changed";
     EXPECT_TRUE(sameAsBefore.empty()) << "a write brought nothing new at " << sameAsBefore.front();
 }
 

@@ -392,8 +392,13 @@ void ISpy::HandOverWin()
 {
     GetISpyHost().BackFromHOG(returnData);
     Profiles::Instance().SetString("Main", "LastScene", "scene:" + returnData.sceneName);
-    if (picture && picture->level)
-        picture->level->changed = false;
+    if (TLevel* level = picture ? picture->level : nullptr) {
+        // A won search is not kept: what the saves wrote of it while it ran
+        // goes, so that a later visit starts a new one.
+        level->changed = false;
+        for (const std::unique_ptr<TPicture>& p : level->pictures)
+            level->EraseLists(p.get(), level->levelName);
+    }
     won = true;
 }
 
