@@ -89,11 +89,16 @@ void GameControllerCommon::ReleaseActiveLevel()
 void GameControllerCommon::ReleaseAll()
 {
     ReleaseActiveLevel();
-    const auto callbacks = clearCallbacks; // a callback may change the map
-    for (const auto& [controller, clear] : callbacks)
-        if (clear)
-            clear();
-    if (Profiles::Instance().LoadCurrent())
+    // The caches store their levels as they let them go; the save after
+    // writes them once.
+    Profiles& profiles = Profiles::Instance();
+    profiles.StoreWithoutWriting([this] {
+        const auto callbacks = clearCallbacks; // a callback may change the map
+        for (const auto& [controller, clear] : callbacks)
+            if (clear)
+                clear();
+    });
+    if (profiles.LoadCurrent())
         SaveProgress();
     // What is left of the progress is no player's until the next is loaded.
     progressOf.clear();

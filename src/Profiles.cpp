@@ -92,8 +92,11 @@ std::optional<std::string> ReadFileBytes(const std::string& path, uint64_t limit
     FILE* file = resolved.empty() ? nullptr : OpenFile(resolved, "rb");
     if (!file)
         return std::nullopt;
-    std::string bytes(size_t(limit) + 1, '\0');
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    std::string bytes;
+    char chunk[16384];
+    size_t got = 0;
+    while (bytes.size() <= limit && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.append(chunk, got);
     const bool whole = !std::ferror(file) && bytes.size() <= limit;
     std::fclose(file);
     return whole ? std::optional<std::string>(std::move(bytes)) : std::nullopt;
@@ -489,13 +492,19 @@ bool Profiles::SaveCurrent()
     saveRequested = false;
     sinceSave = 0.0f;
     if (saveHook) {
-        storing = true;
-        saveHook();
-        storing = false;
+        StoreWithoutWriting(saveHook);
         if (!HasCurrent() || !current->second.document)
             return false;
     }
     return WriteEntry(current->second);
+}
+
+void Profiles::StoreWithoutWriting(const std::function<void()>& store)
+{
+    const bool outer = storing;
+    storing = true;
+    store();
+    storing = outer;
 }
 
 void Profiles::AutoSave(float seconds, bool quiet)

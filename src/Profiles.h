@@ -88,6 +88,10 @@ public:
     // through SaveCurrent, so that a write holds one moment of the game. A
     // SaveCurrent called from inside the hook writes nothing.
     void SetSaveHook(std::function<void()> hook) { saveHook = std::move(hook); }
+    // Runs `store`, which puts state into the current profile, as the hook
+    // runs: a SaveCurrent inside it writes nothing (the save that follows
+    // writes it all at once).
+    void StoreWithoutWriting(const std::function<void()>& store);
     // Makes the profile of that name current (none when there is no such name).
     void SelectProfile(const std::u16string& name);
     // Writes settings.ini naming the current profile (nothing when none is
@@ -171,7 +175,7 @@ private:
     Registry::iterator current;
     IniDocument gameSettings;
     std::function<void()> saveHook;
-    bool storing = false;          // the save hook runs
+    bool storing = false;          // a store runs: the save hook, StoreWithoutWriting
     bool saveRequested = false;    // RequestSave, not yet written
     float sinceSave = 0.0f;        // update seconds since SaveCurrent last ran
     bool saveFailureTold = false;  // once per run
