@@ -640,6 +640,21 @@ pid_t Fork(F run)
     return pid;
 }
 
+// A child's end; its status.
+int WaitFor(pid_t pid)
+{
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    return status;
+}
+
+// The seed of the moments: QUIB_KILL_SEED, else the test's own.
+uint32_t KillSeed(uint32_t fallback)
+{
+    const char* seedText = std::getenv("QUIB_KILL_SEED");
+    return seedText && *seedText ? uint32_t(std::strtoul(seedText, nullptr, 0)) : fallback;
+}
+
 // The game started again on the folders of `folder` in a child, which
 // writes what it finds into folder/restart-found; its pid.
 pid_t Restart(const std::string& folder)
@@ -778,23 +793,16 @@ EpisodesRun PlayEpisodes(std::vector<Episode>& episodes, size_t parallel, const 
 TEST(KillAnywhere, ProgressSurvivesSigkillAtAnyMomentOfThePlaythrough)
 {
     const bool light = Testing::LightTestRun();
-    const char* seedText = std::getenv("QUIB_KILL_SEED");
-    std::mt19937 random(uint32_t(seedText && *seedText ? std::strtoul(seedText, nullptr, 0) : 40));
+    std::mt19937 random(KillSeed(40));
     TempDir work;
     const auto began = std::chrono::steady_clock::now();
-
-    auto waitFor = [](pid_t pid) {
-        int status = 0;
-        EXPECT_EQ(waitpid(pid, &status, 0), pid);
-        return status;
-    };
 
     // The folders every run begins with: Ann, her progress saved.
     const std::string seed = work / "seed";
     {
         const pid_t pid = Fork([&] { PlayInChild(kSeedScript, seed + "/home", seed + "/report", {}); });
         ASSERT_GT(pid, 0);
-        waitFor(pid);
+        WaitFor(pid);
         const ChildReport report = ReadReport(seed + "/report");
         ASSERT_EQ(report.done.substr(report.done.find(' ') + 1), "ok") << report.done << Tail(seed + "/report.log");
         ASSERT_TRUE(ProfileFilesByPlayer(seed + "/home").count("Ann"));
@@ -819,7 +827,7 @@ TEST(KillAnywhere, ProgressSurvivesSigkillAtAnyMomentOfThePlaythrough)
         const std::string folder = work / "reference";
         const pid_t pid = Fork([&] { PlayInChild(walkthrough, folder + "/home", folder + "/report", {}); });
         ASSERT_GT(pid, 0);
-        waitFor(pid);
+        WaitFor(pid);
         const ChildReport reference = ReadReport(folder + "/report");
         ASSERT_EQ(reference.done.substr(reference.done.find(' ') + 1), "ok")
             << reference.done << Tail(folder + "/report.log");
@@ -978,20 +986,14 @@ std::string CheckRecent(const ChildReport& reference, int killedAt, const Progre
 TEST(KillAnywhere, ThePlayOnDiskIsNoOlderThanTwoSecondsWhereverTheGameIsKilled)
 {
     const bool light = Testing::LightTestRun();
-    const char* seedText = std::getenv("QUIB_KILL_SEED");
-    const uint32_t seedValue = uint32_t(seedText && *seedText ? std::strtoul(seedText, nullptr, 0) : 61);
+    const uint32_t seedValue = KillSeed(61);
     std::mt19937 random(seedValue);
     TempDir work;
     const auto began = std::chrono::steady_clock::now();
-    auto waitFor = [](pid_t pid) {
-        int status = 0;
-        EXPECT_EQ(waitpid(pid, &status, 0), pid);
-        return status;
-    };
     auto runWhole = [&](const std::string& script, const std::string& folder) {
         const pid_t pid = Fork([&] { PlayInChild(script, folder + "/home", folder + "/report", {}); });
         EXPECT_GT(pid, 0);
-        waitFor(pid);
+        WaitFor(pid);
         return ReadReport(folder + "/report");
     };
 
