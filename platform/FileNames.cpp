@@ -636,8 +636,8 @@ pid_t TempFileWriter(std::string_view fileName)
     return i < fileName.size() && fileName[i] == '-' ? pid : 0;
 }
 
-// Removes the temporary files killed writers left beside `target`: those
-// whose process is gone. Files of living processes, this one's too, are theirs.
+} // namespace
+
 void RemoveOrphanTempFiles(const std::string& target)
 {
     const std::string folder = ParentOf(target);
@@ -656,8 +656,6 @@ void RemoveOrphanTempFiles(const std::string& target)
     if (removed)
         ForgetFolderOf(target);
 }
-
-} // namespace
 
 AtomicFileWriter::AtomicFileWriter(std::string_view name) : target(ResolvePathForWrite(name))
 {

@@ -75,6 +75,11 @@ std::vector<DiskFindEntry> FindOnDisk(std::string_view pattern);
 // no lookup per name, so it says nothing of size, time or kind.
 std::vector<std::string> FindNamesOnDisk(std::string_view folder, const std::vector<std::string>& patterns);
 
+// Removes the temporary files that writers killed mid-save left beside
+// `target` (a path as AtomicFileWriter's targets are: resolved); those of
+// living processes, this one's too, stay.
+void RemoveOrphanTempFiles(const std::string& target);
+
 // Writes a file so that it is either wholly replaced or left as it was:
 // the bytes go to a temporary file beside it, every write is checked, and
 // Commit flushes it to the disk and renames it over the target (a file

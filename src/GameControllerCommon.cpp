@@ -4,6 +4,8 @@
 #include "src/Scenario.h"
 #include "src/PsdPicture.h"
 
+#include <algorithm>
+
 namespace Quib {
 
 GameControllerCommon& GameControllerCommon::Instance()
@@ -37,15 +39,40 @@ GameControllerCommon::~GameControllerCommon()
 
 void GameControllerCommon::LoadProgress()
 {
+    progressOf = Profiles::Instance().CurrentFile();
     player->Load();
     Scenario::Instance().LoadAll();
 }
 
 void GameControllerCommon::SaveProgress()
 {
+    Profiles::Instance().SaveCurrent();
+}
+
+void GameControllerCommon::StoreMoment()
+{
+    // Only into the profile it was loaded from: while the profile screen
+    // makes another one current, the player playing is not that one.
+    if (progressOf.empty() || progressOf != Profiles::Instance().CurrentFile())
+        return;
+    const auto controllers = levelControllers; // a store may register a controller
+    for (LevelCacheController* controller : controllers)
+        controller->StoreAll();
     StoreAllLevelInfos();
     player->Save();
-    Profiles::Instance().SaveCurrent();
+}
+
+void GameControllerCommon::RegisterLevelController(LevelCacheController* controller, ControllerCallback clear)
+{
+    clearCallbacks[controller] = std::move(clear);
+    if (std::find(levelControllers.begin(), levelControllers.end(), controller) == levelControllers.end())
+        levelControllers.push_back(controller);
+}
+
+void GameControllerCommon::UnregisterLevelController(const LevelCacheController* controller)
+{
+    clearCallbacks.erase(controller);
+    std::erase(levelControllers, controller);
 }
 
 void GameControllerCommon::ReleaseActiveLevel()
@@ -62,12 +89,19 @@ void GameControllerCommon::ReleaseActiveLevel()
 void GameControllerCommon::ReleaseAll()
 {
     ReleaseActiveLevel();
-    const auto callbacks = clearCallbacks; // a callback may change the map
-    for (const auto& [controller, clear] : callbacks)
-        if (clear)
-            clear();
-    if (Profiles::Instance().LoadCurrent())
+    // The caches store their levels as they let them go; the save after
+    // writes them once.
+    Profiles& profiles = Profiles::Instance();
+    profiles.StoreWithoutWriting([this] {
+        const auto callbacks = clearCallbacks; // a callback may change the map
+        for (const auto& [controller, clear] : callbacks)
+            if (clear)
+                clear();
+    });
+    if (profiles.LoadCurrent())
         SaveProgress();
+    // What is left of the progress is no player's until the next is loaded.
+    progressOf.clear();
 }
 
 void GameControllerCommon::SetActiveLevel(LevelBase* level, ControllerCallback release)

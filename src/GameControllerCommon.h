@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Quib {
 
@@ -16,11 +17,14 @@ class PsdPicture;
 // What a level controller registers with the common controller.
 using ControllerCallback = std::function<void()>;
 
-// A level controller with a cache of levels the common controller clears.
+// A level controller with a cache of levels the common controller clears
+// and whose state it stores into the profile with every save.
 class LevelCacheController {
 public:
     virtual ~LevelCacheController() = default;
     virtual void ClearLevels() = 0;
+    // The state of every cached level into the current profile (no write).
+    virtual void StoreAll() {}
 };
 
 // The active level (one across every level kind), the release and cache-clear
@@ -36,6 +40,8 @@ public:
     ControllerCallback releaseCallback;
     // One per level controller, by the controller's address.
     std::map<const LevelCacheController*, ControllerCallback> clearCallbacks;
+    // The level controllers in the order they registered, for the saves.
+    std::vector<LevelCacheController*> levelControllers;
 };
 
 // The game-wide controller: progress, the active level, the shared screen
@@ -56,8 +62,19 @@ public:
 
     // PlayerInfo::Load, then Scenario::LoadAll.
     void LoadProgress() override;
-    // The level records, the player values, then the profile file.
+    // Writes the profile file (Profiles::SaveCurrent), whose save hook
+    // stores the moment first (StoreMoment).
     void SaveProgress() override;
+    // The one moment of the game into the current profile, without writing
+    // it: every level controller's levels (in the order the controllers
+    // registered), the level records, then the player values. The profile
+    // registry's save hook. Nothing unless the current profile is the one
+    // the progress was loaded from (LoadProgress; ReleaseAll lets go).
+    void StoreMoment();
+    // Registers a level controller: its cache clear and its store; a
+    // controller registered before keeps its place.
+    void RegisterLevelController(LevelCacheController* controller, ControllerCallback clear);
+    void UnregisterLevelController(const LevelCacheController* controller);
     // Calls and clears the release callback; no level is active afterwards.
     void ReleaseActiveLevel();
     // Releases the active level, clears every level cache, and saves the
@@ -78,6 +95,7 @@ public:
 
 private:
     std::unique_ptr<PlayerInfo> player;
+    std::string progressOf; // the profile file the progress was loaded from
     std::array<std::unique_ptr<PsdPicture>, kSharedPictureCount> sharedPictures;
 };
 

@@ -19,7 +19,7 @@ public:
     ~GameControllerDer() override
     {
         if (GameControllerCommon* common = GameControllerCommon::Existing())
-            common->clearCallbacks.erase(this);
+            common->UnregisterLevelController(this);
         DropLevels();
     }
     GameControllerDer(const GameControllerDer&) = delete;
@@ -65,10 +65,14 @@ public:
     size_t CachedLevelCount() const { return levels.size(); }
 
 protected:
-    // The common controller clears this cache with the others. A
-    // controller that outlives a common controller registers again with the
-    // next one as it caches a level there.
-    void RegisterForClear() { GameControllerCommon::Instance().clearCallbacks[this] = [this] { ClearLevels(); }; }
+    // The common controller clears this cache with the others and stores
+    // its levels with every save. A controller that outlives a common
+    // controller registers again with the next one as it caches a level
+    // there.
+    void RegisterForClear()
+    {
+        GameControllerCommon::Instance().RegisterLevelController(this, [this] { ClearLevels(); });
+    }
 
     // Frees the cached levels without saving them, the active one first
     // released from the common controller (for destructors: a kind may have

@@ -6,10 +6,10 @@ namespace Quib {
 class SoundManager;
 
 // What the sound table, the ambient sets, the progress records and the
-// developer tools take from the game application, its settings and the
-// player profiles. The application installs its own with SetGameShellHost;
-// until then a silent host answers: no sound manager, full volumes, every
-// setting at its default, no profile, no level.
+// developer tools take from the game application and its settings (the
+// player profiles are the shell's own: Profiles). The application installs
+// its own with SetGameShellHost; until then a silent host answers: no sound
+// manager, full volumes, every setting at its default, no level.
 class GameShellHost {
 public:
     virtual ~GameShellHost() = default;
@@ -35,20 +35,6 @@ public:
     // Writes the path aliases of the archive layer to data/common.ini;
     // false when the file could not be written.
     virtual bool WriteCommonIni() { return false; }
-
-    // The current profile, loaded when needed: a value of it (false when
-    // missing or when there is no profile); stores a value into it; writes
-    // it to its file.
-    virtual bool LookupProfileValue(const std::string& section, const std::string& key, std::string& value)
-    {
-        (void)section, (void)key, (void)value;
-        return false;
-    }
-    virtual void SetProfileValue(const std::string& section, const std::string& key, const std::string& value)
-    {
-        (void)section, (void)key, (void)value;
-    }
-    virtual void SaveCurrentProfile() {}
 
     // The level controllers: whether a level is active, releasing it.
     virtual bool HasActiveLevel() { return false; }

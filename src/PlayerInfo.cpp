@@ -4,6 +4,7 @@
 #include "framework/files/ProcessLog.h"
 #include "framework/files/StringUtils.h"
 #include "src/GameShellHost.h"
+#include "src/Profiles.h"
 
 #include <vector>
 
@@ -21,7 +22,7 @@ std::string Flag(bool value)
 bool ReadFloat(const char* section, const char* key, float& value)
 {
     std::string text;
-    if (!GetGameShellHost().LookupProfileValue(section, key, text))
+    if (!Profiles::Instance().Lookup(section, key, text))
         return false;
     value = float(ParseDoubleC(text));
     return true;
@@ -30,14 +31,14 @@ bool ReadFloat(const char* section, const char* key, float& value)
 void ReadInt(const char* key, int32_t& value)
 {
     std::string text;
-    if (GetGameShellHost().LookupProfileValue(kMainSection, key, text))
+    if (Profiles::Instance().Lookup(kMainSection, key, text))
         value = int32_t(ParseLongC(text));
 }
 
 void ReadFlag(const char* key, bool& value)
 {
     std::string text;
-    if (GetGameShellHost().LookupProfileValue(kMainSection, key, text))
+    if (Profiles::Instance().Lookup(kMainSection, key, text))
         value = text == "1";
 }
 
@@ -57,14 +58,16 @@ void PlayerInfo::ResetValues()
 
 void PlayerInfo::Save()
 {
-    GameShellHost& host = GetGameShellHost();
-    host.SetProfileValue("Levels", "TimePlayed", StrFormat("%g", timePlayed));
-    host.SetProfileValue(kMainSection, "Progress", StrFormat("%g", progress));
-    host.SetProfileValue(kMainSection, "IsGameComplete", Flag(gameComplete));
-    host.SetProfileValue(kMainSection, "IsShowTutorial", Flag(showTutorial));
-    host.SetProfileValue(kMainSection, "CurTutor", StrFormat("%d", currentTutorialStep));
-    host.SetProfileValue(kMainSection, "TutorialHogItems", Flag(tutorialHogItems));
-    host.SetProfileValue(kMainSection, "TutorialHogHint", Flag(tutorialHogHint));
+    Profiles& profile = Profiles::Instance();
+    if (!profile.LoadCurrent())
+        return;
+    profile.SetString("Levels", "TimePlayed", StrFormat("%g", timePlayed));
+    profile.SetString(kMainSection, "Progress", StrFormat("%g", progress));
+    profile.SetString(kMainSection, "IsGameComplete", Flag(gameComplete));
+    profile.SetString(kMainSection, "IsShowTutorial", Flag(showTutorial));
+    profile.SetString(kMainSection, "CurTutor", StrFormat("%d", currentTutorialStep));
+    profile.SetString(kMainSection, "TutorialHogItems", Flag(tutorialHogItems));
+    profile.SetString(kMainSection, "TutorialHogHint", Flag(tutorialHogHint));
     std::string names;
     for (const auto& [name, entry] : notebook) {
         if (!names.empty())
@@ -73,9 +76,9 @@ void PlayerInfo::Save()
         std::string text = StrFormat("%d,%d", entry->number, int(entry->flag));
         for (const auto& [key, number] : entry->values)
             text += StrFormat(",%s,%d", key, number);
-        host.SetProfileValue("Notebook", name, text);
+        profile.SetString("Notebook", name, text);
     }
-    host.SetProfileValue(kMainSection, "Notebook", names);
+    profile.SetString(kMainSection, "Notebook", names);
 }
 
 void PlayerInfo::Load()
@@ -84,7 +87,7 @@ void PlayerInfo::Load()
     // loaded before may stay.
     ResetValues();
 
-    GameShellHost& host = GetGameShellHost();
+    Profiles& profile = Profiles::Instance();
     // Profiles of earlier builds keep it in [Main].
     if (!ReadFloat("Levels", "TimePlayed", timePlayed))
         ReadFloat(kMainSection, "TimePlayed", timePlayed);
@@ -96,7 +99,7 @@ void PlayerInfo::Load()
     ReadFlag("TutorialHogHint", tutorialHogHint);
 
     std::string names;
-    host.LookupProfileValue(kMainSection, "Notebook", names);
+    profile.Lookup(kMainSection, "Notebook", names);
     std::vector<std::string> entryNames;
     SplitCommaTrimmed(names, entryNames);
     for (const std::string& name : entryNames) {
@@ -104,7 +107,7 @@ void PlayerInfo::Load()
             continue;
         auto entry = std::make_unique<NotebookEntry>();
         std::string text;
-        host.LookupProfileValue("Notebook", name, text);
+        profile.Lookup("Notebook", name, text);
         std::vector<std::string> fields;
         SplitCommaTrimmed(text, fields);
         if (fields.size() > 0)
@@ -129,7 +132,9 @@ void PlayerInfo::AddProgressPart()
     }
     progress += 1.0f / float(progressParts);
     Save();
-    GetGameShellHost().SaveCurrentProfile();
+    // Written with the rest of the moment once the script that counted the
+    // part has run.
+    Profiles::Instance().RequestSave();
 }
 
 } // namespace Quib

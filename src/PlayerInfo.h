@@ -36,8 +36,8 @@ public:
     void Save() override;
     // Reads them back; a missing key gives the initial value.
     void Load() override;
-    // progress += 1 / [Game] ProgressParts (at most 1), then saves the
-    // values and the profile.
+    // progress += 1 / [Game] ProgressParts (at most 1), then stores the
+    // values and asks for the profile to be saved.
     void AddProgressPart();
 
     // The values of a new player.

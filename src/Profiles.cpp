@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <set>
 
 namespace Quib {
@@ -145,6 +146,23 @@ bool EndsAsWritten(std::u16string_view text)
     const size_t lineEnd = text.find_last_of(u"\r\n");
     const std::u16string_view lastLine = lineEnd == text.npos ? text : text.substr(lineEnd + 1);
     return lastLine.find(u'=') != lastLine.npos;
+}
+
+// The bytes of a file, when it reads whole and is no larger than `limit`.
+std::optional<std::string> ReadFileBytes(const std::string& path, uint64_t limit)
+{
+    const std::string resolved = ResolveExistingPath(path);
+    FILE* file = resolved.empty() ? nullptr : OpenFile(resolved, "rb");
+    if (!file)
+        return std::nullopt;
+    std::string bytes;
+    char chunk[16384];
+    size_t got = 0;
+    while (bytes.size() <= limit && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.append(chunk, got);
+    const bool whole = !std::ferror(file) && bytes.size() <= limit;
+    std::fclose(file);
+    return whole ? std::optional<std::string>(std::move(bytes)) : std::nullopt;
 }
 
 enum class SettingsRead { Missing, Ok, Damaged };
@@ -528,6 +546,8 @@ bool Profiles::LoadEntry(const std::u16string& name, ProfileEntry& entry)
     }
     doc->GetOrAddKey(doc->AddSection(kMain), "Name").SetValue(HexEncodeW(name));
     entry.document = std::move(doc);
+    // A save that finds the moment as it was read writes nothing.
+    entry.written = ReadFileBytes(PathOf(entry), kMaxProfileBytes).value_or(std::string());
     return true;
 }
 
@@ -535,8 +555,16 @@ bool Profiles::WriteEntry(ProfileEntry& entry)
 {
     IniDocument& doc = *entry.document;
     doc.GetOrAddKey(doc.AddSection(kMain), kCrc).SetValue(std::to_string(CheckValue(doc)));
-    MkdirTree(Narrow(profilesFolder));
     const std::string path = PathOf(entry);
+    // Nothing new: the file holds these bytes already. What writers killed
+    // mid-save left beside it goes, as a write would take it away.
+    std::string bytes = IniFormatDocument(doc);
+    if (!entry.damagedOnDisk && !entry.written.empty() && bytes == entry.written &&
+        ReadFileBytes(path, bytes.size()) == bytes) {
+        RemoveOrphanTempFiles(ResolveExistingPath(path));
+        return true;
+    }
+    MkdirTree(Narrow(profilesFolder));
     // The unreadable file this one replaces is never written over.
     int error = 0;
     if (entry.damagedOnDisk) {
@@ -547,8 +575,11 @@ bool Profiles::WriteEntry(ProfileEntry& entry)
         }
         entry.damagedOnDisk = false;
     }
-    if (SaveIniFile(path, doc, &error))
+    if (SaveIniFile(path, doc, &error)) {
+        entry.written = std::move(bytes);
         return true;
+    }
+    entry.written.clear();
     QUIB_LOG_ERROR("Can't save profile: \"%s\" (%s)", ToSlashes(path), SystemReason(error));
     TellSaveFailure(entry, error);
     return false;
@@ -587,14 +618,31 @@ bool Profiles::SaveCurrent()
     // The save the hook is part of writes the file.
     if (storing)
         return true;
+    saveRequested = false;
+    sinceSave = 0.0f;
     if (saveHook) {
-        storing = true;
-        saveHook();
-        storing = false;
+        StoreWithoutWriting(saveHook);
         if (!HasCurrent() || !current->second.document)
             return false;
     }
     return WriteEntry(current->second);
+}
+
+void Profiles::StoreWithoutWriting(const std::function<void()>& store)
+{
+    const bool outer = storing;
+    storing = true;
+    store();
+    storing = outer;
+}
+
+void Profiles::AutoSave(float seconds, bool quiet)
+{
+    sinceSave += seconds;
+    // Once a second the moment is stored and compared with the file: a
+    // burst of changes is one write, and nothing new writes nothing.
+    if (quiet && (saveRequested || sinceSave >= kAutoSaveSeconds))
+        SaveCurrent();
 }
 
 void Profiles::SelectProfile(const std::u16string& name)
@@ -737,6 +785,23 @@ bool Profiles::Lookup(const std::string& section, const std::string& key, std::s
         return false;
     value = it.Value();
     return true;
+}
+
+bool Profiles::SectionKeys(const std::string& section, std::vector<std::string>& keys)
+{
+    if (!LoadCurrent())
+        return false;
+    if (const IniSection* record = current->second.document->FindSectionRecord(section))
+        for (const auto& entry : record->order)
+            if (entry->kind == INI_KEY)
+                keys.push_back(entry->name);
+    return true;
+}
+
+void Profiles::EraseSection(const std::string& section)
+{
+    if (LoadCurrent())
+        current->second.document->EraseSection(section);
 }
 
 bool ReportProfileXmlError(std::string_view message, const TiXmlNode* node)

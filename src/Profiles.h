@@ -23,6 +23,8 @@ struct ProfileEntry {
     // The file on disk could not be read: the document is a fresh one, and
     // the file is moved aside before the first write.
     bool damagedOnDisk = false;
+    // The bytes the file was last read with or written with by this run.
+    std::string written;
 };
 
 // A profile file left out of the registry at start-up, and why.
@@ -71,14 +73,28 @@ public:
     // name and moved aside, and the player goes on with a fresh profile.
     bool LoadCurrent();
     // Writes the current profile's document with a fresh check value, after
-    // the save hook has stored the game's state into it; false when nothing
-    // was written (no current or loaded profile, or a failure, which is told
-    // to the player once).
+    // the save hook has stored the game's moment into it; false when the
+    // file does not hold it (no current or loaded profile, or a failure,
+    // which is told to the player once). A file that holds these very bytes
+    // already is not written again.
     bool SaveCurrent();
+    // Asks for the moment to be written at the end of the update, once no
+    // script of the game runs (AutoSave writes it).
+    void RequestSave() { saveRequested = true; }
+    // Called at the end of every update with the update step's seconds;
+    // `quiet`: nothing of the game is half done (no script runs, no board
+    // loads). Writes the moment when a save was asked for, or when a second
+    // has passed since the last save and the moment is not what the file
+    // holds; nothing while the game is not quiet.
+    void AutoSave(float seconds, bool quiet);
     // What the game stores into the current profile before each write of it
     // through SaveCurrent, so that a write holds one moment of the game. A
     // SaveCurrent called from inside the hook writes nothing.
     void SetSaveHook(std::function<void()> hook) { saveHook = std::move(hook); }
+    // Runs `store`, which puts state into the current profile, as the hook
+    // runs: a SaveCurrent inside it writes nothing (the save that follows
+    // writes it all at once).
+    void StoreWithoutWriting(const std::function<void()>& store);
     // Makes the profile of that name current (none when there is no such name).
     void SelectProfile(const std::u16string& name);
     // Writes settings.ini naming the current profile (nothing when none is
@@ -103,6 +119,8 @@ public:
     bool LastPlayerUnknown() const { return !settingsDamage.empty() && !HasCurrent() && !profiles.empty(); }
     // The current profile's file as messages show it; empty when none.
     std::string CurrentFileShown() const;
+    // The current profile's file name in the profiles folder; empty when none.
+    std::string CurrentFile() const { return HasCurrent() ? current->second.fileName : std::string(); }
 
     // One value of the current profile (loaded first), falling back to the
     // game settings copy.
@@ -111,6 +129,11 @@ public:
     void SetString(const std::string& section, const std::string& key, const std::string& value);
     // True and the value when the current profile has the key.
     bool Lookup(const std::string& section, const std::string& key, std::string& value);
+    // The key names of a section of the current profile, in document order;
+    // false without a loaded profile.
+    bool SectionKeys(const std::string& section, std::vector<std::string>& keys);
+    // Removes a section from the current profile.
+    void EraseSection(const std::string& section);
 
     // Frees every document and empties the registry.
     void Clear();
@@ -137,6 +160,8 @@ public:
     // escape before some), so any name a profile holds fits, with room to
     // spare for the rest.
     static constexpr uint64_t kMaxSettingsBytes = kMaxProfileBytes + (64u << 10);
+    // The longest a change waits for AutoSave to write it, in update time.
+    static constexpr float kAutoSaveSeconds = 1.0f;
 
 private:
     void PreloadProfiles();
@@ -163,7 +188,9 @@ private:
     Registry::iterator current;
     IniDocument gameSettings;
     std::function<void()> saveHook;
-    bool storing = false;          // the save hook runs
+    bool storing = false;          // a store runs: the save hook, StoreWithoutWriting
+    bool saveRequested = false;    // RequestSave, not yet written
+    float sinceSave = 0.0f;        // update seconds since SaveCurrent last ran
     bool saveFailureTold = false;  // once per run
     std::vector<SkippedProfile> skipped;
     std::string settingsDamage; // why settings.ini could not be used; empty when it could

@@ -1,6 +1,7 @@
 #include "src/Scenario.h"
 
 #include "src/GameShellHost.h"
+#include "src/Profiles.h"
 
 namespace Quib {
 
@@ -42,7 +43,7 @@ LevelInfo* Scenario::GetLevelInfo(const std::string& name)
         return found->second;
     std::unique_ptr<LevelInfoBase> info = CreateLevelInfo(name);
     std::string text;
-    if (GetGameShellHost().LookupProfileValue(kLevels, name, text))
+    if (Profiles::Instance().Lookup(kLevels, name, text))
         info->Parse(text);
     levels.push_back(std::move(info));
     return index[name];
@@ -52,8 +53,8 @@ void Scenario::SetLevelPassed(const std::string& name)
 {
     LevelInfo* info = GetLevelInfo(name);
     info->passed = true;
-    GetGameShellHost().SetProfileValue(kLevels, name, info->Serialize());
-    GetGameShellHost().SaveCurrentProfile();
+    Profiles::Instance().SetString(kLevels, name, info->Serialize());
+    Profiles::Instance().RequestSave();
     info->reloadOnStart = true;
 }
 
@@ -70,9 +71,11 @@ void Scenario::StartLevel(const std::string& name)
 
 void StoreAllLevelInfos()
 {
-    GameShellHost& host = GetGameShellHost();
+    Profiles& profile = Profiles::Instance();
+    if (!profile.LoadCurrent())
+        return;
     for (const auto& level : Scenario::Instance().levels)
-        host.SetProfileValue(kLevels, level->levelName, level->Serialize());
+        profile.SetString(kLevels, level->levelName, level->Serialize());
 }
 
 } // namespace Quib

@@ -21,8 +21,9 @@ public:
     void ClearLevels() override;
     // Forgets every record, then the scenes restore their saved state.
     void LoadAll() override;
-    // Marks the level passed, stores it and saves the profile; the next
-    // start of the level rebuilds it. A level without a record gets one.
+    // Marks the level passed, stores it and asks for the profile to be
+    // saved; the next start of the level rebuilds it. A level without a
+    // record gets one.
     void SetLevelPassed(const std::string& name) override;
     // A passed level that is active is released first when its record asks
     // for it, so that it is built anew; then the game board shows it.

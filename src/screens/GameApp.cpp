@@ -27,8 +27,6 @@
 #include "src/FindDuplicateImages.h"
 #include "src/GameControllerCommon.h"
 #include "src/Musics.h"
-#include "src/Scenario.h"
-#include "src/game/ispy/GameControllerISpy.h"
 #include "src/Sounds.h"
 #include "src/game/minigames/QstMinigameMakers.h"
 #include "src/game/quest/QstGameControllerScene.h"
@@ -288,9 +286,9 @@ void GameApp::InitHook()
     ScreenBoardHooks::Install();
 
     // 19-20: the player. Every write of the profile holds one moment of
-    // the game.
+    // the game, which the common controller stores first.
     Profiles& profiles = Profiles::Instance();
-    profiles.SetSaveHook([this] { StoreGameMoment(); });
+    profiles.SetSaveHook([] { GameControllerCommon::Instance().StoreMoment(); });
     // Not when settings.ini lost who played last: the player chooses.
     if (Quib::GetGameIniInt("CreateDeveloperProfile", "Game", -1, 0) != 0 && !profiles.LoadCurrent() &&
         !profiles.LastPlayerUnknown()) {
@@ -335,10 +333,10 @@ void GameApp::HandleCmdLineParam(const std::string& name, const std::string& val
 void GameApp::UpdateOneFrame()
 {
     QuibAppBase::UpdateOneFrame();
-    if (savePending && !SceneScriptRunning()) {
-        savePending = false;
-        Profiles::Instance().SaveCurrent();
-    }
+    // The saved game follows play: what changed is on disk within a second
+    // of update time, never from the middle of a script.
+    if (Profiles* profiles = startUpRan ? Profiles::Existing() : nullptr)
+        profiles->AutoSave(float(Timing().PeriodMs()) / 1000.0f, !MidMoment());
     if (musics)
         musics->Update();
     UpdateAmbientSounds(0.01f);
@@ -659,42 +657,11 @@ bool GameApp::WriteCommonIni()
     return Quib::WriteCommonIni();
 }
 
-bool GameApp::LookupProfileValue(const std::string& section, const std::string& key, std::string& value)
-{
-    Profiles& profiles = Profiles::Instance();
-    return profiles.LoadCurrent() && profiles.Lookup(section, key, value);
-}
-
-void GameApp::SetProfileValue(const std::string& section, const std::string& key, const std::string& value)
-{
-    Profiles& profiles = Profiles::Instance();
-    if (profiles.LoadCurrent())
-        profiles.SetString(section, key, value);
-}
-
-void GameApp::SaveCurrentProfile()
-{
-    // Not in the middle of the script that asked: its later steps (a state
-    // set, an item into the bag, a wait and what follows it) belong to the
-    // same moment. The update's end writes it once they have run.
-    savePending = true;
-}
-
-bool GameApp::SceneScriptRunning() const
+bool GameApp::MidMoment() const
 {
     auto* board = dynamic_cast<GameBoard*>(currentBoard);
-    return board && board->scene && board->scene->runningActions.Busy();
-}
-
-void GameApp::StoreGameMoment()
-{
-    if (QstGameControllerScene* scenes = QstGameControllerScene::Existing())
-        scenes->StoreAll();
-    GameControllerISpy::Instance().UnloadLevels();
-    if (GameControllerCommon* common = GameControllerCommon::Existing()) {
-        StoreAllLevelInfos();
-        common->Player().Save();
-    }
+    return (board && board->scene && board->scene->runningActions.Busy()) ||
+           Threads().LoadingUnderWay();
 }
 
 bool GameApp::HasActiveLevel()

@@ -63,9 +63,6 @@ public:
     int GetGameIniInt(const std::string& key, const std::string& section, int position, int def) override;
     float GetGameIniFloat(const std::string& key, const std::string& section, float def) override;
     bool WriteCommonIni() override;
-    bool LookupProfileValue(const std::string& section, const std::string& key, std::string& value) override;
-    void SetProfileValue(const std::string& section, const std::string& key, const std::string& value) override;
-    void SaveCurrentProfile() override;
     bool HasActiveLevel() override;
     void ReleaseActiveLevel() override;
     void ShowLevelBoard(const std::string& levelName) override;
@@ -117,12 +114,9 @@ private:
     // Recording: the player files go into the demo; playback: the run's
     // player files are the demo's, in a folder of their own.
     void UsePlayerFilesOfDemo();
-    // Before every write of the current profile: every loaded scene's
-    // state, the bags, the hidden-object searches, the level records and
-    // the player's values go into it, so that the file holds one moment.
-    void StoreGameMoment();
-    // A script of the scene on screen has not finished.
-    bool SceneScriptRunning() const;
+    // A script of the scene on screen has not finished, or a board loads:
+    // no moment of the game to save.
+    bool MidMoment() const;
 
     // A switch asked for while a transition runs waits for its end.
     std::unique_ptr<BaseBoard> queuedBoard;
@@ -130,9 +124,6 @@ private:
     std::string gameDatRefused; // why game.dat was refused, when it was
     // InitHook has run: the game-wide parts are this run's to take down.
     bool startUpRan = false;
-    // A save asked for in play (a milestone, a level passed) is made at the
-    // end of the update, once the scene's script has finished.
-    bool savePending = false;
 };
 
 // The game application; null while none exists.

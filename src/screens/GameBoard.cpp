@@ -9,7 +9,6 @@
 #include "src/Lang.h"
 #include "src/AmbientSet.h"
 #include "src/GameControllerCommon.h"
-#include "src/game/ispy/GameControllerISpy.h"
 #include "src/PsdPicture.h"
 #include "src/PsdPictureLayer.h"
 #include "src/game/quest/QstActor.h"
@@ -145,12 +144,10 @@ void GameBoard::Init()
     GameBase::Init();
     needsLoading = false;
 
-    // Every scene change saves: the scenes' states and the inventory (the
-    // scene cache stays, it holds the scene just taken), the hidden-object
-    // levels left behind, the level records and the player's values (the
-    // journal among them), then the profile's file.
-    controller.UnloadLevels();
-    GameControllerISpy::Instance().UnloadLevels();
+    // Every scene change saves. The save stores the moment: the scenes'
+    // states and the inventory (the scene cache stays, it holds the scene
+    // just taken), the hidden-object levels left behind, the level records
+    // and the player's values (the journal among them); then the file.
     GameControllerCommon::Instance().SaveProgress();
 }
 

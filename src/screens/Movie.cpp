@@ -223,8 +223,7 @@ void Movie::Finish()
     finished = true;
     if (movieName == "mov_22") {
         GameControllerCommon::Instance().Player().gameComplete = true;
-        GameControllerCommon::Instance().Player().Save();
-        Profiles::Instance().SaveCurrent();
+        GameControllerCommon::Instance().SaveProgress();
         ShowCredits();
         return;
     }

@@ -14,7 +14,7 @@
 #include "platform/TextCodecs.h"
 #include "platform/headless/CapturingSink.h"
 #include "src/Profiles.h"
-#include "src/GameShellHost.h"
+#include "src/UserFolders.h"
 #include "src/LevelInfo.h"
 #include "src/PlayerInfo.h"
 #include "src/Scenario.h"
@@ -30,28 +30,19 @@ namespace {
 
 using namespace Quib;
 
-// The profile side of the game application, on one registry.
-class ProfileHost : public GameShellHost {
+// The game's profile registry on the scratch player folder, gone with the
+// object (writing what it holds, as at the game's exit).
+class Registry {
 public:
-    explicit ProfileHost(Profiles& profiles) : profiles(profiles), old(SetGameShellHost(this)) {}
-    ~ProfileHost() override { SetGameShellHost(old); }
-    ProfileHost(const ProfileHost&) = delete;
-    ProfileHost& operator=(const ProfileHost&) = delete;
-
-    bool LookupProfileValue(const std::string& section, const std::string& key, std::string& value) override
+    explicit Registry(const std::u16string& folder)
     {
-        return profiles.LoadCurrent() && profiles.Lookup(section, key, value);
+        SetUserDataFolder(folder);
+        ClearDirectoryCache();
     }
-    void SetProfileValue(const std::string& section, const std::string& key, const std::string& value) override
-    {
-        if (profiles.LoadCurrent())
-            profiles.SetString(section, key, value);
-    }
-    void SaveCurrentProfile() override { profiles.SaveCurrent(); }
-
-private:
-    Profiles& profiles;
-    GameShellHost* old;
+    ~Registry() { delete Profiles::Existing(); }
+    Registry(const Registry&) = delete;
+    Registry& operator=(const Registry&) = delete;
+    Profiles& operator*() const { return Profiles::Instance(); }
 };
 
 using Keys = std::vector<std::tuple<std::string, std::string, std::string>>;
@@ -146,13 +137,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const KeysW otherSettings = OtherSettings(settingsPath);
 
     const std::u16string folder = Utf8ToUtf16(user.Path());
-    const std::u16string profilesFolder = folder + u"\\profiles\\";
     std::u16string name;
     GameValues first;
     Keys saved;
     bool chosen = false;
     {
-        Profiles profiles(folder, profilesFolder, "res\\none.ini");
+        const Registry registry(folder);
+        Profiles& profiles = *registry;
         // A damaged settings.ini names nobody: the player chooses, here the
         // one profile there is.
         if (profiles.LastPlayerUnknown()) {
@@ -164,7 +155,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!profiles.LoadCurrent())
             return 0;
         name = profiles.CurrentName();
-        ProfileHost host(profiles);
         first = LoadAndSave(profiles);
         if (!profiles.SaveCurrent())
             Fuzz::Fail("a loaded profile was not saved");
@@ -184,13 +174,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Fuzz::Fail("saving the player's name changed the rest of settings.ini");
     }
 
-    ClearDirectoryCache();
-    Profiles again(folder, profilesFolder, "res\\none.ini");
+    const Registry registry(folder);
+    Profiles& again = *registry;
     if (again.CurrentName() != name)
         Fuzz::Fail("settings.ini did not select the saved player");
     if (!again.LoadCurrent())
         Fuzz::Fail("a profile the game wrote does not load");
-    ProfileHost host(again);
     const GameValues second = LoadAndSave(again);
     if (Fuzz::KeysOf(*again.Entries().at(name).document) != saved)
         Fuzz::Fail("the saved values saved again differently");

@@ -4,6 +4,7 @@
 #include "platform/TextCodecs.h"
 #include "src/UserFolders.h"
 #include "src/GameControllerDer.h"
+#include "src/Profiles.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +125,78 @@ TEST_F(ControllersTest, AControllerThatOutlivesTheCommonOneIsClearedByTheNext)
     GameControllerCommon::Instance().ReleaseAll();
     EXPECT_EQ(scenes.CachedLevelCount(), 0u);
     EXPECT_EQ(scenes.ActiveLevel(), nullptr);
+}
+
+// A level that stores itself (the round it is in) and then asks for the
+// file, as a hidden-object level does; it notes whether the file held it
+// by then.
+class StoringLevel : public LevelBase {
+public:
+    StoringLevel(const std::string& name, std::vector<std::string>& seen, std::string file)
+        : LevelBase(name), seen(seen), file(std::move(file))
+    {
+    }
+    void SaveState() override
+    {
+        const std::string value = levelName + "=round" + std::to_string(seen.size() / 2);
+        Profiles::Instance().SetString("Levels", levelName, value.substr(levelName.size() + 1));
+        Profiles::Instance().SaveCurrent();
+        const bool written = Testing::TempDir::ReadFile(file).find(value) != std::string::npos;
+        seen.push_back(levelName + (written ? " written" : " held"));
+    }
+    void LoadState() override {}
+    std::vector<std::string>& seen;
+    std::string file;
+};
+
+// Its controller stores every level as it lets them go.
+class StoringController : public GameControllerDer<StoringLevel> {
+public:
+    StoringController(std::vector<std::string>& seen, std::string file) : seen(seen), file(std::move(file)) {}
+    StoringLevel* Get(const std::string& name)
+    {
+        SetLevelName(name);
+        return GetLevel([this](const std::string& n) { return std::make_unique<StoringLevel>(n, seen, file); });
+    }
+    void ClearLevels() override
+    {
+        for (auto& [name, level] : levels)
+            level->SaveState();
+        GameControllerDer<StoringLevel>::ClearLevels();
+    }
+    void StoreAll() override
+    {
+        for (auto& [name, level] : levels)
+            level->SaveState();
+    }
+    std::vector<std::string>& seen;
+    std::string file;
+};
+
+TEST_F(ControllersTest, LettingEveryLevelGoWritesTheProfileOnceWithThemAll)
+{
+    Profiles& profiles = Profiles::Instance();
+    ASSERT_TRUE(profiles.AddProfile(u"Ann"));
+    profiles.SelectProfile(u"Ann");
+    profiles.SetSaveHook([] { GameControllerCommon::Instance().StoreMoment(); });
+    GameControllerCommon::Instance().LoadProgress();
+    ASSERT_TRUE(profiles.SaveCurrent());
+    const std::string file = user / "profiles/profile0.prf";
+    std::vector<std::string> seen;
+    StoringController hogs(seen, file);
+    hogs.Get("Attic");
+    hogs.Get("Cellar");
+
+    // A save stores them as part of the moment (round 0): no write of
+    // their own; letting them go stores them again (round 1), and the one
+    // write comes after.
+    ASSERT_TRUE(profiles.SaveCurrent());
+    GameControllerCommon::Instance().ReleaseAll();
+    EXPECT_EQ(seen, (std::vector<std::string>{"Attic held", "Cellar held", "Attic held", "Cellar held"}));
+    const std::string written = Testing::TempDir::ReadFile(file);
+    EXPECT_NE(written.find("Attic=round1"), std::string::npos) << written;
+    EXPECT_NE(written.find("Cellar=round1"), std::string::npos) << written;
+    profiles.SetSaveHook(nullptr);
 }
 
 } // namespace

@@ -581,6 +581,66 @@ TEST_F(ProfilesTest, EveryWriteOfTheCurrentProfileStoresTheMomentFirst)
     profiles->SetSaveHook(nullptr);
 }
 
+TEST_F(ProfilesTest, TheMomentIsWrittenWithinASecondOfAChangeAndOnlyThen)
+{
+    Write("profile0.prf", "[Main]\nName=0041\n");
+    auto profiles = Open();
+    ASSERT_TRUE(profiles->LoadCurrent());
+    std::string moment;
+    profiles->SetSaveHook([&] { profiles->SetString("Main", "Moment", moment); });
+    // Whether a file was put in place since the last look: a save writes a
+    // new file beside the old one, then renames it over it.
+    struct stat seen{};
+    auto written = [&] {
+        struct stat now{};
+        stat(PathOf("profile0.prf").c_str(), &now);
+        const bool anew = now.st_ino != seen.st_ino;
+        seen = now;
+        return anew;
+    };
+    written();
+    struct Step {
+        const char* what;
+        const char* moment;
+        float seconds; // of update time
+        bool quiet;    // no script runs
+        bool request;  // a save asked for first
+        bool writes;
+    };
+    const Step steps[] = {
+        {"a change waits out the second", "2", 0.5f, true, false, false},
+        {"a change written once it has passed", "2", 0.5f, true, false, true},
+        {"nothing new writes nothing", "2", 2.0f, true, false, false},
+        {"a change inside a script waits", "3", 1.5f, false, false, false},
+        {"a change written when the script has ended", "3", 0.01f, true, false, true},
+        {"a save asked for inside a script waits", "4", 0.01f, false, true, false},
+        {"a save asked for written at the next quiet update", "4", 0.01f, true, false, true},
+        {"a save asked for with nothing new writes nothing", "4", 0.01f, true, true, false},
+    };
+    std::string onDisk = "(none)";
+    for (const Step& step : steps) {
+        moment = step.moment;
+        if (step.request)
+            profiles->RequestSave();
+        profiles->AutoSave(step.seconds, step.quiet);
+        EXPECT_EQ(written(), step.writes) << step.what;
+        if (step.writes)
+            onDisk = step.moment;
+        std::string stored = "(none)";
+        Open()->Lookup("Main", "Moment", stored);
+        EXPECT_EQ(stored, onDisk) << step.what;
+    }
+    // A file changed behind the game's back holds the moment again at the
+    // next save, though nothing changed in the game.
+    const std::string kept = Read("profile0.prf");
+    WriteRaw("profile0.prf", kept + "\r\n");
+    written();
+    profiles->AutoSave(1.0f, true);
+    EXPECT_TRUE(written());
+    EXPECT_EQ(Read("profile0.prf"), kept);
+    profiles->SetSaveHook(nullptr);
+}
+
 // A settings.ini that cannot be read no longer says who played last:
 // nobody is current (the player chooses in the list), one box says so, and
 // the file is kept aside, whole, once a player is chosen.

@@ -1,7 +1,15 @@
+#include "framework/files/IniFile.h"
+#include "framework/files/ProfAnyVal.h"
+#include "platform/FileNames.h"
+#include "platform/TextCodecs.h"
+#include "src/GameControllerCommon.h"
 #include "src/LevelInfo.h"
 #include "src/PlayerInfo.h"
+#include "src/Profiles.h"
 #include "src/Scenario.h"
+#include "src/UserFolders.h"
 
+#include "tests/files/IniTestUtil.h"
 #include "tests/game/ParticleTestSupport.h"
 #include "tests/game/ShellTestSupport.h"
 #include "tests/support/TempDir.h"
@@ -11,16 +19,68 @@
 namespace Quib::Testing {
 namespace {
 
-// A profile file in a scratch folder behind the host; the scenario's
-// records are forgotten around each test.
+// A player "tester" in the profiles of a scratch folder, its file written
+// as the game writes it: the moment stored by the common controller first.
+// The scenario's records are forgotten around each test.
 class ProgressTest : public ::testing::Test {
 protected:
     ProgressTest()
     {
-        host.profilePath = dir / "profile0.prf";
+        delete Profiles::Existing();
+        delete GameControllerCommon::Existing();
+        ClearDirectoryCache();
+        SetUserDataFolder(Utf8ToUtf16(dir / "user"));
+        MakeDirectories(dir / "user/profiles");
+        Profiles::Instance().AddProfile(u"tester");
+        Open();
         Scenario::Instance().ClearLevels();
     }
-    ~ProgressTest() override { Scenario::Instance().ClearLevels(); }
+    ~ProgressTest() override
+    {
+        Scenario::Instance().ClearLevels();
+        delete Profiles::Existing();
+        delete GameControllerCommon::Existing();
+        SetUserDataFolder(u".");
+    }
+
+    // The registry as the game has it, with "tester" current and its
+    // progress loaded.
+    void Open()
+    {
+        Profiles& profiles = Profiles::Instance();
+        profiles.SelectProfile(u"tester");
+        profiles.SetSaveHook([] { GameControllerCommon::Instance().StoreMoment(); });
+        GameControllerCommon::Instance().LoadProgress();
+    }
+    // The registry made anew: the profile is read from its file again.
+    void Reopen()
+    {
+        delete Profiles::Existing();
+        ClearDirectoryCache();
+        Open();
+    }
+    // The profile file's value, or "(none)".
+    std::string Stored(const std::string& section, const std::string& key) const
+    {
+        IniDocument doc;
+        if (!LoadIniFile(doc, dir / "user/profiles/profile0.prf"))
+            return "(none)";
+        const IniSection* s = doc.FindSectionRecord(section);
+        const IniEntry* entry = s ? s->FindKey(key) : nullptr;
+        return entry ? entry->value : "(none)";
+    }
+    // A profile file of "tester" holding these values, as read next.
+    void WriteProfile(const std::string& text)
+    {
+        delete Profiles::Existing(); // it would write what it holds
+        IniDocument doc;
+        ParseInto(doc, text);
+        doc.GetOrAddKey(doc.AddSection("Main"), "Name").SetValue(HexEncodeW(u"tester"));
+        doc.GetOrAddKey(doc.AddSection("Main"), "CRC").SetValue(std::to_string(Profiles::CheckValue(doc)));
+        dir.WriteFile("user/profiles/profile0.prf", IniFormatDocument(doc));
+        ClearDirectoryCache();
+        Open();
+    }
 
     TempDir dir;
     LogCapture log;
@@ -53,7 +113,7 @@ TEST_F(ProgressTest, AFreshProfileReadsAsTheInitialValues)
         EXPECT_TRUE(p->notebook.empty());
     }
     // A profile holding only some values: the others start over.
-    host.SetProfileValue("Main", "Progress", "0.25");
+    Profiles::Instance().SetString("Main", "Progress", "0.25");
     player.gameComplete = true;
     player.Load();
     EXPECT_EQ(player.progress, 0.25f);
@@ -62,7 +122,7 @@ TEST_F(ProgressTest, AFreshProfileReadsAsTheInitialValues)
 
 TEST_F(ProgressTest, PlayerValuesAndNotebookAreSavedToTheProfileAndReadBack)
 {
-    PlayerInfo player;
+    PlayerInfo& player = GameControllerCommon::Instance().Player();
     player.timePlayed = 3723.5f;
     player.progress = 0.25f;
     player.gameComplete = true;
@@ -75,19 +135,18 @@ TEST_F(ProgressTest, PlayerValuesAndNotebookAreSavedToTheProfileAndReadBack)
     diary->values = {{"a", 1}, {"b", 2}};
     player.notebook["diary"] = std::move(diary);
     player.notebook["map"] = std::make_unique<NotebookEntry>();
-    player.Save();
-    host.SaveCurrentProfile();
+    GameControllerCommon::Instance().SaveProgress();
 
-    EXPECT_EQ(host.Profile("Notebook", "diary"), "3,1,a,1,b,2");
-    EXPECT_EQ(host.Profile("Notebook", "map"), "0,0");
-    EXPECT_EQ(host.Profile("Main", "Notebook"), "diary,map");
-    EXPECT_EQ(host.Profile("Main", "Progress"), "0.25");
-    EXPECT_EQ(host.Profile("Levels", "TimePlayed"), "3723.5");
-    EXPECT_EQ(host.Profile("Main", "TimePlayed"), "(none)");
-    EXPECT_EQ(host.Profile("Main", "IsShowTutorial"), "0");
-    EXPECT_EQ(host.Profile("Main", "CurTutor"), "7");
+    EXPECT_EQ(Stored("Notebook", "diary"), "3,1,a,1,b,2");
+    EXPECT_EQ(Stored("Notebook", "map"), "0,0");
+    EXPECT_EQ(Stored("Main", "Notebook"), "diary,map");
+    EXPECT_EQ(Stored("Main", "Progress"), "0.25");
+    EXPECT_EQ(Stored("Levels", "TimePlayed"), "3723.5");
+    EXPECT_EQ(Stored("Main", "TimePlayed"), "(none)");
+    EXPECT_EQ(Stored("Main", "IsShowTutorial"), "0");
+    EXPECT_EQ(Stored("Main", "CurTutor"), "7");
 
-    host.DropProfile();
+    Reopen();
     PlayerInfo back;
     back.Load();
     EXPECT_EQ(back.timePlayed, 3723.5f);
@@ -101,6 +160,28 @@ TEST_F(ProgressTest, PlayerValuesAndNotebookAreSavedToTheProfileAndReadBack)
     EXPECT_EQ(back.notebook["diary"]->number, 3);
     EXPECT_TRUE(back.notebook["diary"]->flag);
     EXPECT_EQ(back.notebook["diary"]->values, (std::map<std::string, int32_t>{{"a", 1}, {"b", 2}}));
+}
+
+TEST_F(ProgressTest, TheProgressGoesOnlyIntoTheProfileItWasLoadedFrom)
+{
+    // The profile screen makes another player current while this one's
+    // progress is loaded (browsing, a rename): a save then writes that
+    // player's file without it.
+    Profiles& profiles = Profiles::Instance();
+    ASSERT_TRUE(profiles.AddProfile(u"other"));
+    GameControllerCommon::Instance().Player().progress = 0.5f;
+    profiles.SelectProfile(u"other");
+    profiles.SaveCurrent();
+    std::string value;
+    EXPECT_FALSE(profiles.Lookup("Main", "Progress", value));
+    profiles.SelectProfile(u"tester");
+    GameControllerCommon::Instance().SaveProgress();
+    EXPECT_EQ(Stored("Main", "Progress"), "0.5");
+    // Once its levels are let go, the progress is nobody's.
+    GameControllerCommon::Instance().ReleaseAll();
+    GameControllerCommon::Instance().Player().progress = 0.75f;
+    GameControllerCommon::Instance().SaveProgress();
+    EXPECT_EQ(Stored("Main", "Progress"), "0.5");
 }
 
 TEST_F(ProgressTest, ProgressPartsAddUpAndABadCountIsGuarded)
@@ -121,13 +202,21 @@ TEST_F(ProgressTest, ProgressPartsAddUpAndABadCountIsGuarded)
         host.settings.clear();
         if (c.parts)
             host.settings["Game:ProgressParts"] = c.parts;
-        PlayerInfo player;
-        const int savesBefore = host.saves;
+        // The common controller's player: a new one for each case.
+        delete GameControllerCommon::Existing();
+        GameControllerCommon::Instance().LoadProgress();
+        PlayerInfo& player = GameControllerCommon::Instance().Player();
+        player.ResetValues();
         for (int i = 0; i < c.calls; ++i)
             player.AddProgressPart();
         EXPECT_NEAR(player.progress, c.want, 1e-6) << (c.parts ? c.parts : "none");
-        EXPECT_EQ(host.saves - savesBefore, c.calls);
         EXPECT_EQ(caseLog.Contains("ProgressParts"), c.logged) << (c.parts ? c.parts : "none");
+        // The save asked for waits for an update where no script runs.
+        const std::string before = TempDir::ReadFile(dir / "user/profiles/profile0.prf");
+        Profiles::Instance().AutoSave(0.01f, false);
+        EXPECT_EQ(TempDir::ReadFile(dir / "user/profiles/profile0.prf"), before);
+        Profiles::Instance().AutoSave(0.01f, true);
+        EXPECT_NEAR(std::stof(Stored("Main", "Progress")), c.want, 1e-5) << (c.parts ? c.parts : "none");
     }
 }
 
@@ -138,19 +227,21 @@ TEST_F(ProgressTest, LevelRecordsAreStoredAndReadBack)
     EXPECT_FALSE(hall->passed);
     hall->value = 0.5f;
     scenario.SetLevelPassed("Hall");
-    EXPECT_EQ(host.Profile("Levels", "Hall"), "1,0.500");
+    Profiles::Instance().AutoSave(0.01f, true);
+    EXPECT_EQ(Stored("Levels", "Hall"), "1,0.500");
     EXPECT_EQ(scenario.GetLevelInfo("Hall"), hall);
     EXPECT_TRUE(hall->reloadOnStart);
 
     scenario.GetLevelInfo("Cellar")->value = 0.25f;
     StoreAllLevelInfos();
-    host.SaveCurrentProfile();
-    EXPECT_EQ(host.Profile("Levels", "Cellar"), "0,0.250");
+    Profiles::Instance().SaveCurrent();
+    EXPECT_EQ(Stored("Levels", "Cellar"), "0,0.250");
 
     // LoadAll forgets the records; they are read again from the profile.
-    host.DropProfile();
+    Reopen();
+    const int restores = host.restores;
     scenario.LoadAll();
-    EXPECT_EQ(host.restores, 1);
+    EXPECT_EQ(host.restores, restores + 1);
     EXPECT_TRUE(scenario.levels.empty());
     EXPECT_EQ(scenario.FindLevel("Hall"), nullptr);
     LevelInfo* again = scenario.GetLevelInfo("Hall");
@@ -163,9 +254,10 @@ TEST_F(ProgressTest, LevelRecordsAreStoredAndReadBack)
 TEST_F(ProgressTest, PassingALevelThatHasNoRecordMakesOne)
 {
     Scenario::Instance().SetLevelPassed("Attic");
+    Profiles::Instance().AutoSave(0.01f, true);
     ASSERT_NE(Scenario::Instance().FindLevel("Attic"), nullptr);
     EXPECT_TRUE(Scenario::Instance().FindLevel("Attic")->passed);
-    EXPECT_EQ(host.Profile("Levels", "Attic"), "1,0.000");
+    EXPECT_EQ(Stored("Levels", "Attic"), "1,0.000");
 }
 
 TEST_F(ProgressTest, StartingAPassedActiveLevelRebuildsItOnce)
@@ -194,8 +286,7 @@ TEST_F(ProgressTest, TheTimePlayedOfAnOlderProfileIsStillRead)
         {"[Main]\r\nProgress=0.5\r\n", 0.0f},
     };
     for (const Case& c : cases) {
-        dir.WriteFile("profile0.prf", c.file);
-        host.DropProfile();
+        WriteProfile(c.file);
         PlayerInfo player;
         player.Load();
         EXPECT_EQ(player.timePlayed, c.want) << c.file;

@@ -1,8 +1,7 @@
 #pragma once
 // What the game-shell tests share: a sound manager that records what is
-// asked of it, a host standing in for the game application with a profile
-// document kept in a file, and the process log caught for one test.
-#include "framework/files/IniDocument.h"
+// asked of it, a host standing in for the game application, and the
+// process log caught for one test.
 #include "framework/sound/SoundInstance.h"
 #include "framework/sound/SoundManager.h"
 #include "src/GameShellHost.h"
@@ -122,8 +121,7 @@ public:
 };
 
 // The game application as the shell sees it: settings by "section:key",
-// a profile document saved to and loaded from a file, level calls
-// counted. Installs itself for its lifetime.
+// level calls counted. Installs itself for its lifetime.
 class FakeShellHost : public GameShellHost {
 public:
     FakeShellHost() : old(SetGameShellHost(this)) {}
@@ -142,10 +140,6 @@ public:
         return commonIniWritable;
     }
 
-    bool LookupProfileValue(const std::string& section, const std::string& key, std::string& value) override;
-    void SetProfileValue(const std::string& section, const std::string& key, const std::string& value) override;
-    void SaveCurrentProfile() override;
-
     bool HasActiveLevel() override { return activeLevel; }
     void ReleaseActiveLevel() override
     {
@@ -161,20 +155,12 @@ public:
     }
     void SetExiting() override { exiting = true; }
 
-    // The profile's value as stored, or "(none)".
-    std::string Profile(const std::string& section, const std::string& key) const;
-    // Forgets the loaded document: the next access reads the file again.
-    void DropProfile() { profile.reset(); }
-
     SoundManager* soundManager = nullptr;
     double sfxVolume = 1.0;
     double ambientVolume = 1.0;
     bool commonIniWritable = true; // false: the write of data/common.ini fails
     std::map<std::string, std::string> settings; // "Section:Key" -> first value
     int commonIniWrites = 0;
-
-    std::string profilePath; // empty: no profile
-    int saves = 0;
 
     bool activeLevel = false;
     int releases = 0;
@@ -185,10 +171,7 @@ public:
     bool exiting = false;
 
 private:
-    bool LoadCurrentProfile();
-
     GameShellHost* old;
-    std::unique_ptr<IniDocument> profile;
 };
 
 } // namespace Quib::Testing

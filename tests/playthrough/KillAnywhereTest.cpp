@@ -18,7 +18,12 @@
 //   - Play goes on into the game.
 // The child reports what the running game held after every update that
 // changed it and at every write of a profile; the restarted game reports
-// what it finds.
+// what it finds (the hidden-object level Play goes on with among it).
+// A second test kills a shorter stretch of play that only the game following
+// play writes (things found in a hidden-object level, a thing taken in a
+// close-up, a puzzle half done) at seeded moments, and checks that each
+// restart finds the moment the uninterrupted run wrote last before the
+// kill, one the game still held in the two seconds of game time before it.
 //   QUIB_KILL_SEED picks the moments; the sanitizer build runs a few only.
 #include "framework/files/IniDocument.h"
 #include "framework/files/IniFile.h"
@@ -151,13 +156,25 @@ bool IsPlayerFile(const std::string& path)
     return target.ends_with(".prf") || target == "settings.ini" || target.ends_with(".settings");
 }
 
+// A script of the scene on screen has steps still to run (a wait and what
+// follows it): a moment no restart should go on from.
+bool ScriptRunning()
+{
+    GameApp* app = GetGameApp();
+    auto* board = app ? dynamic_cast<GameBoard*>(app->CurrentBoard()) : nullptr;
+    return board && board->scene && board->scene->runningActions.Busy();
+}
+
+// What the game holds, when it changed: "quiet" when no script runs.
 void ReportVersion(bool always)
 {
-    const std::string text = ReadProgress(false).ToText();
+    const std::string text = ReadProgress(false).ToText() + (ScriptRunning() ? "busy" : "quiet");
     if (!always && text == gChild.lastVersion)
         return;
     gChild.lastVersion = text;
-    gChild.report->Line("version " + std::to_string(gChild.update) + "\n" + text + "end");
+    const size_t mark = text.rfind('\n') + 1;
+    gChild.report->Line("version " + std::to_string(gChild.update) + " " + text.substr(mark) + "\n" +
+                        text.substr(0, mark) + "end");
 }
 
 [[noreturn]] void KillNow(const std::string& where)
@@ -220,10 +237,7 @@ std::string SaveKindsOf(GameApp& app, const ProgressState& now)
             kinds.push_back("level");
             break;
         }
-    // A script of the scene on screen has steps still to run (a wait and
-    // what follows it): a moment no restart should go on from.
-    auto* board = dynamic_cast<GameBoard*>(app.CurrentBoard());
-    if (board && board->scene && board->scene->runningActions.Busy())
+    if (ScriptRunning())
         kinds.push_back("mid-script");
     std::string joined;
     for (const std::string& kind : kinds)
@@ -346,7 +360,9 @@ std::string ReadText(const std::string& path)
     gSaveHook = &OnSave;
     SessionOptions options = ScriptedSession(QUIB_GAME_DATA, script, home, reportPath + ".dmo");
     options.onUpdate = &OnUpdate;
-    options.onMark = onMark;
+    options.onMark = onMark ? onMark : [](const std::string& label) {
+        gChild.report->Line("mark " + std::to_string(gChild.update) + " " + label);
+    };
     const SessionResult result = RunSession(options);
     gSaveHook = nullptr;
     for (const std::string& box : result.boxes)
@@ -375,6 +391,7 @@ struct ChildReport {
     std::string done;    // "<updates> ok" or "<updates> failed: ..."
     std::string killed;  // where the kill landed, empty when none
     int updates = 0;
+    std::map<std::string, int> marks; // the script's marks, by the update they came at
 };
 
 ChildReport ReadReport(const std::string& path)
@@ -413,6 +430,11 @@ ChildReport ReadReport(const std::string& path)
             report.updates = std::atoi(rest.c_str());
         } else if (kind == "kill") {
             report.killed = rest;
+        } else if (kind == "mark") {
+            int update = 0;
+            std::string label;
+            words >> update >> label;
+            report.marks[label] = update;
         }
     }
     return report;
@@ -601,8 +623,10 @@ std::string Walkthrough()
 const std::string kSeedScript = kTitleToMenu + NameFirstPlayer("Ann") + kNewGame +
                                 "click_item harbour/crate\nwait 2\nclick_item harbour/match\nwait 2\n" + kToMainMenu;
 
-// The next start: what the game holds at the main menu, then Play.
-const std::string kRestartScript = kTitleToMenu + "mark restart\nclick_button play\nwait 2.5\n";
+// The next start: what the game holds at the main menu, then Play, and the
+// hidden-object level Play goes on with, if any.
+const std::string kRestartScript =
+    kTitleToMenu + "mark restart\nclick_button play\nwait 4\nmark restart-play\n";
 
 // A child forked to play; its pid.
 template <class F>
@@ -616,9 +640,44 @@ pid_t Fork(F run)
     return pid;
 }
 
+// A child's end; its status.
+int WaitFor(pid_t pid)
+{
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    return status;
+}
+
+// The seed of the moments: QUIB_KILL_SEED, else the test's own.
+uint32_t KillSeed(uint32_t fallback)
+{
+    const char* seedText = std::getenv("QUIB_KILL_SEED");
+    return seedText && *seedText ? uint32_t(std::strtoul(seedText, nullptr, 0)) : fallback;
+}
+
+// The game started again on the folders of `folder` in a child, which
+// writes what it finds into folder/restart-found; its pid.
+pid_t Restart(const std::string& folder)
+{
+    return Fork([folder] {
+        const std::string found = folder + "/restart-found";
+        PlayInChild(kRestartScript, folder + "/home", folder + "/restart", {}, [found](const std::string& label) {
+            if (label == "restart") {
+                std::ofstream(found) << ReadProgress(true).ToText();
+                return;
+            }
+            ProgressState state;
+            state.FromText(ReadText(found));
+            state.hog = ReadHogOnScreen();
+            std::ofstream(found) << state.ToText();
+        });
+    });
+}
+
 struct Episode {
     int number = 0;
     Kill kill;
+    std::string what; // where the kill is meant to land, for messages
     std::string folder;
     pid_t pid = -1;
     int phase = 0; // 0 waiting, 1 killed run, 2 restart, 3 done
@@ -628,26 +687,122 @@ struct Episode {
     std::string errors; // what went wrong, empty when it survived
 };
 
+// What the caller checks beyond the files a kill left and the restart.
+struct EpisodeChecks {
+    std::function<void(Episode&)> afterKill;
+    std::function<void(Episode&, const ProgressState& found)> afterRestart;
+};
+
+struct EpisodesRun {
+    double killedSeconds = 0, restartSeconds = 0;
+    int tempsLeft = 0; // temporary files of cut saves still there after a restart
+};
+
+// Plays `script` in each episode's folder (a copy of the seed's, made by
+// `copySeed`) until its kill, up to `parallel` at a time; checks the files
+// the kill left (each whole, no other player's changed), starts the game
+// again on them and checks the restart (it cleared away what cut saves
+// left, showed no box, and Play went into the game); then the caller's
+// checks. An episode survived when its errors stay empty.
+EpisodesRun PlayEpisodes(std::vector<Episode>& episodes, size_t parallel, const std::string& script,
+                         const std::function<void(const std::string&)>& copySeed, const EpisodeChecks& checks)
+{
+    EpisodesRun run;
+    size_t running = 0, next = 0, done = 0;
+    std::map<pid_t, Episode*> byPid;
+    while (done < episodes.size()) {
+        while (running < parallel && next < episodes.size()) {
+            Episode& e = episodes[next++];
+            copySeed(e.folder);
+            for (const auto& [player, bytes] : ProfileFilesByPlayer(e.folder + "/home"))
+                e.othersBefore[player] = bytes;
+            const Kill kill = e.kill;
+            const std::string folder = e.folder;
+            e.started = std::chrono::steady_clock::now();
+            e.pid = Fork([&] { PlayInChild(script, folder + "/home", folder + "/report", kill); });
+            EXPECT_GT(e.pid, 0);
+            if (e.pid <= 0)
+                return run;
+            e.phase = 1;
+            byPid[e.pid] = &e;
+            ++running;
+        }
+        int status = 0;
+        const pid_t pid = wait(&status);
+        EXPECT_GT(pid, 0);
+        if (pid <= 0 || !byPid.count(pid))
+            return run;
+        Episode& e = *byPid.at(pid);
+        byPid.erase(pid);
+        const std::string label = "kill " + std::to_string(e.number) + " (" + e.what + ")";
+        const double childSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - e.started).count();
+        e.started = std::chrono::steady_clock::now();
+        (e.phase == 1 ? run.killedSeconds : run.restartSeconds) += childSeconds;
+        if (e.phase == 1) {
+            e.killedReport = ReadReport(e.folder + "/report");
+            if (!(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL))
+                e.errors += " the run was not killed (" + e.killedReport.done + ");";
+            // The files as the kill left them.
+            e.errors += CheckFilesWhole(e.folder + "/home");
+            const auto now = ProfileFilesByPlayer(e.folder + "/home");
+            for (const auto& [player, bytes] : e.othersBefore) {
+                const auto it = now.find(player);
+                if (it == now.end() || it->second != bytes)
+                    e.errors += " the file of " + player + ", who was not playing, changed;";
+            }
+            if (checks.afterKill)
+                checks.afterKill(e);
+            // The next start on the same folders.
+            e.pid = Restart(e.folder);
+            EXPECT_GT(e.pid, 0);
+            if (e.pid <= 0)
+                return run;
+            e.phase = 2;
+            byPid[e.pid] = &e;
+            continue;
+        }
+        // The restart: what it found, and where Play took it.
+        --running;
+        ++done;
+        e.phase = 3;
+        // The restart's own saves clear away what the killed save left.
+        for (const auto& entry : fs::recursive_directory_iterator(e.folder + "/home"))
+            if (entry.path().filename().string().find(".tmp-") != std::string::npos) {
+                ++run.tempsLeft;
+                e.errors += " " + entry.path().filename().string() + " is still there after the restart;";
+            }
+        const ChildReport restart = ReadReport(e.folder + "/restart");
+        const bool intoGame = restart.last.rfind("GameBoard", 0) == 0 || restart.last.rfind("ISpy", 0) == 0 ||
+                              restart.last.rfind("Movie", 0) == 0;
+        if (restart.done.substr(restart.done.find(' ') + 1) != "ok")
+            e.errors += " the restart went wrong: " + restart.done + ";";
+        if (!restart.boxes.empty())
+            e.errors += " the restart showed a box: " + restart.boxes.front() + ";";
+        if (!intoGame)
+            e.errors += " Play led to " + restart.last + ";";
+        ProgressState found;
+        if (!found.FromText(ReadText(e.folder + "/restart-found")))
+            e.errors += " the restart's report is damaged;";
+        else if (checks.afterRestart)
+            checks.afterRestart(e, found);
+        EXPECT_EQ(e.errors, "") << label << ", killed " << e.killedReport.killed << "; found:\n" << found.ToText();
+    }
+    return run;
+}
+
 TEST(KillAnywhere, ProgressSurvivesSigkillAtAnyMomentOfThePlaythrough)
 {
     const bool light = Testing::LightTestRun();
-    const char* seedText = std::getenv("QUIB_KILL_SEED");
-    std::mt19937 random(uint32_t(seedText && *seedText ? std::strtoul(seedText, nullptr, 0) : 40));
+    std::mt19937 random(KillSeed(40));
     TempDir work;
     const auto began = std::chrono::steady_clock::now();
-
-    auto waitFor = [](pid_t pid) {
-        int status = 0;
-        EXPECT_EQ(waitpid(pid, &status, 0), pid);
-        return status;
-    };
 
     // The folders every run begins with: Ann, her progress saved.
     const std::string seed = work / "seed";
     {
         const pid_t pid = Fork([&] { PlayInChild(kSeedScript, seed + "/home", seed + "/report", {}); });
         ASSERT_GT(pid, 0);
-        waitFor(pid);
+        WaitFor(pid);
         const ChildReport report = ReadReport(seed + "/report");
         ASSERT_EQ(report.done.substr(report.done.find(' ') + 1), "ok") << report.done << Tail(seed + "/report.log");
         ASSERT_TRUE(ProfileFilesByPlayer(seed + "/home").count("Ann"));
@@ -672,7 +827,7 @@ TEST(KillAnywhere, ProgressSurvivesSigkillAtAnyMomentOfThePlaythrough)
         const std::string folder = work / "reference";
         const pid_t pid = Fork([&] { PlayInChild(walkthrough, folder + "/home", folder + "/report", {}); });
         ASSERT_GT(pid, 0);
-        waitFor(pid);
+        WaitFor(pid);
         const ChildReport reference = ReadReport(folder + "/report");
         ASSERT_EQ(reference.done.substr(reference.done.find(' ') + 1), "ok")
             << reference.done << Tail(folder + "/report.log");
@@ -733,91 +888,24 @@ TEST(KillAnywhere, ProgressSurvivesSigkillAtAnyMomentOfThePlaythrough)
 
     // Up to four at a time: a run killed, its folders checked, the game
     // started again on them and what it finds compared.
-    const size_t parallel = light ? 2 : 4;
-    size_t running = 0, next = 0, done = 0;
-    std::map<pid_t, Episode*> byPid;
-    std::map<KillKind, int> survived;
-    int savesCut = 0, tempsLeft = 0;
-    double killedSeconds = 0, restartSeconds = 0;
-    while (done < episodes.size()) {
-        while (running < parallel && next < episodes.size()) {
-            Episode& e = episodes[next++];
-            copySeed(e.folder);
-            for (const auto& [player, bytes] : ProfileFilesByPlayer(e.folder + "/home"))
-                e.othersBefore[player] = bytes;
-            const Kill kill = e.kill;
-            const std::string folder = e.folder;
-            e.started = std::chrono::steady_clock::now();
-            e.pid = Fork([&] { PlayInChild(walkthrough, folder + "/home", folder + "/report", kill); });
-            ASSERT_GT(e.pid, 0);
-            e.phase = 1;
-            byPid[e.pid] = &e;
-            ++running;
-        }
-        int status = 0;
-        const pid_t pid = wait(&status);
-        ASSERT_GT(pid, 0);
-        Episode& e = *byPid.at(pid);
-        byPid.erase(pid);
-        const std::string label = "kill " + std::to_string(e.number) + " (" + KindName(e.kill.kind) +
-                                  (e.kill.saveKind.empty() ? "" : " " + e.kill.saveKind) + ", at " +
-                                  std::to_string(e.kill.at) + ")";
-        const double childSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - e.started).count();
-        e.started = std::chrono::steady_clock::now();
-        (e.phase == 1 ? killedSeconds : restartSeconds) += childSeconds;
-        if (e.phase == 1) {
-            e.killedReport = ReadReport(e.folder + "/report");
-            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-                << label << ": the run was not killed; " << e.killedReport.done;
-            // The files as the kill left them.
-            e.errors += CheckFilesWhole(e.folder + "/home");
-            const auto now = ProfileFilesByPlayer(e.folder + "/home");
-            for (const auto& [player, bytes] : e.othersBefore) {
-                const auto it = now.find(player);
-                if (it == now.end() || it->second != bytes)
-                    e.errors += " the file of " + player + ", who was not playing, changed;";
-            }
-            for (const auto& entry : fs::recursive_directory_iterator(e.folder + "/home"))
-                savesCut += entry.path().filename().string().find(".tmp-") != std::string::npos;
-            // The next start on the same folders.
-            const std::string folder = e.folder;
-            e.pid = Fork([&] {
-                const std::string found = folder + "/restart-found";
-                PlayInChild(kRestartScript, folder + "/home", folder + "/restart", {}, [found](const std::string&) {
-                    std::ofstream(found) << ReadProgress(true).ToText();
-                });
-            });
-            ASSERT_GT(e.pid, 0);
-            e.phase = 2;
-            byPid[e.pid] = &e;
-            continue;
-        }
-        // The restart: what it found, and where Play took it.
-        --running;
-        ++done;
-        e.phase = 3;
-        // The restart's own saves clear away what the killed save left.
+    for (Episode& e : episodes)
+        e.what = std::string(KindName(e.kill.kind)) + (e.kill.saveKind.empty() ? "" : " " + e.kill.saveKind) +
+                 ", at " + std::to_string(e.kill.at);
+    int savesCut = 0;
+    EpisodeChecks checks;
+    checks.afterKill = [&](Episode& e) {
         for (const auto& entry : fs::recursive_directory_iterator(e.folder + "/home"))
-            if (entry.path().filename().string().find(".tmp-") != std::string::npos) {
-                ++tempsLeft;
-                e.errors += " " + entry.path().filename().string() + " is still there after the restart;";
-            }
-        const ChildReport restart = ReadReport(e.folder + "/restart");
-        EXPECT_EQ(restart.done.substr(restart.done.find(' ') + 1), "ok") << label << " restart: " << restart.done;
-        EXPECT_TRUE(restart.boxes.empty()) << label << " restart: " << restart.boxes.front();
-        const bool intoGame = restart.last.rfind("GameBoard", 0) == 0 || restart.last.rfind("ISpy", 0) == 0 ||
-                              restart.last.rfind("Movie", 0) == 0;
-        EXPECT_TRUE(intoGame) << label << ": Play led to " << restart.last;
-        ProgressState found;
-        ASSERT_TRUE(found.FromText(ReadText(e.folder + "/restart-found"))) << label;
+            savesCut += entry.path().filename().string().find(".tmp-") != std::string::npos;
+    };
+    checks.afterRestart = [&](Episode& e, const ProgressState& found) {
         e.errors += CheckAtLeast(e.killedReport, found);
         e.errors += CheckOneMoment(e.killedReport, found);
-        if (restart.done.substr(restart.done.find(' ') + 1) != "ok" || !restart.boxes.empty() || !intoGame)
-            e.errors += " the restart went wrong;";
-        EXPECT_EQ(e.errors, "") << label << ", killed " << e.killedReport.killed << "; found:\n" << found.ToText();
-        if (e.errors.empty())
+    };
+    const EpisodesRun run = PlayEpisodes(episodes, light ? 2 : 4, walkthrough, copySeed, checks);
+    std::map<KillKind, int> survived;
+    for (const Episode& e : episodes)
+        if (e.phase == 3 && e.errors.empty())
             ++survived[e.kill.kind];
-    }
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     int total = 0;
@@ -830,13 +918,159 @@ TEST(KillAnywhere, ProgressSurvivesSigkillAtAnyMomentOfThePlaythrough)
     for (const auto& [kind, count] : savesOfKind)
         saveKinds << (saveKinds.tellp() > 0 ? ", " : "") << count << " " << kind;
     std::cout << "kill anywhere: " << total << " of " << episodes.size() << " kills survived" << kinds.str() << "; "
-              << savesCut << " saves cut short (" << tempsLeft << " temporary files left after the restarts); the run " << updates << " updates, " << sceneChanges
+              << savesCut << " saves cut short (" << run.tempsLeft << " temporary files left after the restarts); the run " << updates << " updates, " << sceneChanges
               << " scene changes, " << runningSaves << " saves (of the profile in play: " << saveKinds.str() << "), " << hogUpdates << " updates in hidden-object levels; "
               << seconds
-              << " s" << (light ? " (light run: early moments only)" : "") << " (the killed runs " << killedSeconds << " s, the restarts " << restartSeconds << " s)\n";
+              << " s" << (light ? " (light run: early moments only)" : "") << " (the killed runs " << run.killedSeconds << " s, the restarts " << run.restartSeconds << " s)\n";
     EXPECT_EQ(size_t(total), episodes.size());
     EXPECT_GE(episodes.size(), light ? 9u : 40u);
     EXPECT_GT(savesCut, 0) << "no kill landed inside a save";
+}
+
+
+// ---- The saved game follows play ----
+
+// A stretch of play the game writes only by following it: things found in
+// the market's hidden-object level a few seconds apart, the key taken in
+// the sea chest's close-up and kept in hand a while before it closes, the
+// harbour master's safe half keyed in. Ann's progress is there beside it.
+const std::string kFollowScript =
+    kTitleToMenu + CreatePlayer("Marin") + kNewGame +
+    "click_item harbour/crate\nwait 2\nclick_item harbour/match\nwait 2\n"
+    "use_item match harbour/lantern\nwait 2\n"
+    "click_button journal\nwait 2\nclick 4 4\nwait 1.5\n"
+    "click_item harbour/sign\nwait_board ISpy:market\nmark hog\nwait 1\n"
+    "find_hog 1\nwait 1.5\nfind_hog 1\nwait 1.5\nfind_hog 1\nwait 2\nmark hog-found\n"
+    "solve_hog\nwait_board GameBoard:harbour\nwait 2\n"
+    "use_item hairpin harbour/chest\nsolve_field harbour/lock\nclick_item harbour/key\nmark key\nwait 3\n"
+    "click_close harbour/chest\nwait 2\n"
+    "use_item harbour:key harbour/study_door\nclick_item harbour/study_door\nwait_board study\n"
+    "click_item study/safe\nmark safe\nsolve_field study/safe 2\nwait 3\n";
+
+// Updates in two seconds of game time.
+constexpr int kTwoSeconds = 200;
+
+// The restart's state `found` against the reference run killed at update
+// `killedAt`: the moment it wrote last before then, one moment, and one the
+// game still held (or held again) in the two seconds before the kill; the
+// moments of a script that runs are none.
+std::string CheckRecent(const ChildReport& reference, int killedAt, const ProgressState& found)
+{
+    const Version* written = nullptr;
+    for (const Version& v : reference.saved)
+        if (v.update < killedAt) // a save reports the update before the one it came in
+            written = &v;
+    if (!written)
+        return std::string(); // nothing written yet: the files the run began with
+    auto same = [](const ProgressState& a, const ProgressState& b) { return a.player == b.player && a.SameProgress(b); };
+    if (!same(found, written->state))
+        return " not the moment written last before the kill (update " + std::to_string(written->update) +
+               "), which held:\n" + written->state.ToText();
+    const int from = killedAt - kTwoSeconds;
+    bool held = written->update >= from;
+    const Version* before = nullptr;
+    for (const Version& v : reference.versions) {
+        if (v.kinds != "quiet")
+            continue;
+        if (v.update <= from)
+            before = &v;
+        else if (v.update <= killedAt)
+            held = held || same(v.state, written->state);
+    }
+    held = held || (before && same(before->state, written->state));
+    return held ? std::string()
+                : " the moment found was written at update " + std::to_string(written->update) +
+                      ", and play had moved on from it more than two seconds before the kill";
+}
+
+TEST(KillAnywhere, ThePlayOnDiskIsNoOlderThanTwoSecondsWhereverTheGameIsKilled)
+{
+    const bool light = Testing::LightTestRun();
+    const uint32_t seedValue = KillSeed(61);
+    std::mt19937 random(seedValue);
+    TempDir work;
+    const auto began = std::chrono::steady_clock::now();
+    auto runWhole = [&](const std::string& script, const std::string& folder) {
+        const pid_t pid = Fork([&] { PlayInChild(script, folder + "/home", folder + "/report", {}); });
+        EXPECT_GT(pid, 0);
+        WaitFor(pid);
+        return ReadReport(folder + "/report");
+    };
+
+    // Ann's folders, then the stretch played through on a copy of them.
+    const std::string seed = work / "seed";
+    const ChildReport seeded = runWhole(kSeedScript, seed);
+    ASSERT_EQ(seeded.done.substr(seeded.done.find(' ') + 1), "ok") << seeded.done << Tail(seed + "/report.log");
+    auto copySeed = [&](const std::string& folder) {
+        fs::create_directories(folder);
+        fs::copy(seed + "/home", folder + "/home", fs::copy_options::recursive);
+    };
+    copySeed(work / "reference");
+    const ChildReport reference = runWhole(kFollowScript, work / "reference");
+    ASSERT_EQ(reference.done.substr(reference.done.find(' ') + 1), "ok")
+        << reference.done << Tail(work / "reference/report.log");
+    ASSERT_FALSE(reference.scenes.empty());
+    for (const char* mark : {"hog", "hog-found", "key", "safe"})
+        ASSERT_TRUE(reference.marks.count(mark)) << mark;
+
+    // The moments: anywhere from the first scene on, and in each stretch
+    // where the game is written only by following play.
+    struct Stretch {
+        const char* name;
+        int from, to, kills;
+    };
+    const int end = reference.updates - 1;
+    const Stretch stretches[] = {
+        {"anywhere", reference.scenes.front().first, end, light ? 1 : 6},
+        {"in the level after finds", reference.marks.at("hog") + 100, reference.marks.at("hog-found"), light ? 1 : 8},
+        {"with the chest's key taken", reference.marks.at("key"), reference.marks.at("key") + 500, light ? 1 : 5},
+        {"at the safe", reference.marks.at("safe"), end, light ? 1 : 5},
+    };
+    std::vector<Episode> episodes;
+    std::ostringstream moments;
+    for (const Stretch& stretch : stretches)
+        for (int i = 0; i < stretch.kills; ++i) {
+            Episode e;
+            e.number = int(episodes.size());
+            e.kill.kind = KillKind::Anywhere;
+            e.kill.at = std::uniform_int_distribution<int>(stretch.from, std::max(stretch.from, stretch.to))(random);
+            e.what = std::string(stretch.name) + ", update " + std::to_string(e.kill.at);
+            e.folder = work / ("kill" + std::to_string(e.number));
+            moments << (episodes.empty() ? "" : ", ") << e.kill.at;
+            episodes.push_back(e);
+        }
+    std::cout << "play on disk: seed " << seedValue << " (QUIB_KILL_SEED), kills at updates " << moments.str()
+              << " of " << reference.updates << "\n";
+
+    // Up to four at a time: a run killed, its files checked, the game
+    // started again on them and what it finds compared with the reference.
+    int inLevel = 0, withKey = 0, safeHalf = 0;
+    EpisodeChecks checks;
+    checks.afterRestart = [&](Episode& e, const ProgressState& found) {
+        e.errors += CheckRecent(reference, e.kill.at, found);
+        // What the kill would have lost before the game followed play.
+        inLevel += !found.hog.empty() && found.hog.begin()->second < 12;
+        withKey += found.pools.count("harbour") && found.pools.at("harbour").find("harbour:key/") != std::string::npos;
+        for (const auto& [field, state] : found.fields)
+            safeHalf += field == "study:safe" && state.find("cur_combination=\"3") != std::string::npos;
+    };
+    PlayEpisodes(episodes, light ? 2 : 4, kFollowScript, copySeed, checks);
+    int survived = 0;
+    for (const Episode& e : episodes)
+        survived += e.phase == 3 && e.errors.empty();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    std::cout << "play on disk: " << survived << " of " << episodes.size()
+              << " restarts found the moment written last, no older than two seconds; " << inLevel
+              << " went on in the hidden-object level with things found, " << withKey
+              << " had the chest's key in the bag, " << safeHalf << " found the safe half keyed in; " << seconds
+              << " s\n";
+    EXPECT_EQ(size_t(survived), episodes.size());
+    EXPECT_GE(episodes.size(), light ? 4u : 20u);
+    if (!light) {
+        EXPECT_GT(inLevel, 0);
+        EXPECT_GT(withKey, 0);
+        EXPECT_GT(safeHalf, 0);
+    }
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 #include "src/GameControllerCommon.h"
 #include "src/PlayerInfo.h"
 #include "src/Scenario.h"
-#include "src/game/ispy/HogProfile.h"
 #include "src/game/quest/QstBookRecord.h"
 #include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/quest/QstItem.h"
@@ -15,6 +14,13 @@
 #include "src/game/quest/QstPoolEntry.h"
 #include "src/game/quest/QstPoolPlace.h"
 #include "src/game/quest/QstScene.h"
+#include "src/game/quest/QstField.h"
+#include "src/game/quest/QstXmlElement.h"
+#include "src/game/ispy/ISpy.h"
+#include "src/game/ispy/TLevel.h"
+#include "src/game/ispy/TPicture.h"
+
+#include <tinyxml.h>
 
 #include <cmath>
 #include <algorithm>
@@ -59,6 +65,12 @@ std::string ProgressState::ToText() const
         out << "journal " << record << "\n";
     for (const std::string& level : levels)
         out << "level " << level << "\n";
+    for (const auto& [field, state] : fields)
+        out << "field " << field << " " << state << "\n";
+    for (const auto& [scene, open] : closeUps)
+        out << "closeups " << scene << " " << open << "\n";
+    for (const auto& [level, left] : hog)
+        out << "hog " << level << " " << left << "\n";
     return out.str();
 }
 
@@ -92,6 +104,15 @@ bool ProgressState::FromText(const std::string& text)
             journal.insert(rest);
         } else if (kind == "level") {
             levels.insert(rest);
+        } else if (kind == "field" || kind == "closeups") {
+            const size_t gap = rest.find(' ');
+            (kind == "field" ? fields : closeUps)[rest.substr(0, gap)] =
+                gap == std::string::npos ? std::string() : rest.substr(gap + 1);
+        } else if (kind == "hog") {
+            std::string level;
+            int left = 0;
+            words >> level >> left;
+            hog[level] = left;
         } else {
             return false;
         }
@@ -131,7 +152,26 @@ ProgressState ReadProgress(bool allScenes)
             if (current && current->GetName() != item->GetStartState())
                 state.items[item->GetFullName()] = current->GetName();
         }
+        for (const auto& [fieldName, field] : scene->fields) {
+            QstXmlElement cursor(QstXmlErrorHandler{}, nullptr, "Field");
+            field->SaveState(cursor);
+            if (!cursor.element)
+                continue;
+            TiXmlPrinter printer;
+            printer.SetStreamPrinting();
+            cursor.element->Accept(&printer);
+            delete cursor.element;
+            state.fields[name + ":" + fieldName] = printer.Str();
+        }
+        std::string open;
+        for (size_t i = 1; i < scene->onScreenFields.size(); ++i)
+            if (scene->onScreenFields[i]->targetAlpha != 0.0f) // one fading out is closed
+                open += (open.empty() ? "" : ",") + scene->onScreenFields[i]->GetName();
+        if (!open.empty())
+            state.closeUps[name] = open;
     }
+    if (!allScenes)
+        state.hog = ReadHogOnScreen();
     for (const auto& [cluster, pool] : scenes.pools) {
         std::vector<std::string> entries;
         for (const QstPoolPlace& place : pool->places)
@@ -150,12 +190,22 @@ ProgressState ReadProgress(bool allScenes)
     for (const auto& level : Scenario::Instance().levels)
         names.push_back(level->levelName);
     if (allScenes)
-        ListProfileSectionKeys("Levels", names);
+        Profiles::Instance().SectionKeys("Levels", names);
     for (const std::string& name : names)
         // [Levels] also keeps the time played, which is no level.
         if (name != "TimePlayed" && Scenario::Instance().GetLevelInfo(name)->passed)
             state.levels.insert(name);
     return state;
+}
+
+std::map<std::string, int> ReadHogOnScreen()
+{
+    std::map<std::string, int> hog;
+    GameApp* app = GetGameApp();
+    auto* board = app ? dynamic_cast<ISpy*>(app->CurrentBoard()) : nullptr;
+    if (board && !board->won && board->picture && board->picture->level)
+        hog[board->picture->level->levelName] = board->picture->level->CountRecordsLeft();
+    return hog;
 }
 
 } // namespace Quib::Playthrough

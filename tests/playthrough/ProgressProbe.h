@@ -1,7 +1,7 @@
 #pragma once
 // What a player has done, read from the running game: the current player,
-// the player values, the scenes' items, the inventory pools, the journal
-// and the passed levels. Written as lines of text so that a child process
+// the player values, the scenes' items and close-ups, the inventory pools,
+// the journal, the passed levels and the hidden-object level being played. Written as lines of text so that a child process
 // can report it, and compared by the whole-game tests of saved progress.
 
 #include <map>
@@ -23,6 +23,15 @@ struct ProgressState {
     std::map<std::string, std::string> pools;
     std::set<std::string> journal; // "journal:record"
     std::set<std::string> levels;  // passed levels
+    // "scene:field" -> what the close-up keeps (its visible groups and its
+    // puzzle's state) as one line of XML, for those that keep anything.
+    std::map<std::string, std::string> fields;
+    // scene -> the close-ups open over its view, bottom to top, joined
+    // with "," (scenes with none are left out).
+    std::map<std::string, std::string> closeUps;
+    // The hidden-object level being played (not yet won) -> the things its
+    // notepad still lists; read from the board on screen.
+    std::map<std::string, int> hog;
 
     bool operator==(const ProgressState&) const = default;
     // The same progress, whoever's it is.
@@ -40,5 +49,9 @@ struct ProgressState {
 // is loaded first (with the progress the profile keeps for it) and the
 // levels are those the profile records.
 ProgressState ReadProgress(bool allScenes);
+
+// The hidden-object level on screen, unless it is won: its name and the
+// things still listed.
+std::map<std::string, int> ReadHogOnScreen();
 
 } // namespace Quib::Playthrough

@@ -8,6 +8,7 @@
 #include "platform/headless/HeadlessWindowSystem.h"
 #include "src/screens/GameApp.h"
 #include "src/game/ispy/ISpy.h"
+#include "src/game/ispy/TLevel.h"
 #include "src/game/ispy/TPaintElement.h"
 #include "src/game/ispy/TPicture.h"
 #include "src/game/minigames/QstFieldBuro.h"
@@ -291,13 +292,17 @@ Widget* NamedButton(GameApp& app, const std::string& name)
                    ? menu->buttons[size_t(id->second)].get()
                    : nullptr;
     }
-    if (auto* scene = dynamic_cast<GameBoard*>(board)) {
-        if (InGameMenu* menu = FindInTree<InGameMenu>(scene)) {
+    if (dynamic_cast<GameBoard*>(board) || dynamic_cast<ISpy*>(board)) {
+        if (InGameMenu* menu = FindInTree<InGameMenu>(board)) {
             if (name == "main_menu")
                 return menu->mainMenuButton;
             if (name == "resume")
                 return menu->resumeButton;
         }
+    }
+    if (auto* hog = dynamic_cast<ISpy*>(board))
+        return name == "menu" ? FindButton(hog, ISpy::kMenuButton) : nullptr;
+    if (auto* scene = dynamic_cast<GameBoard*>(board)) {
         if (name == "journal")
             return scene->bookButton;
         if (name == "hint")
@@ -405,6 +410,13 @@ std::optional<Point2> HogPoint(GameApp& app, std::string& which)
     return std::nullopt;
 }
 
+// The things the level's notepad still lists.
+int HogLeft(GameApp& app)
+{
+    auto* board = dynamic_cast<ISpy*>(app.CurrentBoard());
+    return board && board->picture && board->picture->level ? board->picture->level->CountRecordsLeft() : 0;
+}
+
 bool HogWon(GameApp& app)
 {
     auto* board = dynamic_cast<ISpy*>(app.CurrentBoard());
@@ -471,8 +483,8 @@ bool ParseWalkthrough(const std::string& text, std::vector<WalkStep>& steps, std
 {
     static const std::map<std::string, std::pair<int, int>, std::less<>> kArity = {
         {"wait_board", {1, 1}}, {"click", {2, 2}},     {"click_item", {1, 1}}, {"use_item", {2, 2}},
-        {"type", {1, 1}},       {"key", {1, 1}},       {"skip_movie", {0, 0}}, {"solve_field", {1, 1}},
-        {"solve_hog", {0, 0}},  {"wait", {1, 1}},      {"move", {2, 2}},       {"click_button", {1, 1}},
+        {"type", {1, 1}},       {"key", {1, 1}},       {"skip_movie", {0, 0}}, {"solve_field", {1, 2}},
+        {"solve_hog", {0, 0}},  {"find_hog", {1, 1}},  {"wait", {1, 1}},      {"move", {2, 2}},       {"click_button", {1, 1}},
         {"click_close", {1, 1}},  {"click_profile", {1, 1}}, {"mark", {1, 1}},
         {"take_item", {1, 1}},  {"close_help", {0, 0}},
     };
@@ -825,13 +837,22 @@ bool WalkthroughPlayer::RunStep(GameApp& app, const WalkStep& step)
         }
         return IsDragged(app, args[0]);
     }
-    if (verb == "solve_hog") {
+    if (verb == "find_hog" || verb == "solve_hog") {
         if (phase == 0) {
             if (!BoardMatches(BoardName(app), "ISpy") || !BoardSettled(app))
                 return false;
             if (HogWon(app)) {
                 phase = 1;
                 return false;
+            }
+            if (verb == "find_hog") {
+                // Done once that many more are found (their notepad lines
+                // count down as they are taken).
+                const int left = HogLeft(app);
+                if (counter++ == 0)
+                    hogLeftAtStart = left;
+                if (left <= hogLeftAtStart - std::atoi(args[0].c_str()))
+                    return now - lastInput >= 50;
             }
             std::string which;
             const auto p = HogPoint(app, which);
@@ -860,6 +881,7 @@ bool WalkthroughPlayer::RunStep(GameApp& app, const WalkStep& step)
     if (verb == "solve_field") {
         std::string scene, field;
         SplitRef(args[0], scene, field);
+        inputLimit = args.size() > 1 ? std::atoi(args[1].c_str()) : -1;
         return SolveField(app, scene, field);
     }
     Fail("unknown step");
@@ -982,6 +1004,9 @@ bool WalkthroughPlayer::SolveField(GameApp& app, const std::string& sceneName, c
     // (keyOf gives the picture of a key, by its index from the first
     // character), a few updates apart.
     const auto pressCode = [&](const std::string& code, char first, auto keyOf) {
+        // Half done: the close-up stays open with that many keys pressed.
+        if (inputLimit >= 0 && solveIndex >= inputLimit)
+            return now - lastInput >= 50;
         if (solveIndex < int(code.size())) {
             if (const auto p = PicturePoint(app, keyOf(size_t(code[size_t(solveIndex++)] - first))))
                 QueueClick(p->x, p->y);

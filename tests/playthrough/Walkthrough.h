@@ -102,6 +102,8 @@ private:
     std::vector<std::pair<int, bool>> tileMoves;
     std::string lastTarget; // solve_hog: the element clicked last
     int hogClicks = 0;
+    int hogLeftAtStart = 0; // find_hog: the things listed when it began
+    int inputLimit = -1;    // solve_field: the keys a code lock gets; -1 all
 };
 
 } // namespace Quib::Playthrough

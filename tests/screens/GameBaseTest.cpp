@@ -4,14 +4,18 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/TextCodecs.h"
 #include "platform/headless/FakeClock.h"
 #include "src/GameControllerCommon.h"
-#include "src/GameShellHost.h"
+#include "src/Profiles.h"
 #include "src/PsdPicture.h"
+#include "src/Scenario.h"
+#include "src/UserFolders.h"
 #include "src/ui/FaderBoard.h"
 #include "src/ui/GameBase.h"
 #include "src/ui/PauseWidget.h"
 #include "tests/screens/ScreensTestSupport.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestWidgetApp.h"
 
 #include <gtest/gtest.h>
@@ -240,17 +244,21 @@ TEST(GameBase, PauseButtonsAndOtherIds)
     }
 }
 
-// Records what the profile is asked to store.
-class RecordingHost : public GameShellHost {
+// The scenario's level records, over a scratch player folder.
+class ScratchRecords {
 public:
-    RecordingHost() : old(SetGameShellHost(this)) {}
-    ~RecordingHost() override { SetGameShellHost(old); }
-    void SetProfileValue(const std::string& section, const std::string& key, const std::string&) override
+    ScratchRecords()
     {
-        stored.push_back(section + ":" + key);
+        SetUserDataFolder(Utf8ToUtf16(user.Path()));
+        Scenario::Instance().ClearLevels();
     }
-    GameShellHost* old;
-    std::vector<std::string> stored;
+    ~ScratchRecords()
+    {
+        Scenario::Instance().ClearLevels();
+        delete Profiles::Existing();
+        SetUserDataFolder(u".");
+    }
+    Testing::TempDir user;
 };
 
 class NamedLevel : public LevelBase {
@@ -263,14 +271,16 @@ public:
 TEST(GameBase, BeginLeaveOnceRecordsTheLevelAndShowsNoOverlay)
 {
     GameFixture t;
-    RecordingHost host;
+    ScratchRecords records;
     NamedLevel level;
     GameControllerCommon::Instance().SetActiveLevel(&level, ControllerCallback());
     t.board->BeginLeave();
     t.board->BeginLeave();
     GameControllerCommon::Instance().SetActiveLevel(nullptr, ControllerCallback());
 
-    EXPECT_EQ(std::count(host.stored.begin(), host.stored.end(), "Levels:cellar"), 1);
+    ASSERT_EQ(Scenario::Instance().levels.size(), 1u);
+    EXPECT_EQ(Scenario::Instance().levels.front()->levelName, "cellar");
+    EXPECT_TRUE(Scenario::Instance().levels.front()->passed);
     EXPECT_TRUE(t.board->leaving);
     EXPECT_TRUE(t.board->paused);
     EXPECT_FALSE(t.board->stepsProcesses);
@@ -283,9 +293,9 @@ TEST(GameBase, BeginLeaveOnceRecordsTheLevelAndShowsNoOverlay)
 TEST(GameBase, BeginLeaveWithoutAnActiveLevelRecordsNothing)
 {
     GameFixture t;
-    RecordingHost host;
+    ScratchRecords records;
     t.board->BeginLeave();
-    EXPECT_TRUE(host.stored.empty());
+    EXPECT_TRUE(Scenario::Instance().levels.empty());
 }
 
 TEST(GameBase, BeginExitRunsDoExitOnce)

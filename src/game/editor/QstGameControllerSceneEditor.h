@@ -20,7 +20,7 @@ public:
     ~QstGameControllerSceneEditor() override;
 
     void ClearLevels() override;
-    virtual void StoreAll();
+    void StoreAll() override;
     // The editor of the wanted name (SetLevelName), made active: loaded
     // with its "main" field shown on first use. Null when the name is empty.
     QstSceneEditor* GetCurrentEditor();

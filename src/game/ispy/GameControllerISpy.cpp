@@ -19,9 +19,8 @@ TLevel* GameControllerISpy::GetCurrentLevel()
 {
     // The common controller may have been made anew since this one
     // registered its clear call (a new run of the shell in one process).
-    GameControllerCommon& common = GameControllerCommon::Instance();
-    if (!common.clearCallbacks.count(this))
-        common.clearCallbacks[this] = [this] { ClearLevels(); };
+    if (!GameControllerCommon::Instance().clearCallbacks.count(this))
+        RegisterForClear();
     return GetLevel([](const std::string& name) {
         auto level = std::make_unique<TLevel>(name);
         level->Load();
@@ -38,9 +37,13 @@ void GameControllerISpy::ClearLevels()
 
 void GameControllerISpy::UnloadLevels()
 {
-    // Whether a level is active or not: the board that calls this has
-    // usually just made a scene the active level, and the levels visited
-    // before still have to be written.
+    StoreAll();
+}
+
+void GameControllerISpy::StoreAll()
+{
+    // Whether a level is active or not: a scene is usually the active level
+    // by now, and the levels visited before are still to be stored.
     for (auto& [name, level] : levels)
         level->SaveState();
 }

@@ -14,8 +14,9 @@ public:
     TLevel* GetCurrentLevel();
     // Saves every level, then forgets them all.
     void ClearLevels() override;
-    // Saves the state of every level that has changed.
+    // Stores the state of every level that has changed (StoreAll).
     void UnloadLevels() override;
+    void StoreAll() override;
     TLevel* FindLevel(const std::string& name) const;
 };
 

@@ -13,12 +13,12 @@
 #include "src/GameResources.h"
 #include "src/GameSettings.h"
 #include "src/Lang.h"
+#include "src/Profiles.h"
 #include "src/GameControllerCommon.h"
 #include "framework/files/Random.h"
 #include "src/Sounds.h"
 #include "src/game/ispy/ElementImageQueue.h"
 #include "src/game/ispy/GameControllerISpy.h"
-#include "src/game/ispy/HogProfile.h"
 #include "src/game/ispy/ISpyHost.h"
 #include "src/game/ispy/TLevel.h"
 #include "src/game/ispy/TPaintElement.h"
@@ -40,7 +40,6 @@ namespace Quib {
 
 namespace {
 
-constexpr int kMenuButton = 1;
 constexpr int kEscapeKey = 27;
 
 void WantCursor(int32_t kind)
@@ -141,7 +140,7 @@ void StoreLastSceneForHog(ISpy* board, const SBackFromHOGData& data)
         return;
     board->returnData = data;
     const std::string pictureName = board->picture ? board->picture->name : std::string();
-    ProfileSet("Main", "LastScene", HogLastSceneValue(pictureName, data));
+    Profiles::Instance().SetString("Main", "LastScene", HogLastSceneValue(pictureName, data));
     if (board->picture && board->picture->level)
         board->picture->level->SetCurrentList(data.hogItem);
 }
@@ -393,9 +392,14 @@ void ISpy::OnFinished(FloatTransformer*, int id)
 void ISpy::HandOverWin()
 {
     GetISpyHost().BackFromHOG(returnData);
-    ProfileSet("Main", "LastScene", "scene:" + returnData.sceneName);
-    if (picture && picture->level)
-        picture->level->changed = false;
+    Profiles::Instance().SetString("Main", "LastScene", "scene:" + returnData.sceneName);
+    if (TLevel* level = picture ? picture->level : nullptr) {
+        // A won search is not kept: what the saves wrote of it while it ran
+        // goes, so that a later visit starts a new one.
+        level->changed = false;
+        for (const std::unique_ptr<TPicture>& p : level->pictures)
+            level->EraseLists(p.get(), level->levelName);
+    }
     won = true;
 }
 

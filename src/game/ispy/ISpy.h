@@ -39,6 +39,8 @@ struct HintEffect {
 // the scene and returns there.
 class ISpy : public GameBase, public TMessenger, public FloatTransformerListener {
 public:
+    static constexpr int kMenuButton = 1;
+
     ISpy();
     ~ISpy() override;
 

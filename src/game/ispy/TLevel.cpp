@@ -3,7 +3,8 @@
 #include "framework/files/Random.h"
 #include "src/GameSettings.h"
 #include "src/game/ispy/HexKey.h"
-#include "src/game/ispy/HogProfile.h"
+#include "framework/files/StringUtils.h"
+#include "src/Profiles.h"
 #include "src/game/ispy/TLevel.h"
 #include "src/game/ispy/TPaintElement.h"
 #include "src/game/ispy/TPicture.h"
@@ -107,23 +108,25 @@ void TLevel::SaveState()
 {
     if (!changed)
         return;
-    ProfileSet(levelName, "HintsStay", std::to_string(hintsStay));
+    Profiles::Instance().SetString(levelName, "HintsStay", std::to_string(hintsStay));
     for (const std::unique_ptr<TPicture>& p : pictures)
         SaveLists(p.get(), levelName);
-    SaveProfile();
+    // Inside a save (its hook stores this level) it writes nothing.
+    Profiles::Instance().SaveCurrent();
 }
 
 void TLevel::SaveLists(TPicture* picture, const std::string& name)
 {
+    Profiles& profile = Profiles::Instance();
     const std::string section = name + "_" + picture->name;
-    EraseProfileSection(section);
+    profile.EraseSection(section);
     int orb = 0;
     std::string list;
     for (size_t i = 0; i < picture->drawList.size(); ++i) {
         TPaintElement* e = picture->drawList[i];
         if (e->IsSphere()) {
             const Point at = e->GetFramePosition();
-            ProfileSet(section, "Orb" + std::to_string(orb++), std::to_string(at.x) + "," + std::to_string(at.y));
+            profile.SetString(section, "Orb" + std::to_string(orb++), std::to_string(at.x) + "," + std::to_string(at.y));
             continue;
         }
         list += e->name;
@@ -132,29 +135,30 @@ void TLevel::SaveLists(TPicture* picture, const std::string& name)
         if (i + 1 < picture->drawList.size())
             list += ",";
     }
-    ProfileSet(section, "CurrList", list);
+    profile.SetString(section, "CurrList", list);
     picture->notepad.SaveState(section);
 }
 
 void TLevel::LoadState()
 {
-    int stay = 5;
-    if (ProfileGetInt(levelName, "HintsStay", stay))
-        hintsStay = stay;
+    std::string stay;
+    if (Profiles::Instance().Lookup(levelName, "HintsStay", stay))
+        hintsStay = int(ParseLongC(stay));
     for (const std::unique_ptr<TPicture>& p : pictures)
         LoadLists(p.get(), levelName);
 }
 
 void TLevel::LoadLists(TPicture* picture, const std::string& name)
 {
+    Profiles& profile = Profiles::Instance();
     const std::string section = name + "_" + picture->name;
     std::string list;
-    if (!ProfileLookup(section, "CurrList", list))
+    if (!profile.Lookup(section, "CurrList", list))
         return;
     picture->drawList = ElementList(picture->scenery);
     for (int n = 0;; ++n) {
         std::string at;
-        if (!ProfileLookup(section, "Orb" + std::to_string(n), at))
+        if (!profile.Lookup(section, "Orb" + std::to_string(n), at))
             break;
         const size_t comma = at.find(',');
         const int px = std::atoi(at.c_str());
@@ -192,7 +196,7 @@ void TLevel::LoadLists(TPicture* picture, const std::string& name)
 
 void TLevel::EraseLists(TPicture* picture, const std::string& name)
 {
-    EraseProfileSection(name + "_" + picture->name);
+    Profiles::Instance().EraseSection(name + "_" + picture->name);
 }
 
 // ---- The search of a visit ---------------------------------------------------------

@@ -6,8 +6,8 @@
 #include "src/GameResources.h"
 #include "src/GameSettings.h"
 #include "src/Lang.h"
+#include "src/Profiles.h"
 #include "src/game/ispy/HexKey.h"
-#include "src/game/ispy/HogProfile.h"
 #include "src/game/ispy/TNotepad.h"
 #include "src/game/ispy/TPicture.h"
 
@@ -338,7 +338,7 @@ void TNotepad::SaveState(const std::string& section) const
     std::string value;
     for (size_t i = 0; i < lines.size(); ++i)
         value += (i ? "," : "") + EncodeHexKey(lines[i]->keyText) + "/" + std::to_string(lines[i]->count);
-    ProfileSet(section, "Notepad", value);
+    Profiles::Instance().SetString(section, "Notepad", value);
 }
 
 void TNotepad::LoadState(const std::string& section)
@@ -346,7 +346,7 @@ void TNotepad::LoadState(const std::string& section)
     lines.clear();
     lineCount = 0;
     std::string value;
-    if (ProfileLookup(section, "Notepad", value)) {
+    if (Profiles::Instance().Lookup(section, "Notepad", value)) {
         size_t start = 0;
         while (start < value.size()) {
             size_t comma = value.find(',', start);

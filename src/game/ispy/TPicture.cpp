@@ -3,6 +3,7 @@
 #include "framework/files/IniData.h"
 #include "framework/files/ProcessLog.h"
 #include "framework/files/Random.h"
+#include "framework/files/StringUtils.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImageDisplay.h"
@@ -10,10 +11,10 @@
 #include "src/GameResources.h"
 #include "src/GameSettings.h"
 #include "src/Lang.h"
+#include "src/Profiles.h"
 #include "src/game/ispy/ElementImageQueue.h"
 #include "src/game/ispy/ElementSprite.h"
 #include "src/game/ispy/HexKey.h"
-#include "src/game/ispy/HogProfile.h"
 #include "src/game/ispy/TLevel.h"
 #include "src/game/ispy/TPaintElement.h"
 #include "src/game/ispy/TPicture.h"
@@ -465,14 +466,15 @@ void TPicture::Reset()
     std::map<int, std::vector<std::u16string>> candidates;
     std::vector<std::u16string> filed;
     std::vector<std::string> keys;
-    ListProfileSectionKeys(usedSection, keys);
+    Profiles& profile = Profiles::Instance();
+    profile.SectionKeys(usedSection, keys);
     for (const std::string& key : keys) {
         const std::u16string t = DecodeHexKey(key);
         if (t == target || !groups.count(t) || std::find(filed.begin(), filed.end(), t) != filed.end())
             continue;
-        int uses = 0;
-        ProfileGetInt(usedSection, key, uses);
-        candidates[uses].push_back(t);
+        std::string uses;
+        profile.Lookup(usedSection, key, uses);
+        candidates[int(ParseLongC(uses))].push_back(t);
         filed.push_back(t);
     }
     for (const auto& [t, group] : groups)
@@ -547,11 +549,12 @@ void TPicture::CountItemUse(const std::u16string& itemText)
 {
     const std::string section = "ispy_" + name + "_used";
     const std::string key = EncodeHexKey(itemText);
-    int uses = 0;
-    if (ProfileGetInt(section, key, uses))
-        ProfileSet(section, key, std::to_string(uses + 1));
+    Profiles& profile = Profiles::Instance();
+    std::string uses;
+    if (profile.Lookup(section, key, uses))
+        profile.SetString(section, key, std::to_string(int(ParseLongC(uses)) + 1));
     else
-        ProfileSet(section, key, "1");
+        profile.SetString(section, key, "1");
 }
 
 void TPicture::PlaceSphere(TPaintElement* element)

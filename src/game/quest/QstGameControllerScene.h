@@ -33,7 +33,7 @@ public:
     // Every cached scene's state and the pools into the profile, whether a
     // scene is active or not. Nothing once the scenes are let go: what they
     // stored then stays.
-    void StoreAll();
+    void StoreAll() override;
 
     // The cached scene, else created, registered and loaded.
     QstScene* GetOrLoadScene(const std::string& name);
