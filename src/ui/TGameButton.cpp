@@ -5,6 +5,7 @@
 #include "src/GameResources.h"
 #include "src/Sounds.h"
 #include "src/PsdPicture.h"
+#include "src/ui/RequiredLayer.h"
 
 namespace Quib {
 
@@ -105,6 +106,7 @@ bool TGameButton::AcceptsPoint(int px, int py)
 TGameButton* CreateGameButton(PsdPicture& layout, int id, const std::string& normalLayer,
                               const std::string& overLayer, ButtonListener* listener, const std::u16string& label)
 {
+    RequireLayoutLayer(layout, normalLayer);
     auto* button = new TGameButton(id, listener);
     button->SetImagesFromLayers(layout.FindLayer(normalLayer), layout.FindLayer(overLayer));
     button->label = label;
