@@ -148,6 +148,17 @@ LineCheck CheckLayerLines(std::string_view text)
     return check;
 }
 
+// The line (1-based, as CheckLayerLines counts) where a byte offset lies.
+int LineAt(std::string_view text, size_t offset)
+{
+    int lineNumber = 1;
+    for (size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
+            ++lineNumber;
+    }
+    return lineNumber;
+}
+
 // A layer list is written whole, every line ended and every layer with its
 // seven numbers. A file whose last line has no end and is not a whole layer
 // (a name without numbers, fewer than seven, a header without its bracket)
@@ -167,24 +178,9 @@ bool EndsInsideALine(std::string_view text, int& lineNumber, std::string& lastLi
         if (ScanLayerNumbers(FirstValue(line.substr(equals + 1)), numbers) == kLayerNumbers)
             return false;
     }
-    lineNumber = 1;
-    for (size_t i = 0; i < start; ++i) {
-        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
-            ++lineNumber;
-    }
+    lineNumber = LineAt(text, start);
     lastLine = Shown(line);
     return true;
-}
-
-// The line (1-based, as CheckLayerLines counts) where a byte offset lies.
-int LineAt(std::string_view text, size_t offset)
-{
-    int lineNumber = 1;
-    for (size_t i = 0; i < offset && i < text.size(); ++i) {
-        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
-            ++lineNumber;
-    }
-    return lineNumber;
 }
 
 // The file's bytes; false when it holds more than the limit.
