@@ -85,7 +85,8 @@ ProcessLogWin32::~ProcessLogWin32()
             SetInstance(nullptr);
     }
     std::lock_guard lock(Mutex());
-    WriteHeldCounts();
+    // Into the file only: at the exit the debugger's sink may be gone.
+    WriteHeldCounts(false);
     writer.Close();
 }
 
@@ -175,13 +176,13 @@ bool ProcessLogWin32::Admit(const std::string& key, const std::string& text, int
     return true;
 }
 
-void ProcessLogWin32::WriteHeldCounts()
+void ProcessLogWin32::WriteHeldCounts(bool toDebugger)
 {
     for (const std::string& key : heldCauses) {
         Cause& cause = causes[key];
         const EntryText entry = Compose("%s : %s (and %lld more like it)", Markup(TimeOfDay()),
                                         Plain(cause.heldText), static_cast<long long>(cause.held));
-        writer.WriteEntry(entry.html, cause.heldFlags, entry.plain);
+        writer.WriteEntry(entry.html, cause.heldFlags, toDebugger ? std::string_view(entry.plain) : "");
         cause.held = 0;
     }
     if (!heldCauses.empty())

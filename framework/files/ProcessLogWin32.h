@@ -52,7 +52,7 @@ private:
     // Whether an entry of the cause is written; the counts held of other
     // causes are written first.
     bool Admit(const std::string& cause, const std::string& text, int flags);
-    void WriteHeldCounts();
+    void WriteHeldCounts(bool toDebugger = true);
     void WriteFlagged(int flags, std::string formatted);
 
     struct Cause {
