@@ -110,6 +110,44 @@ void AxisTable(int from, int to, std::vector<int>& first, std::vector<int>& seco
     }
 }
 
+// The first and last byte where a and b (n bytes each) differ; false when
+// they are the same.
+bool DifferingBytes(const uint8_t* a, const uint8_t* b, size_t n, size_t& first, size_t& last)
+{
+    if (std::memcmp(a, b, n) == 0)
+        return false;
+    size_t i = 0;
+#ifdef __SSE2__
+    for (; i + 16 <= n; i += 16) {
+        const int same = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)),
+                                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i))));
+        if (same != 0xFFFF) {
+            i += size_t(__builtin_ctz(unsigned(~same) & 0xFFFFu));
+            break;
+        }
+    }
+#endif
+    while (a[i] == b[i])
+        ++i;
+    first = i;
+    size_t j = n;
+#ifdef __SSE2__
+    for (; j >= i + 16; j -= 16) {
+        const int same = _mm_movemask_epi8(_mm_cmpeq_epi8(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + j - 16)),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + j - 16))));
+        if (same != 0xFFFF) {
+            j -= size_t(__builtin_clz(unsigned(~same) & 0xFFFFu) - 16);
+            break;
+        }
+    }
+#endif
+    while (a[j - 1] == b[j - 1])
+        --j;
+    last = j - 1;
+    return true;
+}
+
 void FillBlack(const FrameUpdater::Pixels& target, int left, int top, int right, int bottom)
 {
     if (left >= right || top >= bottom)
@@ -160,7 +198,14 @@ bool FrameUpdater::Update(const Frame& frame, const Pixels& target, const Screen
         valid = true;
         return true;
     }
-    FindChanges(frame);
+    if (!scaled) {
+        FindChanges(frame, &target);
+        for (const ScreenRect& rect : changed)
+            drawn.push_back({place.left + rect.left, place.top + rect.top, place.left + rect.right,
+                             place.top + rect.bottom});
+        return true;
+    }
+    FindChanges(frame, nullptr);
     for (const ScreenRect& rect : changed) {
         const size_t runBytes = size_t(rect.Width()) * size_t(bytes);
         for (int y = rect.top; y < rect.bottom; ++y)
@@ -173,7 +218,7 @@ bool FrameUpdater::Update(const Frame& frame, const Pixels& target, const Screen
     return true;
 }
 
-void FrameUpdater::FindChanges(const Frame& frame)
+void FrameUpdater::FindChanges(const Frame& frame, const Pixels* target)
 {
     changed.clear();
     const size_t pixelBytes = size_t(bytes);
@@ -184,25 +229,29 @@ void FrameUpdater::FindChanges(const Frame& frame)
         for (int y = top; y < bottom; ++y) {
             const uint8_t* now = frame.bits + size_t(y) * size_t(frame.pitch);
             const uint8_t* shownRow = shown.data() + size_t(y) * rowBytes;
-            if (std::memcmp(now, shownRow, rowBytes) == 0)
+            size_t first = 0, last = 0;
+            if (!DifferingBytes(now, shownRow, rowBytes, first, last))
                 continue;
-            int l = 0;
-            while (std::memcmp(now + size_t(l) * pixelBytes, shownRow + size_t(l) * pixelBytes,
-                               size_t(std::min(kPiece, width - l)) * pixelBytes) == 0)
-                l += kPiece;
-            int r = width;
-            for (;;) {
-                const int s = std::max(l, r - kPiece);
-                if (std::memcmp(now + size_t(s) * pixelBytes, shownRow + size_t(s) * pixelBytes,
-                                size_t(r - s) * pixelBytes) != 0)
-                    break;
-                r = s;
-            }
+            // Whole pieces from the left, and from the right end back.
+            const int l = int(first / pixelBytes) / kPiece * kPiece;
+            const int r = width - (width - 1 - int(last / pixelBytes)) / kPiece * kPiece;
             left = std::min(left, l);
-            right = std::max(right, std::min(r, width));
+            right = std::max(right, r);
         }
         if (left >= right)
             continue;
+        if (target) {
+            // One to one: the band goes to the kept frame and the picture
+            // while its rows are at hand.
+            const size_t runBytes = size_t(right - left) * pixelBytes;
+            for (int y = top; y < bottom; ++y) {
+                const uint8_t* from = frame.bits + size_t(y) * size_t(frame.pitch) + size_t(left) * pixelBytes;
+                std::memcpy(shown.data() + size_t(y) * rowBytes + size_t(left) * pixelBytes, from, runBytes);
+                std::memcpy(target->bits + size_t(place.top + y) * size_t(target->pitch) +
+                                size_t(place.left + left) * pixelBytes,
+                            from, runBytes);
+            }
+        }
         // A band under the last one whose columns meet it joins it.
         if (!changed.empty()) {
             ScreenRect& last = changed.back();
