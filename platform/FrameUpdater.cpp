@@ -110,44 +110,6 @@ void AxisTable(int from, int to, std::vector<int>& first, std::vector<int>& seco
     }
 }
 
-// The first and last byte where a and b (n bytes each) differ; false when
-// they are the same.
-bool DifferingBytes(const uint8_t* a, const uint8_t* b, size_t n, size_t& first, size_t& last)
-{
-    if (std::memcmp(a, b, n) == 0)
-        return false;
-    size_t i = 0;
-#ifdef __SSE2__
-    for (; i + 16 <= n; i += 16) {
-        const int same = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)),
-                                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i))));
-        if (same != 0xFFFF) {
-            i += size_t(__builtin_ctz(unsigned(~same) & 0xFFFFu));
-            break;
-        }
-    }
-#endif
-    while (a[i] == b[i])
-        ++i;
-    first = i;
-    size_t j = n;
-#ifdef __SSE2__
-    for (; j >= i + 16; j -= 16) {
-        const int same = _mm_movemask_epi8(_mm_cmpeq_epi8(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + j - 16)),
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + j - 16))));
-        if (same != 0xFFFF) {
-            j -= size_t(__builtin_clz(unsigned(~same) & 0xFFFFu) - 16);
-            break;
-        }
-    }
-#endif
-    while (a[j - 1] == b[j - 1])
-        --j;
-    last = j - 1;
-    return true;
-}
-
 void FillBlack(const FrameUpdater::Pixels& target, int left, int top, int right, int bottom)
 {
     if (left >= right || top >= bottom)
@@ -229,12 +191,20 @@ void FrameUpdater::FindChanges(const Frame& frame, const Pixels* target)
         for (int y = top; y < bottom; ++y) {
             const uint8_t* now = frame.bits + size_t(y) * size_t(frame.pitch);
             const uint8_t* shownRow = shown.data() + size_t(y) * rowBytes;
-            size_t first = 0, last = 0;
-            if (!DifferingBytes(now, shownRow, rowBytes, first, last))
+            if (std::memcmp(now, shownRow, rowBytes) == 0)
                 continue;
-            // Whole pieces from the left, and from the right end back.
-            const int l = int(first / pixelBytes) / kPiece * kPiece;
-            const int r = width - (width - 1 - int(last / pixelBytes)) / kPiece * kPiece;
+            int l = 0;
+            while (std::memcmp(now + size_t(l) * pixelBytes, shownRow + size_t(l) * pixelBytes,
+                               size_t(std::min(kPiece, width - l)) * pixelBytes) == 0)
+                l += kPiece;
+            int r = width;
+            for (;;) {
+                const int s = std::max(l, r - kPiece);
+                if (std::memcmp(now + size_t(s) * pixelBytes, shownRow + size_t(s) * pixelBytes,
+                                size_t(r - s) * pixelBytes) != 0)
+                    break;
+                r = s;
+            }
             left = std::min(left, l);
             right = std::max(right, r);
         }
