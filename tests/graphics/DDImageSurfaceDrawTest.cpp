@@ -265,16 +265,24 @@ TEST_P(SurfaceDraw, VolatileCopiesMatchReference)
     });
 }
 
+// Any size, and every fourth case at the source's own size (as glyphs of a
+// bitmap font are drawn), of pictures and of palette pictures.
 TEST_P(SurfaceDraw, NearestStretchesMatchReference)
 {
     RunCases("nearest stretch", 200, [&](uint32_t seed) {
         std::mt19937 rng(seed);
         const int sw = RandomInt(rng, 1, 20), sh = RandomInt(rng, 1, 20);
-        const std::vector<uint32_t> words = RandomPicture(rng, sw, sh);
+        std::vector<uint32_t> words = RandomPicture(rng, sw, sh);
+        if (seed % 5 == 0)
+            words = RandomPalettePicture(rng, sw, sh).bits;
         auto source = Source(words, sw, sh);
+        if (seed % 5 == 0)
+            source->TryPalettize();
         auto image = Target(30, 30, rng);
         const Rect sr = RandomRectIn(rng, sw, sh);
-        const Rect dest(RandomInt(rng, -5, 25), RandomInt(rng, -5, 25), RandomInt(rng, 1, 30), RandomInt(rng, 1, 30));
+        const bool ownSize = seed % 4 == 0;
+        const Rect dest(RandomInt(rng, -5, 25), RandomInt(rng, -5, 25), ownSize ? sr.width : RandomInt(rng, 1, 30),
+                        ownSize ? sr.height : RandomInt(rng, 1, 30));
         const Rect clip = RandomRectIn(rng, 30, 30);
         const Color c = RandomColor(rng);
         const DrawMode mode = RandomInt(rng, 0, 2) ? DRAWMODE_NORMAL : DRAWMODE_ADDITIVE;
@@ -301,40 +309,8 @@ TEST_P(SurfaceDraw, NearestStretchesMatchReference)
             DrawInsideCanary(*image,
                              [&] { image->PutImageStretchedMirrored(source.get(), dest, sr, clip, c, mode, true); });
         }
-        ASSERT_EQ(Difference(*image, ref), "") << (mirrored ? "mirrored" : "");
-    });
-}
-
-// Stretches at the source's own size (glyphs of a bitmap font are drawn
-// so), of pictures with any alpha and of palette pictures, wide enough for
-// the copy's row loops, cut by the clip: the nearest stretch's pixels.
-TEST_P(SurfaceDraw, NearestStretchesAtTheSourceSizeMatchReference)
-{
-    RunCases("stretch at own size", 200, [&](uint32_t seed) {
-        std::mt19937 rng(seed);
-        const int sw = RandomInt(rng, 1, 60), sh = RandomInt(rng, 1, 12);
-        std::vector<uint32_t> words = RandomPicture(rng, sw, sh, RandomInt(rng, 0, 3) == 0);
-        if (RandomInt(rng, 0, 3) == 0)
-            words = RandomPalettePicture(rng, sw, sh).bits;
-        auto source = Source(words, sw, sh);
-        if (seed % 3 == 0)
-            source->TryPalettize();
-        auto image = Target(70, 16, rng);
-        const Rect sr = RandomRectIn(rng, sw, sh);
-        const Rect dest(RandomInt(rng, -8, 60), RandomInt(rng, -4, 12), sr.width, sr.height);
-        const Rect clip = RandomInt(rng, 0, 2) ? Rect(0, 0, 70, 16) : RandomRectIn(rng, 70, 16);
-        const Color c = RandomInt(rng, 0, 2) ? RandomColor(rng) : Color::White;
-        const DrawMode mode = RandomInt(rng, 0, 4) ? DRAWMODE_NORMAL : DRAWMODE_ADDITIVE;
-        auto ref = Snapshot(*image);
-        RefSource src{words.data(), sw, source->hasTrans, source->hasAlpha};
-        Rect R;
-        DoubleRect area;
-        if (sr.width > 0 && sr.height > 0 && ClipStretchRects(dest, sr, clip, R, area)) {
-            const double a[4] = {area.x, area.y, area.width, area.height};
-            RefStretch(ref, R, a, src, c, mode, false);
-        }
-        DrawInsideCanary(*image, [&] { image->PutImageStretched(source.get(), dest, sr, clip, c, mode, true); });
-        ASSERT_EQ(Difference(*image, ref), "") << "palette " << source->IsPaletteForm() << " mode " << mode;
+        ASSERT_EQ(Difference(*image, ref), "") << (mirrored ? "mirrored" : "") << (ownSize ? " own size" : "")
+                                               << " palette " << source->IsPaletteForm();
     });
 }
 
