@@ -116,10 +116,19 @@ def rope_icon():
 
 
 def _flame(phase):
+    """The lantern's flame on its wick: a soft orange tongue swaying with phase, a white-hot core and a blue
+    foot."""
     c = Canvas(14, 22, alpha=0.0)
     sway = math.sin(phase * math.pi / 2) * 2.0
-    c.over((255, 170, 60), polygon(14, 22, [(7 + sway, 1 + phase % 2), (12, 14), (7, 21), (2, 14)]))
-    c.over((255, 244, 190), polygon(14, 22, [(7 + sway * 0.5, 8), (9.5, 15), (7, 19), (4.5, 15)]))
+    tip = 1 + phase % 2
+    tongue = [(7 + sway, tip), (9 + sway * 0.5, 6), (11, 13), (10, 18), (7, 20.5), (4, 18), (3, 13),
+              (5 + sway * 0.5, 6)]
+    outer = blur_f(polygon(14, 22, tongue).full(14, 22), 0.8)
+    c.over((255, 150, 50), np.clip(outer * 1.3, 0, 1))
+    core = blur_f(polygon(14, 22, [(7 + sway * 0.5, tip + 6), (9.5, 14), (8.5, 18), (5.5, 18), (4.5, 14)])
+                  .full(14, 22), 0.9)
+    c.over((255, 246, 200), np.clip(core * 1.4, 0, 1))
+    c.over((120, 150, 255), radial(14, 22, 7, 19.5, 3, 1.5, 1.0) * 0.5)
     return c
 
 
