@@ -10,6 +10,7 @@ import numpy as np
 
 from .interior import grain
 from .paint import M, Canvas, blur_f, font, glow, noise2d, polygon, radial, radial_at, text_mask
+from .quay_things import carve
 from .shade import BRASS, IRON, Pen, cast_shadow, floor_shadow, relief, turned_y
 
 W, H = 1024, 768
@@ -438,12 +439,17 @@ def cask():
         seam = [(x, cy + v * r * (0.84 + 0.16 * math.sin((x - cx0) / (cx1 - cx0) * math.pi))) for x in
                 np.linspace(cx0 + 2, cx1 - 2, 20)]
         c.over((40, 26, 18), pen.line(seam, 1.3) * body * np.float32(0.8))
-    # OIL branded on the staves: letters burnt dark into the wood, their edges scorched.
+    # OIL branded on the staves: letters burnt dark into the wood, their edges scorched, worn where the cask
+    # was rolled, bending round its belly.
     m, _ = text_mask("OIL", font("DejaVuSerif-Bold.ttf", 26), pad=3)
+    rows = np.arange(m.shape[0], dtype=np.float32)[:, None] - m.shape[0] / 2
+    bend = np.abs(np.arange(m.shape[1], dtype=np.float32) - m.shape[1] / 2)[None, :] / m.shape[1]
+    m = np.clip(m * (1 - 0.5 * (np.abs(rows) / (m.shape[0] / 2)) ** 3 * (0.5 + bend)), 0, 1)
+    worn = np.clip(noise2d(m.shape[1], m.shape[0], rng, cell=3, octaves=2) * 1.8 - 0.2, 0.35, 1)
     mx, my = int((cx0 + cx1) / 2 - m.shape[1] / 2 - 4), int(cy - m.shape[0] / 2)
     burn = M(np.clip(blur_f(m, 1.4) * 1.4, 0, 1), mx, my)
-    c.over((52, 30, 18), burn * 0.55 * body)
-    c.over((30, 16, 10), M(m, mx, my) * 0.85 * body)
+    c.over((52, 30, 18), burn * 0.5 * body)
+    c.over((30, 16, 10), M(m * worn, mx, my) * 0.85 * body)
     for hx in (cx0 + 12, (cx0 + cx1) / 2 - 34, (cx0 + cx1) / 2 + 30, cx1 - 12):  # hoops
         t = (hx - cx0) / (cx1 - cx0)
         bulge = r * (0.84 + 0.16 * math.sin(t * math.pi))
@@ -494,17 +500,12 @@ def _cabin_door(ajar):
         bx = dx0 + lw * k / 4
         c.over((40, 26, 18), pen.poly([(bx - 0.8, dy0), (bx + 0.8, dy0), (bx + 0.8, dy1), (bx - 0.8, dy1)]) * leaf)
     relief(c, leaf, 3, 0.5, LIGHT)
-    # The top rail with the carved name.
+    # The top rail, a board of the door like its braces, with the name carved in it and its old paint.
     rail = pen.poly([(dx0 + 4, dy0 + 8), (leaf_x1 - 4, dy0 + 8), (leaf_x1 - 4, dy0 + 34), (dx0 + 4, dy0 + 34)])
-    c.over(grain(w, h, rng, (132, 94, 60), 0.22, horizontal=True, cell=5), rail)
+    cast_shadow(c, rail, 3, 4, 2, 0.5)
+    c.over(grain(w, h, rng, (110, 76, 50), 0.24, horizontal=True, cell=5), rail)
     relief(c, rail, 2, 0.6, LIGHT)
-    m, _ = text_mask("CABIN", font("DejaVuSerif-Bold.ttf", 15), pad=2)
-    mx, my = int(dx0 + lw / 2 - m.shape[1] / 2), int(dy0 + 21 - m.shape[0] / 2)
-    cut = M(m, mx, my)
-    c.over((34, 22, 14), cut * 0.9)  # the cuts, dark
-    lip = M(np.clip(m - np.roll(np.roll(m, -1, 0), -1, 1), 0, 1), mx, my)
-    c.add((255, 210, 150), lip * 0.35)  # their lower edges catch the light
-    c.over((206, 170, 96), M(np.clip(m - np.roll(m, 1, 0), 0, 1), mx, my) * 0.35)  # old gilt in the cuts
+    carve(c, "CABIN", 15, dx0 + lw / 2, dy0 + 21, (200, 186, 150))
     # Braces in a Z, strap hinges, the porthole and the ring.
     for pts in ([(dx0 + 4, dy0 + 60), (leaf_x1 - 4, dy0 + 60), (leaf_x1 - 4, dy0 + 74), (dx0 + 4, dy0 + 74)],
                 [(dx0 + 4, dy1 - 50), (leaf_x1 - 4, dy1 - 50), (leaf_x1 - 4, dy1 - 36), (dx0 + 4, dy1 - 36)],

@@ -393,28 +393,11 @@ def lamp_light(c, x, y, ground, water, rng, strength=1.0):
 
 def crates(c, rng):
     """Foreground cargo on the quay: crates and a barrel (no loose rope: the one the story needs is in the wreck)."""
+    from . import quay_things
     g = QUAY_TOP - 6
-    wood, dark = (118, 80, 58), (60, 40, 36)
-    for bx, bw, bh, by in [(18, 64, 52, g), (70, 52, 44, g), (34, 50, 40, g - 52)]:
-        box = polygon(W, H, [(bx, by), (bx + bw, by), (bx + bw, by - bh), (bx, by - bh)])
-        c.over(tuple(v * 0.55 for v in wood), box)
-        for k in range(1, 4):
-            yy = by - bh * k / 4
-            c.over(dark, polygon(W, H, [(bx, yy), (bx + bw, yy), (bx + bw, yy + 1.5), (bx, yy + 1.5)]))
-        c.over(dark, polygon(W, H, [(bx, by - 3), (bx + bw, by - bh + 3), (bx + bw, by - bh + 7), (bx, by + 1)]) * box)
-        c.add((255, 170, 90), polygon(W, H, [(bx + bw - 5, by), (bx + bw, by), (bx + bw, by - bh),
-                                             (bx + bw - 5, by - bh)]) * 0.25)
-    # The barrel.
-    bx, bw, bh = 132, 40, 54
-    barrel = shapes(W, H, lambda d, s: d.rounded_rectangle([bx * s, (g - bh) * s, (bx + bw) * s, g * s],
-                                                          radius=10 * s, fill=255))
-    shade = np.clip(1 - np.abs(np.arange(W, dtype=np.float32) - (bx + bw * 0.62)) / (bw * 0.6), 0.25, 1)[None, :]
-    col = np.empty((H, W, 3), np.float32)
-    col[:] = np.array(wood, np.float32) / 255 * 0.6
-    col *= shade[..., None]
-    c.over(col, barrel)
-    for yy in (g - bh + 10, g - 10):
-        c.over((50, 44, 50), polygon(W, H, [(bx, yy), (bx + bw, yy), (bx + bw, yy + 3), (bx, yy + 3)]) * barrel)
+    for bx, bw, bh, by, seed in [(18, 64, 52, g, 371), (70, 52, 44, g, 372), (34, 50, 40, g - 52, 373)]:
+        c.paste(quay_things.cargo_crate(bw, bh, seed, shade=0.72), bx, by - bh)
+    c.paste(quay_things.barrel(40, 54, 374, shade=0.72), 132, g - 54)
 
 
 def bollard(c, x, ground):

@@ -192,6 +192,54 @@ def dither(c, rng):
 
 # --- the study -----------------------------------------------------------------------------------
 
+def wall_cupboard(c, x0, y0, x1, y1):
+    """A cupboard built into the wall round the little door: a moulded cornice on two fluted pilasters, the
+    recess for the door in shadow, a sill below; in walnut, lit by the hanging lamp above and to the right."""
+    from .shade import Pen, cast_shadow, relief
+    light = (0.3, -0.95)
+    rng = np.random.default_rng(62)
+    pen = Pen(c)
+    walnut = (98, 62, 40)
+
+    def wood(mask, base, along_y=False, radius=1.5, strength=0.6):
+        c.over(grain(W, H, rng, base, 0.22, horizontal=not along_y, cell=5), mask)
+        relief(c, mask, radius, strength, light)
+
+    carcass = pen.poly([(x0, y0), (x1, y0), (x1, y1), (x0, y1)])
+    cast_shadow(c, carcass, 5, 6, 6, 0.55)
+    wood(carcass, walnut, True, 2, 0.4)
+    # The recess round the door, darker toward its top where the cornice shades it.
+    recess = pen.poly([(x0 + 24, y0 + 22), (x1 - 24, y0 + 22), (x1 - 24, y1 - 12), (x0 + 24, y1 - 12)])
+    c.multiply(0.45, recess)
+    c.multiply(0.7, pen.poly([(x0 + 24, y0 + 22), (x1 - 24, y0 + 22), (x1 - 24, y0 + 34), (x0 + 24, y0 + 34)]))
+    relief(c, recess, 2, -0.6, light)
+    # Two fluted pilasters.
+    for px in (x0 + 4, x1 - 20):
+        pil = pen.poly([(px, y0 + 18), (px + 16, y0 + 18), (px + 16, y1 - 10), (px, y1 - 10)])
+        wood(pil, (112, 72, 46), True)
+        for fx in (px + 4.5, px + 8, px + 11.5):
+            c.multiply(0.6, pen.rounded(fx - 1, y0 + 30, fx + 1, y1 - 22, 1))
+        for cy in (y0 + 22, y1 - 16):
+            block = pen.poly([(px - 1, cy - 4), (px + 17, cy - 4), (px + 17, cy + 4), (px - 1, cy + 4)])
+            wood(block, (120, 80, 50), radius=1)
+    # The cornice: a stepped moulding with a row of dentils.
+    for k, (ya, yb, grow, col) in enumerate(((y0 - 6, y0 + 2, 8, (130, 88, 56)), (y0 + 2, y0 + 8, 5, (112, 74, 46)),
+                                             (y0 + 14, y0 + 18, 3, (104, 68, 42)))):
+        m = pen.poly([(x0 - grow, ya), (x1 + grow, ya), (x1 + grow, yb), (x0 - grow, yb)])
+        cast_shadow(c, m, 1, 3, 2, 0.5)
+        wood(m, col, radius=1.2)
+    for dx in np.arange(x0 - 2, x1 + 2, 8):
+        dent = pen.poly([(dx, y0 + 8), (dx + 5, y0 + 8), (dx + 5, y0 + 14), (dx, y0 + 14)])
+        wood(dent, (118, 78, 48), radius=0.8)
+    c.add((255, 220, 160), pen.poly([(x0 - 8, y0 - 6), (x1 + 8, y0 - 6), (x1 + 8, y0 - 5), (x0 - 8, y0 - 5)]) * 0.3)
+    # The sill.
+    sill = pen.poly([(x0 - 4, y1 - 10), (x1 + 4, y1 - 10), (x1 + 4, y1 + 2), (x0 - 4, y1 + 2)])
+    cast_shadow(c, sill, 2, 4, 3, 0.55)
+    wood(sill, (124, 82, 52), radius=1.2)
+    # The lamp's warmth on its upper right.
+    c.add((255, 190, 120), radial(W, H, x1 - 10, y0, 120, 100, 1.5) * 0.12 * carcass.full(W, H))
+
+
 def study_room():
     rng = np.random.default_rng(61)
     c = Canvas(W, H)
@@ -222,9 +270,7 @@ def study_room():
     picture_frame(c, rng, 448, 80, 576, 200, ship_painting)
     window(c, rng, 660, 70, 930, 290)
     # The little door's niche in the wall, behind the cupboard door.
-    box(c, 440, 250, 580, 370, (60, 40, 28))
-    box(c, 440, 250, 580, 254, (150, 110, 70))
-    soft_shadow(c, [(444, 368), (584, 368), (590, 380), (450, 380)], 4, 0.6)
+    wall_cupboard(c, 440, 250, 580, 370)
     # The long sideboard the bureau, the tile box and the music box stand on.
     top = 498
     wood = grain(W, H, rng, (110, 70, 44), 0.2)

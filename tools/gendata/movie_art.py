@@ -1,6 +1,6 @@
 """The pictures the demo movies move about: the harbour at dusk, in a storm and at night (whole, 1024 x 768,
 for the movies to pan over), each quay lamp's light as a patch of its own (shown over the dark harbour it
-lights that lamp alone), the keeper's boat, the old light-ship, a swinging bell, clouds, rain, the glitter
+lights that lamp alone), the keeper's boat, the old light-ship, clouds, rain, the glitter
 on the water, stars, gulls and the far lights of the town."""
 import functools
 
@@ -153,30 +153,6 @@ def lightship():
     return c.image()
 
 
-def bell(angle):
-    """A ship's bell on the bracket of its post, swung by angle degrees."""
-    s = 4
-    w, h = 90, 160
-    img = Image.new("RGBA", (w * s, h * s), (0, 0, 0, 0))
-    d = ImageDraw.Draw(img)
-    d.rectangle([6 * s, 4 * s, 13 * s, h * s], fill=(34, 26, 30, 255))
-    d.rectangle([2 * s, (h - 6) * s, 18 * s, h * s], fill=(34, 26, 30, 255))
-    d.rectangle([6 * s, 4 * s, 80 * s, 11 * s], fill=(40, 30, 30, 255))
-    d.line([13 * s, 26 * s, 34 * s, 11 * s], fill=(40, 30, 30, 255), width=3 * s)
-    bell_img = Image.new("RGBA", (w * s, h * s), (0, 0, 0, 0))
-    b = ImageDraw.Draw(bell_img)
-    b.ellipse([40 * s, 10 * s, 50 * s, 20 * s], outline=(60, 44, 30, 255), width=2 * s)
-    b.polygon([(45 * s, 18 * s), (60 * s, 24 * s), (66 * s, 50 * s), (70 * s, 72 * s), (78 * s, 80 * s),
-               (12 * s, 80 * s), (20 * s, 72 * s), (24 * s, 50 * s), (30 * s, 24 * s)], fill=(200, 150, 60, 255))
-    b.polygon([(45 * s, 18 * s), (52 * s, 22 * s), (56 * s, 74 * s), (40 * s, 74 * s), (38 * s, 22 * s)],
-              fill=(240, 200, 110, 255))
-    b.rectangle([12 * s, 76 * s, 78 * s, 82 * s], fill=(150, 100, 40, 255))
-    b.ellipse([40 * s, 80 * s, 50 * s, 92 * s], fill=(110, 80, 40, 255))
-    bell_img = bell_img.rotate(angle, center=(45 * s, 14 * s), resample=Image.BICUBIC)
-    img.alpha_composite(bell_img)
-    return img.resize((w, h), Image.LANCZOS)
-
-
 def cloud_band(w, h, seed, dark):
     """Drifting clouds on a clear picture: dusk-lit puffs, or the dark mass of a storm."""
     rng = np.random.default_rng(seed)
@@ -268,17 +244,52 @@ def gulls():
 
 
 def town_lights():
-    """The harbour seen far astern at night: a low dark shore with a row of small lights."""
+    """The harbour seen far astern at night: the hill behind it, the town's roofs and the church's spire against
+    it with their lit windows, the quay's lamps in a row along the water and their light trailing on it."""
     w, h = 420, 70
     rng = np.random.default_rng(9)
     c = Canvas(w, h, alpha=0.0)
-    c.over((20, 18, 36), polygon(w, h, [(0, 50), (60, 34), (140, 30), (230, 38), (330, 44), (420, 50), (420, 58),
-                                       (0, 58)]))
-    for _ in range(34):
-        x, y = rng.uniform(20, 400), rng.uniform(38, 54)
-        c.add((255, 200, 120), radial(25, 25, 12 + x % 1, 12 + y % 1, 3.5, power=1.2) * rng.uniform(0.6, 1.0),
-              int(x) - 12, int(y) - 12)
-        c.add((255, 160, 80), radial(25, 25, 12 + x % 1, 12 + y % 1, 10, power=2.0) * 0.3, int(x) - 12, int(y) - 12)
+    shore = 56
+    hill = [(0, 46), (50, 30), (120, 22), (190, 26), (260, 34), (340, 40), (420, 48)]
+    c.over((30, 28, 54), polygon(w, h, hill + [(420, shore), (0, shore)]))
+    c.over((44, 38, 70), polygon(w, h, [(x, y) for x, y in hill] + [(x, y + 2) for x, y in hill[::-1]]) * 0.6)
+    # The houses up the hill's foot, roofs and gables, the church's spire among them.
+    houses = Canvas(w, h, alpha=0.0)
+    windows = []
+    x = 14.0
+    while x < 404:
+        hw, hh = rng.uniform(7, 14), rng.uniform(6, 13)
+        base = shore - 2 - rng.uniform(0, 3)
+        roof = rng.uniform(3, 6)
+        tone = rng.uniform(0.8, 1.15)
+        houses.over(tuple(int(v * tone) for v in (20, 18, 36)),
+                    polygon(w, h, [(x, base), (x + hw, base), (x + hw, base - hh), (x + hw / 2, base - hh - roof),
+                                   (x, base - hh)]))
+        for _ in range(int(rng.integers(0, 3))):
+            windows.append((x + rng.uniform(2, hw - 2), base - rng.uniform(2, hh - 1)))
+        x += hw + rng.uniform(-1, 2)
+    sx = 150
+    houses.over((18, 16, 32), polygon(w, h, [(sx - 5, shore), (sx + 5, shore), (sx + 5, shore - 24), (sx, shore - 40),
+                                             (sx - 5, shore - 24)]))
+    windows.append((sx, shore - 20))
+    c.paste(houses, 0, 0)
+    for wx, wy in windows:
+        c.over((255, 206, 130), polygon(w, h, [(wx - 0.8, wy - 1), (wx + 0.8, wy - 1), (wx + 0.8, wy + 1),
+                                                (wx - 0.8, wy + 1)]) * rng.uniform(0.6, 1.0))
+        c.add((255, 170, 90), radial(w, h, wx, wy, 5, power=2.0) * 0.18)
+    # The quay along the water and its lamps, their light on the water below.
+    c.over((14, 12, 26), polygon(w, h, [(0, shore - 2), (420, shore - 2), (420, shore + 2), (0, shore + 2)]))
+    for lx in np.arange(24, 400, 26) + rng.uniform(-4, 4, 15):
+        ly = shore - 4
+        c.add((255, 214, 140), radial(w, h, lx, ly, 2.5, power=1.0))
+        c.add((255, 160, 80), radial(w, h, lx, ly, 9, power=2.0) * 0.35)
+        for k in range(5):
+            ry = shore + 3 + k * 2.4
+            c.add((255, 170, 90), polygon(w, h, [(lx - 1.4 + rng.uniform(-1, 1), ry), (lx + 1.4 + rng.uniform(-1, 1), ry),
+                                                 (lx + 1.4, ry + 1.1), (lx - 1.4, ry + 1.1)]) * (0.5 - k * 0.09))
+    # The shore's ends fade into the dark.
+    xs = np.arange(w, dtype=np.float32)
+    c.a *= np.clip(np.minimum(xs, w - 1 - xs) / 36, 0, 1)[None, :]
     return c.image()
 
 
@@ -304,10 +315,6 @@ def picture(kind, w, h):
         return ship(lantern="lit", tone="night", window=True)
     if kind == "lightship":
         return lightship()
-    if kind == "bell_left":
-        return bell(14)
-    if kind == "bell_right":
-        return bell(-14)
     if kind == "clouds":
         return cloud_band(1500, 220, 31, False)
     if kind == "storm_clouds":

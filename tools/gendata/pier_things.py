@@ -3,9 +3,10 @@ sparking with its door blown open after the storm) and the harbour's weather boa
 pennant. Lit warm from the lamps on the right, dark on the left against the evening."""
 import numpy as np
 
-from .minigame_common import label
-from .paint import M, Canvas, glow, radial
+from .paint import M, Canvas, glow, noise2d, radial
 from .shade import BRASS, Pen, cast_shadow, relief
+from .minigame_common import label
+from .quay_things import painted_letters
 from .workshop_things import wood_tex
 
 TIMBER = (92, 64, 46)
@@ -112,19 +113,22 @@ def pier_sign():
     relief(c, flag, 0.8, 0.5, LIGHT)
     board = pen.poly([(3, 12), (67, 12), (67, 46), (3, 46)])
     c.over(wood_tex(w, h, (120, 86, 56), 203, 0.25, along_y=False), board)
+    c.over((52, 36, 26), pen.poly([(3, 24.4), (67, 24.4), (67, 25.4), (3, 25.4)]) * np.float32(0.8))
     relief(c, board, 1.5, 0.6, LIGHT)
     roof = pen.poly([(0, 12), (70, 12), (64, 7), (6, 7)])
     c.over((70, 48, 36), roof)
     relief(c, roof, 1, 0.5, LIGHT)
-    # The notice pinned on it: a heading and lines of writing.
-    paper = pen.poly([(10, 16), (58, 15), (59, 43), (11, 44)])
+    # STORM painted in red on the board's top plank, and the notice pinned below it.
+    painted_letters(c, "STORM", 9, 35, 18.5, (236, 224, 196), 204, worn=0.25)
+    paper = pen.poly([(11, 27), (58, 26.5), (59, 43), (12, 44)])
+    cast_shadow(c, paper, -1, 1, 1, 0.5)
     c.over((226, 214, 180), paper)
     relief(c, paper, 1, 0.35, LIGHT)
-    label(c, "STORM", 8, (150, 30, 24), 34, 21)
-    for k in range(5):
-        y = 28 + k * 3
-        c.over((90, 80, 76), pen.poly([(15, y), (54 - (k % 3) * 5, y), (54 - (k % 3) * 5, y + 1), (15, y + 1)]) * 0.8)
-    c.over((190, 40, 30), pen.ellipse(32.5, 15, 35.5, 18))  # the pin
+    for k in range(4):
+        y = 30 + k * 3.2
+        c.over((90, 80, 76), pen.poly([(16, y), (53 - (k % 3) * 5, y), (53 - (k % 3) * 5, y + 1), (16, y + 1)])
+               * np.float32(0.7))
+    c.over((190, 40, 30), pen.ellipse(33.5, 26, 36.5, 29))  # the pin
     _lamp_side(c, 0.3)
     shadow = Canvas(w, h, alpha=0.0)
     cast_shadow(shadow, c.a, -2, 2, 1.5, 0.4)
@@ -327,10 +331,14 @@ def _marker(pen):
     relief(c, stake, 1.2, 0.6, WRECK_LIGHT)
     board = pen.rounded(148, 56, 214, 78, 2)
     cast_shadow(c, board, 2, 3, 2, 0.45)
-    c.over((218, 208, 188), board)
-    relief(c, board, 1.5, 0.45, WRECK_LIGHT)
-    c.over((170, 36, 28), pen.rounded(150.5, 58.5, 211.5, 75.5, 1.5, width=1.6))
-    label(c, "WRECK", 12, (160, 30, 24), 181, 67)
+    c.over(wood_tex(c.w, c.h, (122, 104, 86), 206, 0.35, along_y=False), board)
+    # Once whitewashed, the wash flaked off in patches; WRECK painted over it in red.
+    streaks = np.repeat(noise2d(c.w // 6 + 2, c.h, np.random.default_rng(208), cell=2, octaves=2), 6, axis=1)
+    wash = np.clip((streaks[:, :c.w] - 0.35) * 2.5, 0, 0.85)
+    c.over((222, 214, 196), board * M(wash, 0, 0))
+    c.over((50, 38, 30), pen.poly([(148, 66.4), (214, 66.4), (214, 67.8), (148, 67.8)]) * np.float32(0.9))
+    relief(c, board, 1.5, 0.55, WRECK_LIGHT)
+    painted_letters(c, "WRECK", 13, 181, 67, (150, 22, 16), 207)
     for x in (152.5, 209.5):  # its nails
         c.over((60, 50, 50), pen.ellipse(x - 1, 66, x + 1, 68))
     return stake, board

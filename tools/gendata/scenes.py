@@ -15,8 +15,7 @@ import tomllib
 import numpy as np
 
 from . import action_kinds, harbour, icons, minigame_common, pier_things
-from .minigame_common import label as _label
-from .paint import Canvas, blur_f, glow, grip, polygon, radial, shapes
+from .paint import Canvas, blur_f, grip, polygon, radial, shapes
 from .screens import LayeredPicture, cropped
 
 WOOD, WOOD_DARK, IRON = (128, 86, 56), (62, 40, 30), (70, 66, 72)
@@ -38,69 +37,8 @@ def _planks(c, x0, y0, x1, y1, n, col=WOOD, dark=WOOD_DARK):
     return body
 
 
-def crate_closed():
-    c = Canvas(110, 92, alpha=0.0)
-    _planks(c, 2, 2, 108, 90, 4)
-    _box(c, 2, 2, 108, 12, WOOD_DARK)
-    c.over(WOOD_DARK, polygon(110, 92, [(4, 86), (100, 10), (108, 14), (12, 90)]))
-    return c
-
-
-def crate_open():
-    c = Canvas(110, 116, alpha=0.0)
-    _planks(c, 2, 26, 108, 114, 4)
-    _box(c, 8, 30, 102, 44, (30, 20, 16))  # the dark inside
-    # The lid leans against the back.
-    c.over(WOOD, polygon(110, 116, [(6, 28), (104, 28), (96, 0), (14, 0)]))
-    _box(c, 14, 12, 96, 15, WOOD_DARK)
-    return c
-
-
-def match():
-    c = Canvas(44, 16, alpha=0.0)
-    _box(c, 2, 6, 36, 10, (222, 196, 150))
-    c.over((170, 40, 30), shapes(44, 16, lambda d, s: d.ellipse([33 * s, 3 * s, 43 * s, 13 * s], fill=255)))
-    return c
-
-
 def match_icon():
     return icons.match()
-
-
-def _lantern(c, ox, oy, lit):
-    w, h = c.w, c.h
-    _box(c, ox + 10, oy, ox + 30, oy + 6, IRON)
-    _box(c, ox + 4, oy + 6, ox + 36, oy + 12, IRON)
-    glass = (255, 214, 140) if lit else (64, 70, 84)
-    _box(c, ox + 7, oy + 12, ox + 33, oy + 48, glass)
-    for x in (ox + 7, ox + 19, ox + 31):
-        _box(c, x, oy + 12, x + 2, oy + 48, IRON)
-    _box(c, ox + 3, oy + 48, ox + 37, oy + 56, IRON)
-    if lit:
-        c.over((255, 250, 220), radial(w, h, ox + 20, oy + 32, 8, 12, power=0.6))
-
-
-def lantern_dark():
-    c = Canvas(40, 58, alpha=0.0)
-    _lantern(c, 0, 1, False)
-    return c
-
-
-def lantern_lit():
-    c = Canvas(112, 130, alpha=0.0)
-    c.add((255, 180, 90), glow(112, 130, 56, 68, 56, 2.0))
-    _lantern(c, 36, 37, True)
-    return c
-
-
-def chest_small():
-    c = Canvas(120, 84, alpha=0.0)
-    _planks(c, 4, 30, 116, 82, 2, (104, 60, 40))
-    c.over((104, 60, 40), shapes(120, 84, lambda d, s: d.chord([4 * s, 2 * s, 116 * s, 58 * s], 180, 360, fill=255)))
-    for x in (14, 100):
-        _box(c, x, 14, x + 6, 82, IRON)
-    _box(c, 54, 40, 66, 54, (200, 170, 90))
-    return c
 
 
 def fusebox():
@@ -178,10 +116,19 @@ def rope_icon():
 
 
 def _flame(phase):
+    """The lantern's flame on its wick: a soft orange tongue swaying with phase, a white-hot core and a blue
+    foot."""
     c = Canvas(14, 22, alpha=0.0)
     sway = math.sin(phase * math.pi / 2) * 2.0
-    c.over((255, 170, 60), polygon(14, 22, [(7 + sway, 1 + phase % 2), (12, 14), (7, 21), (2, 14)]))
-    c.over((255, 244, 190), polygon(14, 22, [(7 + sway * 0.5, 8), (9.5, 15), (7, 19), (4.5, 15)]))
+    tip = 1 + phase % 2
+    tongue = [(7 + sway, tip), (9 + sway * 0.5, 6), (11, 13), (10, 18), (7, 20.5), (4, 18), (3, 13),
+              (5 + sway * 0.5, 6)]
+    outer = blur_f(polygon(14, 22, tongue).full(14, 22), 0.8)
+    c.over((255, 150, 50), np.clip(outer * 1.3, 0, 1))
+    core = blur_f(polygon(14, 22, [(7 + sway * 0.5, tip + 6), (9.5, 14), (8.5, 18), (5.5, 18), (4.5, 14)])
+                  .full(14, 22), 0.9)
+    c.over((255, 246, 200), np.clip(core * 1.4, 0, 1))
+    c.over((120, 150, 255), radial(14, 22, 7, 19.5, 3, 1.5, 1.0) * 0.5)
     return c
 
 
@@ -201,50 +148,11 @@ def flame4():
     return _flame(3)
 
 
-def sign():
-    """The market's notice board, standing on two posts on the planks."""
-    c = Canvas(170, 84, alpha=0.0)
-    for x in (22, 140):
-        _box(c, x, 40, x + 8, 84, WOOD_DARK)
-        _box(c, x + 6, 40, x + 8, 84, (46, 30, 20))
-    c.over((150, 112, 70), shapes(170, 84, lambda d, s: d.rounded_rectangle([2 * s, 2 * s, 168 * s, 54 * s],
-                                                                             radius=6 * s, fill=255)))
-    _box(c, 8, 8, 162, 48, (196, 160, 108))
-    _box(c, 4, 52, 166, 55, (96, 70, 44))
-    # Under the heading (the text layer), the notices' small print: lines of
-    # words too small to read from the quay.
-    rng = np.random.default_rng(239)
-    for y in (32, 37, 42):
-        x = 16.0 + rng.uniform(0, 6)
-        while x < 150:
-            w = rng.uniform(5, 16)
-            c.over((96, 66, 40), polygon(170, 84, [(x, y), (min(x + w, 154), y), (min(x + w, 154), y + 2), (x, y + 2)])
-                   * 0.7)
-            x += w + rng.uniform(3, 5)
-    return c
-
-
 def coin_icon():
     c = Canvas(72, 72, alpha=0.0)
     c.over((150, 110, 40), shapes(72, 72, lambda d, s: d.ellipse([10 * s, 10 * s, 62 * s, 62 * s], fill=255)))
     c.over((230, 190, 90), shapes(72, 72, lambda d, s: d.ellipse([14 * s, 14 * s, 58 * s, 58 * s], fill=255)))
     c.add((255, 250, 210), radial(72, 72, 28, 26, 14, power=1.5) * 0.5)
-    return c
-
-
-def signpost():
-    c = Canvas(90, 92, alpha=0.0)
-    _box(c, 40, 20, 48, 92, WOOD_DARK)
-    c.over(WOOD, polygon(90, 92, [(4, 8), (72, 8), (88, 22), (72, 36), (4, 36)]))
-    _box(c, 12, 20, 64, 23, WOOD_DARK)
-    return c
-
-
-def signpost_back():
-    """The signpost pointing back along the quay (to the left)."""
-    c = signpost()
-    c.rgb = c.rgb[:, ::-1].copy()
-    c.a = c.a[:, ::-1].copy()
     return c
 
 
@@ -267,63 +175,8 @@ def marker():
     return Canvas(4, 4, alpha=0.0)
 
 
-def _door(w, h, label_text, open_, size=11):
-    """A house door in a stone frame under a small plaque: shut, or ajar with
-    warm light behind it."""
-    c = Canvas(w, h, alpha=0.0)
-    _box(c, 0, 18, w, h, (96, 90, 88))  # the stone frame
-    _box(c, 4, 22, w - 4, h, (70, 64, 64))
-    c.over((96, 90, 88), shapes(w, h, lambda d, s: d.chord([0, 0, w * s, 40 * s], 180, 360, fill=255)))
-    x0, y0, x1 = 10, 26, w - 10
-    if open_:
-        _box(c, x0, y0, x1, h, (255, 196, 110))
-        c.add((255, 236, 180), radial(w, h, w / 2, h * 0.6, w * 0.5, h * 0.5, 1.2) * 0.5)
-        # The door swung inwards: a dark sliver of planks on the left.
-        _planks(c, x0, y0, x0 + (x1 - x0) // 4, h, 6, (96, 60, 40))
-    else:
-        _planks(c, x0, y0, x1, h, 6, (110, 70, 46))
-        for y in (y0 + 18, h - 24):
-            _box(c, x0, y, x1, y + 5, IRON)
-        c.over((206, 176, 96), shapes(w, h, lambda d, s: d.ellipse([(x1 - 20) * s, (h * 0.55) * s, (x1 - 10) * s,
-                                                                    (h * 0.55 + 10) * s], fill=255)))
-    plaque = Canvas(w - 16, 18, alpha=0.0)
-    plaque.over((196, 160, 108), polygon(w - 16, 18, [(0, 0), (w - 16, 0), (w - 16, 18), (0, 18)]))
-    _label(plaque, label_text, size, (60, 36, 20))
-    c.paste(plaque, 8, 2)
-    return c
-
-
-def study_door():
-    return _door(60, 100, "MASTER", False, 9)
-
-
-def study_door_open():
-    return _door(60, 100, "MASTER", True, 9)
-
-
 def hairpin_icon():
     return icons.hairpin()
-
-
-def chest_open():
-    """The sea chest with its lid thrown back, showing its pale inner face, the dark empty inside seen over
-    the front's rim and its hasp hanging loose."""
-    c = Canvas(120, 108, alpha=0.0)
-    c.over((70, 40, 28), polygon(120, 108, [(6, 0), (114, 0), (118, 40), (2, 40)]))  # the lid's edge, leaning back
-    c.over((168, 118, 76), polygon(120, 108, [(12, 4), (108, 4), (111, 36), (9, 36)]))  # its inner face
-    for x in (40, 80):
-        c.over((120, 80, 50), polygon(120, 108, [(x - 1, 4), (x + 1, 4), (x + 1, 36), (x - 1, 36)]))
-    c.over((30, 18, 12), polygon(120, 108, [(4, 40), (116, 40), (112, 64), (8, 64)]))  # the dark inside
-    c.over((96, 62, 34), shapes(120, 108, lambda d, s: [d.line([(x * s, 62 * s), ((x + 14) * s, 55 * s)], fill=255,
-                                                              width=s) for x in range(14, 100, 9)]) * 0.8)  # straw
-    c.over((150, 98, 62), polygon(120, 108, [(2, 38), (118, 38), (118, 44), (2, 44)]))  # the back rim
-    _planks(c, 4, 62, 116, 106, 2, (104, 60, 40))
-    c.over((156, 104, 66), polygon(120, 108, [(4, 60), (116, 60), (116, 66), (4, 66)]))  # the front rim
-    for x in (14, 100):
-        _box(c, x, 60, x + 6, 106, IRON)
-    c.over((200, 170, 90), polygon(120, 108, [(54, 66), (66, 66), (70, 84), (58, 86)]))  # the hasp, hanging loose
-    _box(c, 56, 86, 64, 92, (150, 120, 60))
-    return c
 
 
 def exit_glow(canvas, pad=8, colour=(255, 224, 140)):
@@ -371,8 +224,9 @@ def _harbour_paint(spec, cache, lamps=None):
 
 def _painter(name):
     """A painter by name: of this module, the boat's, the harbour's things' or the story props'."""
-    from . import below_deck, boat, harbour_things, pier_view, props
-    for module in (globals(), vars(boat), vars(below_deck), vars(harbour_things), vars(pier_view), vars(props)):
+    from . import below_deck, boat, harbour_things, pier_view, props, quay_things
+    for module in (globals(), vars(quay_things), vars(boat), vars(below_deck), vars(harbour_things), vars(pier_view),
+                   vars(props)):
         if name in module:
             return module[name]
     raise ValueError("unknown painter " + name)

@@ -126,6 +126,51 @@ def main_menu(spec, out_root, rng):
     return scene
 
 
+def _studio_hill(c, rng, cx, ground, gold):
+    """The oak's hill: a rounded mound lit from above and behind, its grass bristling along the crest, its foot
+    sinking into the dark."""
+    w, h = c.w, c.h
+    half = 270
+    crest = [(cx - half + i * 4, ground + 40 - 46 * math.sin(i * 4 / (2 * half) * math.pi) ** 0.8)
+             for i in range(2 * half // 4 + 1)]
+    mound = polygon(w, h, crest + [(cx + half, ground + 110), (cx - half, ground + 110)]).full(w, h)
+    yy = np.arange(h, dtype=np.float32)[:, None]
+    xs = np.arange(w, dtype=np.float32)[None, :]
+    # Its round: lit on top, darker down its flanks and to its sides, gone into the dark at its foot.
+    side = np.clip(np.abs(xs - cx) / half, 0, 1)
+    depth = np.clip((yy - (ground - 8)) / 70, 0, 1)
+    tone = np.clip(1.05 - 0.55 * depth - 0.35 * side ** 2, 0.2, 1.1)
+    foot = np.clip(1 - (yy - (ground + 44)) / 50, 0, 1) * np.clip(1 - (side - 0.8) / 0.2, 0, 1)
+    grass = 0.9 + 0.14 * noise2d(w, h, rng, cell=5, octaves=2)
+    c.over(np.clip(gold * (tone * grass)[..., None], 0, 1), mound * foot)
+    # Tufts of grass along the crest, leaning a little in the wind.
+    def tufts(d, s):
+        for i in range(0, len(crest) - 1):
+            x, y = crest[i]
+            if abs(x - cx) > half - 20:
+                continue
+            for _ in range(2):
+                bx = x + rng.uniform(-2, 2)
+                ln = rng.uniform(4, 11) * (1 - abs(x - cx) / half * 0.6)
+                lean = rng.uniform(-2, 4)
+                d.polygon([((bx - 1.2) * s, (y + 3) * s), ((bx + 1.2) * s, (y + 3) * s),
+                           ((bx + lean) * s, (y - ln) * s)], fill=255)
+    blades = shapes(w, h, tufts, 3).full(w, h)
+    c.over(gold * 0.95, blades)
+    # The oak's roots gripping the crown of the hill.
+    def roots(d, s):
+        for dx, ex in ((-10, -48), (-6, -24), (8, 30), (12, 56)):
+            d.line([((cx + dx) * s, (ground - 4) * s), ((cx + (dx + ex) / 2) * s, (ground + 2) * s),
+                    ((cx + ex) * s, (ground + 10 + abs(ex) * 0.08) * s)], fill=255, width=int(4 * s),
+                   joint="curve")
+    root = shapes(w, h, roots, 3).full(w, h)
+    c.over(gold * 0.82, root)
+    # The glow behind the oak catching the crest.
+    rim = np.clip(mound - np.roll(mound, -3, axis=0), 0, 1) * np.clip(1 - side, 0, 1) * (yy < ground + 40)
+    c.add((255, 236, 180), blur(rim, 1.5) * 0.45)
+    c.add((255, 190, 110), blur(mound * np.clip(1 - side * 1.4, 0, 1) * (yy < ground + 20), 18) * 0.08)
+
+
 def studio_logo(spec, w=1024, h=768):
     rng = np.random.default_rng(11)
     c = Canvas(w, h)
@@ -133,9 +178,8 @@ def studio_logo(spec, w=1024, h=768):
     c.add((255, 190, 110), radial(w, h, w / 2, h * 0.45, 420, 320, 2.0) * 0.18)
     # The hill and the oak.
     cx, ground = w / 2, h * 0.56
-    hill = [(cx - 260 + i * 4, ground + 40 - 46 * math.sin(i * 4 / 520 * math.pi)) for i in range(131)]
     gold = vgradient(w, h, [(h * 0.2, (255, 222, 140)), (h * 0.62, (196, 128, 44))])
-    c.over(gold, polygon(w, h, hill + [(cx + 260, ground + 48), (cx - 260, ground + 48)]))
+    _studio_hill(c, rng, cx, ground, gold)
     trunk = polygon(w, h, [(cx - 14, ground + 2), (cx + 14, ground + 2), (cx + 9, ground - 90), (cx - 9, ground - 90)])
     c.over(gold, trunk)
     for side in (-1, 1):
