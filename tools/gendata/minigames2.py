@@ -107,8 +107,27 @@ def _room():
     return workshop_room.paint()
 
 
+# The two posts of the floor the winch's chain is led round (its close-up shows them larger): the foot of each
+# in the room, and its height there.
+POSTS = ((762, 508, 62), (786, 470, 52))
+
+
+def _posts_in_room(room):
+    """The room with the two floor posts standing right of the winch, each with its shadow on the boards."""
+    from PIL import Image
+    from .paint import from_image
+    c = Canvas(room.w, room.h)
+    c.rgb = room.rgb.copy()
+    for x, foot, hgt in sorted(POSTS, key=lambda p: p[1]):
+        wide = hgt * 50 // 120
+        post = from_image(workshop_things.post("idle").image().resize((wide, hgt), Image.LANCZOS))
+        c.multiply(0.55, radial(c.w, c.h, x + 6, foot - 2, wide * 0.9, 5, 1.2))
+        c.paste(post, x - wide // 2, foot - hgt)
+    return c
+
+
 def _main_layers(pic):
-    pic.add("main/back", _room(), 0, 0, 0, opaque=True)
+    pic.add("main/back", _posts_in_room(_room()), 0, 0, 0, opaque=True)
     objects = [("jigsaw", (90, 110, 70), "Jigsaw", 80, 380), ("burner", (140, 90, 50), "Burner", 250, 400),
                ("telescope", (70, 90, 130), "Telescope", 440, 260), ("winch", (110, 100, 80), "Winch", 630, 400),
                ("sarcophagus", (150, 130, 70), "Tomb", 770, 340)]
@@ -116,8 +135,9 @@ def _main_layers(pic):
     pic.add("main/winch", object_picture("winch", "Winch", False, (30, 26, 20)), 630, 400, 10)
     # Once open, its chain runs up over a block on the beam and down to the lid it holds.
     winch_open = object_picture("winch", "Winch", True, (30, 26, 20))
-    pic.add("main/winch_open", workshop_things.lifted_winch(winch_open, (630, 400), (712, 433), (912, 262), (926, 342),
-                                                           310, 240, 630, 250), 630, 250, 10)
+    pic.add("main/winch_open", workshop_things.lifted_winch(winch_open, (630, 400), (712, 433),
+                                                           [(p[0], p[1] - p[2] + 14) for p in POSTS], (912, 262),
+                                                           (926, 342), 310, 240, 630, 250), 630, 250, 10)
     # The sarcophagus once the winch has slid its lid aside.
     pic.add("main/sarcophagus_lifted", object_picture("sarcophagus", "Tomb", "lifted", (30, 26, 20)), 770, 340, 10)
     # The old torch lying on the bench by the burner, alight once the burner burns (its middle, TORCH_AT, is

@@ -248,14 +248,14 @@ def chain_run(c, pts, dx=0, dy=0):
                 pen.fill((96, 94, 104), pen.ellipse(x - 3, y - 3, x + 3, y + 3, width=1.4))
 
 
-def lifted_winch(winch_pic, winch_at, drum, block, lid, w, h, x0, y0):
+def lifted_winch(winch_pic, winch_at, drum, posts, block, lid, w, h, x0, y0):
     """The winch (its picture winch_pic, open) once it holds the sarcophagus's lid: the chain wound up from its
-    drum, over the block hung from the beam above, and down to the lid. Points are the room's; the picture's
-    corner is x0, y0."""
+    drum, round the posts, over the block hung from the beam above, and down to the lid. Points are the room's;
+    the picture's corner is x0, y0."""
     c = Canvas(w, h, alpha=0.0)
     c.paste(winch_pic, winch_at[0] - x0, winch_at[1] - y0)
     bx, by = block
-    chain_run(c, [drum, (bx + 8, by), lid], -x0, -y0)
+    chain_run(c, [drum] + list(posts) + [(bx + 8, by), lid], -x0, -y0)
     pen = Pen(c, -x0, -y0, 1)
     pen.fill(DARK_IRON, pen.line([(bx, by - 18), (bx, by - 6)], 3), 1)  # the block's hook on the beam
     pen.turned(DARK_IRON, pen.rounded(bx - 7, by - 9, bx + 7, by + 11, 4), bx - 7, bx + 7, gloss=0.3)
