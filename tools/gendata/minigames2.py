@@ -53,7 +53,8 @@ TEXTS = {
         "WinchChain": "Click the hook to take the winch's chain, then lead it round one post, then the other.",
         "TombSealed": "A sarcophagus, its crate marked \"Alexandria, to the museum\": the keeper saved it from the wreck "
                       "on the Gull Rock. The lid is too heavy to lift, but the winch's chain might do it.",
-        "TombLifted": "The chain takes the weight: the lid of the sarcophagus slides open. Something stirs inside.",
+        "TombLifted": "The chain takes the weight, and the lid of the sarcophagus swings up on it. Something stirs "
+                      "inside.",
         "JigsawDone": "The picture is whole again: the keeper's boat, a lantern burning on its mast. I copied it into "
                       "my journal.",
         "TelescopeLook": "The keeper's telescope points out to sea. Move the lens along the horizon and look for a "
