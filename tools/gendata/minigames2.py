@@ -144,6 +144,10 @@ def _main_layers(pic):
     # The old torch lying on the bench by the burner, alight once the burner burns (its middle, TORCH_AT, is
     # where it flies from).
     pic.add("main/torch", workshop_things.torch(84, 60), TORCH_AT[0] - 42, TORCH_AT[1] - 30, 20)
+    # Unlit, in the dusk: it goes with the dusk when the burner lights the room (and the torch).
+    cold = workshop_things.torch(84, 60, lit=False)
+    cold.rgb *= 0.62
+    pic.add("main/dark_torch", cold, TORCH_AT[0] - 42, TORCH_AT[1] - 30, 6)
     pic.add("pool/torch", workshop_things.torch(72, 72), 0, 0, 90)
     pic.add("main/exit", exit_sign("Pier"), 24, 200, 10)
     # The dusk over the room until the burner is lit: the visible group "dark".
