@@ -682,19 +682,6 @@ TEST_F(StoryFlow, TheWholeStoryPlaysFromTheHarbourToTheLastMovieAndFillsTheProgr
     ExpectClosedByWin("spy", "telescope");
     EXPECT_TRUE(InJournal("11"));
 
-    // The burner lights the lamps and the torch.
-    EXPECT_EQ(StateOf("workshop:torch"), "off");
-    auto* burner = OpenPuzzle<QstFieldGorelka>("burner", "burner");
-    ASSERT_NE(burner, nullptr);
-    SolveBurner(burner);
-    ExpectClosedByWin("burner", "burner");
-    ASSERT_EQ(StateOf("workshop:torch"), "normal");
-    const QstFieldVisibleGroup* dark = Scene()->GetField("main")->FindVisibleGroup("dark");
-    ASSERT_NE(dark, nullptr);
-    EXPECT_FALSE(dark->visible) << "the room's dusk is gone";
-    ClickItem("torch");
-    ASSERT_TRUE(StepUntil([&] { return InPool("workshop:torch"); }, 300));
-
     // The sealed sarcophagus: the winch's chain lifts its lid.
     ClickItem("sarcophagus");
     EXPECT_FALSE(OnScreen("mummy"));
@@ -707,6 +694,29 @@ TEST_F(StoryFlow, TheWholeStoryPlaysFromTheHarbourToTheLastMovieAndFillsTheProgr
     ClickItem("post2");
     ExpectClosedByWin("chain", "winch");
     EXPECT_EQ(StateOf("workshop:sarcophagus"), "closed");
+    // No fire yet: the lifted lid shows the mummy, but its close-up waits for the torch.
+    ClickItem("sarcophagus");
+    Steps(10);
+    EXPECT_FALSE(OnScreen("mummy"));
+    EXPECT_EQ(Said(), Lang::Instance()("MsgBubble", "MummyNoFire"));
+
+    // The burner lights the lamps and the torch.
+    EXPECT_EQ(StateOf("workshop:torch"), "off");
+    auto* burner = OpenPuzzle<QstFieldGorelka>("burner", "burner");
+    ASSERT_NE(burner, nullptr);
+    SolveBurner(burner);
+    ExpectClosedByWin("burner", "burner");
+    ASSERT_EQ(StateOf("workshop:torch"), "normal");
+    const QstFieldVisibleGroup* dark = Scene()->GetField("main")->FindVisibleGroup("dark");
+    ASSERT_NE(dark, nullptr);
+    EXPECT_FALSE(dark->visible) << "the room's dusk is gone";
+    // The torch burns where it lies: the mummy is not faced without it in the bag.
+    ClickItem("sarcophagus");
+    Steps(10);
+    EXPECT_FALSE(OnScreen("mummy"));
+    EXPECT_EQ(Said(), Lang::Instance()("MsgBubble", "MummyTorchThere"));
+    ClickItem("torch");
+    ASSERT_TRUE(StepUntil([&] { return InPool("workshop:torch"); }, 300));
 
     // The mummy: the torch taken up before it starts the aiming.
     auto* mummy = OpenPuzzle<QstFieldMummy>("sarcophagus", "mummy");

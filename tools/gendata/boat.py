@@ -288,7 +288,7 @@ def flare4():
     return _flare(3)
 
 
-def _far_light(strength, size=14):
+def _far_light(strength, size=24):
     c = Canvas(4 * size, 4 * size, alpha=0.0)
     m = 2 * size
     c.over((255, 220, 150), glow(c.w, c.h, m, m, m, 2.2).full(c.w, c.h) * strength)
@@ -298,7 +298,7 @@ def _far_light(strength, size=14):
 
 def farlight0():
     """The far light between its flashes: barely there."""
-    return _far_light(0.1)
+    return _far_light(0.2)
 
 
 def farlight1():

@@ -1,5 +1,4 @@
 """Layered pictures of the loading screen and of the shared popups: frames, journal, in-game menu, options."""
-import math
 
 import numpy as np
 from PIL import Image
@@ -345,7 +344,7 @@ def book_cover(w, h, rng, leather, tooling, pages=()):
 
 
 def page_sheet(w, h, rng, side, design, base, stain):
-    """One page; side -1 left, 1 right. design 1 has a thin ruled border, 2 a faded compass rose."""
+    """One page; side -1 left, 1 right; design 1 or 2 (the spreads alternate them), drawn alike."""
     c = Canvas(w, h, alpha=0.0)
     sheet = rounded(w, h, 0, 0, w - 1, h - 1, 4)
     c.over(paper(w, h, rng, base, stain), sheet)
@@ -354,25 +353,13 @@ def page_sheet(w, h, rng, side, design, base, stain):
     gutter = np.exp(-((w - xx if side < 0 else xx) / 40) ** 2)
     c.multiply(0.72, sheet * gutter)
     edge_darken(c, sheet, 10)
+    # Every spread the same: a thin ruled border in faded ink (design only changes the paper's grain).
+    del design
     ink = (120, 70, 40)
-    if design == 1:
-        frame = rounded(w, h, 14, 14, w - 15, h - 15, 3)
-        c.over(ink, np.clip(frame - rounded(w, h, 15, 15, w - 16, h - 16, 3), 0, 1) * 0.45)
-        frame2 = rounded(w, h, 19, 19, w - 20, h - 20, 2)
-        c.over(ink, np.clip(frame2 - rounded(w, h, 20, 20, w - 21, h - 21, 2), 0, 1) * 0.25)
-    else:
-        cx, cy, r = w * 0.5, h * 0.56, min(w, h) * 0.3
-        ring = shapes(w, h, lambda d, s: d.ellipse([(cx - r) * s, (cy - r) * s, (cx + r) * s, (cy + r) * s],
-                                                   outline=255, width=2 * s)).full(w, h)
-        star = np.zeros((h, w), np.float32)
-        for k in range(8):
-            a = k * math.pi / 4
-            L = r * (1.0 if k % 2 == 0 else 0.6)
-            tip = (cx + math.cos(a) * L, cy + math.sin(a) * L)
-            left = (cx + math.cos(a + 0.5) * r * 0.12, cy + math.sin(a + 0.5) * r * 0.12)
-            right = (cx + math.cos(a - 0.5) * r * 0.12, cy + math.sin(a - 0.5) * r * 0.12)
-            star = np.maximum(star, polygon(w, h, [left, tip, right, (cx, cy)]).full(w, h))
-        c.over(ink, np.clip(ring + star, 0, 1) * 0.12)
+    frame = rounded(w, h, 14, 14, w - 15, h - 15, 3)
+    c.over(ink, np.clip(frame - rounded(w, h, 15, 15, w - 16, h - 16, 3), 0, 1) * 0.45)
+    frame2 = rounded(w, h, 19, 19, w - 20, h - 20, 2)
+    c.over(ink, np.clip(frame2 - rounded(w, h, 20, 20, w - 21, h - 21, 2), 0, 1) * 0.25)
     return c
 
 

@@ -1,5 +1,5 @@
 """The places of the hidden-object levels, painted: the market stall, the keeper's cabin, the workshop
-shelf (hog_workshop.py) and the wreck on the shore. A painter gives the picture behind everything
+shelf (hog_workshop.py) and the wreck in the shallows below the pier. A painter gives the picture behind everything
 ("back"), the parts of the place that stand in front of the things lying about (an awning's edge, a
 crate's front board, a blanket's fold, the ribs of the wreck, weed) and where things can lie."""
 import math
@@ -459,6 +459,36 @@ def cabin(rng):
 
 # --- the wreck on the shore ------------------------------------------------------------------------------------
 
+def _pier_behind(c, rng, hz):
+    """The pier seen from the wreck below its end: its deck on piles running off to the left against the
+    evening sky, the lamp post at its end, the iron ladder down to the shallows."""
+    dark = (44, 34, 40)
+    deck = [(0, 150), (560, 182), (560, 192), (0, 168)]
+    for k in range(13):  # the piles, thinner and closer together toward the pier's end
+        x = 40 + k * 41 + k * k * 0.2
+        top = 150 + 32 * x / 560
+        poly(c, [(x - 5, top), (x + 5, top), (x + 4, 232), (x - 4, 232)], (38, 30, 34))
+        poly(c, [(x + 2, top), (x + 4, top), (x + 3, 232), (x + 2, 232)], (90, 70, 70), 0.5)
+    for k in range(0, 12, 2):  # the cross braces between them
+        xa, xb = 40 + k * 41, 40 + (k + 1) * 41
+        c.over(dark, shapes(W, H, lambda d, s: d.line([xa * s, (200 + xa * 0.04) * s, xb * s, (224 + xb * 0.01) * s],
+                                                      fill=255, width=3 * s)))
+    tex_poly(c, deck, wood(W, H, rng, (96, 70, 60), 0.2, horizontal=True, cell=4), 0.7)
+    poly(c, [(0, 150), (560, 182), (560, 184), (0, 153)], (230, 170, 130), 0.5)  # the deck's lit edge
+    # The lamp post at the end, its lantern burning, and its light on the water.
+    poly(c, [(528, 98), (533, 98), (534, 184), (527, 184)], dark)
+    poly(c, [(530, 98), (552, 98), (552, 102), (530, 102)], dark)
+    poly(c, [(544, 102), (556, 102), (557, 122), (543, 122)], (60, 46, 40))
+    poly(c, [(546, 105), (554, 105), (554, 119), (546, 119)], (255, 220, 150))
+    c.add((255, 190, 110), glow(W, H, 550, 112, 60, 2.0) * 0.7)
+    c.add((255, 190, 120), radial(W, H, 550, hz + 30, 16, 40, 1.4) * 0.35)
+    # The ladder down the pier's end.
+    for x in (578, 596):
+        poly(c, [(x, 184), (x + 3, 184), (x + 3, 236), (x, 236)], dark)
+    for y in range(192, 236, 9):
+        poly(c, [(578, y), (599, y), (599, y + 2), (578, y + 2)], dark)
+
+
 def wreck(rng):
     c = Canvas(W, H)
     hz = 170
@@ -471,6 +501,7 @@ def wreck(rng):
     for y in range(hz + 4, 230, 6):
         c.add((255, 200, 150), polygon(W, H, [(0, y), (W, y), (W, y + 1), (0, y + 1)]) * 0.08)
     c.add((255, 190, 130), radial(W, H, 520, hz, 300, 40, 1.2) * 0.3)
+    _pier_behind(c, rng, hz)
     # The wet sand, rippled, with pools that hold the sky.
     sand = vgradient(W, H, [(220, (150, 126, 104)), (H, (120, 96, 78))])
     yy, xx = np.mgrid[0:H, 0:W].astype(np.float32)

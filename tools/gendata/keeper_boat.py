@@ -1,8 +1,8 @@
 """The keeper's boat, seen from its side with the bow to the right: one drawing for every picture it is in (the
 pier, the movies, the credits), so that it is the same boat everywhere and the same as its deck. A small gaff
-cutter: a dark green hull with a cream strake and a red boot-top, the wheel at the stern, the mast with its lamp
-bracket, the hatch forward of the mast, the deckhouse over the keeper's cabin with its stovepipe, and tanbark
-sails, set or furled on the boom."""
+cutter: a dark green hull with a cream strake and a red boot-top, the rail round the deck on its posts, the wheel
+at the stern, the mast with its lamp bracket, the hatch forward of the mast, the deckhouse (a man's height) over
+the keeper's cabin with its stovepipe, and tanbark sails, set or furled on the boom."""
 import math
 
 import numpy as np
@@ -34,6 +34,9 @@ TONES = {
 MAST_U = 0.44
 HATCH = (0.53, 0.60)
 HOUSE_U = (0.63, 0.86)
+HOUSE_V = (0.15, 0.13)  # the deckhouse's height over the deck at its ends: a man stands in its door
+PORTS_U, PORT_V = (0.72, 0.80), 0.085
+RAIL_V = 0.05  # the rail round the deck, on its posts
 WHEEL_U = 0.075
 LANTERN_V = 0.43  # the lamp bracket's height on the mast
 BOOM_V = 0.215
@@ -133,7 +136,7 @@ def _wheel(f, light):
 def _deckhouse(f, light, window):
     c = f.c
     u0, u1 = HOUSE_U
-    top0, top1 = sheer(u0) + 0.085, sheer(u1) + 0.07
+    top0, top1 = sheer(u0) + HOUSE_V[0], sheer(u1) + HOUSE_V[1]
     walls = f.poly([(u, sheer(u)) for u in np.linspace(u0, u1, 10)] + [(u1, top1), (u0, top0)])
     wood = np.empty((c.h, c.w, 3), np.float32)
     wood[:] = np.array(HOUSE, np.float32) / 255
@@ -149,8 +152,8 @@ def _deckhouse(f, light, window):
     door = f.poly([(u0 + 0.012, sheer(u0 + 0.012) + 0.004), (u0 + 0.04, sheer(u0 + 0.04) + 0.004),
                    (u0 + 0.04, top0 - 0.014), (u0 + 0.012, top0 - 0.014)])
     c.over(tuple(int(v * 0.7) for v in HOUSE), door)
-    for pu in (0.72, 0.80):
-        pv = sheer(pu) + 0.042
+    for pu in PORTS_U:
+        pv = sheer(pu) + PORT_V
         c.over(BRASS, f.ellipse(pu, pv, 0.013))
         c.over((255, 200, 120) if window else (40, 46, 60), f.ellipse(pu, pv, 0.009))
     # The stovepipe and its cap.
@@ -163,6 +166,16 @@ def _deckhouse(f, light, window):
     c.over(IRON, cap)
     relief(c, pipe, 1.0, 0.5, light, gloss=0.2)
     return (pu, pv + 0.072)
+
+
+def _deck_rail(f, light):
+    """The waist-high rail round the deck on its turned posts, as on the deck itself."""
+    us = np.linspace(0.03, 0.95, 30)
+    rail = f.line([(u, sheer(u) + RAIL_V) for u in us], 0.006)
+    for u in np.arange(0.03, 0.96, 0.058):
+        f.c.over(RAIL, f.line([(u, sheer(u)), (u, sheer(u) + RAIL_V)], 0.0045))
+    f.c.over(RAIL, rail)
+    relief(f.c, rail, 1.0, 0.5, light, gloss=0.2)
 
 
 def _hatch(f, light):
@@ -328,6 +341,7 @@ def paint(length, sail="furled", lantern=None, tone="dusk", window=True, reflect
     _wheel(f, light)
     _hatch(f, light)
     pipe = _deckhouse(f, light, window)
+    _deck_rail(f, light)
     _hull(f, light)
     # The light of the time of day over everything painted so far.
     c.rgb *= np.array(colour, np.float32)
@@ -335,10 +349,10 @@ def paint(length, sail="furled", lantern=None, tone="dusk", window=True, reflect
         edge = np.clip(c.a - np.roll(c.a, -2, axis=1), 0, 1)
         c.add((255, 150, 100), edge * 0.35)
     if window:
-        for pu in (0.72, 0.80):
-            x, y = f.p([(pu, sheer(pu) + 0.042)])[0]
+        for pu in PORTS_U:
+            x, y = f.p([(pu, sheer(pu) + PORT_V)])[0]
             c.add((255, 190, 110), radial_at(w, h, x, y, 0.03 * L, 0.03 * L, 1.6) * 0.5)
-            c.over((255, 214, 150), f.ellipse(pu, sheer(pu) + 0.042, 0.007))
+            c.over((255, 214, 150), f.ellipse(pu, sheer(pu) + PORT_V, 0.007))
     lantern_at = _lantern(f, lantern) if lantern else f.p([(MAST_U + 0.026, LANTERN_V)])[0]
     # Ripples where the hull meets the water.
     for k in range(7):

@@ -57,7 +57,8 @@ TEXTS = {
         "BoathouseLocked": "The keeper's boathouse is locked. The harbour master must keep its key.",
         "BoathouseKeyInBag": "The keeper's boathouse is locked. The boathouse key from the harbour master's tile box "
                              "should fit: take it from the bag and use it on the door.",
-        "BoathouseOpen": "The heavy key fits. The boathouse on the pier is open.",
+        "BoathouseOpen": "The heavy key fits. The boathouse is open: the keeper's workshop, where he keeps the "
+                         "mummy he saved from the wreck on the Gull Rock.",
         "NeedChart": "Sail out into the night without a chart? Not me. The harbour master must keep one.",
         "NeedCompass": "A chart, but no compass. The keeper kept his instruments in the boathouse.",
     },
@@ -90,7 +91,8 @@ TEXTS = {
                  "other half is a compass.",
         "head09": "The boathouse key",
         "rec09": "The tile box held a heavy key tagged \"Boathouse, pier\". The keeper's workshop is in the "
-                 "boathouse: his compass may be there.",
+                 "boathouse: his compass may be there, and the Egyptian mummy he saved from the wreck on the Gull "
+                 "Rock, still waiting for the museum to send for it.",
     },
 }
 

@@ -35,6 +35,8 @@ JIG_SCATTER = (172, 296, 680, 312)
 STAGE_X, STAGE_Y, STAGE_W, STAGE_H = 412, 180, 200, 200
 PART_PLACES = [(278, 458), (452, 458), (626, 458)]
 PART_W, PART_H = 120, 90
+# The torch's middle, on the bench left of the burner (workshop.xml's fly_from_pos).
+TORCH_AT = (234, 482)
 
 SOUNDS = {"take_pic": "pick", "right_pic": "chime", "take_item": "pick", "right_item": "chime",
           "wrong_item": "thud"}
@@ -42,22 +44,31 @@ TEXTS = {
     "MsgBubble": {
         "MummyMiss": "Missed! The mummy is quicker than it looks.",
         "MummyWakes": "Something wrapped in rags sleeps in there. Take the burning torch from your bag and strike: your aim sways, so click when the sight lies over the mummy.",
-        "TorchLit": "The burner roars, the lamps glow, and the old torch on the floor catches fire.",
+        "MummyNoFire": "Something wrapped in rags stirs in there. I will not reach in with bare hands: fire would "
+                       "keep it back.",
+        "MummyTorchThere": "Something wrapped in rags stirs in there. The torch burning on the bench would keep it back: "
+                           "I should take it first.",
+        "TorchLit": "The burner roars, the lamps glow, and the old torch lying beside it on the bench catches its "
+                    "flame.",
         "WinchChain": "Click the hook to take the winch's chain, then lead it round one post, then the other.",
         "TombSealed": "A sarcophagus, its crate marked \"Alexandria, to the museum\": the keeper saved it from the wreck "
                       "on the Gull Rock. The lid is too heavy to lift, but the winch's chain might do it.",
-        "TombLifted": "The chain takes the weight: the lid of the sarcophagus slides open. Something stirs inside.",
-        "JigsawDone": "The picture is whole again: the keeper's boat before this very boathouse.",
+        "TombLifted": "The chain takes the weight, and the lid of the sarcophagus swings up on it. Something stirs "
+                      "inside.",
+        "JigsawDone": "The picture is whole again: the keeper's boat, a lantern burning on its mast. I copied it into "
+                      "my journal.",
         "TelescopeLook": "The keeper's telescope points out to sea. Move the lens along the horizon and look for a "
                          "while: it closes by itself once you have seen what it shows.",
-        "TelescopeDone": "Far out on the horizon lies the old light-ship, and a small lamp burns on it: someone is out "
-                         "there.",
+        "TelescopeDone": "Far out on the horizon lies the old light-ship, and a small lamp burns on it: the keeper is "
+                         "out there. I noted it in my journal.",
         "TelescopeAgain": "The telescope still points at the old light-ship and its small lamp, far out at sea.",
         "CompassFound": "The mummy crumbles to dust and rags. In its hands: the keeper's compass, hidden where no thief "
                         "would dare to look!",
     },
     "Hint": {
         "workshop.main/sarcophagus": "The lid is too heavy. The winch could lift it.",
+        "workshop.main/sarcophagus_lifted": "The lid hangs on the winch's chain, and something wrapped in rags stirs "
+                                            "inside. A burning torch would keep it back.",
         "workshop.chain/post1": "A post to lead the chain round. Take the chain from its hook first.",
         "workshop.chain/post2": "The second post. The chain goes round the first post before this one.",
         "workshop.chain/post1_tied": "The chain is round the first post. Now the second.",
@@ -77,8 +88,8 @@ TEXTS = {
     },
     "book_new": {
         "head10": "The keeper's picture",
-        "rec10": "The jigsaw in the workshop shows the keeper's boat moored before the boathouse, a lamp burning at "
-                 "its bow. So that is how it should look when it sails.",
+        "rec10": "The jigsaw in the workshop shows the keeper's boat moored before the boathouse, a lantern burning "
+                 "on its mast: the light a boat shows at night, and the answer to a signal.",
         "head11": "The light at sea",
         "rec11": "Through the keeper's telescope: far out on the horizon, the old light-ship, a small lamp burning "
                  "on it. The keeper is out there, and he needs someone to sail to him.",
@@ -97,16 +108,46 @@ def _room():
     return workshop_room.paint()
 
 
+# The two posts of the floor the winch's chain is led round (its close-up shows them larger): the foot of each
+# in the room, and its height there.
+POSTS = ((762, 508, 62), (786, 470, 52))
+
+
+def _posts_in_room(room):
+    """The room with the two floor posts standing right of the winch, each with its shadow on the boards."""
+    from PIL import Image
+    from .paint import from_image
+    c = Canvas(room.w, room.h)
+    c.rgb = room.rgb.copy()
+    for x, foot, hgt in sorted(POSTS, key=lambda p: p[1]):
+        wide = hgt * 50 // 120
+        post = from_image(workshop_things.post("idle").image().resize((wide, hgt), Image.LANCZOS))
+        c.multiply(0.55, radial(c.w, c.h, x + 6, foot - 2, wide * 0.9, 5, 1.2))
+        c.paste(post, x - wide // 2, foot - hgt)
+    return c
+
+
 def _main_layers(pic):
-    pic.add("main/back", _room(), 0, 0, 0, opaque=True)
+    pic.add("main/back", _posts_in_room(_room()), 0, 0, 0, opaque=True)
     objects = [("jigsaw", (90, 110, 70), "Jigsaw", 80, 380), ("burner", (140, 90, 50), "Burner", 250, 400),
                ("telescope", (70, 90, 130), "Telescope", 440, 260), ("winch", (110, 100, 80), "Winch", 630, 400),
                ("sarcophagus", (150, 130, 70), "Tomb", 770, 340)]
-    add_objects(pic, objects, (30, 26, 20))
+    add_objects(pic, [o for o in objects if o[0] != "winch"], (30, 26, 20))
+    pic.add("main/winch", object_picture("winch", "Winch", False, (30, 26, 20)), 630, 400, 10)
+    # Once open, its chain runs up over a block on the beam and down to the lid it holds.
+    winch_open = object_picture("winch", "Winch", True, (30, 26, 20))
+    pic.add("main/winch_open", workshop_things.lifted_winch(winch_open, (630, 400), (712, 433),
+                                                           [(p[0], p[1] - p[2] + 14) for p in POSTS], (912, 262),
+                                                           (926, 342), 310, 240, 630, 250), 630, 250, 10)
     # The sarcophagus once the winch has slid its lid aside.
     pic.add("main/sarcophagus_lifted", object_picture("sarcophagus", "Tomb", "lifted", (30, 26, 20)), 770, 340, 10)
-    # The old torch lying on the floor, alight once the burner burns (its middle where it flies from).
-    pic.add("main/torch", workshop_things.torch(84, 60), 413, 572, 20)
+    # The old torch lying on the bench by the burner, alight once the burner burns (its middle, TORCH_AT, is
+    # where it flies from).
+    pic.add("main/torch", workshop_things.torch(84, 60), TORCH_AT[0] - 42, TORCH_AT[1] - 30, 20)
+    # Unlit, in the dusk: it goes with the dusk when the burner lights the room (and the torch).
+    cold = workshop_things.torch(84, 60, lit=False)
+    cold.rgb *= 0.62
+    pic.add("main/dark_torch", cold, TORCH_AT[0] - 42, TORCH_AT[1] - 30, 6)
     pic.add("pool/torch", workshop_things.torch(72, 72), 0, 0, 90)
     pic.add("main/exit", exit_sign("Pier"), 24, 200, 10)
     # The dusk over the room until the burner is lit: the visible group "dark".

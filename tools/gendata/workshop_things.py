@@ -206,7 +206,7 @@ def post(state, w=50, h=120):
 
 def winch(open_, w=120, h=100):
     """The windlass on the floor: two timber trestles, the drum between them with its crank, the chain off the
-    drum down to the hook (shut) or drawn tight away to the right (open)."""
+    drum down to the hook (shut) or wound up on the drum (open; lifted_winch leads it on to the lid)."""
     c = Canvas(w, h, alpha=0.0)
     pen = Pen(c, 0, 0, 1)
     for x in (18, 86):  # the trestles
@@ -233,12 +233,33 @@ def winch(open_, w=120, h=100):
             pen.fill((130, 128, 138), pen.ellipse(56 if k % 2 else 57, y, 62 if k % 2 else 61, y + 9, width=2), 1)
         hk = hook(20, 22)
         c.paste(hk, 49, 88 - 12)
-    else:
-        pen.fill((130, 128, 138), pen.line([(60, 54), (120, 64)], 3), 1, gloss=0.3)
-        for k in range(8):
-            x = 62 + k * 7.5
-            y = 54 + (x - 60) / 6
-            pen.fill((90, 88, 98), pen.ellipse(x, y - 2, x + 6, y + 3, width=1.5))
+    return c
+
+
+def chain_run(c, pts, dx=0, dy=0):
+    """A taut chain along the points (in c's pixels, moved by dx, dy): its links side on and face on in turn."""
+    pen = Pen(c, dx, dy, 1)
+    for (x0, y0), (x1, y1) in zip(pts, pts[1:]):
+        pen.fill((120, 118, 128), pen.line([(x0, y0), (x1, y1)], 2.6), 1, gloss=0.3)
+        n = max(1, int(np.hypot(x1 - x0, y1 - y0) / 7))
+        for k in range(n):
+            x, y = x0 + (x1 - x0) * (k + 0.5) / n, y0 + (y1 - y0) * (k + 0.5) / n
+            if k % 2:
+                pen.fill((96, 94, 104), pen.ellipse(x - 3, y - 3, x + 3, y + 3, width=1.4))
+
+
+def lifted_winch(winch_pic, winch_at, drum, posts, block, lid, w, h, x0, y0):
+    """The winch (its picture winch_pic, open) once it holds the sarcophagus's lid: the chain wound up from its
+    drum, round the posts, over the block hung from the beam above, and down to the lid. Points are the room's;
+    the picture's corner is x0, y0."""
+    c = Canvas(w, h, alpha=0.0)
+    c.paste(winch_pic, winch_at[0] - x0, winch_at[1] - y0)
+    bx, by = block
+    chain_run(c, [drum] + list(posts) + [(bx + 8, by), lid], -x0, -y0)
+    pen = Pen(c, -x0, -y0, 1)
+    pen.fill(DARK_IRON, pen.line([(bx, by - 18), (bx, by - 6)], 3), 1)  # the block's hook on the beam
+    pen.turned(DARK_IRON, pen.rounded(bx - 7, by - 9, bx + 7, by + 11, 4), bx - 7, bx + 7, gloss=0.3)
+    pen.fill((150, 146, 150), pen.ellipse(bx - 3, by - 2, bx + 3, by + 4), 1)  # the sheave's pin
     return c
 
 
