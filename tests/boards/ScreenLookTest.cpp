@@ -8,6 +8,7 @@
 #include "framework/graphics/Font.h"
 #include "framework/files/StringUtils.h"
 #include "framework/graphics/ImageLib.h"
+#include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "src/GameResources.h"
@@ -392,6 +393,38 @@ TEST_F(ScreenLook, TheHerosBubbleStandsAtItsPlaceAndAClickOnItDismissesIt)
     EXPECT_TRUE(bubble->textEmpty);
     ASSERT_TRUE(StepUntil([&] { return bubble->alpha == 0.0f; }, 50));
     EXPECT_NE(app->GetWidgetManager()->GetWidgetAt(body.x, body.y, &lx, &ly), bubble);
+}
+
+// However many lines the hero says, the bubble's rim runs straight down
+// both sides between its corners: every row there is drawn alike.
+TEST_F(ScreenLook, TheBubblesRimRunsStraightBesideEveryLine)
+{
+    GameBoard* board = PlayIntoFirstScene();
+    ASSERT_NE(board, nullptr);
+    MessageBubble saying;
+    saying.LoadLayout(*board->layout);
+    ASSERT_NE(saying.picture, nullptr);
+    std::u16string text;
+    for (int i = 0; i < 9; ++i)
+        text += u"The lamps of the pier come on again one by one. ";
+    saying.Show(text, -1.0f);
+    for (int i = 0; i < 5; ++i)
+        saying.Update(0.05f);
+    ASSERT_EQ(saying.alpha, 1.0f);
+    const int w = saying.width, h = saying.height, corner = saying.picture->height / 3;
+    ASSERT_GT(h, 4 * corner);
+
+    MemoryImage drawn(nullptr);
+    drawn.Resize(w, h);
+    Graphics g(&drawn);
+    saying.Draw(g);
+    constexpr int kRim = 10; // columns at each side, left of the text and right of it
+    for (int y = corner + 1; y < h - corner; ++y)
+        for (int x = 0; x < kRim; ++x) {
+            ASSERT_EQ(drawn.GetPixel(x, y), drawn.GetPixel(x, corner)) << "left, row " << y << ", column " << x;
+            ASSERT_EQ(drawn.GetPixel(w - 1 - x, y), drawn.GetPixel(w - 1 - x, corner))
+                << "right, row " << y << ", column " << w - 1 - x;
+        }
 }
 
 TEST_F(ScreenLook, APuzzlesHelpComesWithEveryOpeningOverItsCloseAndSkip)

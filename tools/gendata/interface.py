@@ -315,8 +315,10 @@ def bubble_frame(size):
     third of the picture), so the edges' middle thirds are plain along their length; the tail, pointing down and
     left, lies wholly in the bottom-left corner."""
     third = size // 3
-    body_bottom = size - third // 2 - 6
-    radius = third - 8
+    body_bottom = size - third // 2
+    # Every corner rounds wholly inside its third (the rim and the inner line reach 4 pixels in), else each tile
+    # of the stretched edges shows a notch.
+    radius = body_bottom - 2 * third - 4
     c = Canvas(size, size, alpha=0.0)
     body = rounded(size, size, 1, 1, size - 2, body_bottom, radius)
     tail = polygon(size, size, [(third * 0.35, body_bottom - 6), (third * 0.95, body_bottom - 6),
