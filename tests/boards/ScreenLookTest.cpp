@@ -257,6 +257,11 @@ TEST_F(ScreenLook, TheBagOpensOverItsTabAndTheHeldItemHangsBelowRightOfThePointe
     ASSERT_EQ(drag->alpha, 1.0f);
     const std::vector<uint32_t> held = DrawnScreen();
     ASSERT_FALSE(held.empty());
+    ASSERT_NE(IMAGE_CURSOR_ITEM, nullptr);
+    Image* cord = IMAGE_CURSOR_ITEM;
+    IMAGE_CURSOR_ITEM = nullptr;
+    const std::vector<uint32_t> heldWithoutCord = DrawnScreen();
+    IMAGE_CURSOR_ITEM = cord;
     drag->alpha = 0.0f;
     const std::vector<uint32_t> bare = DrawnScreen();
     drag->alpha = 1.0f;
@@ -267,12 +272,17 @@ TEST_F(ScreenLook, TheBagOpensOverItsTabAndTheHeldItemHangsBelowRightOfThePointe
     EXPECT_EQ(drag->picture->x, std::floor(boxX));
     EXPECT_EQ(drag->picture->y, std::floor(boxY));
     const Rect box(int(std::floor(boxX)), int(std::floor(boxY)), int(drag->picture->w) + 1, int(drag->picture->h) + 1);
-    // (Beyond the item cursor, which reaches 40 pixels from the pointer.)
-    const Rect picture = Difference(held, bare, Rect(pointer.x + 42, pointer.y + 42, 80, 80));
+    const Rect picture = Difference(heldWithoutCord, bare, Rect(pointer.x, pointer.y, 160, 160));
     ASSERT_GT(picture.width, 10);
     EXPECT_EQ(picture.Intersection(box), picture) << picture.x << "," << picture.y << " " << picture.width << "x"
                                                   << picture.height;
-    ASSERT_NE(IMAGE_CURSOR_ITEM, nullptr);
+    // The cord, drawn over the item, runs from the pointer to the item's
+    // middle, where it holds it.
+    const Point middle(pointer.x + QstPoolItemDrag::kMouseOffset, pointer.y + QstPoolItemDrag::kMouseOffset);
+    const Rect cordEnd = Difference(held, heldWithoutCord, Rect(middle.x - 12, middle.y - 12, 24, 24));
+    EXPECT_GT(cordEnd.width, 3);
+    EXPECT_TRUE(cordEnd.Contains(middle.x, middle.y + 3) || cordEnd.Contains(middle.x, middle.y))
+        << cordEnd.x << "," << cordEnd.y << " " << cordEnd.width << "x" << cordEnd.height;
     const Rect cursor = Difference(held, bare, Rect(pointer.x - 10, pointer.y - 10, 28, 28));
     EXPECT_GT(cursor.width, 4);
     EXPECT_LE(cursor.x, pointer.x + 2);
