@@ -474,10 +474,12 @@ def pier_boat_sail():
 def pier_boat_dark():
     """What the dark shows of the boat before the lamp burns: only a few glints of broken water where something
     knocks against the pier. The boat's shape stays in the picture at a trace of alpha, unseen, so that it still
-    takes the mouse (and the rope)."""
+    takes the mouse (and the rope), but only below the pier's deck, on the water where the glints are: its mast
+    over the empty boards does not."""
     boat, x, y = _boat()
     c = Canvas(boat.w, boat.h, alpha=0.0)
-    c.over((8, 10, 20), boat.a * 0.02)
+    below_deck = (np.arange(boat.h) + y >= DECK_NEAR + 20).astype(np.float32)[:, None]
+    c.over((8, 10, 20), boat.a * below_deck * 0.02)
     pen = Pen(c)
     wy = BOAT_WATER - y
     sx = 0.06 * BOAT_LENGTH + 30
