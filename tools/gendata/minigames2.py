@@ -47,6 +47,7 @@ TEXTS = {
         "TombSealed": "A sarcophagus, its crate marked \"Alexandria, to the museum\": the keeper saved it from the wreck "
                       "on the Gull Rock. The lid is too heavy to lift, but the winch's chain might do it.",
         "TombLifted": "The chain takes the weight: the lid of the sarcophagus slides open. Something stirs inside.",
+        "ChainSlips": "The chain slips back to the winch. Lead it round the near post first, then the far one.",
         "JigsawDone": "The picture is whole again: the keeper's boat before this very boathouse.",
         "TelescopeLook": "The keeper's telescope points out to sea. Move the lens along the horizon and look for a "
                          "while: it closes by itself once you have seen what it shows.",
