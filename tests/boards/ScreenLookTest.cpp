@@ -8,6 +8,7 @@
 #include "framework/graphics/Font.h"
 #include "framework/files/StringUtils.h"
 #include "framework/graphics/ImageLib.h"
+#include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "src/GameResources.h"
@@ -256,6 +257,11 @@ TEST_F(ScreenLook, TheBagOpensOverItsTabAndTheHeldItemHangsBelowRightOfThePointe
     ASSERT_EQ(drag->alpha, 1.0f);
     const std::vector<uint32_t> held = DrawnScreen();
     ASSERT_FALSE(held.empty());
+    ASSERT_NE(IMAGE_CURSOR_ITEM, nullptr);
+    Image* cord = IMAGE_CURSOR_ITEM;
+    IMAGE_CURSOR_ITEM = nullptr;
+    const std::vector<uint32_t> heldWithoutCord = DrawnScreen();
+    IMAGE_CURSOR_ITEM = cord;
     drag->alpha = 0.0f;
     const std::vector<uint32_t> bare = DrawnScreen();
     drag->alpha = 1.0f;
@@ -266,12 +272,17 @@ TEST_F(ScreenLook, TheBagOpensOverItsTabAndTheHeldItemHangsBelowRightOfThePointe
     EXPECT_EQ(drag->picture->x, std::floor(boxX));
     EXPECT_EQ(drag->picture->y, std::floor(boxY));
     const Rect box(int(std::floor(boxX)), int(std::floor(boxY)), int(drag->picture->w) + 1, int(drag->picture->h) + 1);
-    // (Beyond the item cursor, which reaches 40 pixels from the pointer.)
-    const Rect picture = Difference(held, bare, Rect(pointer.x + 42, pointer.y + 42, 80, 80));
+    const Rect picture = Difference(heldWithoutCord, bare, Rect(pointer.x, pointer.y, 160, 160));
     ASSERT_GT(picture.width, 10);
     EXPECT_EQ(picture.Intersection(box), picture) << picture.x << "," << picture.y << " " << picture.width << "x"
                                                   << picture.height;
-    ASSERT_NE(IMAGE_CURSOR_ITEM, nullptr);
+    // The cord, drawn over the item, runs from the pointer to the item's
+    // middle, where it holds it.
+    const Point middle(pointer.x + QstPoolItemDrag::kMouseOffset, pointer.y + QstPoolItemDrag::kMouseOffset);
+    const Rect cordEnd = Difference(held, heldWithoutCord, Rect(middle.x - 12, middle.y - 12, 24, 24));
+    EXPECT_GT(cordEnd.width, 3);
+    EXPECT_TRUE(cordEnd.Contains(middle.x, middle.y + 3) || cordEnd.Contains(middle.x, middle.y))
+        << cordEnd.x << "," << cordEnd.y << " " << cordEnd.width << "x" << cordEnd.height;
     const Rect cursor = Difference(held, bare, Rect(pointer.x - 10, pointer.y - 10, 28, 28));
     EXPECT_GT(cursor.width, 4);
     EXPECT_LE(cursor.x, pointer.x + 2);
@@ -392,6 +403,38 @@ TEST_F(ScreenLook, TheHerosBubbleStandsAtItsPlaceAndAClickOnItDismissesIt)
     EXPECT_TRUE(bubble->textEmpty);
     ASSERT_TRUE(StepUntil([&] { return bubble->alpha == 0.0f; }, 50));
     EXPECT_NE(app->GetWidgetManager()->GetWidgetAt(body.x, body.y, &lx, &ly), bubble);
+}
+
+// However many lines the hero says, the bubble's rim runs straight down
+// both sides between its corners: every row there is drawn alike.
+TEST_F(ScreenLook, TheBubblesRimRunsStraightBesideEveryLine)
+{
+    GameBoard* board = PlayIntoFirstScene();
+    ASSERT_NE(board, nullptr);
+    MessageBubble saying;
+    saying.LoadLayout(*board->layout);
+    ASSERT_NE(saying.picture, nullptr);
+    std::u16string text;
+    for (int i = 0; i < 9; ++i)
+        text += u"The lamps of the pier come on again one by one. ";
+    saying.Show(text, -1.0f);
+    for (int i = 0; i < 5; ++i)
+        saying.Update(0.05f);
+    ASSERT_EQ(saying.alpha, 1.0f);
+    const int w = saying.width, h = saying.height, corner = saying.picture->height / 3;
+    ASSERT_GT(h, 4 * corner);
+
+    MemoryImage drawn(nullptr);
+    drawn.Resize(w, h);
+    Graphics g(&drawn);
+    saying.Draw(g);
+    constexpr int kRim = 10; // columns at each side, left of the text and right of it
+    for (int y = corner + 1; y < h - corner; ++y)
+        for (int x = 0; x < kRim; ++x) {
+            ASSERT_EQ(drawn.GetPixel(x, y), drawn.GetPixel(x, corner)) << "left, row " << y << ", column " << x;
+            ASSERT_EQ(drawn.GetPixel(w - 1 - x, y), drawn.GetPixel(w - 1 - x, corner))
+                << "right, row " << y << ", column " << w - 1 - x;
+        }
 }
 
 TEST_F(ScreenLook, APuzzlesHelpComesWithEveryOpeningOverItsCloseAndSkip)

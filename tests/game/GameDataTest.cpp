@@ -600,7 +600,8 @@ TEST_F(GameDataTest, ManifestDefinesEveryBoundResourceAndEachLoads)
 // While an item is carried the pointer is the arrow, and the picture drawn
 // at the pointer (its pixel (1, 3) on the mouse) is what the item hangs
 // by: it starts at the arrow's tip and is a thin cord, not a second pointer
-// beside the arrow.
+// beside the arrow, and it ends at the item's middle, 70 pixels right of
+// and below the mouse whatever the item's size.
 TEST_F(GameDataTest, TheCarriedItemHangsFromThePointerByACord)
 {
     std::unique_ptr<ImageLib::Image> arrow = ImageLib::LoadImageFile("data\\images\\cursor_arrow.png", false);
@@ -612,7 +613,7 @@ TEST_F(GameDataTest, TheCarriedItemHangsFromThePointerByACord)
                (picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)] >> 24) >= 128;
     };
     int arrowArea = 0, cordArea = 0;
-    bool atTheTip = false;
+    bool atTheTip = false, atTheItem = false;
     for (int y = 0; y < cord->height; ++y)
         for (int x = 0; x < cord->width; ++x) {
             if (!solid(*cord, x, y))
@@ -621,14 +622,18 @@ TEST_F(GameDataTest, TheCarriedItemHangsFromThePointerByACord)
             // The mouse is the arrow's pixel (0, 0) and the cord's (1, 3).
             const int ax = x - 1, ay = y - 3;
             atTheTip = atTheTip || (std::abs(ax - 1) <= 3 && std::abs(ay - 1) <= 3);
+            atTheItem = atTheItem || (std::abs(ax - 70) <= 4 && std::abs(ay - 70) <= 4);
         }
     for (int y = 0; y < arrow->height; ++y)
         for (int x = 0; x < arrow->width; ++x)
             arrowArea += solid(*arrow, x, y);
     ASSERT_GT(arrowArea, 100);
     EXPECT_TRUE(atTheTip);
+    EXPECT_TRUE(atTheItem);
     EXPECT_GT(cordArea, 20);
-    EXPECT_LT(cordArea, arrowArea) << "a thin cord and its ring, not a pointer";
+    // A thin cord and its ring, not a pointer: no more pixels than a line
+    // 6 wide from the tip to the item's middle.
+    EXPECT_LT(cordArea, int(6 * std::hypot(70.0, 70.0)));
 }
 
 TEST_F(GameDataTest, LogoListNamesFullScreenPictures)

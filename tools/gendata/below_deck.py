@@ -223,9 +223,10 @@ def _lifebuoy(c, cx, cy, r):
 
 
 def _sea_chest(c, rng):
-    """The keeper's sea chest against the bulkhead: a plank box with rope beckets and iron corners."""
+    """The keeper's sea chest on the floor right of the cabin's door: a plank box with rope beckets and iron
+    corners. It stands well away from the ladder, whose exit takes every click near it."""
     pen = Pen(c)
-    x0, y0, x1, y1 = 196, 462, 334, 540
+    x0, y0, x1, y1 = 838, 546, 986, 632
     floor_shadow(c, (x0 + x1) / 2, y1, 84, 12, 0.6)
     box = pen.poly([(x0, y0 + 12), (x1, y0 + 12), (x1, y1), (x0, y1)])
     c.over(_grain((90, 62, 40), True, 90), box)

@@ -105,7 +105,9 @@ def shoulders(size, r, rng):
 
 
 def face(size, r, mood, rng):
-    """The hero's head with the mood's expression, within the portrait's circle."""
+    """The hero's head with the mood's expression, within the portrait's circle. "mad" is what a click that
+    does nothing shows (a puzzle's right moves among them): a doubtful "hmm", one brow up, the mouth pulled
+    aside, not anger."""
     c = Canvas(size, size, alpha=0.0)
     inside = disc(size, r + 1)
     cx, cy = size / 2, size / 2 - 6
@@ -121,11 +123,9 @@ def face(size, r, mood, rng):
     # Shade on the lit-from-the-right face, warm cheeks.
     c.multiply((0.86, 0.8, 0.78), head * np.clip(1 - radial(size, size, cx + 8, cy - 6, hx * 1.6, hy * 1.3, 0.8),
                                                    0, 1) * 0.55)
-    blush = 0.55 if mood == "happy" else 0.9 if mood == "mad" else 0.3
+    blush = 0.55 if mood == "happy" else 0.3
     for sx in (-1, 1):
         c.over((232, 110, 96), radial(size, size, cx + sx * 12, cy + 9, 6, 4, 1.4) * head * blush)
-    if mood == "mad":
-        c.over((220, 80, 60), radial(size, size, cx, cy - 14, 16, 8, 1.4) * head * 0.35)
 
     def strokes(fn, width=1.0):
         return draw_mask(size, lambda d, s: fn(d, s, max(1, int(round(width * s)))))
@@ -137,12 +137,12 @@ def face(size, r, mood, rng):
                                                (eye_y + 5) * s], 200, 340, fill=255, width=w) for sx in (-1, 1)], 2.0)
         c.over(EYE, eyes * inside)
     else:
-        ew, eh = {"neutral": (4.6, 3.4), "mad": (4.6, 2.2), "surprise": (5.2, 5.0)}[mood]
+        ew, eh = {"neutral": (4.6, 3.4), "mad": (4.6, 2.8), "surprise": (5.2, 5.0)}[mood]
         whites = draw_mask(size, lambda d, s: [d.ellipse([(cx + sx * eye_dx - ew) * s, (eye_y - eh) * s,
                                                           (cx + sx * eye_dx + ew) * s, (eye_y + eh) * s], fill=255)
                                                for sx in (-1, 1)])
         c.over((250, 246, 240), whites * inside)
-        ir = {"neutral": 2.8, "mad": 2.2, "surprise": 2.2}[mood]
+        ir = {"neutral": 2.8, "mad": 2.5, "surprise": 2.2}[mood]
         for sx in (-1, 1):
             ex = cx + sx * eye_dx
             c.over((70, 110, 70), radial(size, size, ex, eye_y, ir + 0.4, power=0.15) * whites)
@@ -171,9 +171,10 @@ def face(size, r, mood, rng):
         c.over((250, 244, 236), teeth * open_m * inside)
         c.over((220, 90, 90), radial(size, size, cx, my + 6, 5, 2.5, 0.8) * open_m * inside)
     elif mood == "mad":
-        mouth = strokes(lambda d, s, w: d.arc([(cx - 8) * s, (my - 1) * s, (cx + 8) * s, (my + 8) * s], 200, 340,
-                                              fill=255, width=w), 2.0)
-        c.over((120, 40, 36), mouth * inside)
+        # Pursed and pulled to one side.
+        mouth = strokes(lambda d, s, w: d.line([(cx - 4) * s, (my + 1.5) * s, (cx + 3) * s, (my + 0.5) * s,
+                                                (cx + 7) * s, (my - 1.5) * s], fill=255, width=w, joint="curve"), 1.8)
+        c.over((150, 60, 50), mouth * inside)
     else:
         o = draw_mask(size, lambda d, s: d.ellipse([(cx - 4.5) * s, (my - 4) * s, (cx + 4.5) * s, (my + 6) * s],
                                                    fill=255))
@@ -201,18 +202,13 @@ def face(size, r, mood, rng):
     c.over(np.clip(col, 0, 1), hm * inside)
     c.add((255, 190, 120), radial(size, size, cx + 8, cy - hy + 2, 12, 5, 1.5) * hm * inside * 0.45)
     # Brows over everything: (inner height, outer height) above the eye.
-    inner, outer = {"neutral": (7.0, 7.5), "happy": (9.0, 8.5), "mad": (3.4, 9.0), "surprise": (11.0, 10.0)}[mood]
+    # (The doubtful face: its left brow level and low, its right one raised.)
+    heights = {"neutral": ((7.0, 7.5),) * 2, "happy": ((9.0, 8.5),) * 2, "mad": ((5.0, 5.2), (8.4, 10.6)),
+               "surprise": ((11.0, 10.0),) * 2}[mood]
     brows = strokes(lambda d, s, w: [d.line([((cx + sx * 3.5) * s, (eye_y - inner) * s),
                                              ((cx + sx * 13) * s, (eye_y - outer) * s)], fill=255, width=w)
-                                     for sx in (-1, 1)], 2.4)
+                                     for sx, (inner, outer) in zip((-1, 1), heights)], 2.4)
     c.over((70, 34, 16), brows * inside)
-    if mood == "mad":
-        # Anger mark at the temple.
-        vein = strokes(lambda d, s, w: [d.line([((cx + 12) * s, (cy - 15) * s), ((cx + 17) * s, (cy - 10) * s)],
-                                               fill=255, width=w),
-                                        d.line([((cx + 17) * s, (cy - 15) * s), ((cx + 12) * s, (cy - 10) * s)],
-                                               fill=255, width=w)], 1.6)
-        c.over((200, 30, 30), vein * head * inside)
     if mood == "surprise":
         for k in range(3):
             a = -2.2 + k * 0.5
@@ -315,8 +311,10 @@ def bubble_frame(size):
     third of the picture), so the edges' middle thirds are plain along their length; the tail, pointing down and
     left, lies wholly in the bottom-left corner."""
     third = size // 3
-    body_bottom = size - third // 2 - 6
-    radius = third - 8
+    body_bottom = size - third // 2
+    # Every corner rounds wholly inside its third (the rim and the inner line reach 4 pixels in), else each tile
+    # of the stretched edges shows a notch.
+    radius = body_bottom - 2 * third - 4
     c = Canvas(size, size, alpha=0.0)
     body = rounded(size, size, 1, 1, size - 2, body_bottom, radius)
     tail = polygon(size, size, [(third * 0.35, body_bottom - 6), (third * 0.95, body_bottom - 6),

@@ -145,9 +145,10 @@ def object_picture(name, text, open_, border):
     return lit_object(paint(open_), foot_y=foot)
 
 
-def exit_sign(text):
-    """A wooden arrow pointing out of the room, with the place it leads to."""
-    w, h = 120, 60
+def exit_sign(text, clear=140):
+    """A wooden arrow pointing out of the room, with the place it leads to, and clear pixels right of it: the
+    exit's label puts its door in the middle of the picture, which falls there and not over the word."""
+    w, h = 120 + clear, 60
     c = Canvas(w, h, alpha=0.0)
     c.over((62, 40, 30), polygon(w, h, [(0, 30), (26, 2), (26, 12), (118, 12), (118, 48), (26, 48), (26, 58)]))
     c.over((150, 108, 68), polygon(w, h, [(5, 30), (28, 8), (28, 16), (114, 16), (114, 44), (28, 44), (28, 52)]))

@@ -55,6 +55,7 @@ TEXTS = {
                       "on the Gull Rock. The lid is too heavy to lift, but the winch's chain might do it.",
         "TombLifted": "The chain takes the weight, and the lid of the sarcophagus swings up on it. Something stirs "
                       "inside.",
+        "ChainSlips": "The chain slips back to the winch. Lead it round the near post first, then the far one.",
         "JigsawDone": "The picture is whole again: the keeper's boat, a lantern burning on its mast. I copied it into "
                       "my journal.",
         "TelescopeLook": "The keeper's telescope points out to sea. Move the lens along the horizon and look for a "

@@ -26,7 +26,7 @@ LIGHT_POSTS = (416,)  # the pier lights' posts (the group "lights"), beside the 
 DOOR_LAMP = (100, 404)  # the pier light over the boathouse door
 OIL_POST = 598  # the dry lamp's post
 OIL_HEAD = (OIL_POST + 22, 452)  # its lantern, hung from the arm
-BOAT_X, BOAT_WATER, BOAT_LENGTH = 636, 690, 296  # the boat: its picture's left edge, its water line, its length
+BOAT_X, BOAT_WATER, BOAT_LENGTH = 636, 662, 296  # the boat: its picture's left edge, its water line (its hull clear of the open bag strip), its length
 BOLLARDS = (384, 664, 948)  # along the deck's near edge; the boat's lines go to the last two
 TWILIGHT = np.array([0.62, 0.56, 0.74], np.float32)
 TIMBER = (104, 82, 64)
@@ -474,10 +474,12 @@ def pier_boat_sail():
 def pier_boat_dark():
     """What the dark shows of the boat before the lamp burns: only a few glints of broken water where something
     knocks against the pier. The boat's shape stays in the picture at a trace of alpha, unseen, so that it still
-    takes the mouse (and the rope)."""
+    takes the mouse (and the rope), but only below the pier's deck, on the water where the glints are: its mast
+    over the empty boards does not."""
     boat, x, y = _boat()
     c = Canvas(boat.w, boat.h, alpha=0.0)
-    c.over((8, 10, 20), boat.a * 0.02)
+    below_deck = (np.arange(boat.h) + y >= DECK_NEAR + 20).astype(np.float32)[:, None]
+    c.over((8, 10, 20), boat.a * below_deck * 0.02)
     pen = Pen(c)
     wy = BOAT_WATER - y
     sx = 0.06 * BOAT_LENGTH + 30

@@ -15,7 +15,7 @@ import tomllib
 import numpy as np
 
 from . import action_kinds, harbour, icons, minigame_common, pier_things
-from .paint import Canvas, blur_f, grip, polygon, radial, shapes
+from .paint import Canvas, blur_f, from_image, grip, polygon, radial, shapes
 from .screens import LayeredPicture, cropped
 
 WOOD, WOOD_DARK, IRON = (128, 86, 56), (62, 40, 30), (70, 66, 72)
@@ -179,10 +179,12 @@ def hairpin_icon():
     return icons.hairpin()
 
 
-def exit_glow(canvas, pad=8, colour=(255, 224, 140)):
+def exit_glow(canvas, pad=8, colour=(255, 224, 140), fit=1.0):
     """An exit's highlight: its picture brightened inside a soft golden halo,
     pad pixels larger on every side, with the door that every exit's label
-    shows (the game's door cursor picture) in its middle."""
+    shows (the game's door cursor picture) in its middle. The game draws it
+    a tenth larger about its middle; fit below 1 shrinks the picture (not
+    the door) so that a tall exit's highlight keeps to the thing itself."""
     w, h = canvas.w + 2 * pad, canvas.h + 2 * pad
     c = Canvas(w, h, alpha=0.0)
     alpha = np.zeros((h, w), np.float32)
@@ -193,6 +195,12 @@ def exit_glow(canvas, pad=8, colour=(255, 224, 140)):
     lit.rgb = np.clip(canvas.rgb * 1.25 + 0.06, 0, 1)
     lit.a = canvas.a.copy()
     c.paste(lit, pad, pad)
+    if fit != 1.0:
+        from PIL import Image
+        sw, sh = max(1, round(w * fit)), max(1, round(h * fit))
+        small = from_image(c.image().resize((sw, sh), Image.LANCZOS))
+        c = Canvas(w, h, alpha=0.0)
+        c.paste(small, (w - sw) // 2, (h - sh) // 2)
     from . import ui
     door = ui.door_cursor()
     c.paste(door, (w - door.w) // 2, (h - door.h) // 2)
@@ -257,11 +265,12 @@ def _write_picture(spec, out_root, folder):
             minigames.door_lock_layers(pic, layer["name"], layer.get("kind", "door"))
         elif painter == "exit_glow":
             pad = layer.get("pad", 8)
+            fit = layer.get("fit", 1.0)
             made = _painter(layer["of"])()
             if isinstance(made, tuple):
-                pic.add(layer["name"], exit_glow(made[0], pad), made[1] - pad, made[2] - pad, layer["z"])
+                pic.add(layer["name"], exit_glow(made[0], pad, fit=fit), made[1] - pad, made[2] - pad, layer["z"])
             else:
-                pic.add(layer["name"], exit_glow(made, pad), layer["x"] - pad, layer["y"] - pad, layer["z"])
+                pic.add(layer["name"], exit_glow(made, pad, fit=fit), layer["x"] - pad, layer["y"] - pad, layer["z"])
         elif layer.get("crop"):
             # A screen-sized drawing, cut to what it shows.
             part, px, py = cropped(_painter(painter)())

@@ -236,25 +236,26 @@ def hand_cursor(closed=False, sparkle=False, size=40):
     return c
 
 
-def item_cord(w=44, h=40):
+def item_cord(w=80, h=80):
     """What an item taken from the bag hangs by: a cord from the pointer's tip (the picture's pixel (1, 3)
-    is the mouse; the arrow covers the cord's start) down to a brass ring at the corner of the item, which
-    hangs below right of the pointer."""
+    is the mouse; the arrow covers the cord's start) down to a brass ring at the item's centre, which the game
+    puts 70 pixels right of and below the mouse whatever the item's size; drawn over the item, the ring holds
+    it."""
     tip = (1.0, 3.0)
-    ring = (36.0, 32.0)
+    ring = (71.0, 73.0)
+    r = 3.5
     def cord(d, s):
         pts = []
-        for k in range(21):
-            t = k / 20
-            # A little sag below the straight line.
-            x = tip[0] + (ring[0] - 3 - tip[0]) * t
-            y = tip[1] + (ring[1] - 3 - tip[1]) * t + 5 * t * (1 - t)
+        for k in range(31):
+            t = k / 30
+            # A little sag below the straight line, ending at the ring's rim.
+            x = tip[0] + (ring[0] - r * 0.7 - tip[0]) * t
+            y = tip[1] + (ring[1] - r * 0.7 - tip[1]) * t + 7 * t * (1 - t)
             pts.append((x * s, y * s))
-        d.line(pts, fill=255, width=int(2.2 * s), joint="curve")
+        d.line(pts, fill=255, width=int(2.0 * s), joint="curve")
     def hoop(d, s):
-        r = 4.0
         d.ellipse([(ring[0] - r) * s, (ring[1] - r) * s, (ring[0] + r) * s, (ring[1] + r) * s], outline=255,
-                  width=int(2.2 * s))
+                  width=int(2.4 * s))
     m_cord = shapes(w, h, cord).full(w, h)
     m_ring = shapes(w, h, hoop).full(w, h)
     c = Canvas(w, h, alpha=0.0)
