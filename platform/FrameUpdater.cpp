@@ -160,7 +160,14 @@ bool FrameUpdater::Update(const Frame& frame, const Pixels& target, const Screen
         valid = true;
         return true;
     }
-    FindChanges(frame);
+    if (!scaled) {
+        FindChanges(frame, &target);
+        for (const ScreenRect& rect : changed)
+            drawn.push_back({place.left + rect.left, place.top + rect.top, place.left + rect.right,
+                             place.top + rect.bottom});
+        return true;
+    }
+    FindChanges(frame, nullptr);
     for (const ScreenRect& rect : changed) {
         const size_t runBytes = size_t(rect.Width()) * size_t(bytes);
         for (int y = rect.top; y < rect.bottom; ++y)
@@ -173,7 +180,7 @@ bool FrameUpdater::Update(const Frame& frame, const Pixels& target, const Screen
     return true;
 }
 
-void FrameUpdater::FindChanges(const Frame& frame)
+void FrameUpdater::FindChanges(const Frame& frame, const Pixels* target)
 {
     changed.clear();
     const size_t pixelBytes = size_t(bytes);
@@ -199,10 +206,22 @@ void FrameUpdater::FindChanges(const Frame& frame)
                 r = s;
             }
             left = std::min(left, l);
-            right = std::max(right, std::min(r, width));
+            right = std::max(right, r);
         }
         if (left >= right)
             continue;
+        if (target) {
+            // One to one: the band goes to the kept frame and the picture
+            // while its rows are at hand.
+            const size_t runBytes = size_t(right - left) * pixelBytes;
+            for (int y = top; y < bottom; ++y) {
+                const uint8_t* from = frame.bits + size_t(y) * size_t(frame.pitch) + size_t(left) * pixelBytes;
+                std::memcpy(shown.data() + size_t(y) * rowBytes + size_t(left) * pixelBytes, from, runBytes);
+                std::memcpy(target->bits + size_t(place.top + y) * size_t(target->pitch) +
+                                size_t(place.left + left) * pixelBytes,
+                            from, runBytes);
+            }
+        }
         // A band under the last one whose columns meet it joins it.
         if (!changed.empty()) {
             ScreenRect& last = changed.back();

@@ -53,7 +53,10 @@ public:
     void Invalidate() { valid = false; }
 
 private:
-    void FindChanges(const Frame& frame);
+    // The rectangles where the frame differs from the kept one; with a
+    // target (one to one only) each changed band is also copied into the
+    // kept frame and the target at once.
+    void FindChanges(const Frame& frame, const Pixels* target);
     void DrawWhole(const Pixels& target);
     // Draws the part of the place that depends on the frame's `changed`
     // rectangle; the target's rectangle drawn.

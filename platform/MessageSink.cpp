@@ -44,6 +44,44 @@ std::string TextNamingFile(std::string_view text, std::string_view file)
     return result;
 }
 
+bool MessageSink::Repeats(std::u16string_view text, std::u16string_view caption, unsigned style)
+{
+    if ((style & kMessageBoxButtonsMask) != MB_OK)
+        return false;
+    // Boxes of distinct texts are each shown; past this many, the oldest are forgotten.
+    constexpr size_t kRemembered = 256;
+    std::u16string key(caption);
+    key += u'\0';
+    key += text;
+    std::lock_guard lock(repeatsMutex);
+    if (shownSinceAction.count(key))
+        return true;
+    if (shownSinceAction.size() >= kRemembered)
+        shownSinceAction.clear();
+    shownSinceAction.insert(std::move(key));
+    return false;
+}
+
+int MessageSink::ShowMessageBoxOnce(std::string_view text, std::string_view caption, unsigned style)
+{
+    if (Repeats(Windows1252ToUtf16(text), Windows1252ToUtf16(caption), style))
+        return IDOK;
+    return ShowMessageBox(text, caption, style);
+}
+
+int MessageSink::ShowMessageBoxOnceW(std::u16string_view text, std::u16string_view caption, unsigned style)
+{
+    if (Repeats(text, caption, style))
+        return IDOK;
+    return ShowMessageBoxW(text, caption, style);
+}
+
+void MessageSink::NotePlayerAction()
+{
+    std::lock_guard lock(repeatsMutex);
+    shownSinceAction.clear();
+}
+
 int MessageSink::ShowMessageBoxW(std::u16string_view text, std::u16string_view caption, unsigned style)
 {
     return ShowMessageBox(Utf16ToWindows1252(text), Utf16ToWindows1252(caption), style);
@@ -81,12 +119,17 @@ void OutputDebugString(std::string_view text)
 
 int ShowMessageBox(std::string_view text, std::string_view caption, unsigned style)
 {
-    return GetMessageSink().ShowMessageBox(text, caption, style);
+    return GetMessageSink().ShowMessageBoxOnce(text, caption, style);
 }
 
 int ShowMessageBoxW(std::u16string_view text, std::u16string_view caption, unsigned style)
 {
-    return GetMessageSink().ShowMessageBoxW(text, caption, style);
+    return GetMessageSink().ShowMessageBoxOnceW(text, caption, style);
+}
+
+void NotePlayerAction()
+{
+    GetMessageSink().NotePlayerAction();
 }
 
 } // namespace Quib

@@ -1,4 +1,6 @@
 #pragma once
+#include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -30,6 +32,22 @@ public:
     // The same for 16-bit text; sinks that cannot show it narrow it
     // (characters without a Windows-1252 byte become '?').
     virtual int ShowMessageBoxW(std::u16string_view text, std::u16string_view caption, unsigned style);
+
+    // ShowMessageBox, unless the box asks nothing (an OK button only) and
+    // one with the same caption and text was shown since the player last
+    // pressed a key or a button: a message that recurs for one cause waits
+    // for one click, not for each time. A box not shown answers IDOK.
+    int ShowMessageBoxOnce(std::string_view text, std::string_view caption, unsigned style);
+    int ShowMessageBoxOnceW(std::u16string_view text, std::u16string_view caption, unsigned style);
+    // The player pressed a key or a button: every box may be shown again.
+    void NotePlayerAction();
+
+private:
+    // Whether the box is one to hold back; notes it as shown otherwise.
+    bool Repeats(std::u16string_view text, std::u16string_view caption, unsigned style);
+
+    std::mutex repeatsMutex;
+    std::set<std::u16string> shownSinceAction;
 };
 
 // Without a window: both go to stderr; a box answers as if its first button
@@ -44,10 +62,14 @@ MessageSink& GetMessageSink();
 // Installs a sink; null goes back to stderr.
 void SetMessageSink(MessageSink* sink);
 
-// Shorthands for the two calls the code makes everywhere.
+// Shorthands for the two calls the code makes everywhere (the boxes through
+// MessageSink::ShowMessageBoxOnce).
 void OutputDebugString(std::string_view text);
 int ShowMessageBox(std::string_view text, std::string_view caption, unsigned style = MB_OK);
 int ShowMessageBoxW(std::u16string_view text, std::u16string_view caption, unsigned style = MB_OK);
+
+// MessageSink::NotePlayerAction of the installed sink.
+void NotePlayerAction();
 
 // The first-button answer for a style: IDYES for yes/no boxes, else IDOK.
 int DefaultAnswer(unsigned style);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 #include <unistd.h>
 
 namespace Quib {
@@ -112,6 +113,15 @@ std::string FileTextTo1252(std::string_view utf8)
     return Utf16ToWindows1252(Utf8ToUtf16(utf8));
 }
 
+// A name as the settings compare names: ASCII letters in lower case.
+std::string NameKey(std::string_view name)
+{
+    std::string key(name);
+    for (char& c : key)
+        c = LowerAscii(c);
+    return key;
+}
+
 // Reads the lines of a settings file.
 class Parser {
 public:
@@ -121,6 +131,10 @@ public:
     {
         out = SettingsContents();
         out.sections.push_back({"", {}});
+        sectionIndex.clear();
+        entryIndex.clear();
+        sectionIndex.emplace("", 0);
+        entryIndex.emplace_back();
         std::string section;
         size_t start = 0;
         while (start < text.size()) {
@@ -184,10 +198,10 @@ private:
         if (path.empty() || !IsWritableSection(path))
             return Fail("an unusable section name");
         section = path;
-        for (const auto& known : out.sections)
-            if (EqualNoCaseAscii(known.name, section))
-                return true;
-        out.sections.push_back({section, {}});
+        if (sectionIndex.emplace(NameKey(section), out.sections.size()).second) {
+            out.sections.push_back({section, {}});
+            entryIndex.emplace_back();
+        }
         return true;
     }
 
@@ -347,12 +361,28 @@ private:
         }
         if (!AtEnd())
             return Fail("text after the value");
-        out.Set(section, name, std::move(value));
+        Store(section, name, std::move(value));
         return true;
+    }
+
+    // SettingsContents::Set through the indexes: a file of many sections
+    // and values reads in linear time.
+    void Store(const std::string& section, const std::string& name, SettingsValue value)
+    {
+        const size_t s = sectionIndex.at(NameKey(section));
+        auto& entries = out.sections[s].entries;
+        const auto [at, added] = entryIndex[s].emplace(NameKey(name), entries.size());
+        if (added)
+            entries.push_back({name, std::move(value)});
+        else
+            entries[at->second].value = std::move(value);
     }
 
     std::string_view text;
     SettingsContents& out;
+    // Where each section (by NameKey) and each section's values stand in out.
+    std::unordered_map<std::string, size_t> sectionIndex;
+    std::vector<std::unordered_map<std::string, size_t>> entryIndex;
     std::string_view rest;
     int line = 0;
     const char* why = "";
@@ -560,10 +590,18 @@ bool SettingsFile::Read(std::string_view name, SettingsValue& out) const
     std::string section, value;
     SplitName(name, section, value);
     std::lock_guard lock(mutex);
-    const SettingsValue* found = contents.Find(section, value);
-    if (!found)
+    if (!indexed) {
+        // Rebuilt after a change: reads are many, changes few.
+        index.clear();
+        for (const auto& s : contents.sections)
+            for (const auto& entry : s.entries)
+                index.emplace(NameKey(s.name) + '\0' + NameKey(entry.name), &entry.value);
+        indexed = true;
+    }
+    const auto found = index.find(NameKey(section) + '\0' + NameKey(value));
+    if (found == index.end())
         return false;
-    out = *found;
+    out = *found->second;
     return true;
 }
 
@@ -591,6 +629,7 @@ bool SettingsFile::Write(std::string_view name, uint32_t type, const void* data,
 
     std::lock_guard lock(mutex);
     SettingsContents before = contents;
+    indexed = false;
     contents.Set(section, valueName, std::move(value));
     if (Format(contents).size() > kMaxFileBytes) {
         contents = std::move(before);
@@ -606,6 +645,7 @@ bool SettingsFile::DeleteValue(std::string_view name)
     std::string section, value;
     SplitName(name, section, value);
     std::lock_guard lock(mutex);
+    indexed = false;
     if (!contents.Erase(section, value))
         return false;
     return Changed();

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace Quib {
@@ -148,6 +149,10 @@ private:
     std::string path;
     mutable std::recursive_mutex mutex;
     SettingsContents contents;
+    // The values by section and name (NameKey of each, '\0' between), made
+    // on the first read after a change.
+    mutable std::unordered_map<std::string, const SettingsValue*> index;
+    mutable bool indexed = false;
     bool damaged = false;
     bool keepDamaged = false;
     int batchDepth = 0;

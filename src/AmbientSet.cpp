@@ -21,10 +21,12 @@ struct RegisteredSet {
     bool released = false;
 };
 
+// Never destroyed: scenes that other objects of static life hold release
+// their sets when the process exits (a fatal error ends it through exit).
 std::list<RegisteredSet>& Registry()
 {
-    static std::list<RegisteredSet> registry;
-    return registry;
+    static auto* registry = new std::list<RegisteredSet>;
+    return *registry;
 }
 
 std::optional<float>& CachedAmbientMul()

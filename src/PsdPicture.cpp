@@ -25,28 +25,34 @@ bool IsScanSpace(char c)
 
 // Reads up to seven decimal integers separated by white space, as the
 // format "%d%d%d%d%d%d%d" does, into numbers (those not reached stay 0).
-// Returns how many were read, or -1 when one is beyond kMaxNumber.
-int ScanLayerNumbers(std::string_view text, int32_t (&numbers)[kLayerNumbers])
+// Returns how many were read, or -1 when one is beyond kMaxNumber; stop,
+// when given, is where the scan ended.
+int ScanLayerNumbers(std::string_view text, int32_t (&numbers)[kLayerNumbers], size_t* stop = nullptr)
 {
     std::fill(std::begin(numbers), std::end(numbers), 0);
     size_t pos = 0;
-    for (int i = 0; i < kLayerNumbers; ++i) {
-        while (pos < text.size() && IsScanSpace(text[pos]))
-            ++pos;
+    int count = 0;
+    for (; count < kLayerNumbers; ++count) {
+        size_t at = pos;
+        while (at < text.size() && IsScanSpace(text[at]))
+            ++at;
         bool negative = false;
-        if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
-            negative = text[pos++] == '-';
-        if (pos >= text.size() || text[pos] < '0' || text[pos] > '9')
-            return i;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+            negative = text[at++] == '-';
+        if (at >= text.size() || text[at] < '0' || text[at] > '9')
+            break;
         int64_t value = 0;
-        while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
-            value = value * 10 + (text[pos++] - '0');
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+            value = value * 10 + (text[at++] - '0');
             if (value > PsdPicture::kMaxNumber)
                 return -1;
         }
-        numbers[i] = int32_t(negative ? -value : value);
+        numbers[count] = int32_t(negative ? -value : value);
+        pos = at;
     }
-    return kLayerNumbers;
+    if (stop)
+        *stop = pos;
+    return count;
 }
 
 // The first element of a value list: the text before the first comma.
@@ -55,10 +61,42 @@ std::string_view FirstValue(std::string_view value)
     return value.substr(0, value.find(','));
 }
 
-// Walks the lines as IniData reads them, with their line numbers, and
-// checks every key line's numbers and the number of keys per section.
-bool CheckLayerLines(std::string_view text, std::string& error)
+bool IsBlank(std::string_view text)
 {
+    return std::all_of(text.begin(), text.end(), IsScanSpace);
+}
+
+// A line as a message shows it: the first characters, control bytes as '?'.
+std::string Shown(std::string_view line)
+{
+    std::string out(line.substr(0, 60));
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return out;
+}
+
+// What a pass over the lines of a layer list finds.
+struct LineCheck {
+    std::string refusal; // the file is refused: no layer of it is used
+    std::string damage;  // the first line that is no part of a layer list
+    int damagedLines = 0;
+
+    void Damaged(std::string text)
+    {
+        if (++damagedLines == 1)
+            damage = std::move(text);
+    }
+};
+
+// Walks the lines as IniData reads them, with their line numbers: refuses
+// absurd numbers and too many keys per section, and notes the lines a
+// layer list written whole never holds (text that is neither a section
+// header nor a layer, a layer before the header, a value that is not
+// numbers). A last line without its end is left to EndsInsideALine.
+LineCheck CheckLayerLines(std::string_view text)
+{
+    LineCheck check;
     std::map<std::string, int32_t, std::less<>> keysPerSection;
     int32_t* keyCount = nullptr; // of the current section
     int lineNumber = 1;
@@ -77,24 +115,48 @@ bool CheckLayerLines(std::string_view text, std::string& error)
         }
         if (line.empty())
             continue;
+        const bool unended = stop == text.size();
         if (const std::optional<std::string_view> name = IniSectionName(line)) {
             keyCount = &keysPerSection[std::string(*name)];
             continue;
         }
         size_t equals = line.find('=');
-        if (equals == std::string_view::npos || !keyCount)
+        if (equals == std::string_view::npos) {
+            if (!IsBlank(line) && !unended)
+                check.Damaged(StrFormat("line %d is not a layer (\"%s\")", thisLine, Shown(line)));
             continue;
+        }
+        if (!keyCount) {
+            if (!unended)
+                check.Damaged(StrFormat("line %d comes before the section header (\"%s\")", thisLine, Shown(line)));
+            continue;
+        }
         if (++*keyCount > PsdPicture::kMaxLayers) {
-            error = StrFormat("line %d: more than %d layers", thisLine, PsdPicture::kMaxLayers);
-            return false;
+            check.refusal = StrFormat("line %d: more than %d layers", thisLine, PsdPicture::kMaxLayers);
+            return check;
         }
         int32_t numbers[kLayerNumbers];
-        if (ScanLayerNumbers(FirstValue(line.substr(equals + 1)), numbers) < 0) {
-            error = StrFormat("line %d: a number beyond %d", thisLine, PsdPicture::kMaxNumber);
-            return false;
+        const std::string_view value = FirstValue(line.substr(equals + 1));
+        size_t end = 0;
+        if (ScanLayerNumbers(value, numbers, &end) < 0) {
+            check.refusal = StrFormat("line %d: a number beyond %d", thisLine, PsdPicture::kMaxNumber);
+            return check;
         }
+        if (!IsBlank(value.substr(end)) && !unended)
+            check.Damaged(StrFormat("line %d holds a damaged layer (\"%s\")", thisLine, Shown(line)));
     }
-    return true;
+    return check;
+}
+
+// The line (1-based, as CheckLayerLines counts) where a byte offset lies.
+int LineAt(std::string_view text, size_t offset)
+{
+    int lineNumber = 1;
+    for (size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
+            ++lineNumber;
+    }
+    return lineNumber;
 }
 
 // A layer list is written whole, every line ended and every layer with its
@@ -116,12 +178,8 @@ bool EndsInsideALine(std::string_view text, int& lineNumber, std::string& lastLi
         if (ScanLayerNumbers(FirstValue(line.substr(equals + 1)), numbers) == kLayerNumbers)
             return false;
     }
-    lineNumber = 1;
-    for (size_t i = 0; i < start; ++i) {
-        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
-            ++lineNumber;
-    }
-    lastLine = std::string(line.substr(0, 60));
+    lineNumber = LineAt(text, start);
+    lastLine = Shown(line);
     return true;
 }
 
@@ -159,12 +217,20 @@ PsdPicture::~PsdPicture()
 }
 
 bool PsdPicture::ParseLayers(std::string_view text, std::vector<std::unique_ptr<PsdPictureLayer>>& out,
-                             std::string& error)
+                             std::string& error, std::string* damage)
 {
     text = text.substr(0, text.find('\0'));
     const std::string lowered = StringToLower(text);
-    if (!CheckLayerLines(lowered, error))
+    LineCheck check = CheckLayerLines(lowered);
+    if (!check.refusal.empty()) {
+        error = std::move(check.refusal);
         return false;
+    }
+    if (damage) {
+        *damage = std::move(check.damage);
+        if (check.damagedLines > 1)
+            *damage += StrFormat(", and %d more such lines", check.damagedLines - 1);
+    }
 
     IniData ini;
     ini.Parse(lowered);
@@ -184,29 +250,35 @@ bool PsdPicture::ParseLayers(std::string_view text, std::vector<std::unique_ptr<
     return true;
 }
 
+std::string PsdPicture::FilePath() const
+{
+    const bool separated = !directory.empty() && (directory.back() == '\\' || directory.back() == '/');
+    return directory + (separated ? "layers.ini" : "/layers.ini");
+}
+
 void PsdPicture::Load(const std::string& dir, bool loadImages)
 {
     Clear();
     directory = dir;
-    const std::string path = dir + "/layers.ini";
     std::string text;
     bool found = false;
     std::string error;
-    if (!ReadLimited(path, text, found)) {
-        QUIB_LOG_ERROR("Layered picture \"%s\" refused: layers.ini is larger than %d bytes", dir.c_str(),
-                       kMaxFileSize);
+    if (!ReadLimited(dir + "/layers.ini", text, found)) {
+        problem = StrFormat("larger than %d bytes; none of its layers is used", kMaxFileSize);
     } else if (!found) {
-        QUIB_LOG_ERROR("Layered picture \"%s\": no layers.ini", dir.c_str());
-    } else if (!ParseLayers(text, layers, error)) {
-        QUIB_LOG_ERROR("Layered picture \"%s\" refused: layers.ini %s", dir.c_str(), error.c_str());
-    } else {
-        int lineNumber = 0;
-        std::string lastLine;
-        if (EndsInsideALine(text, lineNumber, lastLine))
-            QUIB_LOG_ERROR("Layered picture \"%s\": layers.ini ends inside line %d (\"%s\"): the file may be cut "
-                           "short; the layers before it are kept",
-                           dir.c_str(), lineNumber, lastLine.c_str());
+        problem = "not found";
+    } else if (!ParseLayers(text, layers, error, &problem)) {
+        problem = error + "; none of its layers is used";
+    } else if (const size_t zero = text.find('\0'); zero != std::string::npos) {
+        problem = StrFormat("a zero byte in line %d, where the reading stops", LineAt(text, zero));
+    } else if (int lineNumber = 0; problem.empty() && EndsInsideALine(text, lineNumber, error)) {
+        problem = StrFormat("it ends inside line %d (\"%s\"), as if cut short; the layers before it are kept",
+                            lineNumber, error);
+    } else if (problem.empty() && IsBlank(text)) {
+        problem = "empty";
     }
+    if (!problem.empty())
+        QUIB_LOG_ERROR("Layered picture \"%s\": %s", FilePath(), problem);
     std::stable_sort(layers.begin(), layers.end(),
                      [](const std::unique_ptr<PsdPictureLayer>& a, const std::unique_ptr<PsdPictureLayer>& b) {
                          return a->z < b->z;
@@ -339,6 +411,7 @@ void PsdPicture::DrawAll(Graphics& g)
 
 void PsdPicture::Clear()
 {
+    problem.clear();
     layers.clear();
     layers.shrink_to_fit();
     directory.clear();

@@ -34,9 +34,13 @@ public:
 
     // Reads directory + "/layers.ini" in place of the layers held, sorted
     // by z (equal z in file order). A missing file gives no layers; a file
-    // with an absurd number, too many layers or too many bytes is logged
-    // and gives no layers.
+    // with an absurd number, too many layers or too many bytes gives no
+    // layers; a file with lines no layer list holds, or cut short, gives
+    // the layers as they read. Each is logged naming the file and kept in
+    // problem.
     void Load(const std::string& directory, bool loadImages);
+    // The layers.ini read, as messages name it.
+    std::string FilePath() const;
 
     // The layer of that name (any case), or null.
     PsdPictureLayer* FindLayer(const std::string& name) const;
@@ -71,11 +75,14 @@ public:
     std::unique_ptr<PsdPicture> CopySharingImages() const;
 
     // The layers of a layers.ini text, in file order (not sorted). False,
-    // with the reason and its line in error, when the text is refused.
+    // with the reason and its line in error, when the text is refused;
+    // damage, when given, tells the first line no layer list holds.
     static bool ParseLayers(std::string_view text, std::vector<std::unique_ptr<PsdPictureLayer>>& layers,
-                            std::string& error);
+                            std::string& error, std::string* damage = nullptr);
 
     std::string directory;
+    // What was wrong with the file at the last Load; empty when it read whole.
+    std::string problem;
     std::vector<std::unique_ptr<PsdPictureLayer>> layers; // ascending z after Load
 };
 

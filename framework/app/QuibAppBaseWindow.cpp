@@ -241,6 +241,7 @@ void QuibAppBase::ApplyMinimised(bool nowMinimised)
 void QuibAppBase::ApplyKeyDown(const WindowMessage& m)
 {
     window.NoteInput();
+    NotePlayerAction();
     const int key = int(m.wParam);
     if (m.message == WM_SYSKEYDOWN && key == VK_RETURN && screen.CanToggleMode()) {
         SwitchScreenModeWindowed(!screen.WindowedWanted());
@@ -304,6 +305,7 @@ void QuibAppBase::ApplyMouseMessage(const WindowMessage& m)
 
     const bool othersHeld = (m.wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) != 0;
     const auto press = [&](ClickCode code) {
+        NotePlayerAction();
         if (mainWindow)
             mainWindow->SetCapture(true);
         widgetManager->HandleMouseDown(x, y, code);

@@ -89,12 +89,13 @@ void IniData::SelectSectionLower(const std::string& name) { SelectSection(String
 
 IniDataSection* IniData::SelectSection(const std::string& name)
 {
-    IniDataSection*& section = sectionIndex[name];
-    if (!section) {
-        section = &sections.emplace_back();
-        section->name = name;
+    auto found = sectionIndex.find(name);
+    if (found == sectionIndex.end()) {
+        IniDataSection& section = sections.emplace_back();
+        section.name = name;
+        found = sectionIndex.emplace(section.name, &section).first;
     }
-    currentSection = section;
+    currentSection = found->second;
     return currentSection;
 }
 
@@ -103,11 +104,13 @@ void IniData::AddKeyValue(const std::string& keyName, const std::string& valueTe
     if (!currentSection)
         return;
     std::string name = StringToLower(TrimSpaces(keyName));
-    IniDataKey*& key = currentSection->keyIndex[name];
-    if (!key) {
-        key = &currentSection->keys.emplace_back();
-        key->name = name;
+    auto found = currentSection->keyIndex.find(name);
+    if (found == currentSection->keyIndex.end()) {
+        IniDataKey& key = currentSection->keys.emplace_back();
+        key.name = std::move(name);
+        found = currentSection->keyIndex.emplace(key.name, &key).first;
     }
+    IniDataKey* key = found->second;
     SplitCommaTrimmed(valueText, key->values);
     currentSection->currentKey = key;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,15 +24,21 @@ public:
 
 class IniDataSection {
 public:
+    IniDataSection() = default;
+    // The index refers to the keys' own names: a section stays where it is.
+    IniDataSection(const IniDataSection&) = delete;
+    IniDataSection& operator=(const IniDataSection&) = delete;
+
     std::string name;
-    // A deque: keys stay where they are when more are added.
-    std::deque<IniDataKey> keys;
+    // A list: keys stay where they are when more are added, and a section
+    // without keys takes no memory for them.
+    std::list<IniDataKey> keys;
     IniDataKey* currentKey = nullptr;
 
 private:
     friend class IniData;
-    // The keys by name, so that a long file loads in linear time.
-    std::unordered_map<std::string, IniDataKey*> keyIndex;
+    // The keys by their names, so that a long file loads in linear time.
+    std::unordered_map<std::string_view, IniDataKey*> keyIndex;
 };
 
 // Plain settings file: the whole text lower-cased, [sections] of
@@ -84,7 +91,8 @@ private:
 
     // A deque: sections stay where they are when more are added.
     std::deque<IniDataSection> sections;
-    std::unordered_map<std::string, IniDataSection*> sectionIndex;
+    // The sections by their names.
+    std::unordered_map<std::string_view, IniDataSection*> sectionIndex;
     IniDataSection* currentSection = nullptr;
 };
 

@@ -85,6 +85,8 @@ ProcessLogWin32::~ProcessLogWin32()
             SetInstance(nullptr);
     }
     std::lock_guard lock(Mutex());
+    // Into the file only: at the exit the debugger's sink may be gone.
+    WriteHeldCounts(false);
     writer.Close();
 }
 
@@ -106,6 +108,10 @@ bool ProcessLogWin32::Open(std::string_view path)
     compiled.clear();
     function.clear();
     line = 0;
+    // A new file counts its causes afresh.
+    if (writer.IsOpen())
+        WriteHeldCounts();
+    causes.clear();
     if (!writer.Open(path))
         return false;
     tm t = LocalNow(nullptr);
@@ -142,10 +148,61 @@ void ProcessLogWin32::WriteSystemInformation(const CSysInfo& info)
     writer.WriteEntry("", LOG_BLOCK_END);
 }
 
+std::string ProcessLogWin32::CauseOf(char kind, const char* format) const
+{
+    return StrFormat("%c%s(%d)|%s", kind, sourceFile, line, format ? format : "");
+}
+
+bool ProcessLogWin32::Admit(const std::string& key, const std::string& text, int flags)
+{
+    if (!writer.IsOpen())
+        return true;
+    auto found = causes.find(key);
+    if (found == causes.end()) {
+        if (causes.size() >= kMaxCauses) {
+            WriteHeldCounts();
+            return true;
+        }
+        found = causes.emplace(key, Cause()).first;
+    }
+    Cause& cause = found->second;
+    cause.alike = cause.alike > 0 && text == cause.lastText ? cause.alike + 1 : 1;
+    if (cause.alike == 1)
+        cause.lastText = text;
+    if (cause.alike > kAlikeEntries || cause.written >= kEntriesPerCause) {
+        if (cause.held++ == 0)
+            heldCauses.push_back(key);
+        cause.heldText = text;
+        cause.heldFlags = flags;
+        return false;
+    }
+    WriteHeldCounts();
+    ++cause.written;
+    return true;
+}
+
+void ProcessLogWin32::WriteHeldCounts(bool toDebugger)
+{
+    for (const std::string& key : heldCauses) {
+        Cause& cause = causes[key];
+        const EntryText entry = Compose("%s : %s (and %lld more like it)", Markup(TimeOfDay()),
+                                        Plain(cause.heldText), static_cast<long long>(cause.held));
+        writer.WriteEntry(entry.html, cause.heldFlags, toDebugger ? std::string_view(entry.plain) : "");
+        cause.held = 0;
+    }
+    if (!heldCauses.empty())
+        writer.Flush();
+    heldCauses.clear();
+}
+
 void ProcessLogWin32::LogErrorAtArgs(const char* format, FormatArgs args)
 {
     EntryText message = Plain(Cut(StrFormatArgs(format, args), kMaxMessage));
     std::lock_guard lock(Mutex());
+    if (!Admit(CauseOf('e', format), message.plain, LOG_ERROR)) {
+        ForgetSourcePos();
+        return;
+    }
     EntryText source = Plain(sourceFile);
     const EntryText entries[] = {
         Compose("%s(%d) : %s : %s", source, line, Markup(TimeOfDay()), message),
@@ -173,8 +230,19 @@ void ProcessLogWin32::ForgetSourcePos()
 void ProcessLogWin32::LogFlagsArgs(int flags, const char* format, FormatArgs args)
 {
     std::string formatted = Cut(StrFormatArgs(format, args), kMaxMessage);
-    EntryText text = (flags & LOG_MARKUP) ? Markup(std::move(formatted)) : Plain(std::move(formatted));
     std::lock_guard lock(Mutex());
+    // Block marks keep the blocks whole.
+    if (!(flags & (LOG_BLOCK_START | LOG_BLOCK_END)) &&
+        !Admit(CauseOf('f', format) + std::to_string(flags), formatted, flags & ~LOG_MARKUP)) {
+        ForgetSourcePos();
+        return;
+    }
+    WriteFlagged(flags, std::move(formatted));
+}
+
+void ProcessLogWin32::WriteFlagged(int flags, std::string formatted)
+{
+    EntryText text = (flags & LOG_MARKUP) ? Markup(std::move(formatted)) : Plain(std::move(formatted));
     if (flags & (LOG_BLOCK_START | LOG_BLOCK_END))
         flags |= LOG_NO_TIME | LOG_NO_SOURCE;
     if (!(flags & LOG_NO_TIME))
@@ -190,7 +258,12 @@ void ProcessLogWin32::LogFlagsArgs(int flags, const char* format, FormatArgs arg
 void ProcessLogWin32::LogInfoArgs(const char* format, FormatArgs args)
 {
     std::string text = Cut(StrFormatArgs(format, args), kMaxMessage);
-    LogFlags(LOG_INFO, "%s", text);
+    std::lock_guard lock(Mutex());
+    if (!Admit(CauseOf('i', format), text, LOG_INFO)) {
+        ForgetSourcePos();
+        return;
+    }
+    WriteFlagged(LOG_INFO, std::move(text));
 }
 
 } // namespace Quib

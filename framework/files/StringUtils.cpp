@@ -337,6 +337,7 @@ void StringToIntVector(std::string_view text, std::vector<int>& out)
 void SplitCommaTrimmed(std::string_view text, std::vector<std::string>& out)
 {
     out.clear();
+    out.reserve(size_t(std::count(text.begin(), text.end(), ',')) + 1);
     size_t pos = 0;
     for (;;) {
         size_t comma = text.find(',', pos);

@@ -426,7 +426,8 @@ void DDImage::PutTexturedTriangles(Image* source, const TriangleVertex* vertices
         return;
     }
     if (RasterizeIntoSurface(*this, [&](const PixelBuffer& target) {
-            RasterizeTriangleList(source, vertices, triangleCount, clip, color, target, x, y, smooth != 0);
+            RasterizeTriangleList(source, vertices, triangleCount, clip, color, target, x, y, smooth != 0,
+                                  coveredArea);
         }))
         FinishSurfaceDraw();
 }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <type_traits>
 
@@ -886,7 +887,21 @@ bool DDImage::StretchIntoSurface(MemoryImage* source, const Rect& R, const Doubl
     const Rect inside = R.Intersection(Rect(0, 0, v.width, v.height));
     if (inside != R || !AreaInside(area, R, source->width, source->height))
         return true;
-    Dispatch(v.format.kind, [&]<PixelKind K>() { StretchNearest<K>(v, R, area, src, color, mode, mirrored); });
+    // At the source's own size, into 32-bit pixels, the stretch reads the
+    // area's pixels one for one with the copy's rules: the copy's run and
+    // row loops draw it.
+    const bool ownSize = !mirrored && mode == DRAWMODE_NORMAL && area.width == R.width && area.height == R.height &&
+                         area.x == std::floor(area.x) && area.y == std::floor(area.y);
+    Dispatch(v.format.kind, [&]<PixelKind K>() {
+        if constexpr (IsWide(K)) {
+            if (ownSize) {
+                CopyNormal<K, false, false>(v, R.x, R.y, src, Rect(int(area.x), int(area.y), R.width, R.height),
+                                            color, false, false);
+                return;
+            }
+        }
+        StretchNearest<K>(v, R, area, src, color, mode, mirrored);
+    });
     return true;
 }
 

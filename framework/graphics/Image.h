@@ -27,6 +27,10 @@ public:
     int32_t rows = 1;
     int32_t cols = 1;
     std::unique_ptr<ImageAnimation> animation;
+    // Pixels of this picture that drawing still to come covers opaquely:
+    // textured triangles may leave them as they are. Set by the drawer that
+    // knows it, only around the draws it concerns.
+    Rect coveredArea;
 
     Image() = default;
     // Copies the size, the cel grid and the animation; not drawn nor name.

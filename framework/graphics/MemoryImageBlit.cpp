@@ -211,7 +211,7 @@ void MemoryImage::PutTriangleList(Image* source, const TriangleVertex* vertices,
 {
     if (!target.bits)
         return;
-    RasterizeTriangleList(source, vertices, triangleCount, clip, color, target, x, y, smooth != 0);
+    RasterizeTriangleList(source, vertices, triangleCount, clip, color, target, x, y, smooth != 0, coveredArea);
 }
 
 PixelFormatCode MemoryImage::RasterFormat() const

@@ -101,14 +101,26 @@ void ForEachRotatedSpan(int width, int height, const double* bounds, const Rect&
     // Rows Y0 + j for j < bounds height, kept inside the destination.
     const int64_t jBegin = std::max<int64_t>(0, -int64_t(Y0));
     const int64_t jEnd = std::min<int64_t>(int64_t(std::ceil(bounds[3])), int64_t(height) - Y0);
+    // The cut along u of the last row: unturned draws start every row at
+    // the same u.
+    bool haveU = false, uKept = false;
+    int32_t lastU = 0;
+    int64_t uFirst = 0, uLast = 0;
     for (int64_t j = jBegin; j < jEnd; ++j) {
         const int row = int(Y0 + j);
         const float dX = float(double(X0) - centerX - x);
         const float dY = float(double(row) - centerY - y);
         const int32_t u = TruncToInt((dX * ca - dY * sa + centerX) * 65536);
         const int32_t v = TruncToInt((dY * ca + dX * sa + centerY) * 65536);
-        int64_t first = 0, last = lastColumn;
-        if (!CutAxis(u, du, W, false, first, last) || !CutAxis(v, dv, H, true, first, last))
+        if (!haveU || u != lastU) {
+            uFirst = 0;
+            uLast = lastColumn;
+            uKept = CutAxis(u, du, W, false, uFirst, uLast);
+            haveU = true;
+            lastU = u;
+        }
+        int64_t first = uFirst, last = uLast;
+        if (!uKept || !CutAxis(v, dv, H, true, first, last))
             continue;
         // Keep the cut inside the source and the destination row: the sample
         // positions move linearly, so trimming the ends is enough.

@@ -44,7 +44,8 @@ void SetupAndRasterizeTriangles(const TriangleVertex* corners, int count, Memory
 }
 
 void RasterizeTriangleList(Image* source, const TriangleVertex* vertices, int triangleCount, const Rect& clip,
-                           const Color& colour, const PixelBuffer& target, float x, float y, bool smooth)
+                           const Color& colour, const PixelBuffer& target, float x, float y, bool smooth,
+                           const Rect& covered)
 {
     if (!vertices || triangleCount <= 0)
         return;
@@ -52,6 +53,9 @@ void RasterizeTriangleList(Image* source, const TriangleVertex* vertices, int tr
     const RasterTexture texels = TextureOf(texture);
     TriangleBatch batch(texture ? &texels : nullptr, FillOf(colour), clip.x, clip.y, clip.width, clip.height,
                         target, smooth);
+    if (covered.width > 0 && covered.height > 0)
+        batch.LeaveHole(covered.x, covered.y, int(int64_t(covered.x) + covered.width),
+                        int(int64_t(covered.y) + covered.height));
     for (int i = 0; i < triangleCount; ++i) {
         const TriangleVertex* triangle = vertices + 3 * static_cast<size_t>(i);
         TriangleVertex corners[3] = {triangle[0], triangle[1], triangle[2]};

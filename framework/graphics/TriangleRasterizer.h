@@ -19,9 +19,11 @@ void SetupAndRasterizeTriangles(const TriangleVertex* corners, int count, Memory
                                 const Rect& clip, const PixelBuffer& target, bool smooth, bool vertexColours);
 
 // Draws triangleCount separate triangles (vertex triples), each moved by
-// (x, y). A source that is not a MemoryImage draws untextured.
+// (x, y). A source that is not a MemoryImage draws untextured. The pixels
+// of the covered rectangle may be left as they are.
 void RasterizeTriangleList(Image* source, const TriangleVertex* vertices, int triangleCount, const Rect& clip,
-                           const Color& colour, const PixelBuffer& target, float x, float y, bool smooth);
+                           const Color& colour, const PixelBuffer& target, float x, float y, bool smooth,
+                           const Rect& covered = Rect());
 
 // Draws sourceRect of source through the first two rows of matrix, the
 // rectangle's centre on the transformed origin, at (x, y). Nothing when the

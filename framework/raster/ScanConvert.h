@@ -53,8 +53,11 @@ inline int32_t MulShift(int64_t a, int64_t b, int shift)
 // Walks the rows and spans of the triangle and calls span(pixel, count, q,
 // dq) with the NQ interpolants (corner fields First.. of x, y, alpha, red,
 // green, blue, u, v) at the span's first pixel and their change per pixel.
+// A span that crosses the hole is handed over as its parts beside it, each
+// with the interpolants of its own first pixel.
 template <int First, int NQ, int BPP, class SpanFn>
-[[gnu::always_inline]] inline void ScanConvert(const FixedCorner* corners, uint8_t* bits, int pitch, SpanFn&& span)
+[[gnu::always_inline]] inline void ScanConvert(const FixedCorner* corners, uint8_t* bits, int pitch, SpanFn&& span,
+                                               const SpanHole& hole = SpanHole())
 {
     const FixedCorner* top = &corners[0];
     const FixedCorner* mid = &corners[1];
@@ -107,6 +110,14 @@ template <int First, int NQ, int BPP, class SpanFn>
     uint8_t* row = bits + yT * rowPitch;
     const bool longLeft = xAtM < mid->x;
     int32_t q[NQ > 0 ? NQ : 1];
+    const bool holed = hole.right > hole.left && hole.bottom > hole.top;
+    // The interpolants k pixels on from q.
+    const auto stepped = [&](int32_t k) {
+        std::array<int32_t, (NQ > 0 ? NQ : 1)> next{};
+        for (int i = 0; i < NQ; ++i)
+            next[i] = Add32(q[i], static_cast<int32_t>(static_cast<uint32_t>(dqX[i]) * static_cast<uint32_t>(k)));
+        return next;
+    };
 
     // Inlined in both halves, so that the walk's values stay in registers.
     const auto rows = [&](int32_t from, int32_t to, int32_t xS, int32_t dxS) __attribute__((always_inline)) {
@@ -124,7 +135,16 @@ template <int First, int NQ, int BPP, class SpanFn>
                         q[i] = Add32(q[i], static_cast<int32_t>(static_cast<uint32_t>(dqX[i]) *
                                                                 static_cast<uint32_t>(start - c0)));
                 }
-                span(row + std::ptrdiff_t{start} * BPP, end - start, q, dqX);
+                if (holed && y >= hole.top && y < hole.bottom && start < hole.right && end > hole.left) [[unlikely]] {
+                    if (hole.left > start)
+                        span(row + std::ptrdiff_t{start} * BPP, hole.left - start, q, dqX);
+                    if (end > hole.right) {
+                        const auto rest = stepped(hole.right - start);
+                        span(row + std::ptrdiff_t{hole.right} * BPP, end - hole.right, rest.data(), dqX);
+                    }
+                } else {
+                    span(row + std::ptrdiff_t{start} * BPP, end - start, q, dqX);
+                }
             }
             xL = Add32(xL, dxL);
             xS = Add32(xS, dxS);

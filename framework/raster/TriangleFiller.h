@@ -18,13 +18,25 @@ struct FixedCorner {
     int32_t v = 0;
 };
 
+// Destination pixels a filler may leave as they are: columns left .. right
+// - 1 of rows top .. bottom - 1, which later drawing covers. Empty when
+// right <= left. Every other pixel comes out as without it.
+struct SpanHole {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+};
+
 // The texture a filler samples: 0xAARRGGBB words, width words per row,
 // size = width x height. Every fetch stays inside it: a nearest fetch past an
 // edge takes the edge texel, a bilinear tap outside the picture reads 0.
+// With it comes the hole of the destination the filler may leave.
 struct TextureInfo {
     const uint32_t* pixels = nullptr;
     int32_t width = 0;
     uint32_t size = 0;
+    SpanHole hole;
 };
 
 // The drawing colour, channels 0..255.

@@ -456,7 +456,8 @@ void Filler(const FixedCorner* corners, uint8_t* bits, int pitch, const TextureI
                         flush(count);
                         count = 0;
                     }
-                });
+                },
+                texture.hole);
             flush(count);
             return;
         }
@@ -468,7 +469,8 @@ void Filler(const FixedCorner* corners, uint8_t* bits, int pitch, const TextureI
                                                          p, n, q, dq, texels, wide, colour);
                                                  else
                                                      ColouredSpan<L>(p, n, q, dq);
-                                             });
+                                             },
+                                             texture.hole);
 }
 
 // Entry I of the plain table, or of the wide one (Wide), whose fillers with

@@ -246,6 +246,14 @@ TriangleBatch::TriangleBatch(const RasterTexture* texture, const FillerColor& fi
     usable = true;
 }
 
+void TriangleBatch::LeaveHole(int holeLeft, int holeTop, int holeRight, int holeBottom)
+{
+    info.hole.left = int32_t(std::clamp<int64_t>(holeLeft, x0, x1));
+    info.hole.top = int32_t(std::clamp<int64_t>(holeTop, y0, y1));
+    info.hole.right = int32_t(std::clamp<int64_t>(holeRight, x0, x1));
+    info.hole.bottom = int32_t(std::clamp<int64_t>(holeBottom, y0, y1));
+}
+
 void TriangleBatch::Draw(const TriangleVertex& a, const TriangleVertex& b, const TriangleVertex& c,
                          bool vertexColours)
 {

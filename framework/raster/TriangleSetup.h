@@ -38,6 +38,9 @@ public:
                   int clipHeight, const PixelBuffer& target, bool smooth);
 
     void Draw(const TriangleVertex& a, const TriangleVertex& b, const TriangleVertex& c, bool vertexColours);
+    // Pixels of columns left .. right - 1, rows top .. bottom - 1 of the
+    // destination that later drawing covers: the triangles may leave them.
+    void LeaveHole(int left, int top, int right, int bottom);
 
     // Every triangle through the general cut, even one wholly inside the
     // clip: the plain route that the shortcut matches.

@@ -24,6 +24,7 @@
 #include "src/screens/Options.h"
 #include "src/screens/ProfileScreen.h"
 #include "src/screens/MovieStartData.h"
+#include "src/ui/RequiredLayer.h"
 #include "src/ui/TGameButton.h"
 
 #include <algorithm>
@@ -98,6 +99,7 @@ void MainMenu::OnStart()
     AddMenuButton(kCredits, "Credits_in", "Credits_ac", "Credits_dn");
     AddMenuButton(kExit, "exit_in", "exit_ac", "exit_dn");
 
+    RequireLayoutLayer(*layout, "buttons/player_name");
     layout->GetLayerRect(namePlaceholder, "buttons/player_name", true);
     SetPlayerName(Profiles::Instance().CurrentName());
 

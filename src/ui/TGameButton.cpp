@@ -5,6 +5,7 @@
 #include "src/GameResources.h"
 #include "src/Sounds.h"
 #include "src/PsdPicture.h"
+#include "src/ui/RequiredLayer.h"
 
 namespace Quib {
 
@@ -106,6 +107,7 @@ std::unique_ptr<TGameButton> CreateGameButton(PsdPicture& layout, int id, const 
                                               const std::string& overLayer, ButtonListener* listener,
                                               const std::u16string& label)
 {
+    RequireLayoutLayer(layout, normalLayer);
     auto button = std::make_unique<TGameButton>(id, listener);
     button->SetImagesFromLayers(layout.FindLayer(normalLayer), layout.FindLayer(overLayer));
     button->label = label;

@@ -41,8 +41,10 @@ public:
     bool hoverSound = true;
 };
 
-// A button laid out from two layers of the layout (a missing name gives no
-// picture), with the label in FONT_DEFAULT.
+// A button laid out from two layers of the layout, with the label in
+// FONT_DEFAULT. A missing hover layer gives no hover picture; a missing
+// normal layer is told as a missing resource (RequireLayoutLayer) and gives
+// a button without pictures.
 std::unique_ptr<TGameButton> CreateGameButton(PsdPicture& layout, int id, const std::string& normalLayer,
                                               const std::string& overLayer, ButtonListener* listener,
                                               const std::u16string& label);

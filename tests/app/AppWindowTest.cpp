@@ -418,6 +418,29 @@ TEST_F(AppWindow, KeysAndCharactersReachTheFocusedWidget)
     EXPECT_FALSE(app.GetWidgetManager()->IsKeyDown('A'));
 }
 
+// A box repeated before the player does anything is shown once; a key or a
+// button pressed in the window lets it come again (a mouse move does not).
+TEST_F(AppWindow, APressLetsARepeatedBoxComeAgain)
+{
+    const auto box = [] { ShowMessageBox("Try to add field \"lock\", thats already on screen", "Error"); };
+    env.sink.boxes.clear();
+    box();
+    box();
+    Window().MouseMove(60, 55);
+    Pump();
+    box();
+    Window().KeyDown('A');
+    Window().KeyUp('A');
+    Pump();
+    box();
+    box();
+    Window().MouseDown(InputEvent::Left, 60, 55, 1);
+    Window().MouseUp(InputEvent::Left, 60, 55);
+    Pump();
+    box();
+    EXPECT_EQ(env.sink.boxes.size(), 3u);
+}
+
 TEST_F(AppWindow, CtrlAltDTogglesTheDebugKeys)
 {
     ASSERT_FALSE(app.WindowState().DebugKeysEnabled());

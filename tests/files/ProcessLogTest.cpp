@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <regex>
 #include <thread>
 
@@ -245,9 +247,13 @@ TEST_F(ProcessLogTest, SourcePositionBelongsToItsOwnEntryOnly)
 TEST_F(ProcessLogTest, EntriesFromTwoThreadsStayWhole)
 {
     ASSERT_TRUE(log->Open(dir / "log.html"));
+    // A format of its own per entry (the same text): the log bounds the
+    // entries of one call.
     auto writer = [this](char c) {
-        for (int i = 0; i < 200; ++i)
-            log->LogFlags(LOG_NO_TIME | LOG_NO_SOURCE, "%s", std::string(300, c));
+        for (int i = 0; i < 200; ++i) {
+            const std::string format = "%" + std::to_string(i + 1) + "s";
+            log->LogFlags(LOG_NO_TIME | LOG_NO_SOURCE, format.c_str(), std::string(300, c));
+        }
     };
     std::thread a(writer, 'a'), b(writer, 'b');
     a.join();
@@ -256,6 +262,81 @@ TEST_F(ProcessLogTest, EntriesFromTwoThreadsStayWhole)
     std::regex entry("<font face=\"Verdana\" size=\"2\" color=\"#000000\">(a{300}|b{300})<br></font>");
     auto begin = std::sregex_iterator(body.begin(), body.end(), entry);
     EXPECT_EQ(std::distance(begin, std::sregex_iterator()), 400);
+}
+
+// A damaged file that repeats one fault costs a few entries: an entry of one
+// call (format and source position) is written a few times in a row with
+// the same text and fifty times in all; the rest is counted, and the count
+// written with the last of them before the next entry, or at the close.
+TEST_F(ProcessLogTest, EntriesOfOneCauseAreWrittenAFewTimesThenCounted)
+{
+    struct Case {
+        const char* label;
+        int floods;                             // calls, each that many times
+        std::function<void(int call, int i)> log; // the i-th entry of a call
+        std::vector<std::string> written;       // texts expected, in order (a regex each)
+    };
+    const auto error = [this](int line, const std::string& text) {
+        log->SetSourcePos("src/Scene.cpp", "", "", line);
+        log->LogErrorAt("the profile names a field that does not exist: \"%s\"", text);
+    };
+    const Case cases[] = {
+        {"one text", 1, [&](int, int) { error(382, "q"); },
+         {"does not exist: \"q\"", "does not exist: \"q\"", "does not exist: \"q\"",
+          "does not exist: \"q\" \\(and 99997 more like it\\)", "next"}},
+        {"a text each", 1, [&](int, int i) { error(382, "q" + std::to_string(i)); },
+         {"\"q0\"", "\"q49\"", "\"q99999\" \\(and 99950 more like it\\)", "next"}},
+        {"two calls", 2,
+         [&](int call, int) {
+             if (call == 0)
+                 error(382, "q");
+             else
+                 log->LogInfo("Try to load from profile visible group that does not exists: \"%s\"", "g");
+         },
+         {"\"q\"", "\"g\"", "\"q\"", "\"g\"", "\"q\"", "\"g\"", "\"q\" \\(and 99997 more like it\\)",
+          "\"g\" \\(and 99997 more like it\\)", "next"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        log = std::make_unique<ProcessLogWin32>();
+        sink.debugLines.clear();
+        std::filesystem::remove(dir / "log.html");
+        ASSERT_TRUE(log->Open(dir / "log.html"));
+        for (int i = 0; i < 100000; ++i)
+            for (int call = 0; call < c.floods; ++call)
+                c.log(call, i);
+        log->LogInfo("next");
+        const size_t debugLines = sink.debugLines.size();
+        const std::string body = ReadBody();
+        EXPECT_LT(body.size(), 100000u);
+        EXPECT_LT(debugLines, 600u);
+        size_t at = 0;
+        for (const std::string& text : c.written) {
+            std::smatch match;
+            const std::string rest = body.substr(at);
+            ASSERT_TRUE(std::regex_search(rest, match, std::regex(text))) << text << "\n" << rest.substr(0, 2000);
+            at += size_t(match.position(0) + match.length(0));
+        }
+    }
+}
+
+// The count of entries held back is written when the log closes, and a
+// call whose entries differ now and then is written when its text changes.
+TEST_F(ProcessLogTest, HeldEntriesAreCountedAtTheClose)
+{
+    ASSERT_TRUE(log->Open(dir / "log.html"));
+    for (int i = 0; i < 10; ++i)
+        log->LogInfo("Loaded sound: \"%s\"", "tick");
+    for (const char* name : {"bell", "chime", "thud", "gull", "waves"})
+        log->LogInfo("Loaded sound: \"%s\"", name);
+    for (int i = 0; i < 10; ++i)
+        log->LogInfo("Loaded sound: \"%s\"", "last");
+    const std::string body = ReadBody();
+    for (const char* text : {"\"tick\" \\(and 7 more like it\\)", "\"bell\"", "\"waves\"",
+                             "\"last\" \\(and 7 more like it\\)</span>\r\n<br></font></body>"})
+        EXPECT_TRUE(std::regex_search(body, std::regex(text))) << text << "\n" << body;
+    const std::regex tick("\"tick\"");
+    EXPECT_EQ(std::distance(std::sregex_iterator(body.begin(), body.end(), tick), std::sregex_iterator()), 4);
 }
 
 TEST(ProcessLog, OneInstanceCreatedOnFirstUse)

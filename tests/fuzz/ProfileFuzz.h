@@ -32,6 +32,7 @@ inline void StartUserFolder(const ScratchFolder& user, CapturingSink& sink)
 {
     sink.debugLines.clear();
     sink.boxes.clear();
+    sink.NotePlayerAction(); // a new run: a box said before may come again
     user.Clear();
     std::filesystem::create_directory(user.Path() + "/profiles");
 }

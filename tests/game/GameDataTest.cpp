@@ -78,6 +78,7 @@ TEST_F(GameDataTest, EveryLayeredPictureLoadsWithAllItsImages)
         const std::string folder = file.substr(0, file.size() - std::string("layers.ini").size());
         PsdPicture picture(folder, true);
         EXPECT_FALSE(picture.layers.empty()) << folder;
+        EXPECT_EQ(picture.problem, "") << folder;
         IniData ini;
         ini.LoadFile(file);
         // The layers are the file's last section ("layers" in the screen

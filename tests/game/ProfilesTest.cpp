@@ -40,9 +40,12 @@ protected:
 
     std::u16string UserFolder() const { return Utf8ToUtf16(dir / "user"); }
     std::u16string ProfFolder() const { return UserFolder() + u"\\profiles\\"; }
+    // The registry as a new start of the game makes it, whose boxes are
+    // shown even where the last start showed the same.
     std::unique_ptr<Profiles> Open()
     {
         ClearDirectoryCache();
+        sink.NotePlayerAction();
         return std::make_unique<Profiles>(UserFolder(), ProfFolder());
     }
     std::string PathOf(const std::string& file) const { return dir / ("user/profiles/" + file); }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -306,7 +307,8 @@ TEST_F(PsdPictureTest, AbsurdNumbersAndCountsAreRefusedWithTheirLine)
         LogCapture log;
         std::unique_ptr<PsdPicture> picture = Picture(c.text, true);
         EXPECT_TRUE(picture->layers.empty()) << c.line;
-        EXPECT_EQ(log.Count("\"pic/\" refused: layers.ini " + c.line + ":"), 1) << log.All();
+        EXPECT_EQ(log.Count("Layered picture \"pic/layers.ini\": " + c.line + ":"), 1) << log.All();
+        EXPECT_NE(picture->problem.find("none of its layers is used"), std::string::npos) << picture->problem;
     }
 
     // Numbers at the limit, and beyond it after the first comma, are fine.
@@ -340,12 +342,65 @@ TEST_F(PsdPictureTest, LayerListCutShortIsReportedWithItsLastLine)
         LogCapture log;
         std::unique_ptr<PsdPicture> picture = Picture(c.text);
         EXPECT_EQ(Describe(*picture), c.layers) << c.text;
-        const std::string report = std::string("\"pic/\": layers.ini ends inside ") + c.report;
+        const std::string report = std::string("\"pic/layers.ini\": it ends inside ") + c.report;
         if (*c.report)
             EXPECT_EQ(log.Count(report), 1) << log.All();
         else
             EXPECT_FALSE(log.Contains("ends inside")) << log.All();
     }
+}
+
+// A file with lines no layer list holds is told by its first such line (its
+// layers read as they stand); so are a zero byte, an empty file and none.
+TEST_F(PsdPictureTest, DamagedLayerListIsToldByItsFirstDamagedLine)
+{
+    struct Case {
+        const char* label;
+        std::string text; // "-": no file
+        const char* problem;
+        const char* layers;
+    };
+    const Case cases[] = {
+        {"whole", "[a]\r\nback = 0 0 10 10 255 0 1\r\n", "", "back 0 0 1"},
+        // The short forms the format defines are no damage.
+        {"short", "[a]\nshort=4 -5\nnone=\nlist=5,6 7\n", "", "short 4 -5 0|none 0 0 0|list 5 0 0"},
+        {"flipped digit", "[a]\nback = 0 0 10 1\xcf 255 0 1\nfront = 1 2 0 0 0 0 2\n",
+         "line 2 holds a damaged layer (\"back = 0 0 10 1\xcf 255 0 1\")", "back 0 0 0|front 1 2 2"},
+        {"flipped line end", "[a]\nback = 0 0 10 10 255 0 1\xf5" "front = 1 2 0 0 0 0 2\n",
+         "line 2 holds a damaged layer", "back 0 0 1"},
+        {"flipped equals", "[a]\r\nback \xc2 0 0 1 1 1 1 1\r\nfront = 1 2 0 0 0 0 2\r\n",
+         "line 2 is not a layer (\"back \xc2 0 0 1 1 1 1 1\")", "front 1 2 2"},
+        {"flipped header", "\xa4" "a]\nback = 0 0 0 0 0 0 1\n",
+         "line 1 is not a layer (\"\xa4" "a]\"), and 1 more such lines", ""},
+        {"before the header", "back = 0 0 0 0 0 0 1\n[a]\nfront = 1 1 0 0 0 0 2\n",
+         "line 1 comes before the section header", "front 1 1 2"},
+        {"control bytes shown as ?", "[a]\nba\x01" "ck\n", "line 2 is not a layer (\"ba?ck\")", ""},
+        {"zero bytes", std::string("[a]\nback = 0 0 0 0 0 0 1\n") + std::string(3, '\0') + "front = 1 1 0 0 0 0 2\n",
+         "a zero byte in line 3, where the reading stops", "back 0 0 1"},
+        {"empty", "", "empty", ""},
+        {"blank", " \r\n", "empty", ""},
+        {"missing", "-", "not found", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        LogCapture log;
+        std::filesystem::remove(dir / "pic/layers.ini");
+        std::unique_ptr<PsdPicture> picture;
+        if (c.text == "-") {
+            picture = std::make_unique<PsdPicture>("pic/", false);
+        } else {
+            picture = Picture(c.text);
+        }
+        EXPECT_EQ(Describe(*picture), c.layers);
+        EXPECT_EQ(picture->problem.substr(0, std::string(c.problem).size()), c.problem) << picture->problem;
+        EXPECT_EQ(picture->problem.empty(), !*c.problem) << picture->problem;
+        if (*c.problem)
+            EXPECT_EQ(log.Count("Layered picture \"pic/layers.ini\": " + std::string(c.problem)), 1) << log.All();
+        else
+            EXPECT_FALSE(log.Contains("Layered picture")) << log.All();
+    }
+    EXPECT_EQ(PsdPicture("pic\\", false).FilePath(), "pic\\layers.ini");
+    EXPECT_EQ(PsdPicture("pic", false).FilePath(), "pic/layers.ini");
 }
 
 TEST_F(PsdPictureTest, ReadsThroughTheArchiveWithoutRegardToCase)

@@ -265,16 +265,24 @@ TEST_P(SurfaceDraw, VolatileCopiesMatchReference)
     });
 }
 
+// Any size, and every fourth case at the source's own size (as glyphs of a
+// bitmap font are drawn), of pictures and of palette pictures.
 TEST_P(SurfaceDraw, NearestStretchesMatchReference)
 {
     RunCases("nearest stretch", 200, [&](uint32_t seed) {
         std::mt19937 rng(seed);
         const int sw = RandomInt(rng, 1, 20), sh = RandomInt(rng, 1, 20);
-        const std::vector<uint32_t> words = RandomPicture(rng, sw, sh);
+        std::vector<uint32_t> words = RandomPicture(rng, sw, sh);
+        if (seed % 5 == 0)
+            words = RandomPalettePicture(rng, sw, sh).bits;
         auto source = Source(words, sw, sh);
+        if (seed % 5 == 0)
+            source->TryPalettize();
         auto image = Target(30, 30, rng);
         const Rect sr = RandomRectIn(rng, sw, sh);
-        const Rect dest(RandomInt(rng, -5, 25), RandomInt(rng, -5, 25), RandomInt(rng, 1, 30), RandomInt(rng, 1, 30));
+        const bool ownSize = seed % 4 == 0;
+        const Rect dest(RandomInt(rng, -5, 25), RandomInt(rng, -5, 25), ownSize ? sr.width : RandomInt(rng, 1, 30),
+                        ownSize ? sr.height : RandomInt(rng, 1, 30));
         const Rect clip = RandomRectIn(rng, 30, 30);
         const Color c = RandomColor(rng);
         const DrawMode mode = RandomInt(rng, 0, 2) ? DRAWMODE_NORMAL : DRAWMODE_ADDITIVE;
@@ -301,7 +309,8 @@ TEST_P(SurfaceDraw, NearestStretchesMatchReference)
             DrawInsideCanary(*image,
                              [&] { image->PutImageStretchedMirrored(source.get(), dest, sr, clip, c, mode, true); });
         }
-        ASSERT_EQ(Difference(*image, ref), "") << (mirrored ? "mirrored" : "");
+        ASSERT_EQ(Difference(*image, ref), "") << (mirrored ? "mirrored" : "") << (ownSize ? " own size" : "")
+                                               << " palette " << source->IsPaletteForm();
     });
 }
 

@@ -320,7 +320,8 @@ TEST_F(PixelLoopRows, PaletteRowMatchesPortable)
 
 // The fused palette modulation against the lookup and modulateOverRow of
 // the portable loops, on palettes of display-copy words (always usable) and
-// of raw words (refused where a lane could carry).
+// of raw words (refused where a lane could carry), with indices at random
+// and in runs (flat parts of a picture) of every length.
 TEST_F(PixelLoopRows, PaletteModulateRowMatchesLookupAndModulate)
 {
     std::mt19937 rng(51);
@@ -331,8 +332,12 @@ TEST_F(PixelLoopRows, PaletteModulateRowMatchesLookupAndModulate)
         const std::vector<uint32_t> palette = CopyRowSource(rng, 256, raw);
         const int n = int(rng() % 90), offset = int(rng() % 8);
         std::vector<uint8_t> indices(size_t(n + offset));
-        for (uint8_t& i : indices)
-            i = uint8_t(rng());
+        for (size_t i = 0; i < indices.size();) {
+            const size_t run = round % 2 ? 1 + rng() % 20 : 1;
+            const uint8_t index = uint8_t(rng());
+            for (size_t k = 0; k < run && i < indices.size(); ++k)
+                indices[i++] = index;
+        }
         std::vector<uint32_t> d(size_t(n + offset));
         for (uint32_t& w : d)
             w = rng() % 5 == 0 ? 0x00FFFFFFu : uint32_t(rng());

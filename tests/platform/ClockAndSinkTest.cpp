@@ -84,6 +84,34 @@ TEST(MessageSink, TextsNameTheirFileOnce)
     EXPECT_EQ(TextNamingFile("a", ""), "a");
 }
 
+// A box that says again what one already said, with nothing to answer, is
+// not shown again until the player presses a key or a button: a thousand
+// repeats of one fault wait for one click. Questions, and other texts or
+// captions, are all shown.
+TEST(MessageSink, ABoxRepeatedWithoutThePlayerActingIsShownOnce)
+{
+    CapturingSink sink;
+    for (int i = 0; i < 1000; ++i)
+        EXPECT_EQ(ShowMessageBox("Try to add field \"lock\", thats already on screen", "Error"), IDOK);
+    for (int i = 0; i < 3; ++i)
+        ShowMessageBoxW(u"Try to add field \"lock\", thats already on screen", u"Error", MB_ICONWARNING);
+    ShowMessageBox("Try to add field \"lock\", thats already on screen", "Other caption");
+    ShowMessageBox("Try to add field \"safe\", thats already on screen", "Error");
+    sink.answers = {IDNO, IDNO};
+    EXPECT_EQ(ShowMessageBox("Keep the old file?", "Game", MB_YESNO), IDNO);
+    EXPECT_EQ(ShowMessageBox("Keep the old file?", "Game", MB_YESNO), IDNO);
+    NotePlayerAction();
+    ShowMessageBox("Try to add field \"lock\", thats already on screen", "Error");
+    std::vector<std::string> texts;
+    for (const CapturingSink::Box& box : sink.boxes)
+        texts.push_back(box.caption + ": " + box.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Error: Try to add field \"lock\", thats already on screen",
+                                               "Other caption: Try to add field \"lock\", thats already on screen",
+                                               "Error: Try to add field \"safe\", thats already on screen",
+                                               "Game: Keep the old file?", "Game: Keep the old file?",
+                                               "Error: Try to add field \"lock\", thats already on screen"}));
+}
+
 using Testing::ScopedEnv;
 
 TEST(Folders, FollowTheXdgVariables)

@@ -230,5 +230,30 @@ TEST_F(FieldExitLabels, TheExitHighlightIsDrawnEnlargedAboutItsCentreWithTheLabe
     EXPECT_EQ(drawn->draws, 2);
 }
 
+// A label whose alpha gives no opacity (faded out, or in a field drawn at
+// no opacity) would show nothing: it is not drawn.
+TEST_F(FieldExitLabels, ALabelWithoutOpacityIsNotDrawn)
+{
+    QstField::ExitTargets exits = {{&state, "harbour"}};
+    field.SyncExitLabels(exits);
+    auto* drawn = static_cast<TestLayer*>(exitLayer->GetLayer());
+    MemoryImage target(nullptr);
+    target.Resize(16, 16);
+    for (const float alpha : {0.0f, 0.003f}) {
+        field.exitLabels[0].alpha = alpha;
+        Graphics g(&target);
+        field.DrawExitLabels(g);
+        EXPECT_EQ(g.SavedStateCount(), 0u);
+    }
+    field.exitLabels[0].alpha = 1.0f;
+    Graphics g(&target);
+    g.color = Color(255, 255, 255, 0);
+    field.DrawExitLabels(g);
+    EXPECT_EQ(drawn->draws, 0);
+    g.color = Color(255, 255, 255, 2);
+    field.DrawExitLabels(g);
+    EXPECT_EQ(drawn->draws, 1);
+}
+
 } // namespace
 } // namespace Quib::QfieldsTest

@@ -39,8 +39,7 @@ QstCoreSceneTest::~QstCoreSceneTest()
 void QstCoreSceneTest::WriteScene(const std::string& name, const std::string& xml, const std::string& layers)
 {
     dir.WriteFile("data/scenes/" + name + ".xml", xml);
-    if (!layers.empty())
-        dir.WriteFile("data/scenes/" + name + "/layers.ini", "[layers]\r\n" + layers);
+    dir.WriteFile("data/scenes/" + name + "/layers.ini", "[layers]\r\n" + layers);
     ClearDirectoryCache();
 }
 

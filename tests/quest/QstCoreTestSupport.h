@@ -22,7 +22,7 @@ protected:
     QstCoreSceneTest();
     ~QstCoreSceneTest() override;
 
-    // data\scenes\<name>.xml and, when given, data\scenes\<name>\layers.ini.
+    // data\scenes\<name>.xml and its picture data\scenes\<name>\layers.ini.
     void WriteScene(const std::string& name, const std::string& xml, const std::string& layers = "");
     // A scene made and loaded outside the registry.
     QstScene* LoadOwn(const std::string& name);

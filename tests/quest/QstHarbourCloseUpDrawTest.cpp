@@ -1,7 +1,7 @@
 // The harbour with its chest close-up open: the backdrop behind the
-// close-up and the scene's mesh cells under it leave out what the
-// close-up's opaque picture covers, and the screen comes out the same as
-// with everything drawn.
+// close-up and the scene's mesh under it (whole cells and the pixels of the
+// others) leave out what the close-up's opaque picture covers, and the
+// screen comes out the same as with everything drawn.
 #include "framework/graphics/MemoryImage.h"
 #include "src/ui/DarkBack.h"
 #include "tests/support/SceneAppTestSupport.h"

@@ -171,7 +171,8 @@ TEST_F(QstSceneLoadTest, EveryLoadErrorIsReportedOnceAndTheSceneIsNotShown)
 
 // A document that names pictures its layered picture lacks is read on,
 // each one shown in its own box as it is found, the log naming the file
-// and the line of each. Loaded again, it shows them again.
+// and the line of each. Loaded again after the player has acted, it shows
+// them again.
 TEST_F(QstSceneLoadTest, EachMissingPictureIsShownAndLoggedWithItsLine)
 {
     WriteScene("Dock",
@@ -194,6 +195,8 @@ TEST_F(QstSceneLoadTest, EachMissingPictureIsShownAndLoggedWithItsLine)
                            "\" not found"),
                   1)
             << image << ::testing::PrintToString(sink.debugLines);
+    // Once the player has acted, the same boxes come again.
+    sink.NotePlayerAction();
     LoadOwn("Dock");
     EXPECT_EQ(sink.boxes.size(), 6u);
 }

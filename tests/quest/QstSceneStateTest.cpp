@@ -9,6 +9,7 @@
 #include "src/game/quest/QstPoolData.h"
 #include "src/game/quest/QstScene.h"
 #include "src/game/quest/SBackFromHOGData.h"
+#include "framework/files/ProcessLog.h"
 #include "tests/quest/QstCoreTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,51 @@ TEST_F(QstSceneStateTest, AStaleProfileStopsAtTheFirstUnknownItemAndSkipsUnknown
     EXPECT_EQ(LogCount("the profile names a field that does not exist: \"gone\""), 1);
     ASSERT_EQ(hall->onScreenFields.size(), 2u);
     EXPECT_EQ(hall->onScreenFields[1]->name, "drawer");
+}
+
+// A damaged profile that names a hundred thousand things the scene lacks,
+// or one popup a thousand times over, costs a log of a few lines and one
+// box, and the restoring goes on to its end.
+TEST_F(QstSceneStateTest, AFloodOfStaleNamesCostsOneBoxAndASmallLog)
+{
+    std::string unknownFields, repeatedField, unknownGroups;
+    for (int i = 0; i < 100000; ++i) {
+        unknownFields += (i ? ",gone" : "gone") + std::to_string(i);
+        repeatedField += i ? ",drawer" : "drawer";
+        unknownGroups += "<VisibleGroup name=\"g" + std::to_string(i) + "\" is_visible=\"1\" exception=\"\"/>";
+    }
+    struct Case {
+        const char* label;
+        std::string state;
+        size_t boxes;
+        const char* counted; // the text of the count entry
+    };
+    const Case cases[] = {
+        {"unknown drawn fields", "<Scene draw_fields=\"" + unknownFields + ",drawer\"/>", 0,
+         "does not exist: \"gone99999\" (and 99950 more like it)"},
+        {"one drawn field over and over", "<Scene draw_fields=\"" + repeatedField + "\"/>", 1, ""},
+        {"unknown visible groups", "<Scene><Field name=\"drawer\">" + unknownGroups + "</Field></Scene>", 0,
+         "visible group that does not exists: \"g99999\" (field \"drawer\") (and 99950 more like it)"},
+    };
+    WriteScene("Hall", kHallXml);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QstScene* hall = LoadOwn("Hall");
+        ClearCaught();
+        const size_t before = TempDir::ReadFile(dir / "log.html").size();
+        Profiles::Instance().SetString("Scenes", "Hall", c.state);
+        hall->LoadState();
+        if (std::string(c.label) != "unknown visible groups") {
+            ASSERT_EQ(hall->onScreenFields.size(), 2u);
+            EXPECT_EQ(hall->onScreenFields[1]->name, "drawer");
+        }
+        EXPECT_EQ(sink.boxes.size(), c.boxes) << ::testing::PrintToString(BoxTexts());
+        ProcessLog::GetInstance()->LogInfo("done"); // after the count of what was held
+        const std::string written = TempDir::ReadFile(dir / "log.html").substr(before);
+        EXPECT_LT(written.size(), 1u << 20);
+        EXPECT_LT(sink.debugLines.size(), 1000u);
+        EXPECT_NE(written.find(c.counted), std::string::npos) << written.substr(written.size() - 2000);
+    }
 }
 
 TEST_F(QstSceneStateTest, AMalformedValueRestoresNothingAndShowsNothing)

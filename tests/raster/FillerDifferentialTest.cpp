@@ -139,5 +139,53 @@ TEST_P(FillerDifferential, MatchesTheReferenceBitForBit)
 
 INSTANTIATE_TEST_SUITE_P(AllEntries, FillerDifferential, ::testing::Range(0, int{FILLER_TABLE_SIZE}));
 
+// A hole in the destination: every entry, of the fastest family and the
+// plain one, leaves the hole's pixels as they were and draws every other
+// pixel as without the hole, whatever the hole cuts of the triangle.
+void CheckHole(int index, uint32_t seed)
+{
+    RandomScene scene(seed);
+    const ReferenceOptions options = OptionsOfIndex(index);
+    const int w = scene.Int(1, 60), h = scene.Int(1, 40);
+    const int bytes = PixelFormatBytes(options.format);
+    CanaryBuffer start(w, h, bytes, 1, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            start.Set(x, y, uint32_t(scene.Int(0, 0xFFFF)) | uint32_t(scene.Int(0, 0xFFFF)) << 16);
+    for (int tri = 0; tri < 12; ++tri) {
+        const int texW = scene.Int(1, 40), texH = scene.Int(1, 30);
+        const std::vector<uint32_t> texels = scene.Texture(texW, texH);
+        TextureInfo texture = MakeTextureInfo(texels, texW);
+        const FillerColor colour = scene.Colour();
+        const FixedCorner corners[3] = {scene.Point(w, h, texW, texH), scene.Point(w, h, texW, texH),
+                                        scene.Point(w, h, texW, texH)};
+        const Rect r = RandomRectIn(scene.rng, w, h);
+        const SpanHole hole{r.x, r.y, r.x + r.width, r.y + r.height};
+        for (const bool fastest : {true, false}) {
+            const TriangleFiller fill = fastest ? TriangleFillerAt(index) : PlainTriangleFillerAt(index);
+            CanaryBuffer whole = start, holed = start;
+            fill(corners, whole.Bits(), whole.Pitch(), texture, colour);
+            texture.hole = hole;
+            fill(corners, holed.Bits(), holed.Pitch(), texture, colour);
+            texture.hole = SpanHole();
+            ASSERT_EQ(holed.CanaryDamage(), "");
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const bool inHole = x >= hole.left && x < hole.right && y >= hole.top && y < hole.bottom;
+                    ASSERT_EQ(holed.Get(x, y), (inHole ? start : whole).Get(x, y))
+                        << (fastest ? "fastest" : "plain") << " family, triangle " << tri << ", pixel " << x << ","
+                        << y << (inHole ? " in" : " outside") << " the hole";
+                }
+        }
+    }
+}
+
+TEST(FillerHole, EveryEntryLeavesTheHoleAndDrawsTheRestAsWithoutIt)
+{
+    for (int index = 0; index < FILLER_TABLE_SIZE; ++index)
+        RunCases("filler entry " + std::to_string(index) + " with a hole", 4,
+                 [index](uint32_t seed) { CheckHole(index, seed); }, 5 + 100 * uint32_t(index));
+}
+
 } // namespace
 } // namespace Quib

@@ -268,18 +268,22 @@ TEST(WideFillerDifferential, TallTrianglesAndColoursPastTheRange)
     });
 }
 
-// Pictures drawn at their own size, a texel a pixel across: spans that
-// copy a row (from any column, at any fraction), spans whose rows drift so
-// that some end on the next row, and mirrored ones, every nearest entry
-// against the plain one.
+// Pictures drawn at their own size, a texel a pixel across or nearly so:
+// spans that copy a row (from any column, at any fraction), spans whose
+// columns slip a texel back or on every so many pixels and whose rows
+// drift so that some end on the next row (up to and past a sixteenth of a
+// texel each way), and mirrored ones, every nearest entry against the
+// plain one.
 TEST(WideFillerDifferential, PicturesAtTheirOwnSize)
 {
     struct Case {
         double drift; // texture rows per destination pixel across
         double across; // texels per pixel across
     };
-    static const Case cases[] = {{0, 1}, {0, 1}, {0.001, 1}, {0.02, 1}, {-0.02, 1}, {0, -1}, {0.3, 1}};
-    RunCases("pictures at their own size", 14, [](uint32_t seed) {
+    static const Case cases[] = {{0, 1},        {0, 1},          {0.001, 1},        {0.02, 1},      {-0.02, 1},
+                                 {0, -1},       {0.3, 1},        {0.01, 1.02},      {-0.05, 0.97},  {0.06, 1.0005},
+                                 {0, 0.9999},   {-0.0625, 1.0625}, {0.0625, 0.9375}, {0.07, 1.07}};
+    RunCases("pictures at their own size", 28, [](uint32_t seed) {
         std::mt19937 rng(seed);
         const Case& k = cases[seed % (sizeof cases / sizeof cases[0])];
         const int w = 160, h = 40;

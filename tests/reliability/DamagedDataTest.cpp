@@ -42,7 +42,7 @@ namespace {
 using namespace Testing;
 namespace fs = std::filesystem;
 
-enum class Damage { Truncate, Flip, Remove, Nest };
+enum class Damage { Truncate, Flip, Remove, Nest, Empty };
 
 const char* DamageName(Damage d)
 {
@@ -51,6 +51,7 @@ const char* DamageName(Damage d)
     case Damage::Flip: return "bytes flipped";
     case Damage::Remove: return "removed";
     case Damage::Nest: return "nested deep";
+    case Damage::Empty: return "emptied";
     }
     return "?";
 }
@@ -74,6 +75,8 @@ struct DamageCase {
     bool demo = false;
     // The start ends with a fatal error.
     bool fatal = false;
+    // The start of the text of a box the player must get.
+    const char* box = "";
 };
 
 // Files of every kind the game reads: texts and settings, layouts, scene
@@ -87,11 +90,54 @@ const DamageCase kDamageCases[] = {
     // also names it.
     {"res/lang.ini", Damage::Truncate, "harbour"},
     {"res/sounds.ini", Damage::Remove},
-    // The layout ends inside a line: the scene, lacking layers, is refused
-    // (its description names pictures it lacks: a box tells each one the
-    // reading meets before the load fails).
-    {.file = "data/scenes/harbour/layers.ini", .damage = Damage::Truncate, .boxes = 3, .sceneRefused = true},
-    {"data/gui/main_menu/layers.ini", Damage::Remove},
+    // The layout ends inside a line: told naming it; the scene, lacking
+    // layers, is refused (its description names pictures it lacks: a box
+    // tells each one the reading meets before the load fails).
+    {.file = "data/scenes/harbour/layers.ini",
+     .damage = Damage::Truncate,
+     .boxes = 4,
+     .sceneRefused = true,
+     .box = "Error: The scene picture \"data\\scenes\\harbour\\layers.ini\" cannot be read as it should: it ends "
+            "inside line 20 (\"main/sign_board = 550 530 170\"), as if cut short; the layers before it are kept."},
+    // A screen that cannot be built from its layout is told as a missing
+    // resource is, naming the layout, and the program ends.
+    {.file = "data/gui/main_menu/layers.ini",
+     .damage = Damage::Remove,
+     .boxes = 1,
+     .fatal = true,
+     .box = "FATAL ERROR: Image resource not found: buttons/play_in in File 'data\\gui\\main_menu\\layers.ini'"},
+    {.file = "data/gui/main_menu/layers.ini",
+     .damage = Damage::Flip,
+     .boxes = 1,
+     .fatal = true,
+     .box = "FATAL ERROR: Image resource not found: buttons/"},
+    {.file = "data/gui/main_menu/layers.ini", .damage = Damage::Truncate, .boxes = 1, .fatal = true},
+    {.file = "data/gui/main_menu/layers.ini", .damage = Damage::Empty, .boxes = 1, .fatal = true},
+    // A scene's picture that cannot be read as it should is told naming
+    // it; the scene's description then names each layer it lacks, a box
+    // each (15 where the picture holds nothing).
+    {.file = "data/scenes/study/layers.ini",
+     .damage = Damage::Flip,
+     .scene = "study",
+     .boxes = 16,
+     .box = "Error: The scene picture \"data\\scenes\\study\\layers.ini\" cannot be read as it should: line 1 is "
+            "not a layer (\"[layers\xA2\"), and 95 more such lines."},
+    {.file = "data/scenes/study/layers.ini",
+     .damage = Damage::Truncate,
+     .scene = "study",
+     .boxes = 1,
+     .box = "Error: The scene picture \"data\\scenes\\study\\layers.ini\" cannot be read as it should: it ends "
+            "inside line 35 (\"buro/knob1 = 322 340 80 \"), as if cut short; the layers before it are kept."},
+    {.file = "data/scenes/study/layers.ini",
+     .damage = Damage::Remove,
+     .scene = "study",
+     .boxes = 16,
+     .box = "Error: The scene picture \"data\\scenes\\study\\layers.ini\" cannot be read as it should: not found."},
+    {.file = "data/scenes/study/layers.ini",
+     .damage = Damage::Empty,
+     .scene = "study",
+     .boxes = 16,
+     .box = "Error: The scene picture \"data\\scenes\\study\\layers.ini\" cannot be read as it should: empty."},
     {.file = "data/scenes/harbour.xml", .damage = Damage::Truncate, .boxes = 2, .sceneRefused = true},
     {.file = "data/scenes/harbour.xml", .damage = Damage::Flip, .boxes = 2, .sceneRefused = true},
     // Elements nested far deeper than the XML parser's descent survives.
@@ -138,11 +184,16 @@ std::string CaseName(const DamageCase& c)
 
 // Damages the file in place: cut to a third, or a run of bytes inverted in
 // its first part (where the headers and descriptions are), or removed, or
-// (an XML file) forty thousand elements opened inside its root element.
+// emptied, or (an XML file) forty thousand elements opened inside its root
+// element.
 void DamageFile(const std::string& path, Damage damage)
 {
     if (damage == Damage::Remove) {
         fs::remove(path);
+        return;
+    }
+    if (damage == Damage::Empty) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc);
         return;
     }
     std::string bytes = TempDir::ReadFile(path);
@@ -368,11 +419,15 @@ void CheckBoxes(const DamageCase& c, const std::string& report)
         else if (BoxNamesFile(box, c.file))
             ++aboutFile;
     }
-    EXPECT_EQ(int(boxes.size()), c.boxes) << name << ": boxes shown";
+    EXPECT_EQ(int(boxes.size()), c.boxes) << name << ": boxes shown:\n" << ::testing::PrintToString(boxes);
     EXPECT_EQ(notices, c.sceneRefused ? 1 : 0) << name << ": boxes telling that the scene cannot be played";
     if (c.fatal) {
         const bool refusedDemo = c.demo && boxes.size() == 1 && boxes[0] == "FATAL ERROR: Invalid demo file.";
         EXPECT_EQ(aboutFile, refusedDemo ? 0 : 1) << name << ": the fatal box names the file";
+    }
+    if (*c.box) {
+        EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const std::string& box) { return box.starts_with(c.box); }))
+            << name << ": no box begins \"" << c.box << "\"; boxes:\n" << ::testing::PrintToString(boxes);
     }
 }
 

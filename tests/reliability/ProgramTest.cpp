@@ -205,6 +205,28 @@ TEST(Program, FatalErrorsShowTheirBoxAndEndWithAFailureCode)
     }
 }
 
+// A screen that cannot be built from its layout ends the game as a missing
+// resource does, after the title, with its scenes already in memory: the
+// exit is orderly (no crash while the objects of static life go).
+TEST(Program, AMainMenuWithoutItsLayoutEndsTheGameAsAMissingResourceDoes)
+{
+    ProgramHome home;
+    Testing::StartWithADeveloperProfile(home.data);
+    Damage(home.data + "/data/gui/main_menu/layers.ini", true);
+    Program program(home, {});
+    ASSERT_TRUE(program.WaitForEnd(kStartLimit)) << "still running: " << program.Output();
+    const std::string output = program.Output();
+    EXPECT_TRUE(WIFEXITED(program.Status()) && WEXITSTATUS(program.Status()) == kFatalExitCode)
+        << Describe(program.Status()) << "\n"
+        << output;
+    EXPECT_EQ(Count(output, "[FATAL ERROR] "), 1u) << output;
+    EXPECT_NE(output.find("[FATAL ERROR] Image resource not found: buttons/play_in in File "
+                          "'data\\gui\\main_menu\\layers.ini'"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(home.Log().find("Layered picture \"data\\gui\\main_menu\\layers.ini\": not found"), std::string::npos);
+}
+
 TEST(Program, AMissingSceneIsToldAtTheStartByName)
 {
     ProgramHome home;

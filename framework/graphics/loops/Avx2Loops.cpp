@@ -640,9 +640,14 @@ void PaletteModulateRow(uint32_t* d, const uint64_t* terms, const uint8_t* indic
     for (; i + 8 <= n; i += 8) {
         uint64_t at;
         std::memcpy(&at, indices + i, 8);
-        const __m256i lo = _mm256_setr_epi64x(t[at & 255], t[(at >> 8) & 255], t[(at >> 32) & 255], t[(at >> 40) & 255]);
-        const __m256i hi =
-            _mm256_setr_epi64x(t[(at >> 16) & 255], t[(at >> 24) & 255], t[(at >> 48) & 255], t[at >> 56]);
+        __m256i lo, hi;
+        if (at == (at & 255) * 0x0101010101010101u) {
+            // Eight pixels of one entry (flat parts of a picture): one lookup.
+            lo = hi = _mm256_set1_epi64x(t[at & 255]);
+        } else {
+            lo = _mm256_setr_epi64x(t[at & 255], t[(at >> 8) & 255], t[(at >> 32) & 255], t[(at >> 40) & 255]);
+            hi = _mm256_setr_epi64x(t[(at >> 16) & 255], t[(at >> 24) & 255], t[(at >> 48) & 255], t[at >> 56]);
+        }
         __m256i* p = reinterpret_cast<__m256i*>(d + i);
         const __m256i dv = _mm256_loadu_si256(p);
         auto half = [&](__m256i term, __m256i dw) {

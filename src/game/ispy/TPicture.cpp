@@ -84,22 +84,17 @@ std::unordered_map<std::string, std::vector<const IniDataKey*>> KeysByElement(co
 }
 
 // A set of keys that answers, in the time of reading a name, whether the
-// name and one of the keys agree as far as the shorter of them goes.
+// name and one of the keys agree as far as the shorter of them goes. A
+// radix tree: each edge holds the run of characters its keys share, so the
+// tree takes memory in proportion to the keys' characters, and a long key
+// is one node.
 class PrefixTree {
 public:
     explicit PrefixTree(const std::vector<std::string>& keys)
     {
         nodes.emplace_back();
-        for (const std::string& key : keys) {
-            size_t node = 0;
-            for (char c : key) {
-                auto [it, added] = nodes[node].next.emplace(c, nodes.size());
-                if (added)
-                    nodes.emplace_back();
-                node = it->second;
-            }
-            nodes[node].ends = true;
-        }
+        for (const std::string& key : keys)
+            Insert(key);
         empty = keys.empty();
     }
 
@@ -108,22 +103,71 @@ public:
         if (empty)
             return false;
         size_t node = 0;
-        for (char c : name) {
-            if (nodes[node].ends)
-                return true; // a key is where the name starts
-            auto it = nodes[node].next.find(c);
-            if (it == nodes[node].next.end())
+        size_t pos = 0;
+        for (;;) {
+            if (nodes[node].ends || pos == name.size())
+                return true; // a key is where the name starts, or the name where a key starts
+            const size_t child = ChildFor(node, name[pos]);
+            if (child == kNone)
                 return false;
-            node = it->second;
+            const std::string& label = nodes[child].label;
+            const size_t n = std::min(label.size(), name.size() - pos);
+            if (name.compare(pos, n, label, 0, n) != 0)
+                return false;
+            if (n < label.size())
+                return true; // the name ends inside a key
+            pos += n;
+            node = child;
         }
-        return true; // the name is where a key starts
     }
 
 private:
+    static constexpr size_t kNone = size_t(-1);
+
     struct Node {
-        std::map<char, size_t> next;
-        bool ends = false;
+        std::string label; // the characters of the edge into the node
+        bool ends = false; // a key ends here
+        std::vector<size_t> children;
     };
+
+    size_t ChildFor(size_t node, char c) const
+    {
+        for (size_t child : nodes[node].children)
+            if (nodes[child].label[0] == c)
+                return child;
+        return kNone;
+    }
+
+    void Insert(const std::string& key)
+    {
+        size_t node = 0;
+        size_t pos = 0;
+        while (pos < key.size()) {
+            const size_t child = ChildFor(node, key[pos]);
+            if (child == kNone) {
+                nodes.push_back(Node{key.substr(pos), true, {}});
+                nodes[node].children.push_back(nodes.size() - 1);
+                return;
+            }
+            const std::string& label = nodes[child].label;
+            size_t common = 0;
+            while (common < label.size() && pos + common < key.size() && label[common] == key[pos + common])
+                ++common;
+            if (common < label.size()) {
+                // Split the edge where the key leaves it.
+                Node middle{label.substr(0, common), false, {child}};
+                nodes[child].label.erase(0, common);
+                nodes.push_back(std::move(middle));
+                std::replace(nodes[node].children.begin(), nodes[node].children.end(), child, nodes.size() - 1);
+                node = nodes.size() - 1;
+            } else {
+                node = child;
+            }
+            pos += common;
+        }
+        nodes[node].ends = true;
+    }
+
     std::vector<Node> nodes;
     bool empty = true;
 };

@@ -41,6 +41,7 @@ bool QstFieldChain::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& co
     } else {
         PsdLayerInfo* info = scene ? scene->FindPsdLayer(after) : nullptr;
         if (!info) {
+            context.LogMissingLayer(after);
             element.ReportError("Layer \"" + after + "\" not found (attribute \"insert_chain_after\"");
             return false;
         }

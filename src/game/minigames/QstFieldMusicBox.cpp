@@ -85,7 +85,8 @@ bool QstFieldMusicBox::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont&
     playNormal = LoadFieldPicture(context, "lock_button/lock_in", this, true);
     playHover = LoadFieldPicture(context, "lock_button/lock_ac", this, true);
     if (!HasAllPictures())
-        QUIB_LOG_ERROR("Music box \"%s\": the scene picture lacks some of its pictures; those are not drawn", name);
+        QUIB_LOG_ERROR("Music box \"%s\": the scene picture \"%s\" lacks some of its pictures; those are not drawn",
+                       name, context.pictureFile);
     MakeMelodies();
     ShowMelody(0, 0);
     ShowMelody(1, 1);

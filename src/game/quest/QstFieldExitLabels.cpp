@@ -123,8 +123,12 @@ void QstField::DrawExitLabels(Graphics& g)
     for (const QstFieldExitLabel& label : exitLabels) {
         if (!label.state)
             continue;
+        const Color labelColor =
+            MultiplyColors(g.color, Color(255, 255, 255, std::clamp(int(label.alpha * 255.0f), 0, 255)));
+        if (labelColor.alpha == 0)
+            continue; // a label faded out shows nothing
         g.SaveState();
-        g.color = MultiplyColors(g.color, Color(255, 255, 255, std::clamp(int(label.alpha * 255.0f), 0, 255)));
+        g.color = labelColor;
         g.colorizeImages = true;
         Font* font = FONT_TEXT_BOLD;
         g.font = font;

@@ -107,8 +107,10 @@ bool QstItemState::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& con
             info.users.push_back(itemLayer);
             made = true;
         }
-        if (!made)
+        if (!made) {
+            context.LogMissingLayer(image);
             element.ReportError("Image \"" + image + "\" not found");
+        }
     }
 
     const std::string exitName = element.GetAttrDefault("exit", "");
@@ -127,6 +129,7 @@ bool QstItemState::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont& con
             layers.push_back(itemLayer);
             info->users.push_back(itemLayer);
         } else {
+            context.LogMissingLayer(exitName);
             element.ReportError("Image for \"exit\" not found: \"" + exitName + "\"");
         }
     }

@@ -462,6 +462,11 @@ bool QstScene::ReadDocument()
     PsdPicture picture("data\\scenes\\" + levelName + "\\", false);
     loadContext.layers.clear();
     loadContext.directory = picture.directory;
+    loadContext.pictureFile = picture.FilePath();
+    if (!picture.problem.empty())
+        ShowMessageBox(StrFormat("The scene picture \"%s\" cannot be read as it should: %s.", picture.FilePath(),
+                                 picture.problem),
+                       "Error", MB_OK);
     for (const auto& layer : picture.layers) {
         PsdLayerInfo info;
         info.name = layer->name;

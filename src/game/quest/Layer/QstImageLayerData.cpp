@@ -24,8 +24,10 @@ bool QstImageLayerData::ReadImageAttributes(QstXmlElement& element, SLoadLayerDa
     if (!element.GetAttr("image", name))
         return false;
     PsdLayerInfo* info = context.Find(name);
-    if (!info)
+    if (!info) {
+        context.LogMissingLayer(name);
         return element.ReportError("Image \"" + name + "\"not found in psd");
+    }
     z = info->baseZ + int32_t(info->users.size());
     position = TPoint<float>(info->x, info->y);
     info->used = true;

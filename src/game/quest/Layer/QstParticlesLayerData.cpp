@@ -26,15 +26,19 @@ bool QstParticlesLayerData::DoInitFromXML(QstXmlElement& element, SLoadLayerData
     const std::string alignLayer = element.GetAttrDefault("align_layer", "");
     if (!alignLayer.empty()) {
         const PsdLayerInfo* align = context.Find(alignLayer);
-        if (!align)
+        if (!align) {
+            context.LogMissingLayer(alignLayer);
             return element.ReportError("Psd layer \"" + alignLayer + "\" for particles pos not found");
+        }
         x += align->x;
         y += align->y;
     }
     const std::string& anchorName = after.empty() ? before : after;
     PsdLayerInfo* anchor = context.Find(anchorName);
-    if (!anchor)
+    if (!anchor) {
+        context.LogMissingLayer(anchorName);
         return element.ReportError("Psd layer \"" + anchorName + "\"not found");
+    }
     const int32_t users = int32_t(anchor->users.size());
     z = after.empty() ? anchor->baseZ - users : anchor->baseZ + users;
     position = TPoint<float>(x, y);

@@ -83,7 +83,14 @@ void QstSceneDistortion::DrawImage(Graphics& g, Image* image, uint32_t color, co
     g.colorizeImages = true;
     g.color = Color(int32_t(color >> 16 & 255), int32_t(color >> 8 & 255), int32_t(color & 255),
                     int32_t(color >> 24 & 255));
+    // The cells partly hidden leave the hidden pixels.
+    Image* target = g.destImage;
+    const Rect covered = target ? target->coveredArea : Rect();
+    if (target && hidden.width > 0 && hidden.height > 0)
+        target->coveredArea = hidden;
     g.DrawTexturedTriangles(image, vertices, k / 3);
+    if (target)
+        target->coveredArea = covered;
     g.RestoreState();
 }
 

@@ -36,7 +36,8 @@ public:
     float speed = 1.0f;
     float amplitude = 2.0f;
     // Screen area drawn over by opaque pixels later in the frame: cells
-    // wholly inside it are left out. Set around a field's drawing.
+    // wholly inside it are left out, and the other cells leave its pixels.
+    // Set around a field's drawing.
     Rect hidden;
 };
 

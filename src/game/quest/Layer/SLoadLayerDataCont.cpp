@@ -1,5 +1,7 @@
 #include "src/game/quest/Layer/SLoadLayerDataCont.h"
 
+#include "framework/files/ProcessLog.h"
+
 namespace Quib {
 
 PsdLayerInfo* SLoadLayerDataCont::Find(const std::string& name)
@@ -9,6 +11,12 @@ PsdLayerInfo* SLoadLayerDataCont::Find(const std::string& name)
             return &info;
     }
     return nullptr;
+}
+
+void SLoadLayerDataCont::LogMissingLayer(const std::string& name) const
+{
+    QUIB_LOG_ERROR("Layered picture \"%s\" has no layer \"%s\"", pictureFile.empty() ? directory : pictureFile,
+                   name);
 }
 
 } // namespace Quib

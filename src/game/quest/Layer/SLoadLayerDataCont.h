@@ -10,10 +10,14 @@ namespace Quib {
 // in the picture's z order and the picture's folder.
 struct SLoadLayerDataCont {
     std::vector<PsdLayerInfo> layers;
-    std::string directory; // image paths are this plus a layer name
+    std::string directory;   // image paths are this plus a layer name
+    std::string pictureFile; // the layers.ini the layers came from
 
     // The first entry with exactly that name (case-sensitive), or null.
     PsdLayerInfo* Find(const std::string& name);
+    // Logs that the picture file lacks a layer a reader asked for, beside
+    // the reader's own report (which names the scene's document).
+    void LogMissingLayer(const std::string& name) const;
 };
 
 } // namespace Quib
