@@ -196,6 +196,20 @@ TEST_F(PoolStripTest, APressWhileDraggingPutsTheItemBackAndTakesNothingElse)
     EXPECT_EQ(Pool().places[1].entry->item, items[1]);
 }
 
+// A second item put in hand puts the first back: one picture follows the
+// pointer, and the first one fades out.
+TEST_F(PoolStripTest, StartingADragPutsTheHeldItemBack)
+{
+    std::vector<QstItem*> items = Fill(2);
+    Pool().StartDrag(items[0]);
+    QstPoolItemDrag* first = Pool().drag.Picture();
+    ASSERT_NE(first, nullptr);
+    Pool().StartDrag(items[1]);
+    EXPECT_TRUE(first->dropped);
+    EXPECT_EQ(Pool().GetDraggedItem(), items[1]);
+    EXPECT_NE(Pool().drag.Picture(), first);
+}
+
 TEST_F(PoolStripTest, PickUpHookCanRefuse)
 {
     Fill(1);

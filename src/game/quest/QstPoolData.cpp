@@ -427,6 +427,7 @@ QstPoolPlace* QstPoolData::FindPlaceAt(float px, float py)
 
 void QstPoolData::StartDrag(QstItem* item)
 {
+    drag.PutBack();
     AddExtension(drag.Start(item));
 }
 

@@ -101,7 +101,8 @@ public:
     void LoadLayout();
     void Update(float dt);
     QstItem* GetDraggedItem() const;
-    // Puts the item in the player's hand (a press on its cell).
+    // Puts the item in the player's hand (a press on its cell); an entry
+    // already in hand is put back first.
     void StartDrag(QstItem* item);
     // Ends the drag (the picture fades out); unused drags step the
     // tutorial back. Returns the dragged picture, which its board owns.
