@@ -78,7 +78,7 @@ GameBoard::~GameBoard()
     }
     // The next board of the cluster may have set the pool's hooks already.
     if (poolWidget && poolWidget->pool)
-        poolWidget->pool->ClearBoardHooks(this);
+        poolWidget->pool->boardHooks.Clear(this);
     // The companions leave the tree as they go.
     tooltip.reset();
     bubble.reset();
@@ -124,7 +124,7 @@ void GameBoard::Init()
         pool = controller.GetPoolData(scene->GetClusterName());
         pool->layout = layout.get();
         QstScene* s = scene;
-        pool->SetBoardHooks(
+        pool->boardHooks.Set(
             this,
             [s](QstItem* item, const std::string& state) {
                 return s->CanTakePoolItem(item, item ? item->GetState(state) : nullptr);

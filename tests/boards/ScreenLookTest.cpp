@@ -176,19 +176,21 @@ protected:
         if (!pool)
             return nullptr;
         app->GetWidgetManager()->HandleMouseMove(512, 300);
-        EXPECT_TRUE(StepUntil([&] { return pool->slide == 1.0f; }, 1000));
+        EXPECT_TRUE(StepUntil([&] { return pool->strip.slide == 1.0f; }, 1000));
         return pool;
     }
     // The pointer rests on the bag's tab until the strip is up, then clicks
     // the cell of the item.
     bool TakeFromBag(QstPoolData& pool, QstItem* item)
     {
-        app->GetWidgetManager()->HandleMouseMove(pool.stripX + pool.lowArrowX + 20, pool.stripY + pool.lowArrowY + 10);
-        if (!StepUntil([&] { return pool.slide == 0.0f; }, 300))
+        app->GetWidgetManager()->HandleMouseMove(pool.strip.x + pool.strip.lowArrowX + 20,
+                                                 pool.strip.y + pool.strip.lowArrowY + 10);
+        if (!StepUntil([&] { return pool.strip.slide == 0.0f; }, 300))
             return false;
         for (const QstPoolPlace& place : pool.places)
             if (place.entry && place.entry->item == item)
-                Click(pool.stripX + int(place.x + place.width / 2), pool.stripY + int(place.y + place.height / 2));
+                Click(pool.strip.x + int(place.x + place.width / 2),
+                      pool.strip.y + int(place.y + place.height / 2));
         return pool.GetDraggedItem() == item;
     }
 
@@ -224,14 +226,14 @@ TEST_F(ScreenLook, TheBagOpensOverItsTabAndTheHeldItemHangsBelowRightOfThePointe
     WidgetManager& wm = *app->GetWidgetManager();
 
     // The hidden strip's tab stands plainly above its top edge.
-    ASSERT_NE(pool.lowArrowImage, nullptr);
-    const Rect tab(pool.stripX + pool.lowArrowX, pool.stripY + pool.lowArrowY, pool.lowArrowImage->width,
-                   pool.lowArrowImage->height);
+    ASSERT_NE(pool.strip.lowArrowImage, nullptr);
+    const Rect tab(pool.strip.x + pool.strip.lowArrowX, pool.strip.y + pool.strip.lowArrowY,
+                   pool.strip.lowArrowImage->width, pool.strip.lowArrowImage->height);
     const std::vector<uint32_t> withTab = DrawnScreen();
-    Image* tabImage = pool.lowArrowImage;
-    pool.lowArrowImage = nullptr;
+    Image* tabImage = pool.strip.lowArrowImage;
+    pool.strip.lowArrowImage = nullptr;
     const std::vector<uint32_t> withoutTab = DrawnScreen();
-    pool.lowArrowImage = tabImage;
+    pool.strip.lowArrowImage = tabImage;
     const Rect shown = Difference(withTab, withoutTab, tab);
     EXPECT_GE(shown.height, 30) << "the tab shows " << shown.height << " rows";
     EXPECT_GE(shown.width, 100);
@@ -240,19 +242,19 @@ TEST_F(ScreenLook, TheBagOpensOverItsTabAndTheHeldItemHangsBelowRightOfThePointe
     // parts, leaves it down; over the tab it comes up.
     wm.HandleMouseMove(tab.x + tab.width / 2, 767);
     Steps(100);
-    EXPECT_EQ(pool.slide, 1.0f);
+    EXPECT_EQ(pool.strip.slide, 1.0f);
     wm.HandleMouseMove(tab.x + tab.width / 2, tab.y + 10);
-    ASSERT_TRUE(StepUntil([&] { return pool.slide == 0.0f; }, 200));
+    ASSERT_TRUE(StepUntil([&] { return pool.strip.slide == 0.0f; }, 200));
 
     const QstPoolPlace& cell = pool.places[0];
     ASSERT_TRUE(cell.entry && cell.entry->item == match);
-    const Rect cellRect(pool.stripX + int(cell.x), pool.stripY + int(cell.y), int(cell.width), int(cell.height));
+    const Rect cellRect(pool.strip.x + int(cell.x), pool.strip.y + int(cell.y), int(cell.width), int(cell.height));
     Click(cellRect.x + cellRect.width / 2, cellRect.y + cellRect.height / 2);
     ASSERT_EQ(pool.GetDraggedItem(), match);
     const Point pointer(600, 200);
     wm.HandleMouseMove(pointer.x, pointer.y);
     Steps(60);
-    QstPoolItemDrag* drag = pool.drag;
+    QstPoolItemDrag* drag = pool.drag.Picture();
     ASSERT_NE(drag, nullptr);
     ASSERT_EQ(drag->alpha, 1.0f);
     const std::vector<uint32_t> held = DrawnScreen();
@@ -288,7 +290,7 @@ TEST_F(ScreenLook, TheBagOpensOverItsTabAndTheHeldItemHangsBelowRightOfThePointe
     EXPECT_LE(cursor.x, pointer.x + 2);
     // The bag stays up while the item is dragged, and the item stays in its
     // cell there.
-    EXPECT_EQ(pool.slide, 0.0f);
+    EXPECT_EQ(pool.strip.slide, 0.0f);
     cell.entry->placed = false;
     const std::vector<uint32_t> emptyCell = DrawnScreen();
     cell.entry->placed = true;
@@ -304,8 +306,8 @@ TEST_F(ScreenLook, TheBagOpensOverItsTabAndTheHeldItemHangsBelowRightOfThePointe
         if (place.entry && place.entry->item == hairpin)
             pinCell = &place;
     ASSERT_NE(pinCell, nullptr);
-    const Point overPin(pool.stripX + int(pinCell->x + pinCell->width / 2),
-                        pool.stripY + int(pinCell->y + pinCell->height / 2));
+    const Point overPin(pool.strip.x + int(pinCell->x + pinCell->width / 2),
+                        pool.strip.y + int(pinCell->y + pinCell->height / 2));
     Click(overPin.x, overPin.y);
     EXPECT_EQ(pool.GetDraggedItem(), nullptr);
     EXPECT_TRUE(drag->dropped);

@@ -301,19 +301,19 @@ protected:
         const QstPoolPlace* place = nullptr;
         StepUntil([&] {
             // The strip's low arrow stays in view and calls the strip up.
-            if (pool->lowArrowImage)
-                MoveTo(pool->stripX + pool->lowArrowX + pool->lowArrowImage->width / 2,
-                       pool->stripY + pool->lowArrowY + pool->lowArrowImage->height / 2);
+            if (pool->strip.lowArrowImage)
+                MoveTo(pool->strip.x + pool->strip.lowArrowX + pool->strip.lowArrowImage->width / 2,
+                       pool->strip.y + pool->strip.lowArrowY + pool->strip.lowArrowImage->height / 2);
             for (const QstPoolPlace& p : pool->places)
                 if (p.entry && p.entry->item == item && p.entry->placed)
                     place = &p;
-            return place && pool->slide == 0.0f;
+            return place && pool->strip.slide == 0.0f;
         }, 400);
         ASSERT_NE(place, nullptr) << ref;
-        ASSERT_EQ(pool->slide, 0.0f);
+        ASSERT_EQ(pool->strip.slide, 0.0f);
         Steps(20); // the row settles under the mouse
-        const int px = pool->stripX + int(place->x + place->width / 2);
-        const int py = pool->stripY + int(place->y + place->height / 2);
+        const int px = pool->strip.x + int(place->x + place->width / 2);
+        const int py = pool->strip.y + int(place->y + place->height / 2);
         Click(px, py);
     }
     void UseOn(const std::string& ref, const std::string& target)
@@ -726,7 +726,7 @@ TEST_F(StoryFlow, TheWholeStoryPlaysFromTheHarbourToTheLastMovieAndFillsTheProgr
     ASSERT_TRUE(mummy->fireMode);
     EXPECT_TRUE(Pool()->IsFireMode());
     Seconds(1.0f);
-    EXPECT_EQ(Pool()->slide, 1.0f) << "the strip stays hidden while aiming";
+    EXPECT_EQ(Pool()->strip.slide, 1.0f) << "the strip stays hidden while aiming";
     for (int hit = 0; hit < 10 && mummy->fireMode; ++hit) {
         int px = 0, py = 0;
         ASSERT_TRUE(ItemPoint("mummy", px, py));

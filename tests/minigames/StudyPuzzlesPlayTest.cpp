@@ -14,7 +14,6 @@
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
 #include "src/game/quest/QstPoolData.h"
-#include "src/game/quest/QstPoolItemDrag.h"
 #include "src/game/quest/QstScene.h"
 #include "src/ui/Avatar.h"
 #include "src/ui/TGameButton.h"
@@ -110,8 +109,7 @@ protected:
         QstPoolData* pool = scene->GetPool();
         ASSERT_NE(pool, nullptr);
         ASSERT_TRUE(pool->HasItem(key));
-        pool->drag = new QstPoolItemDrag(key, std::string());
-        pool->AddExtension(pool->drag);
+        pool->StartDrag(key);
     }
 
     void PickUpKey()

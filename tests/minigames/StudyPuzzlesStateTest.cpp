@@ -9,7 +9,6 @@
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
 #include "src/game/quest/QstPoolData.h"
-#include "src/game/quest/QstPoolItemDrag.h"
 #include "src/game/quest/QstScene.h"
 #include "tests/minigames/MinigameTestSupport.h"
 
@@ -116,13 +115,11 @@ TEST_F(StudyState, TileLockSavedHalfwayKeepsKeysAndTiles)
     ASSERT_NE(lock, nullptr);
     QstPoolData* pool = scene->GetPool();
     for (int k = 0; k < 3; ++k) {
-        pool->drag = new QstPoolItemDrag(key, std::string());
-        pool->AddExtension(pool->drag);
+        pool->StartDrag(key);
         ClickCentre(lock, lock->locks[size_t(k)].lockPicture);
     }
     EXPECT_FALSE(lock->AllKeysIn());
-    pool->drag = new QstPoolItemDrag(key, std::string());
-    pool->AddExtension(pool->drag);
+    pool->StartDrag(key);
     ClickCentre(lock, lock->locks[3].lockPicture);
     ASSERT_TRUE(lock->AllKeysIn());
     Frames(60);

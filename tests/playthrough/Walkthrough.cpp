@@ -185,7 +185,7 @@ std::optional<Point2> PoolPoint(GameApp& app, const std::string& itemName)
             continue;
         if (place.entry->item->GetName() != itemName && place.entry->item->GetFullName() != itemName)
             continue;
-        if (pool.slide != 0.0f)
+        if (pool.strip.slide != 0.0f)
             return std::nullopt; // still coming up
         return Point2{origin.x + int(place.x + place.width / 2), origin.y + int(place.y + place.height / 2)};
     }
@@ -210,13 +210,14 @@ std::optional<Point2> StripPoint(GameApp& app)
     if (!board || !board->poolWidget || !board->poolWidget->pool)
         return std::nullopt;
     QstPoolData& pool = *board->poolWidget->pool;
-    for (int py = app.AppHeight() - 2 - pool.stripY; py >= -pool.stripY; py -= 2)
-        for (int px = pool.stripWidth / 2, step = 0; px >= 0 && px < pool.stripWidth;
+    for (int py = app.AppHeight() - 2 - pool.strip.y; py >= -pool.strip.y; py -= 2)
+        for (int px = pool.strip.width / 2, step = 0; px >= 0 && px < pool.strip.width;
              ++step, px += (step % 2 ? step : -step) * 2)
             if (pool.IsOverStrip(px, py)) {
                 int lx = 0, ly = 0;
-                if (app.GetWidgetManager()->GetWidgetAt(pool.stripX + px, pool.stripY + py, &lx, &ly) == board->poolWidget)
-                    return Point2{pool.stripX + px, pool.stripY + py};
+                if (app.GetWidgetManager()->GetWidgetAt(pool.strip.x + px, pool.strip.y + py, &lx, &ly) ==
+                    board->poolWidget)
+                    return Point2{pool.strip.x + px, pool.strip.y + py};
             }
     return std::nullopt;
 }

@@ -1,38 +1,15 @@
 #include "tests/quest/ActionsTestSupport.h"
 
-#include "framework/files/ProcessLog.h"
 #include "src/game/quest/QstXmlElement.h"
 #include "src/game/quest/actions/QstAction.h"
 #include "src/game/quest/actions/QstActionCycles.h"
 #include "src/game/quest/actions/QstActionToHOG.h"
 #include "src/game/quest/actions/QstActionToMovie.h"
 #include "src/game/quest/actions/QstActionsGroupData.h"
-#include "tests/support/TempDir.h"
 
 #include <tinyxml.h>
 
 namespace Quib::Testing {
-
-ActionLogCapture::ActionLogCapture()
-{
-    ProcessLog::GetInstance()->Open(TempDir::ForProgram() / "log.html");
-}
-
-int ActionLogCapture::Count(std::string_view text) const
-{
-    int n = 0;
-    for (const std::string& line : sink.debugLines)
-        n += line.find(text) != std::string::npos;
-    return n;
-}
-
-std::string ActionLogCapture::All() const
-{
-    std::string all;
-    for (const std::string& line : sink.debugLines)
-        all += line;
-    return all;
-}
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
-#include "platform/headless/CapturingSink.h"
 #include "src/game/quest/QstActor.h"
 #include "src/game/quest/actions/QstActionData.h"
 #include "src/game/quest/actions/QstRunningActions.h"
+#include "tests/support/LogCapture.h"
 
 #include <map>
 #include <memory>
@@ -11,17 +11,7 @@
 
 namespace Quib::Testing {
 
-// The process log opened once, its lines caught for one test.
-class ActionLogCapture {
-public:
-    ActionLogCapture();
-    int Count(std::string_view text) const;
-    bool Contains(std::string_view text) const { return Count(text) > 0; }
-    std::string All() const;
-
-private:
-    CapturingSink sink;
-};
+using ActionLogCapture = LogCapture;
 
 // Stands in for a scene: items are names with a current state, and every
 // operation an action performs is written to calls as one line.

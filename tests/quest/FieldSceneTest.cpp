@@ -16,7 +16,6 @@
 #include "tests/quest/PoolTestSupport.h"
 #include "src/game/quest/Layer/QstImageLayer.h"
 #include "src/game/quest/QstPoolData.h"
-#include "src/game/quest/QstPoolItemDrag.h"
 #include "src/game/quest/QstScene.h"
 #include "tests/quest/QstCoreTestSupport.h"
 #include "tests/support/TestDisplays.h"
@@ -252,7 +251,6 @@ TEST_F(FieldScene, ADraggedItemIsUsedOnTheItemUnderTheMouse)
     ASSERT_NE(rope, nullptr);
     pool.AddItem(rope, "pool", "", nullptr, true, nullptr, nullptr);
     ASSERT_TRUE(pool.HasItem(rope));
-    std::vector<std::unique_ptr<QstPoolItemDrag>> ended;
     auto drop = [&](int px, int py) {
         main->OnMouseMove(MainX(px), MainY(py));
         main->OnMouseDownButton(MainX(px), MainY(py), 0, 1);
@@ -260,15 +258,13 @@ TEST_F(FieldScene, ADraggedItemIsUsedOnTheItemUnderTheMouse)
         Frames(1);
     };
 
-    pool.drag = new QstPoolItemDrag(rope, "");
-    ended.emplace_back(pool.drag);
+    pool.StartDrag(rope);
     EXPECT_EQ(main->cursorType, QST_CURSOR_NONE);
     drop(60, 45); // the back: no use target
     EXPECT_EQ(pool.GetDraggedItem(), nullptr);
     EXPECT_EQ(scene->GetItem("crate")->GetCurrentState()->name, "shut");
 
-    pool.drag = new QstPoolItemDrag(rope, "");
-    ended.emplace_back(pool.drag);
+    pool.StartDrag(rope);
     drop(12, 12);
     EXPECT_EQ(scene->GetItem("crate")->GetCurrentState()->name, "open");
     EXPECT_EQ(pool.GetDraggedItem(), rope) << "the door is still a target in view";

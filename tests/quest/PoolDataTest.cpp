@@ -175,13 +175,13 @@ TEST_F(PoolDataTest, StripCompactsOnlyOnceHidden)
     Pool().AddItem(coin, "pool", "", nullptr, true, nullptr, nullptr);
     strip.MouseAt(500, 640); // over the low arrow
     strip.Run(100);
-    ASSERT_EQ(Pool().slide, 0.0f);
+    ASSERT_EQ(Pool().strip.slide, 0.0f);
     Pool().RemoveItem(key);
     strip.Run(10);
     EXPECT_EQ(Row()[0], "");
     strip.MouseAt(10, 10);
     strip.Run(500);
-    EXPECT_EQ(Pool().slide, 1.0f);
+    EXPECT_EQ(Pool().strip.slide, 1.0f);
     EXPECT_EQ(Row(), (std::vector<std::string>{"coin", "", "", "", ""}));
     EXPECT_FALSE(Pool().changed);
 }
@@ -234,12 +234,11 @@ TEST_F(PoolDataTest, RemovingAnItemInFlightLeavesNothingBehind)
 TEST_F(PoolDataTest, FlightOutlivingItsPoolTouchesNothing)
 {
     auto pool = std::make_unique<QstPoolData>();
-    QstPoolItemExtBase* kept = nullptr;
+    std::unique_ptr<QstPoolItemExtBase> flight;
     Widget strip;
-    pool->AddExtensionListener(&strip, [&kept](QstPoolItemExtBase* e) { kept = e; });
+    pool->AddExtensionListener(&strip, [&flight](std::unique_ptr<QstPoolItemExtBase> e) { flight = std::move(e); });
     pool->AddItem(key, "pool", "", nullptr, false, nullptr, nullptr);
-    ASSERT_NE(kept, nullptr);
-    std::unique_ptr<QstPoolItemExtBase> flight(kept);
+    ASSERT_NE(flight, nullptr);
     pool.reset();
     for (int i = 0; i < 1000 && !flight->done; ++i)
         flight->Update(0.01f);

@@ -98,9 +98,9 @@ TEST(PoolExtBoardTest, UpdatesInOrderAndDeletesWhatIsDone)
     QstPoolData pool;
     QstPoolExtBoard board(&pool);
     std::vector<int> order;
-    board.Add(new CountdownExtension(1, &order, 1));
-    board.Add(new CountdownExtension(3, &order, 2));
-    board.Add(new CountdownExtension(2, &order, 3));
+    board.Add(std::make_unique<CountdownExtension>(1, &order, 1));
+    board.Add(std::make_unique<CountdownExtension>(3, &order, 2));
+    board.Add(std::make_unique<CountdownExtension>(2, &order, 3));
     board.UpdateItems(0.01f);
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(board.items.size(), 2u);
@@ -160,8 +160,7 @@ TEST(PoolExtBoardTest, BoardTornDownMidDragLeavesThePoolWithoutADrag)
     QstPoolData pool;
     {
         QstPoolWidget widget(&pool);
-        pool.drag = new QstPoolItemDrag(key, "");
-        pool.AddExtension(pool.drag);
+        pool.StartDrag(key);
         EXPECT_EQ(pool.GetDraggedItem(), key);
     }
     EXPECT_EQ(pool.GetDraggedItem(), nullptr);

@@ -131,27 +131,27 @@ TEST_F(PoolGeneratedDataTest, InventoryStripFitsTheInterfacePicture)
     QstPoolData pool;
     pool.layout = &interface;
     pool.LoadLayout();
-    ASSERT_NE(pool.stripImage, nullptr);
+    ASSERT_NE(pool.strip.image, nullptr);
     EXPECT_EQ(pool.places.size(), 5u);
-    EXPECT_GT(pool.gap, 0);
-    EXPECT_GE(pool.windowX, 0.0f);
-    EXPECT_LE(pool.windowX + pool.windowWidth, float(pool.stripWidth));
-    EXPECT_EQ(pool.stripY + pool.visibleHeight, 768);
-    EXPECT_LT(pool.normalScale, 1.0f);
+    EXPECT_GT(pool.strip.gap, 0);
+    EXPECT_GE(pool.strip.windowX, 0.0f);
+    EXPECT_LE(pool.strip.windowX + pool.strip.windowWidth, float(pool.strip.width));
+    EXPECT_EQ(pool.strip.y + pool.strip.visibleHeight, 768);
+    EXPECT_LT(pool.strip.normalScale, 1.0f);
     // Hidden, the strip still shows its tab and its top band.
-    ASSERT_EQ(pool.slide, 1.0f);
-    EXPECT_TRUE(pool.IsOverStrip(pool.lowArrowX + 30, pool.lowArrowY + 12));
-    EXPECT_TRUE(pool.IsOverStrip(pool.stripWidth / 2, 105));
-    EXPECT_FALSE(pool.IsOverStrip(pool.stripWidth / 2, 40));
+    ASSERT_EQ(pool.strip.slide, 1.0f);
+    EXPECT_TRUE(pool.IsOverStrip(pool.strip.lowArrowX + 30, pool.strip.lowArrowY + 12));
+    EXPECT_TRUE(pool.IsOverStrip(pool.strip.width / 2, 105));
+    EXPECT_FALSE(pool.IsOverStrip(pool.strip.width / 2, 40));
 
-    pool.mousePosition = [&]() { return TPoint<int>(pool.stripX + 100, pool.stripY + 110); };
+    pool.mousePosition = [&]() { return TPoint<int>(pool.strip.x + 100, pool.strip.y + 110); };
     pool.MouseMove(100, 110);
     for (int i = 0; i < 100; ++i)
         pool.Update(0.01f);
-    EXPECT_EQ(pool.slide, 0.0f);
-    auto image = DrawOnClearScreen(pool.stripX, pool.stripY, [&](Graphics& g) { pool.Draw(g); });
+    EXPECT_EQ(pool.strip.slide, 0.0f);
+    auto image = DrawOnClearScreen(pool.strip.x, pool.strip.y, [&](Graphics& g) { pool.Draw(g); });
     const QstPoolPlace& first = pool.places[0];
-    EXPECT_TRUE(Painted(*image, pool.stripX + int(first.x + first.width / 2), pool.stripY + int(first.y + 3)));
+    EXPECT_TRUE(Painted(*image, pool.strip.x + int(first.x + first.width / 2), pool.strip.y + int(first.y + 3)));
     Dump(*image, "strip.png");
 }
 

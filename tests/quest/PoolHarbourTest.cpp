@@ -39,9 +39,9 @@ protected:
     // The strip drawn on a clear screen; the pixel at the centre of place i.
     uint32_t CellCentre(QstPoolData& pool, size_t i)
     {
-        auto image = DrawOnClearScreen(pool.stripX, pool.stripY, [&](Graphics& g) { pool.Draw(g); });
+        auto image = DrawOnClearScreen(pool.strip.x, pool.strip.y, [&](Graphics& g) { pool.Draw(g); });
         const QstPoolPlace& p = pool.places[i];
-        return image->GetPixel(pool.stripX + int(p.x + p.width / 2), pool.stripY + int(p.y + p.height / 2));
+        return image->GetPixel(pool.strip.x + int(p.x + p.width / 2), pool.strip.y + int(p.y + p.height / 2));
     }
 
     PoolLogCapture log;
@@ -58,11 +58,11 @@ TEST_F(PoolHarbourTest, TakenMatchIsDrawnInItsCellOnceLanded)
     QstPoolData& pool = *QstGameControllerScene::Instance().GetPoolData("harbour");
     pool.layout = &interface;
     pool.LoadLayout();
-    pool.mousePosition = [&]() { return TPoint<int>(pool.stripX + 40, pool.stripY + 110); };
+    pool.mousePosition = [&]() { return TPoint<int>(pool.strip.x + 40, pool.strip.y + 110); };
     pool.MouseMove(40, 110);
     for (int i = 0; i < 100; ++i)
         pool.Update(0.01f);
-    ASSERT_EQ(pool.slide, 0.0f);
+    ASSERT_EQ(pool.strip.slide, 0.0f);
     const uint32_t empty = CellCentre(pool, 0);
 
     pool.AddItem(match, "pool", "", nullptr, false, nullptr, nullptr);

@@ -40,7 +40,7 @@ protected:
     {
         strip.MouseAt(500, 640); // the low arrow, which does not slide
         strip.Run(100);
-        ASSERT_EQ(Pool().slide, 0.0f);
+        ASSERT_EQ(Pool().strip.slide, 0.0f);
     }
     // Hovers a place until the row has settled.
     void HoverPlace(size_t i)
@@ -58,17 +58,17 @@ protected:
 
 TEST_F(PoolStripTest, GeometryComesFromTheInterfacePicture)
 {
-    EXPECT_EQ(Pool().stripX, StripLayout::kStripX);
-    EXPECT_EQ(Pool().stripY, StripLayout::kStripY);
-    EXPECT_EQ(Pool().stripWidth, 700);
-    EXPECT_EQ(Pool().visibleHeight, 768 - StripLayout::kStripY);
-    EXPECT_EQ(Pool().gap, StripLayout::kGap);
-    EXPECT_EQ(Pool().windowX, float(StripLayout::kCellX - StripLayout::kGap));
-    EXPECT_EQ(Pool().windowWidth, 5.0f * (StripLayout::kCell + StripLayout::kGap));
-    EXPECT_FLOAT_EQ(Pool().normalScale, (5.0f * 100 - 20) / 700);
-    EXPECT_FLOAT_EQ(Pool().neighbourScale, 1.0f - (1.0f - Pool().normalScale) * 0.5f);
-    EXPECT_EQ(Pool().slide, 1.0f);
-    const TPoint<float> target = Pool().FlightTarget();
+    EXPECT_EQ(Pool().strip.x, StripLayout::kStripX);
+    EXPECT_EQ(Pool().strip.y, StripLayout::kStripY);
+    EXPECT_EQ(Pool().strip.width, 700);
+    EXPECT_EQ(Pool().strip.visibleHeight, 768 - StripLayout::kStripY);
+    EXPECT_EQ(Pool().strip.gap, StripLayout::kGap);
+    EXPECT_EQ(Pool().strip.windowX, float(StripLayout::kCellX - StripLayout::kGap));
+    EXPECT_EQ(Pool().strip.windowWidth, 5.0f * (StripLayout::kCell + StripLayout::kGap));
+    EXPECT_FLOAT_EQ(Pool().strip.normalScale, (5.0f * 100 - 20) / 700);
+    EXPECT_FLOAT_EQ(Pool().strip.neighbourScale, 1.0f - (1.0f - Pool().strip.normalScale) * 0.5f);
+    EXPECT_EQ(Pool().strip.slide, 1.0f);
+    const TPoint<float> target = Pool().strip.FlightTarget();
     EXPECT_FLOAT_EQ(target.x, 150 + 350);
     EXPECT_FLOAT_EQ(target.y, 648 + 0.9f * 120);
 }
@@ -76,22 +76,22 @@ TEST_F(PoolStripTest, GeometryComesFromTheInterfacePicture)
 TEST_F(PoolStripTest, SlidesUpUnderTheMouseAndDownThreeSecondsAfter)
 {
     strip.MouseAt(500, 640);
-    ASSERT_TRUE(Pool().hovered);
+    ASSERT_TRUE(Pool().strip.hovered);
     strip.Run(3);
-    EXPECT_LT(Pool().showDrive, 1.0f);
+    EXPECT_LT(Pool().strip.showDrive, 1.0f);
     strip.Run(1);
-    EXPECT_EQ(Pool().showDrive, 1.0f);
+    EXPECT_EQ(Pool().strip.showDrive, 1.0f);
     strip.Run(44);
-    EXPECT_GT(Pool().slide, 0.0f);
+    EXPECT_GT(Pool().strip.slide, 0.0f);
     strip.Run(6);
-    EXPECT_EQ(Pool().slide, 0.0f);
+    EXPECT_EQ(Pool().strip.slide, 0.0f);
 
     strip.MouseAt(10, 10);
-    ASSERT_FALSE(Pool().hovered);
+    ASSERT_FALSE(Pool().strip.hovered);
     strip.Run(300);
-    EXPECT_EQ(Pool().slide, 0.0f);
+    EXPECT_EQ(Pool().strip.slide, 0.0f);
     strip.Run(100);
-    EXPECT_EQ(Pool().slide, 1.0f);
+    EXPECT_EQ(Pool().strip.slide, 1.0f);
 }
 
 TEST_F(PoolStripTest, HoveredCellAndItsNeighboursAreMagnified)
@@ -99,7 +99,7 @@ TEST_F(PoolStripTest, HoveredCellAndItsNeighboursAreMagnified)
     Fill(8);
     ShowStrip();
     HoverPlace(3);
-    const float n = Pool().normalScale, b = Pool().neighbourScale;
+    const float n = Pool().strip.normalScale, b = Pool().strip.neighbourScale;
     std::vector<float> targets;
     for (const QstPoolPlace& p : Pool().places)
         targets.push_back(p.targetScale);
@@ -126,8 +126,8 @@ TEST_F(PoolStripTest, FewPlacesTurnMagnificationOffUntilTheLayoutIsReadAgain)
     Pool().LoadLayout();
     ShowStrip();
     HoverPlace(3);
-    EXPECT_LT(Pool().normalScale, 1.0f);
-    EXPECT_EQ(Pool().places[0].targetScale, Pool().normalScale);
+    EXPECT_LT(Pool().strip.normalScale, 1.0f);
+    EXPECT_EQ(Pool().places[0].targetScale, Pool().strip.normalScale);
     EXPECT_LT(Pool().places[0].scale, 1.0f);
     EXPECT_EQ(Pool().places[3].scale, 1.0f);
 }
@@ -144,7 +144,7 @@ TEST_F(PoolStripTest, PressInTheGapPicksTheNearerCell)
     EXPECT_EQ(Pool().FindPlaceAt(right + StripLayout::kGap - 2, midY), &Pool().places[1]);
     EXPECT_EQ(Pool().FindPlaceAt(first.x + 5, midY), &Pool().places[0]);
     EXPECT_EQ(Pool().FindPlaceAt(first.x + 5, -50), nullptr);
-    EXPECT_EQ(Pool().FindPlaceAt(Pool().windowX + Pool().windowWidth + 5, midY), nullptr);
+    EXPECT_EQ(Pool().FindPlaceAt(Pool().strip.windowX + Pool().strip.windowWidth + 5, midY), nullptr);
 }
 
 TEST_F(PoolStripTest, PressPicksUpOnlyPlacedEntries)
@@ -166,7 +166,7 @@ TEST_F(PoolStripTest, PressPicksUpOnlyPlacedEntries)
     EXPECT_EQ(Pool().GetDraggedItem(), placed);
     EXPECT_TRUE(Pool().HasItem(placed));
     // A second press puts it back.
-    QstPoolItemDrag* drag = Pool().drag;
+    QstPoolItemDrag* drag = Pool().drag.Picture();
     press(0);
     EXPECT_EQ(Pool().GetDraggedItem(), nullptr);
     EXPECT_TRUE(drag->dropped);
@@ -181,7 +181,7 @@ TEST_F(PoolStripTest, APressWhileDraggingPutsTheItemBackAndTakesNothingElse)
         Pool().MouseDown(int(p.x + p.width / 2), int(p.y + p.height / 2), 0, 1);
     };
     press(0);
-    QstPoolItemDrag* first = Pool().drag;
+    QstPoolItemDrag* first = Pool().drag.Picture();
     ASSERT_EQ(Pool().GetDraggedItem(), items[0]);
     // The entry keeps its place while it is dragged.
     EXPECT_EQ(Pool().places[0].entry->item, items[0]);
@@ -196,12 +196,26 @@ TEST_F(PoolStripTest, APressWhileDraggingPutsTheItemBackAndTakesNothingElse)
     EXPECT_EQ(Pool().places[1].entry->item, items[1]);
 }
 
+// A second item put in hand puts the first back: one picture follows the
+// pointer, and the first one fades out.
+TEST_F(PoolStripTest, StartingADragPutsTheHeldItemBack)
+{
+    std::vector<QstItem*> items = Fill(2);
+    Pool().StartDrag(items[0]);
+    QstPoolItemDrag* first = Pool().drag.Picture();
+    ASSERT_NE(first, nullptr);
+    Pool().StartDrag(items[1]);
+    EXPECT_TRUE(first->dropped);
+    EXPECT_EQ(Pool().GetDraggedItem(), items[1]);
+    EXPECT_NE(Pool().drag.Picture(), first);
+}
+
 TEST_F(PoolStripTest, PickUpHookCanRefuse)
 {
     Fill(1);
     ShowStrip();
     std::vector<std::string> asked;
-    Pool().canTakeItem = [&](QstItem* item, const std::string& state) {
+    Pool().boardHooks.canTakeItem = [&](QstItem* item, const std::string& state) {
         asked.push_back(item->GetName() + "/" + state);
         return false;
     };
@@ -217,13 +231,13 @@ TEST_F(PoolStripTest, DraggedPictureFadesInAndOutAndIsThenDeleted)
     ShowStrip();
     const QstPoolPlace& p = Pool().places[0];
     Pool().MouseDown(int(p.x + 5), int(p.y + 5), 0, 1);
-    QstPoolItemDrag* drag = Pool().drag;
+    QstPoolItemDrag* drag = Pool().drag.Picture();
     ASSERT_NE(drag, nullptr);
     drag->Update(0.1f);
     drag->Update(0.1f);
     EXPECT_NEAR(drag->alpha, 0.6f, 1e-5);
     EXPECT_EQ(Pool().EndDrag(true), drag);
-    EXPECT_EQ(Pool().drag, nullptr);
+    EXPECT_EQ(Pool().drag.Picture(), nullptr);
     drag->Update(0.1f);
     EXPECT_NEAR(drag->alpha, 0.3f, 1e-5);
     EXPECT_FALSE(drag->done);
@@ -236,19 +250,19 @@ TEST_F(PoolStripTest, HintShowsTheStripAndCentresTheEntryForThreeSeconds)
     std::vector<QstItem*> items = Fill(12);
     strip.MouseAt(10, 10);
     strip.Run(400); // hidden, idle
-    ASSERT_EQ(Pool().slide, 1.0f);
+    ASSERT_EQ(Pool().strip.slide, 1.0f);
     Pool().ShowHintOn(items[9]);
     EXPECT_EQ(Pool().hintItem, items[9]);
     strip.Run(100);
-    EXPECT_EQ(Pool().slide, 0.0f);
+    EXPECT_EQ(Pool().strip.slide, 0.0f);
     const QstPoolPlace& p = Pool().places[9];
-    EXPECT_GE(p.x, Pool().windowX);
-    EXPECT_LE(p.x + p.width, Pool().windowX + Pool().windowWidth + 1);
+    EXPECT_GE(p.x, Pool().strip.windowX);
+    EXPECT_LE(p.x + p.width, Pool().strip.windowX + Pool().strip.windowWidth + 1);
     strip.Run(205);
     EXPECT_EQ(Pool().hintItem, nullptr);
     EXPECT_EQ(Pool().hintTime, 0.0f);
     strip.Run(100);
-    EXPECT_EQ(Pool().slide, 1.0f);
+    EXPECT_EQ(Pool().strip.slide, 1.0f);
 }
 
 TEST_F(PoolStripTest, HintOnAShortRowKeepsTheScrollInBounds)
@@ -256,14 +270,14 @@ TEST_F(PoolStripTest, HintOnAShortRowKeepsTheScrollInBounds)
     std::vector<QstItem*> items = Fill(5);
     Pool().ShowHintOn(items[4]);
     strip.Run(100);
-    EXPECT_EQ(Pool().scroll, 0.0f);
+    EXPECT_EQ(Pool().strip.scroll, 0.0f);
 }
 
 TEST_F(PoolStripTest, HoveredEntryShowsItsCaption)
 {
     Fill(2);
     std::vector<std::u16string> tips;
-    Pool().showTooltip = [&](const std::u16string& text, float seconds) {
+    Pool().boardHooks.showTooltip = [&](const std::u16string& text, float seconds) {
         EXPECT_EQ(seconds, 0.1f);
         tips.push_back(text);
     };
@@ -286,16 +300,16 @@ TEST_F(PoolStripTest, WidgetForwardsTheMouseInStripCoordinates)
     EXPECT_TRUE(widget.AcceptsPoint(330, -10)); // the low arrow
     EXPECT_FALSE(widget.AcceptsPoint(10, 30));  // above the hidden strip
     widget.OnMouseMove(330, -10);
-    EXPECT_TRUE(Pool().hovered);
+    EXPECT_TRUE(Pool().strip.hovered);
     widget.OnMouseLeave();
-    EXPECT_FALSE(Pool().hovered);
+    EXPECT_FALSE(Pool().strip.hovered);
     ShowStrip();
     const QstPoolPlace& p = Pool().places[0];
     widget.OnMouseDownButton(int(p.x + 5), int(p.y + 5), 0, 1);
-    ASSERT_NE(Pool().drag, nullptr);
+    ASSERT_NE(Pool().drag.Picture(), nullptr);
     EXPECT_EQ(widget.board->items.size(), 1u);
     widget.board->UpdateItems(0.1f);
-    EXPECT_GT(Pool().drag->alpha, 0.0f);
+    EXPECT_GT(Pool().drag.Picture()->alpha, 0.0f);
 }
 
 TEST_F(PoolStripTest, TutorHearsOfPickUpsAndOfUnusedDrags)
@@ -312,7 +326,7 @@ TEST_F(PoolStripTest, TutorHearsOfPickUpsAndOfUnusedDrags)
     use.kind = QstTutorStepKind::Use;
     use.prevTutorialOnReset = true;
     tutor.steps = {take, use};
-    Pool().getTutor = [&]() { return &tutor; };
+    Pool().boardHooks.getTutor = [&]() { return &tutor; };
     ShowStrip();
     const QstPoolPlace& p = Pool().places[0];
     Pool().MouseDown(int(p.x + 5), int(p.y + 5), 0, 1);
@@ -330,21 +344,23 @@ TEST(PoolBoardHooks, AGoingBoardClearsOnlyItsOwnHooks)
     QstPoolData pool;
     Widget firstBoard, secondBoard;
     int first = 0, second = 0;
-    pool.SetBoardHooks(&firstBoard, [&](QstItem*, const std::string&) { return ++first, true; }, nullptr, nullptr);
-    pool.SetBoardHooks(&secondBoard, [&](QstItem*, const std::string&) { return ++second, false; },
-                       [](const std::u16string&, float) {}, [] { return static_cast<QstTutor*>(nullptr); });
-    pool.ClearBoardHooks(&firstBoard);
-    ASSERT_TRUE(pool.canTakeItem);
-    EXPECT_FALSE(pool.canTakeItem(nullptr, "pool"));
+    pool.boardHooks.Set(
+        &firstBoard, [&](QstItem*, const std::string&) { return ++first, true; }, nullptr, nullptr);
+    pool.boardHooks.Set(
+        &secondBoard, [&](QstItem*, const std::string&) { return ++second, false; },
+        [](const std::u16string&, float) {}, [] { return static_cast<QstTutor*>(nullptr); });
+    pool.boardHooks.Clear(&firstBoard);
+    ASSERT_TRUE(pool.boardHooks.canTakeItem);
+    EXPECT_FALSE(pool.boardHooks.canTakeItem(nullptr, "pool"));
     EXPECT_EQ(second, 1);
     EXPECT_EQ(first, 0);
-    EXPECT_TRUE(pool.showTooltip);
-    EXPECT_TRUE(pool.getTutor);
-    pool.ClearBoardHooks(&secondBoard);
-    EXPECT_FALSE(pool.canTakeItem);
-    EXPECT_FALSE(pool.showTooltip);
-    EXPECT_FALSE(pool.getTutor);
-    EXPECT_EQ(pool.hooksBoard, nullptr);
+    EXPECT_TRUE(pool.boardHooks.showTooltip);
+    EXPECT_TRUE(pool.boardHooks.getTutor);
+    pool.boardHooks.Clear(&secondBoard);
+    EXPECT_FALSE(pool.boardHooks.canTakeItem);
+    EXPECT_FALSE(pool.boardHooks.showTooltip);
+    EXPECT_FALSE(pool.boardHooks.getTutor);
+    EXPECT_EQ(pool.boardHooks.board, nullptr);
 }
 
 TEST(PoolBoardHooks, TheFireModeFlagKeepsTheStripHidden)
@@ -356,12 +372,12 @@ TEST(PoolBoardHooks, TheFireModeFlagKeepsTheStripHidden)
     for (int i = 0; i < 50; ++i)
         pool.Update(0.02f);
     EXPECT_TRUE(pool.IsFireMode());
-    EXPECT_EQ(pool.slide, 1.0f);
+    EXPECT_EQ(pool.strip.slide, 1.0f);
     pool.SetFireMode(false);
     pool.hintTime = 1.0f;
     for (int i = 0; i < 50; ++i)
         pool.Update(0.02f);
-    EXPECT_LT(pool.slide, 1.0f);
+    EXPECT_LT(pool.strip.slide, 1.0f);
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "tests/quest/PoolTestSupport.h"
 
-#include "framework/files/ProcessLog.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "platform/FileNames.h"
@@ -13,20 +12,6 @@
 #include <vector>
 
 namespace Quib::Testing {
-
-PoolLogCapture::PoolLogCapture()
-{
-    // Other tests open logs of their own (and remove them): open ours again.
-    ProcessLog::GetInstance()->Open(TempDir::ForProgram() / "pool_log.html");
-}
-
-int PoolLogCapture::Count(std::string_view text) const
-{
-    int n = 0;
-    for (const std::string& line : sink.debugLines)
-        n += line.find(text) != std::string::npos;
-    return n;
-}
 
 QstItem* PoolFakeScene::AddItem(const std::string& itemName, const std::vector<std::string>& states)
 {

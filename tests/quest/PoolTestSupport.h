@@ -1,8 +1,8 @@
 #pragma once
-#include "platform/headless/CapturingSink.h"
 #include "src/PsdPicture.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemListener.h"
+#include "tests/support/LogCapture.h"
 
 #include <functional>
 #include <map>
@@ -19,16 +19,7 @@ class QstPoolData;
 
 namespace Quib::Testing {
 
-// The process log opened once; its lines caught for one test.
-class PoolLogCapture {
-public:
-    PoolLogCapture();
-    int Count(std::string_view text) const;
-    bool Contains(std::string_view text) const { return Count(text) > 0; }
-
-private:
-    CapturingSink sink;
-};
+using PoolLogCapture = LogCapture;
 
 // A scene stand-in that owns items made of bare states (no layers).
 class PoolFakeScene : public QstItemListener {

@@ -8,7 +8,7 @@
 #include "src/ui/ScaleButton.h"
 #include "src/screens/ScaleSlider.h"
 #include "src/ui/TGameButton.h"
-#include "tests/game/ShellTestSupport.h"
+#include "tests/shell/ShellTestSupport.h"
 #include "tests/screens/ScreensTestSupport.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestWidgetApp.h"

@@ -25,25 +25,18 @@ QstPoolExtBoard::~QstPoolExtBoard()
     items.clear();
 }
 
-void QstPoolExtBoard::Add(QstPoolItemExtBase* extension)
+void QstPoolExtBoard::Add(std::unique_ptr<QstPoolItemExtBase> extension)
 {
     if (extension)
-        items.emplace_back(extension);
+        items.push_back(std::move(extension));
 }
 
 void QstPoolExtBoard::UpdateItems(float seconds)
 {
-    for (size_t i = 0; i < items.size();) {
-        QstPoolItemExtBase* item = items[i].get();
-        item->Update(seconds);
-        if (item->done) {
-            if (pool)
-                pool->ForgetExtension(item);
-            items.erase(items.begin() + ptrdiff_t(i));
-        } else {
-            ++i;
-        }
-    }
+    UpdatePoolItems(items, seconds, [this](const QstPoolItemExtBase* item) {
+        if (pool)
+            pool->ForgetExtension(item);
+    });
     if (!items.empty())
         Invalidate();
 }

@@ -19,7 +19,7 @@ public:
     explicit QstPoolExtBoard(QstPoolData* owner);
     ~QstPoolExtBoard() override;
 
-    void Add(QstPoolItemExtBase* extension);
+    void Add(std::unique_ptr<QstPoolItemExtBase> extension);
     void UpdateItems(float seconds);
     void Draw(Graphics& g) override;
 

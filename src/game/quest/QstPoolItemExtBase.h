@@ -1,11 +1,14 @@
 #pragma once
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace Quib {
 
 class Graphics;
 
 // A picture that moves above the board while the inventory works (a flying
-// or a dragged item); its board updates and draws it and deletes it once
+// or a dragged item); its owner updates and draws it and deletes it once
 // done is set.
 class QstPoolItemExtBase {
 public:
@@ -18,5 +21,10 @@ public:
 
     bool done = false;
 };
+
+// Updates the items in order; each one then done is told to `finished`
+// and deleted.
+void UpdatePoolItems(std::vector<std::unique_ptr<QstPoolItemExtBase>>& items, float seconds,
+                     const std::function<void(const QstPoolItemExtBase* item)>& finished);
 
 } // namespace Quib

@@ -3,13 +3,16 @@
 #include "framework/widgets/WidgetManager.h"
 #include "src/game/quest/QstPoolData.h"
 #include "src/game/quest/QstPoolExtBoard.h"
+#include "src/game/quest/QstPoolItemExtBase.h"
 
 namespace Quib {
 
 QstPoolWidget::QstPoolWidget(QstPoolData* owner) : pool(owner), board(std::make_unique<QstPoolExtBoard>(owner))
 {
     if (pool) {
-        pool->AddExtensionListener(this, [this](QstPoolItemExtBase* extension) { board->Add(extension); });
+        pool->AddExtensionListener(this, [this](std::unique_ptr<QstPoolItemExtBase> extension) {
+            board->Add(std::move(extension));
+        });
         PlaceAtStrip();
     }
 }
@@ -27,14 +30,15 @@ void QstPoolWidget::PlaceAtStrip()
 {
     if (!pool)
         return;
-    SetBounds(pool->stripX, pool->stripY, pool->stripWidth, pool->visibleHeight);
+    const QstPoolStrip& strip = pool->strip;
+    SetBounds(strip.x, strip.y, strip.width, strip.visibleHeight);
 }
 
 void QstPoolWidget::Update()
 {
     Widget::Update();
-    if (pool && (x != pool->stripX || y != pool->stripY || width != pool->stripWidth ||
-                 height != pool->visibleHeight))
+    if (pool && (x != pool->strip.x || y != pool->strip.y || width != pool->strip.width ||
+                 height != pool->strip.visibleHeight))
         PlaceAtStrip();
     Invalidate();
 }

@@ -9,7 +9,7 @@
 #include "src/Profiles.h"
 #include "src/UserFolders.h"
 #include "tests/files/IniTestUtil.h"
-#include "tests/game/ParticleTestSupport.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "src/particles/PtcModel.h"
 
 #include "src/particles/PtcLibrary.h"
-#include "tests/game/ParticleTestSupport.h"
+#include "tests/particles/ParticleTestSupport.h"
 #include "tests/support/ImageFixtures.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "framework/sound/DSoundManager.h"
 #include "platform/headless/HeadlessAudio.h"
 #include "src/Sounds.h"
-#include "tests/game/ParticleTestSupport.h"
-#include "tests/game/ShellTestSupport.h"
+#include "tests/support/LogCapture.h"
+#include "tests/shell/ShellTestSupport.h"
 #include "tests/support/ScopedPak.h"
 #include "tests/support/TempDir.h"
 

@@ -6,7 +6,7 @@
 #include "src/particles/ParticlesRef.h"
 #include "src/particles/ParticlesWidget.h"
 #include "src/particles/ParticlesWidgetOwner.h"
-#include "tests/game/ParticleTestSupport.h"
+#include "tests/particles/ParticleTestSupport.h"
 #include "tests/support/RecordingImage.h"
 #include "tests/support/TestWidgetApp.h"
 

@@ -11,8 +11,8 @@
 #include "framework/sound/SoundOutput.h"
 #include "platform/FileNames.h"
 #include "platform/headless/HeadlessAudio.h"
-#include "tests/game/ParticleTestSupport.h"
-#include "tests/game/ShellTestSupport.h"
+#include "tests/support/LogCapture.h"
+#include "tests/shell/ShellTestSupport.h"
 #include "tests/support/ScopedPak.h"
 #include "tests/support/TempDir.h"
 

@@ -5,7 +5,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "src/particles/Particle.h"
 #include "src/particles/ParticlePool.h"
-#include "tests/game/ParticleTestSupport.h"
+#include "tests/particles/ParticleTestSupport.h"
 #include "tests/support/RecordingImage.h"
 
 #include <gtest/gtest.h>

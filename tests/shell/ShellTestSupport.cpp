@@ -1,4 +1,4 @@
-#include "tests/game/ShellTestSupport.h"
+#include "tests/shell/ShellTestSupport.h"
 
 #include "framework/files/StringUtils.h"
 

@@ -6,7 +6,7 @@
 #include "framework/sound/SoundOutput.h"
 #include "platform/headless/FakeClock.h"
 #include "platform/headless/HeadlessAudio.h"
-#include "tests/game/ParticleTestSupport.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/AudioTestSupport.h"
 #include "tests/support/ScopedPak.h"
 #include "tests/support/TempDir.h"

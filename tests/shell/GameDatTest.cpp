@@ -2,7 +2,7 @@
 
 #include "framework/files/PakInterface.h"
 #include "platform/FileNames.h"
-#include "tests/game/ParticleTestSupport.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ScopedPak.h"
 #include "tests/support/TempDir.h"
 

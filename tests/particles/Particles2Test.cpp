@@ -8,7 +8,7 @@
 #include "src/particles/Particles.h"
 #include "src/particles/Particles2_TextureManager.h"
 #include "src/particles/PtcModel.h"
-#include "tests/game/ParticleTestSupport.h"
+#include "tests/particles/ParticleTestSupport.h"
 #include "tests/support/RecordingImage.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #pragma once
-// What the particle tests share: the process log caught as debugger
-// output, effect files in a scratch working directory.
-#include "platform/headless/CapturingSink.h"
+// What the particle tests share: effect files in a scratch working
+// directory.
 #include "src/particles/ParticleParams.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
 #include <map>
@@ -11,20 +11,6 @@
 #include <string_view>
 
 namespace Quib::Testing {
-
-// The process log, opened once for the test program, with its entries
-// caught for one test.
-class LogCapture {
-public:
-    LogCapture();
-    // Entries that hold the text.
-    int Count(std::string_view text) const;
-    bool Contains(std::string_view text) const { return Count(text) > 0; }
-    std::string All() const;
-
-private:
-    CapturingSink sink;
-};
 
 // A scratch folder made the working directory, with effect files in it:
 // data\particles\<name> for the own kind and res\<file>.ptc for the

@@ -3,7 +3,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "src/PsdPicture.h"
-#include "tests/game/ParticleTestSupport.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/ScopedPak.h"
 #include "tests/support/TempDir.h"

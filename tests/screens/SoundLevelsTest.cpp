@@ -43,6 +43,7 @@ protected:
     void PrepareData() override
     {
         DestroyAmbientSetCache(); // AmbientMul is read anew from this game's settings
+        Sounds::Instance().UnloadAll(); // the table keeps ids of an earlier game's sounds
         data.WriteFile("data/music/leveltone.wav", MakeWav16(Sine(kMusicHz, kAmplitude, 2, 44100, 44100 * 8), 2));
         data.WriteFile("data/sound/ambtone.wav", MakeWav16(Sine(kAmbientHz, kAmplitude, 1, 44100, 44100 * 2)));
         // The effect outlasts a measurement and ends before the next.

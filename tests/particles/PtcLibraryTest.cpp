@@ -1,7 +1,7 @@
 #include "src/particles/PtcLibrary.h"
 
 #include "framework/files/Random.h"
-#include "tests/game/ParticleTestSupport.h"
+#include "tests/particles/ParticleTestSupport.h"
 
 #include <gtest/gtest.h>
 

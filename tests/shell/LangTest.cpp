@@ -6,7 +6,7 @@
 #include "platform/TextCodecs.h"
 #include "src/Lang.h"
 #include "tests/files/IniTestUtil.h"
-#include "tests/game/ParticleTestSupport.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -10,8 +10,8 @@
 #include "src/UserFolders.h"
 
 #include "tests/files/IniTestUtil.h"
-#include "tests/game/ParticleTestSupport.h"
-#include "tests/game/ShellTestSupport.h"
+#include "tests/support/LogCapture.h"
+#include "tests/shell/ShellTestSupport.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "src/FindDuplicateImages.h"
 
 #include "platform/FileNames.h"
-#include "tests/game/ParticleTestSupport.h"
-#include "tests/game/ShellTestSupport.h"
+#include "tests/support/LogCapture.h"
+#include "tests/shell/ShellTestSupport.h"
 #include "tests/support/ScopedPak.h"
 #include "tests/support/TempDir.h"
 

@@ -1,32 +1,8 @@
-#include "tests/game/ParticleTestSupport.h"
+#include "tests/particles/ParticleTestSupport.h"
 
-#include "framework/files/ProcessLog.h"
 #include "src/particles/EmitterFile.h"
 
 namespace Quib::Testing {
-
-LogCapture::LogCapture()
-{
-    // Opened each time: a test may have destroyed the singletons, the log
-    // among them, and entries reach the sink only from an open log.
-    ProcessLog::GetInstance()->Open(TempDir::ForProgram() / "log.html");
-}
-
-int LogCapture::Count(std::string_view text) const
-{
-    int n = 0;
-    for (const std::string& line : sink.debugLines)
-        n += line.find(text) != std::string::npos;
-    return n;
-}
-
-std::string LogCapture::All() const
-{
-    std::string all;
-    for (const std::string& line : sink.debugLines)
-        all += line;
-    return all;
-}
 
 ParticleFolder::ParticleFolder() : cwd(std::make_unique<ScopedWorkingDirectory>(dir.Path())) {}
 
