@@ -175,7 +175,7 @@ void Finish()
         ReplayApp& app = *replay.app;
         app.Demo().StopPlaying();
         if (app.Lifecycle().Initialized() && !dynamic_cast<MainMenu*>(app.CurrentBoard())) {
-            app.SwitchToBoard(new MainMenu());
+            app.SwitchToBoard(std::make_unique<MainMenu>());
             for (int i = 0; i < 5000 && !dynamic_cast<MainMenu*>(app.CurrentBoard()); ++i) {
                 replay.clock->Advance(10);
                 app.DoUpdateFrames();
