@@ -978,7 +978,9 @@ TEST_F(DemoShowcase, NoUsableThingLiesUnderACloseUpControl)
     int things = 0;
     for (QstScene* scene : scenes) {
         QstScene::LoadLayers(scene);
-        for (const auto& [fieldName, field] : scene->fields) {
+        for (const auto& entry : scene->fields) {
+            const std::string& fieldName = entry.first;
+            const auto& field = entry.second;
             ++fields;
             const bool puzzle = dynamic_cast<QstFieldMinigame*>(field.get()) != nullptr;
             for (const auto& control : field->controls) {
