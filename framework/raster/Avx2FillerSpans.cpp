@@ -130,6 +130,21 @@ __m256i RowWindow(const uint32_t* row, __m256i at)
     second = _mm256_permute2x128_si256(sa, sb, 0x31);
 }
 
+// Eight texels of one texture row at columns x (inside it), low being the
+// lowest column, that of lane lowest: while low <= lastBase, one load of
+// eight words (narrow: the columns lie within eight of low) or two, and
+// lane permutes; else one load a lane.
+[[gnu::always_inline]] inline __m256i RowTexels(const uint32_t* row, __m256i x, int32_t low, int32_t lastBase,
+                                                bool narrow, __m256i lowest)
+{
+    if (low <= lastBase) [[likely]] {
+        const __m256i at = _mm256_sub_epi32(x, _mm256_permutevar8x32_epi32(x, lowest));
+        return narrow ? _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + low)), at)
+                      : RowWindow(row + low, at);
+    }
+    return LoadWords(row, x);
+}
+
 // Eight destination pixels, or those of the mask's lanes (tail).
 __m256i Load(const uint8_t* p, bool tail, __m256i mask)
 {
@@ -188,15 +203,8 @@ template <class Pixels>
     const bool oneRow = inside && (s.v >> 16) == (vEnd >> 16);
     const bool narrow = s.du >= -0x10000 && s.du <= 0x10000;
     const __m256i lowest = forward ? zero : seven;
-    // The texels of the group whose lanes' columns are x, all on row.
     const auto rowFetch = [&](const uint32_t* row, __m256i x, int32_t low) {
-        if (low <= lastBase) [[likely]] {
-            const __m256i at = _mm256_sub_epi32(x, _mm256_permutevar8x32_epi32(x, lowest));
-            return narrow ? _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + low)),
-                                                        at)
-                          : RowWindow(row + low, at);
-        }
-        return LoadWords(row, x);
+        return RowTexels(row, x, low, lastBase, narrow, lowest);
     };
     // The texels at columns x and rows y (inside the texture) of a group
     // whose last pixel is lane last; spanLanes holds the lanes of its pixels.
@@ -688,14 +696,7 @@ template <bool Narrow, class Pixels>
     // The texels of the group whose first pixel's column is u.
     const int32_t lastBase = t.width - (Narrow ? 8 : 16);
     const auto texels = [&](uint32_t u, __m256i x) {
-        const int32_t low = static_cast<int32_t>(u) >> 16;
-        if (low <= lastBase) [[likely]] {
-            const __m256i at = _mm256_sub_epi32(x, _mm256_permutevar8x32_epi32(x, zero));
-            return Narrow ? _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + low)),
-                                                        at)
-                          : RowWindow(row + low, at);
-        }
-        return LoadWords(row, x);
+        return RowTexels(row, x, static_cast<int32_t>(u) >> 16, lastBase, Narrow, zero);
     };
     uint8_t* const p = s.p;
     // The last group, from the destination as it is now.
