@@ -139,7 +139,8 @@ __m256i RowWindow(const uint32_t* row, __m256i at)
 {
     if (low <= lastBase) [[likely]] {
         const __m256i at = _mm256_sub_epi32(x, _mm256_permutevar8x32_epi32(x, lowest));
-        return narrow ? _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + low)), at)
+        return narrow ? _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + low)),
+                                                    at)
                       : RowWindow(row + low, at);
     }
     return LoadWords(row, x);
@@ -250,7 +251,8 @@ template <class Pixels>
                                     static_cast<uint32_t>(s.du) * static_cast<uint32_t>(forward ? k : k + 7)) >>
                16;
     };
-    const __m256i lastTexels = oneRow && steps ? rowFetch(oneRowBase, _mm256_srai_epi32(end.u, 16), lowAt(lastGroup))
+    const __m256i lastTexels = oneRow && steps
+                                   ? rowFetch(oneRowBase, _mm256_srai_epi32(end.u, 16), lowAt(lastGroup))
                                : inside ? fetch(_mm256_srai_epi32(end.u, 16), _mm256_srai_epi32(end.v, 16), 7, ones)
                                         : held(end, 7, ones);
     const __m256i lastOut = pixels.Compose(lastTexels, lastPixels, false, ones, storeLast);
@@ -274,8 +276,7 @@ template <class Pixels>
         const uint32_t du8 = static_cast<uint32_t>(s.du) * 8;
         __m256i u = lanes.u;
         for (; i < lastGroup; i += 8, u = _mm256_add_epi32(u, lanes.du8), uLow += du8) {
-            const __m256i texels =
-                rowFetch(oneRowBase, _mm256_srai_epi32(u, 16), static_cast<int32_t>(uLow) >> 16);
+            const __m256i texels = rowFetch(oneRowBase, _mm256_srai_epi32(u, 16), static_cast<int32_t>(uLow) >> 16);
             const __m256i out = pixels.Compose(texels, p + 4 * i, false, ones, store);
             if (store)
                 Store(p + 4 * i, out, false, ones);
@@ -701,10 +702,12 @@ template <bool Narrow, class Pixels>
     uint8_t* const p = s.p;
     // The last group, from the destination as it is now.
     const int32_t lastGroup = s.count - 8;
-    const uint32_t uLast = static_cast<uint32_t>(s.u) + static_cast<uint32_t>(s.du) * static_cast<uint32_t>(lastGroup);
+    const uint32_t uLast = static_cast<uint32_t>(s.u) +
+                           static_cast<uint32_t>(s.du) * static_cast<uint32_t>(lastGroup);
     bool storeLast = true;
     const __m256i lastOut = pixels.Compose(
-        texels(uLast, _mm256_srai_epi32(_mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(uLast)), k.stepsU), 16)),
+        texels(uLast,
+               _mm256_srai_epi32(_mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(uLast)), k.stepsU), 16)),
         p + 4 * lastGroup, false, ones, storeLast);
     bool store = true;
     int32_t i = 0;
@@ -723,7 +726,8 @@ template <bool Narrow, class Pixels>
         uint32_t uFirst = static_cast<uint32_t>(s.u);
         const uint32_t du8 = static_cast<uint32_t>(s.du) * 8;
         for (; i < lastGroup; i += 8, u = _mm256_add_epi32(u, k.du8), uFirst += du8) {
-            const __m256i out = pixels.Compose(texels(uFirst, _mm256_srai_epi32(u, 16)), p + 4 * i, false, ones, store);
+            const __m256i out = pixels.Compose(texels(uFirst, _mm256_srai_epi32(u, 16)), p + 4 * i, false, ones,
+                                               store);
             if (store)
                 Store(p + 4 * i, out, false, ones);
         }
@@ -743,7 +747,9 @@ void DrawSpans(const NearestSpan* spans, int32_t count, const SpanTexels& textur
     const Pixels px = pixels;
     int32_t du = spans[0].du, dv = spans[0].dv;
     LaneSteps steps(du, dv);
-    const auto kind = [&t](int32_t step) { return t.width < 16 || step < 0 ? 0 : step <= 0x10000 ? 1 : step < 0x20000 ? 2 : 0; };
+    const auto kind = [&t](int32_t step) {
+        return t.width < 16 || step < 0 ? 0 : step <= 0x10000 ? 1 : step < 0x20000 ? 2 : 0;
+    };
     int rowKind = kind(du);
     for (int32_t k = 0; k < count; ++k) {
         if (spans[k].du != du || spans[k].dv != dv) [[unlikely]] {

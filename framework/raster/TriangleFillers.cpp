@@ -449,7 +449,8 @@ void Filler(const FixedCorner* corners, uint8_t* bits, int pitch, const TextureI
                 }
             };
             ScanConvert<first, nq, PixelFormatBytes(L)>(
-                c, bits, pitch, [&](uint8_t* p, int32_t n, const int32_t* q, const int32_t* dq) {
+                c, bits, pitch,
+                [&](uint8_t* p, int32_t n, const int32_t* q, const int32_t* dq) {
                     spans[count++] = NearestSpan{p, n, q[0], q[1], dq[0], dq[1]};
                     if (count == kSpanBatch) {
                         flush(count);
