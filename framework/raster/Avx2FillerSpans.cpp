@@ -340,7 +340,9 @@ struct OpaquePixels {
     }
 };
 
-int32_t OpaqueSpan(const NearestSpan& s, const SpanTexels& t, const FillerColor&)
+// The kernels' entries take every helper inline ([[gnu::flatten]]): a
+// helper left out of line costs a call a group of pixels.
+[[gnu::flatten]] int32_t OpaqueSpan(const NearestSpan& s, const SpanTexels& t, const FillerColor&)
 {
     return Usable(t) ? DrawSpan(s, t, OpaquePixels(), LaneSteps(s.du, s.dv)) : 0;
 }
@@ -412,7 +414,7 @@ struct Pixels888 {
 };
 
 template <bool Alpha, bool Mod>
-int32_t Span888(const NearestSpan& s, const SpanTexels& t, const FillerColor& colour)
+[[gnu::flatten]] int32_t Span888(const NearestSpan& s, const SpanTexels& t, const FillerColor& colour)
 {
     if (!Usable(t))
         return 0;
@@ -442,7 +444,8 @@ int32_t Span888(const NearestSpan& s, const SpanTexels& t, const FillerColor& co
 // anything is written and stored last; a shorter one is one group under a
 // lane mask.
 template <bool Mod>
-int32_t BilinearSpan888(const NearestSpan& span, const SpanTexels& texture, const FillerColor& colour)
+[[gnu::flatten]] int32_t BilinearSpan888(const NearestSpan& span, const SpanTexels& texture,
+                                         const FillerColor& colour)
 {
     const NearestSpan s = span;
     const SpanTexels t = texture;
@@ -681,8 +684,7 @@ int32_t BilinearSpan888(const NearestSpan& span, const SpanTexels& texture, cons
 // common span. Drawn as DrawSpan draws it, with less set-up; false, drawing
 // nothing, for any other span. Needs a texture at least sixteen wide.
 template <bool Narrow, class Pixels>
-[[gnu::always_inline]] inline bool DrawRowSpan(const NearestSpan& span, const SpanTexels& t, const Pixels& pixels,
-                                               const LaneSteps& k)
+inline bool DrawRowSpan(const NearestSpan& span, const SpanTexels& t, const Pixels& pixels, const LaneSteps& k)
 {
     const NearestSpan s = span;
     if (s.count < 8 || s.u < 0 || s.v < 0)
@@ -739,7 +741,8 @@ template <bool Narrow, class Pixels>
 
 // Spans of one triangle: the kernel's set-up is done once for them all.
 template <class Pixels>
-void DrawSpans(const NearestSpan* spans, int32_t count, const SpanTexels& texture, const Pixels& pixels)
+[[gnu::flatten]] void DrawSpans(const NearestSpan* spans, int32_t count, const SpanTexels& texture,
+                                const Pixels& pixels)
 {
     if (count <= 0)
         return;
