@@ -37,6 +37,11 @@
 #include <utility>
 #include <vector>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define BOARD_FRAMES_CALLGRIND 1
+#endif
+
 using namespace Quib;
 
 namespace {
@@ -96,6 +101,19 @@ void BoardBench(benchmark::State& state, const std::function<bool(FrameRun&)>& e
     for (int i = 0; i < 60; ++i)
         run.Frame(); // its animations going, its pictures touched once
     run.ResetTimes();
+#ifdef BOARD_FRAMES_CALLGRIND
+    // Under callgrind: BENCH_PROFILE_FRAMES=N counts N steady frames of the
+    // first board run (with --instr-atstart=no --filter) and ends the program.
+    if (const char* prof = std::getenv("BENCH_PROFILE_FRAMES")) {
+        CALLGRIND_ZERO_STATS;
+        CALLGRIND_START_INSTRUMENTATION;
+        for (int i = 0, n = std::atoi(prof); i < n; ++i)
+            run.Frame();
+        CALLGRIND_STOP_INSTRUMENTATION;
+        CALLGRIND_DUMP_STATS;
+        std::_Exit(0);
+    }
+#endif
     long n = 0;
     for (auto _ : state) {
         run.Frame();

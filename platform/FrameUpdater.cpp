@@ -193,11 +193,20 @@ void FrameUpdater::FindChanges(const Frame& frame, const Pixels* target)
             const uint8_t* shownRow = shown.data() + size_t(y) * rowBytes;
             if (std::memcmp(now, shownRow, rowBytes) == 0)
                 continue;
+            // Runs of four equal pieces are passed in one comparison.
+            constexpr int kRun = 4 * kPiece;
             int l = 0;
+            while (l + kRun <= width && std::memcmp(now + size_t(l) * pixelBytes, shownRow + size_t(l) * pixelBytes,
+                                                    size_t(kRun) * pixelBytes) == 0)
+                l += kRun;
             while (std::memcmp(now + size_t(l) * pixelBytes, shownRow + size_t(l) * pixelBytes,
                                size_t(std::min(kPiece, width - l)) * pixelBytes) == 0)
                 l += kPiece;
             int r = width;
+            while (r - kRun >= l &&
+                   std::memcmp(now + size_t(r - kRun) * pixelBytes, shownRow + size_t(r - kRun) * pixelBytes,
+                               size_t(kRun) * pixelBytes) == 0)
+                r -= kRun;
             for (;;) {
                 const int s = std::max(l, r - kPiece);
                 if (std::memcmp(now + size_t(s) * pixelBytes, shownRow + size_t(s) * pixelBytes,

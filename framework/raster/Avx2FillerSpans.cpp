@@ -74,17 +74,6 @@ bool Monotonic(const NearestSpan& s)
     return fits(s.u, s.du) && fits(s.v, s.dv);
 }
 
-// Whether every coordinate of the span lies inside the texture (the two
-// ends tell; inside, the coordinates cannot have wrapped).
-bool Inside(const NearestSpan& s, const SpanTexels& t)
-{
-    const auto inside = [&s](int32_t c, int32_t d, int32_t count) {
-        const int64_t end = int64_t{c} + int64_t{d} * (s.count - 1);
-        return (c < end ? c : end) >= 0 && (c < end ? end : c) < (int64_t{count} << 16);
-    };
-    return inside(s.u, s.du, t.width) && inside(s.v, s.dv, t.height);
-}
-
 // Lane k of a vector.
 int32_t LaneAt(__m256i v, int32_t k)
 {
@@ -141,6 +130,22 @@ __m256i RowWindow(const uint32_t* row, __m256i at)
     second = _mm256_permute2x128_si256(sa, sb, 0x31);
 }
 
+// Eight texels of one texture row at columns x (inside it), low being the
+// lowest column, that of lane lowest: while low <= lastBase, one load of
+// eight words (narrow: the columns lie within eight of low) or two, and
+// lane permutes; else one load a lane.
+[[gnu::always_inline]] inline __m256i RowTexels(const uint32_t* row, __m256i x, int32_t low, int32_t lastBase,
+                                                bool narrow, __m256i lowest)
+{
+    if (low <= lastBase) [[likely]] {
+        const __m256i at = _mm256_sub_epi32(x, _mm256_permutevar8x32_epi32(x, lowest));
+        return narrow ? _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + low)),
+                                                    at)
+                      : RowWindow(row + low, at);
+    }
+    return LoadWords(row, x);
+}
+
 // Eight destination pixels, or those of the mask's lanes (tail).
 __m256i Load(const uint8_t* p, bool tail, __m256i mask)
 {
@@ -185,9 +190,23 @@ template <class Pixels>
     const __m256i lastX = _mm256_set1_epi32(t.width - 1), lastY = _mm256_set1_epi32(t.height - 1);
     const int32_t lastBase = t.width - 16;
     const bool steps = t.width >= 16 && s.du > -0x20000 && s.du < 0x20000;
-    const bool inside = s.count >= 8 && Inside(s, t);
-    const bool rows = steps && (inside || Monotonic(s));
+    // The coordinates of the last pixel, as if no sum wrapped: inside the
+    // texture at both ends, every coordinate between is.
+    const int64_t n1 = s.count - 1;
+    const int64_t uEnd = int64_t{s.u} + int64_t{s.du} * n1, vEnd = int64_t{s.v} + int64_t{s.dv} * n1;
+    const auto below = [](int64_t c, int32_t count) { return static_cast<uint64_t>(c) < (uint64_t(count) << 16); };
+    const bool inside = s.count >= 8 && below(s.u, t.width) && below(uEnd, t.width) && below(s.v, t.height) &&
+                        below(vEnd, t.height);
+    const auto fits = [](int64_t c) { return c >= INT32_MIN && c <= INT32_MAX; };
+    const bool rows = steps && (inside || (fits(uEnd) && fits(vEnd)));
     const bool forward = s.du >= 0;
+    // Inside and on one texture row from end to end.
+    const bool oneRow = inside && (s.v >> 16) == (vEnd >> 16);
+    const bool narrow = s.du >= -0x10000 && s.du <= 0x10000;
+    const __m256i lowest = forward ? zero : seven;
+    const auto rowFetch = [&](const uint32_t* row, __m256i x, int32_t low) {
+        return RowTexels(row, x, low, lastBase, narrow, lowest);
+    };
     // The texels at columns x and rows y (inside the texture) of a group
     // whose last pixel is lane last; spanLanes holds the lanes of its pixels.
     const auto fetch = [&](__m256i x, __m256i y, int32_t last, __m256i spanLanes) {
@@ -225,21 +244,40 @@ template <class Pixels>
     uint8_t* const lastPixels = p + 4 * lastGroup;
     const Lanes end = lanes.At(s, lastGroup);
     bool storeLast = true;
-    const __m256i lastOut =
-        pixels.Compose(inside ? fetch(_mm256_srai_epi32(end.u, 16), _mm256_srai_epi32(end.v, 16), 7, ones)
-                              : held(end, 7, ones),
-                       lastPixels, false, ones, storeLast);
+    const uint32_t* const oneRowBase = t.pixels + int64_t{s.v >> 16} * t.width;
+    // The lowest column of the group from pixel k on.
+    const auto lowAt = [&](int32_t k) {
+        return static_cast<int32_t>(static_cast<uint32_t>(s.u) +
+                                    static_cast<uint32_t>(s.du) * static_cast<uint32_t>(forward ? k : k + 7)) >>
+               16;
+    };
+    const __m256i lastTexels = oneRow && steps
+                                   ? rowFetch(oneRowBase, _mm256_srai_epi32(end.u, 16), lowAt(lastGroup))
+                               : inside ? fetch(_mm256_srai_epi32(end.u, 16), _mm256_srai_epi32(end.v, 16), 7, ones)
+                                        : held(end, 7, ones);
+    const __m256i lastOut = pixels.Compose(lastTexels, lastPixels, false, ones, storeLast);
     int32_t i = 0;
     // Pixel k's column is the first's plus k while the column's fraction,
     // moving by du - 1 texel a pixel, stays within a texel at both ends.
-    const int64_t lastV = int64_t{s.v} + int64_t{s.dv} * (s.count - 1);
-    const int64_t lastFraction = int64_t{s.u & 0xFFFF} + (int64_t{s.du} - 0x10000) * (s.count - 1);
-    if (inside && lastFraction >= 0 && lastFraction <= 0xFFFF && (s.v >> 16) == (lastV >> 16)) {
+    const int64_t lastFraction = int64_t{s.u & 0xFFFF} + (uEnd - s.u) - (n1 << 16);
+    if (oneRow && lastFraction >= 0 && lastFraction <= 0xFFFF) {
         // A texel a pixel along one row: the span copies the row's words.
         const uint32_t* row = t.pixels + (int64_t{s.v >> 16} * t.width + (s.u >> 16));
         for (; i < lastGroup; i += 8) {
             const __m256i out = pixels.Compose(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i)),
                                                p + 4 * i, false, ones, store);
+            if (store)
+                Store(p + 4 * i, out, false, ones);
+        }
+    } else if (oneRow && steps) {
+        // One texture row under the whole span (a picture drawn upright):
+        // only the columns move, the group's lowest one in a scalar.
+        uint32_t uLow = static_cast<uint32_t>(s.u) + (forward ? 0u : 7u * static_cast<uint32_t>(s.du));
+        const uint32_t du8 = static_cast<uint32_t>(s.du) * 8;
+        __m256i u = lanes.u;
+        for (; i < lastGroup; i += 8, u = _mm256_add_epi32(u, lanes.du8), uLow += du8) {
+            const __m256i texels = rowFetch(oneRowBase, _mm256_srai_epi32(u, 16), static_cast<int32_t>(uLow) >> 16);
+            const __m256i out = pixels.Compose(texels, p + 4 * i, false, ones, store);
             if (store)
                 Store(p + 4 * i, out, false, ones);
         }
@@ -249,8 +287,6 @@ template <class Pixels>
         // first and last rows follow in scalars, and a group on one row
         // away from the texture's right end takes its columns relative to
         // the lowest.
-        const __m256i lowest = forward ? zero : seven;
-        const bool narrow = s.du >= -0x10000 && s.du <= 0x10000;
         uint32_t uLow = static_cast<uint32_t>(s.u) + (forward ? 0u : 7u * static_cast<uint32_t>(s.du));
         uint32_t v = static_cast<uint32_t>(s.v);
         const uint32_t du8 = static_cast<uint32_t>(s.du) * 8, dv8 = static_cast<uint32_t>(s.dv) * 8,
@@ -304,7 +340,9 @@ struct OpaquePixels {
     }
 };
 
-int32_t OpaqueSpan(const NearestSpan& s, const SpanTexels& t, const FillerColor&)
+// The kernels' entries take every helper inline ([[gnu::flatten]]): a
+// helper left out of line costs a call a group of pixels.
+[[gnu::flatten]] int32_t OpaqueSpan(const NearestSpan& s, const SpanTexels& t, const FillerColor&)
 {
     return Usable(t) ? DrawSpan(s, t, OpaquePixels(), LaneSteps(s.du, s.dv)) : 0;
 }
@@ -376,7 +414,7 @@ struct Pixels888 {
 };
 
 template <bool Alpha, bool Mod>
-int32_t Span888(const NearestSpan& s, const SpanTexels& t, const FillerColor& colour)
+[[gnu::flatten]] int32_t Span888(const NearestSpan& s, const SpanTexels& t, const FillerColor& colour)
 {
     if (!Usable(t))
         return 0;
@@ -406,7 +444,8 @@ int32_t Span888(const NearestSpan& s, const SpanTexels& t, const FillerColor& co
 // anything is written and stored last; a shorter one is one group under a
 // lane mask.
 template <bool Mod>
-int32_t BilinearSpan888(const NearestSpan& span, const SpanTexels& texture, const FillerColor& colour)
+[[gnu::flatten]] int32_t BilinearSpan888(const NearestSpan& span, const SpanTexels& texture,
+                                         const FillerColor& colour)
 {
     const NearestSpan s = span;
     const SpanTexels t = texture;
@@ -639,9 +678,71 @@ int32_t BilinearSpan888(const NearestSpan& span, const SpanTexels& texture, cons
     return s.count;
 }
 
+// A span of eight pixels or more, wholly inside the texture and on one of
+// its rows, stepping forward by at most one texel a pixel (Narrow) or by
+// less than two: an upright picture drawn near its own size, the most
+// common span. Drawn as DrawSpan draws it, with less set-up; false, drawing
+// nothing, for any other span. Needs a texture at least sixteen wide.
+template <bool Narrow, class Pixels>
+inline bool DrawRowSpan(const NearestSpan& span, const SpanTexels& t, const Pixels& pixels, const LaneSteps& k)
+{
+    const NearestSpan s = span;
+    if (s.count < 8 || s.u < 0 || s.v < 0)
+        return false;
+    const int64_t n1 = s.count - 1;
+    const int32_t y = s.v >> 16;
+    const int64_t uEnd = int64_t{s.u} + int64_t{s.du} * n1, vEnd = int64_t{s.v} + int64_t{s.dv} * n1;
+    if (y >= t.height || uEnd >= (int64_t{t.width} << 16) || (vEnd >> 16) != y)
+        return false;
+    const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi32(-1);
+    const uint32_t* const row = t.pixels + int64_t{y} * t.width;
+    // The texels of the group whose first pixel's column is u.
+    const int32_t lastBase = t.width - (Narrow ? 8 : 16);
+    const auto texels = [&](uint32_t u, __m256i x) {
+        return RowTexels(row, x, static_cast<int32_t>(u) >> 16, lastBase, Narrow, zero);
+    };
+    uint8_t* const p = s.p;
+    // The last group, from the destination as it is now.
+    const int32_t lastGroup = s.count - 8;
+    const uint32_t uLast = static_cast<uint32_t>(s.u) +
+                           static_cast<uint32_t>(s.du) * static_cast<uint32_t>(lastGroup);
+    bool storeLast = true;
+    const __m256i lastOut = pixels.Compose(
+        texels(uLast,
+               _mm256_srai_epi32(_mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(uLast)), k.stepsU), 16)),
+        p + 4 * lastGroup, false, ones, storeLast);
+    bool store = true;
+    int32_t i = 0;
+    const int64_t lastFraction = int64_t{s.u & 0xFFFF} + (uEnd - s.u) - (n1 << 16);
+    if (lastFraction >= 0 && lastFraction <= 0xFFFF) {
+        // A texel a pixel: the span copies the row's words.
+        const uint32_t* from = row + (s.u >> 16);
+        for (; i < lastGroup; i += 8) {
+            const __m256i out = pixels.Compose(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)),
+                                               p + 4 * i, false, ones, store);
+            if (store)
+                Store(p + 4 * i, out, false, ones);
+        }
+    } else {
+        __m256i u = _mm256_add_epi32(_mm256_set1_epi32(s.u), k.stepsU);
+        uint32_t uFirst = static_cast<uint32_t>(s.u);
+        const uint32_t du8 = static_cast<uint32_t>(s.du) * 8;
+        for (; i < lastGroup; i += 8, u = _mm256_add_epi32(u, k.du8), uFirst += du8) {
+            const __m256i out = pixels.Compose(texels(uFirst, _mm256_srai_epi32(u, 16)), p + 4 * i, false, ones,
+                                               store);
+            if (store)
+                Store(p + 4 * i, out, false, ones);
+        }
+    }
+    if (storeLast)
+        Store(p + 4 * lastGroup, lastOut, false, ones);
+    return true;
+}
+
 // Spans of one triangle: the kernel's set-up is done once for them all.
 template <class Pixels>
-void DrawSpans(const NearestSpan* spans, int32_t count, const SpanTexels& texture, const Pixels& pixels)
+[[gnu::flatten]] void DrawSpans(const NearestSpan* spans, int32_t count, const SpanTexels& texture,
+                                const Pixels& pixels)
 {
     if (count <= 0)
         return;
@@ -649,12 +750,20 @@ void DrawSpans(const NearestSpan* spans, int32_t count, const SpanTexels& textur
     const Pixels px = pixels;
     int32_t du = spans[0].du, dv = spans[0].dv;
     LaneSteps steps(du, dv);
+    const auto kind = [&t](int32_t step) {
+        return t.width < 16 || step < 0 ? 0 : step <= 0x10000 ? 1 : step < 0x20000 ? 2 : 0;
+    };
+    int rowKind = kind(du);
     for (int32_t k = 0; k < count; ++k) {
         if (spans[k].du != du || spans[k].dv != dv) [[unlikely]] {
             du = spans[k].du;
             dv = spans[k].dv;
             steps = LaneSteps(du, dv);
+            rowKind = kind(du);
         }
+        if (rowKind == 1 ? DrawRowSpan<true>(spans[k], t, px, steps)
+                         : rowKind == 2 && DrawRowSpan<false>(spans[k], t, px, steps))
+            continue;
         DrawSpan(spans[k], t, px, steps);
     }
 }

@@ -432,7 +432,12 @@ void Filler(const FixedCorner* corners, uint8_t* bits, int pitch, const TextureI
         // The spans go to the kernel in batches, its set-up paid once per
         // batch; spans it declines are drawn by the filler's own loop.
         if (const NearestSpansKernel kernel = wideKernels.*WideSpansKernelOf<L, Alpha, VC, Mod, Smooth>()) {
-            NearestSpan spans[kSpanBatch];
+            // Left unset until a span is put there.
+            union Batch {
+                Batch() {}
+                NearestSpan spans[kSpanBatch];
+            } batch;
+            NearestSpan* const spans = batch.spans;
             int32_t count = 0;
             const auto flush = [&](int32_t n) {
                 if (n > 0 && !kernel(spans, n, wide, colour)) {
@@ -444,14 +449,9 @@ void Filler(const FixedCorner* corners, uint8_t* bits, int pitch, const TextureI
                 }
             };
             ScanConvert<first, nq, PixelFormatBytes(L)>(
-                c, bits, pitch, [&](uint8_t* p, int32_t n, const int32_t* q, const int32_t* dq) {
-                    NearestSpan& span = spans[count++];
-                    span.p = p;
-                    span.count = n;
-                    span.u = q[0];
-                    span.v = q[1];
-                    span.du = dq[0];
-                    span.dv = dq[1];
+                c, bits, pitch,
+                [&](uint8_t* p, int32_t n, const int32_t* q, const int32_t* dq) {
+                    spans[count++] = NearestSpan{p, n, q[0], q[1], dq[0], dq[1]};
                     if (count == kSpanBatch) {
                         flush(count);
                         count = 0;

@@ -297,7 +297,6 @@ void TriangleBatch::DrawUnexchanged(const TriangleVertex& a, const TriangleVerte
 {
     if (!FinitePosition(a) || !FinitePosition(b) || !FinitePosition(c))
         return;
-    FixedCorner fixed[MAX_CLIP_CORNERS];
     const auto toFixed = [&](const TriangleVertex& v, FixedCorner& f) __attribute__((always_inline)) {
         // Rounding in the cut can leave a corner a hair outside; keep it in.
         f.x = ToFixed(Scan::ClampFinite(v.x, left, right) * 65536.0);
@@ -319,6 +318,7 @@ void TriangleBatch::DrawUnexchanged(const TriangleVertex& a, const TriangleVerte
     };
     if (!alwaysCut && inside(a) && inside(b) && inside(c)) {
         // Wholly inside the clip: the cut would give the same three corners.
+        FixedCorner fixed[3];
         toFixed(a, fixed[0]);
         toFixed(b, fixed[1]);
         toFixed(c, fixed[2]);
@@ -330,6 +330,7 @@ void TriangleBatch::DrawUnexchanged(const TriangleVertex& a, const TriangleVerte
     const int n = ClipPolygonToRect(clipped, in, left, right, top, bottom);
     if (n == 0)
         return;
+    FixedCorner fixed[MAX_CLIP_CORNERS];
     for (int k = 0; k < n; ++k)
         toFixed(*clipped[k], fixed[k]);
     for (int k = 2; k < n; ++k) {

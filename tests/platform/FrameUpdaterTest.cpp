@@ -179,36 +179,42 @@ TEST(FrameUpdater, LaterFramesAreDrawnOnlyWhereTheyChanged)
 
 // A byte changed anywhere in a row, together with one at the row's far end
 // (so that both ends of the change are searched for), of 16-bit and 32-bit
-// pixels, in rows whose length is no multiple of the comparison's steps: a
-// rectangle holding both pixels and little more is drawn, and the picture
-// equals the frame.
+// pixels, in rows short and long whose length is no multiple of the
+// comparison's steps: a rectangle holding both pixels and little more is
+// drawn, and the picture equals the frame.
 TEST(FrameUpdater, TheChangedPartOfARowIsFoundAnywhereInIt)
 {
     for (const int bytes : {2, 4}) {
-        const int w = 53, h = 19;
-        const ScreenRect place{3, 2, 3 + w, 2 + h};
-        Picture frame = Noise(w, h, bytes, 17);
-        Picture target(w + 5, h + 4, bytes);
-        FrameUpdater updater;
-        ASSERT_TRUE(updater.Update(frame.AsFrame(), target.AsTarget(), place, false));
-        for (const int x : {0, 1, 3, 4, 15, 16, 31, 32, 35, 36, 47, 48, w - 2, w - 1}) {
-            for (const int y : {0, 7, 8, h - 1}) {
-                for (int byte = 0; byte < bytes; ++byte) {
-                    SCOPED_TRACE(std::to_string(bytes) + " bytes, pixel " + std::to_string(x) + "," +
-                                 std::to_string(y) + " byte " + std::to_string(byte));
-                    const int other = x < w / 2 ? w - 1 : 0;
-                    frame.Set(x, y, frame.At(x, y) ^ (0x5Au << (8 * byte)));
-                    frame.Set(other, y, frame.At(other, y) ^ (0xA5u << (8 * (bytes - 1 - byte))));
-                    ASSERT_TRUE(updater.Update(frame.AsFrame(), target.AsTarget(), place, false));
-                    const std::vector<ScreenRect>& drawn = updater.Drawn();
-                    ASSERT_EQ(drawn.size(), 1u);
-                    EXPECT_TRUE(Inside(drawn[0], place.left + x, place.top + y));
-                    EXPECT_TRUE(Inside(drawn[0], place.left + other, place.top + y));
-                    EXPECT_LE(drawn[0].Width(), std::abs(x - other) + 32);
-                    EXPECT_LE(drawn[0].Height(), 8);
-                    for (int yy = 0; yy < h; ++yy)
-                        for (int xx = 0; xx < w; ++xx)
-                            ASSERT_EQ(target.At(place.left + xx, place.top + yy), frame.At(xx, yy)) << xx << "," << yy;
+        for (const int w : {53, 203}) {
+            const int h = 19;
+            const ScreenRect place{3, 2, 3 + w, 2 + h};
+            Picture frame = Noise(w, h, bytes, 17);
+            Picture target(w + 5, h + 4, bytes);
+            FrameUpdater updater;
+            ASSERT_TRUE(updater.Update(frame.AsFrame(), target.AsTarget(), place, false));
+            for (const int x :
+                 {0, 1, 3, 4, 15, 16, 31, 32, 35, 36, 47, 48, 63, 64, 65, 127, 128, 138, 139, 140, w - 2, w - 1}) {
+                if (x >= w)
+                    continue;
+                for (const int y : {0, 7, 8, h - 1}) {
+                    for (int byte = 0; byte < bytes; ++byte) {
+                        SCOPED_TRACE(std::to_string(bytes) + " bytes, " + std::to_string(w) + " wide, pixel " +
+                                     std::to_string(x) + "," + std::to_string(y) + " byte " + std::to_string(byte));
+                        const int other = x < w / 2 ? w - 1 : 0;
+                        frame.Set(x, y, frame.At(x, y) ^ (0x5Au << (8 * byte)));
+                        frame.Set(other, y, frame.At(other, y) ^ (0xA5u << (8 * (bytes - 1 - byte))));
+                        ASSERT_TRUE(updater.Update(frame.AsFrame(), target.AsTarget(), place, false));
+                        const std::vector<ScreenRect>& drawn = updater.Drawn();
+                        ASSERT_EQ(drawn.size(), 1u);
+                        EXPECT_TRUE(Inside(drawn[0], place.left + x, place.top + y));
+                        EXPECT_TRUE(Inside(drawn[0], place.left + other, place.top + y));
+                        EXPECT_LE(drawn[0].Width(), std::abs(x - other) + 32);
+                        EXPECT_LE(drawn[0].Height(), 8);
+                        for (int yy = 0; yy < h; ++yy)
+                            for (int xx = 0; xx < w; ++xx)
+                                ASSERT_EQ(target.At(place.left + xx, place.top + yy), frame.At(xx, yy))
+                                    << xx << "," << yy;
+                    }
                 }
             }
         }

@@ -34,6 +34,8 @@ QstCoreSceneTest::~QstCoreSceneTest()
     own.clear();
     SingletoneBase::DestroyAll();
     SetUserDataFolder(u".");
+    // The settings a test wrote (SkipHOG among them) end with it.
+    LoadGameSettings("res\\none.ini");
 }
 
 void QstCoreSceneTest::WriteScene(const std::string& name, const std::string& xml, const std::string& layers)
