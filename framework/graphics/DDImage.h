@@ -84,6 +84,8 @@ public:
     void PutImage(Image* source, int x, int y, const Rect& sourceRect, const Color& color, DrawMode mode) override;
     void PutImageSubpixel(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
                           const Color& color, DrawMode mode) override;
+    void PutImageSubpixelCached(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
+                                const Color& color, DrawMode mode, FilteredPieces& pieces) override;
     void PutImageRotated(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
                          const Color& color, DrawMode mode, double angle, float centerX, float centerY) override;
     void PutImageStretched(Image* source, const Rect& destRect, const Rect& sourceRect, const Rect& clip,
@@ -135,9 +137,11 @@ private:
     // (mirrored: each row from right to left). False when the lock failed.
     bool StretchIntoSurface(MemoryImage* source, const Rect& R, const DoubleRect& area, const Color& color,
                             DrawMode mode, bool mirrored);
-    // The rotated resampler into the locked surface.
+    // The rotated resampler into the locked surface; opaque white normal
+    // draws into 32-bit pixels take their samples from `pieces` when given.
     void RotateIntoSurface(MemoryImage* source, const double* bounds, const Rect& sourceRect, float x, float y,
-                           const Color& color, DrawMode mode, double angle, float centerX, float centerY);
+                           const Color& color, DrawMode mode, double angle, float centerX, float centerY,
+                           FilteredPieces* pieces = nullptr);
     // The render target's textured draw of a plain copy.
     void RenderTargetPutImage(Image* source, int x, int y, const Rect& sourceRect, const Color& color,
                               DrawMode mode);

@@ -280,6 +280,41 @@ void DDImage::PutImageSubpixel(Image* source, float x, float y, const Rect& sour
         d3d->TextureBlt(texture, x, y, sourceRect, color);
 }
 
+void DDImage::PutImageSubpixelCached(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
+                                     const Color& color, DrawMode mode, FilteredPieces& pieces)
+{
+    if (!source)
+        return;
+    if (IsRenderTarget() || mode != DRAWMODE_NORMAL || !color.IsOpaqueWhite()) {
+        PutImageSubpixel(source, x, y, sourceRect, clip, color, mode);
+        return;
+    }
+    // PutImageRotated at angle 0 with the samples kept.
+    source->drawn = true;
+    if (noSurfaceAccess)
+        return;
+    ApplyBitsChange();
+    if (DrawsInSoftware(true)) {
+        MemoryImage::PutImageSubpixelCached(source, x, y, sourceRect, clip, color, mode, pieces);
+        return;
+    }
+    const float position[2] = {x, y};
+    double bounds[4];
+    if (!RotatedBlitBounds(position, sourceRect, clip, bounds, 0.0f, 0.0f, 0.0))
+        return;
+    auto* texture = dynamic_cast<MemoryImage*>(source);
+    if (!texture) {
+        FinishSurfaceDraw();
+        return;
+    }
+    texture->ApplyBitsChange();
+    if (!AcquireSurfaceLock())
+        return;
+    RotateIntoSurface(texture, bounds, sourceRect, x, y, color, mode, 0.0, 0.0f, 0.0f, &pieces);
+    ReleaseSurfaceLock();
+    FinishSurfaceDraw();
+}
+
 void DDImage::PutImageRotated(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
                               const Color& color, DrawMode mode, double angle, float centerX, float centerY)
 {

@@ -4,6 +4,7 @@
 
 #include "framework/core/ScanSpan.h"
 #include "framework/graphics/DDImage.h"
+#include "framework/graphics/FilteredPieces.h"
 #include "framework/graphics/ImageDisplay.h"
 #include "framework/graphics/LineSteppers.h"
 #include "framework/graphics/MemoryImagePixels.h"
@@ -993,7 +994,8 @@ struct RotatedWriter {
 } // namespace
 
 void DDImage::RotateIntoSurface(MemoryImage* source, const double* bounds, const Rect& sr, float x, float y,
-                                const Color& color, DrawMode mode, double angle, float centerX, float centerY)
+                                const Color& color, DrawMode mode, double angle, float centerX, float centerY,
+                                FilteredPieces* pieces)
 {
     PixelSource src;
     if (CutToPicture(sr, source->width, source->height) != sr || !SourcePixels(*source, src))
@@ -1005,6 +1007,11 @@ void DDImage::RotateIntoSurface(MemoryImage* source, const double* bounds, const
     if (v.format.kind == PixelKind::Rgb32 && mode == DRAWMODE_NORMAL && color.IsOpaqueWhite() && !src.palette) {
         // The common case (a picture turned onto the screen) through the
         // loops' span kernel; RotatedWriter<Rgb32> is its plain rule.
+        if (const FilteredPieces::Piece* piece =
+                pieces ? pieces->Samples(*source, src, sr, x, y, bounds, v.width, v.height) : nullptr) {
+            StorePieceOverSurface(*piece, v.bits, v.pitch);
+            return;
+        }
         const auto span = ActiveLoops().rotatedWhiteSurfaceSpan;
         ForEachRotatedSpan(v.width, v.height, bounds, sr, x, y, angle, centerX, centerY,
                            [&](int row, int column, int count, int32_t u, int32_t vv, int32_t du, int32_t dv) {

@@ -13,6 +13,7 @@
 namespace Quib {
 
 class DrawTransform;
+class FilteredPieces;
 class Font;
 class Image;
 struct TriangleVertex;
@@ -35,6 +36,7 @@ struct GraphicsState {
     bool colorCodes = true; // text reads ^RRGGBB^ colour codes
     bool smooth = false;    // linear filtering for matrix and triangle draws
     bool is3DTarget = false; // the destination is the 3-D render target
+    FilteredPieces* filteredPieces = nullptr; // keeps the samples of subpixel draws
 };
 
 // The one drawing context: a destination image and the state that turns
@@ -97,9 +99,12 @@ public:
     void DrawImageWithTransformRounded(Image* image, DrawTransform& transform, float x, float y);
     void DrawImageNineSlice(const Rect& dest, const Rect& source, Image* image);
     void DrawImageNineSlice(const Rect& dest, Image* image);
-    void DrawImageNineSliceBorder(const Rect& source, const Rect& dest, Image* image);
+    // With `pieces`, the resampled pieces are kept there and drawn from there
+    // while they stay the same (the same pixels either way).
+    void DrawImageNineSliceBorder(const Rect& source, const Rect& dest, Image* image,
+                                  FilteredPieces* pieces = nullptr);
     // DrawImageNineSliceBorder of the whole image.
-    void DrawImageNineSliceStretched(Image* image, const Rect& dest);
+    void DrawImageNineSliceStretched(Image* image, const Rect& dest, FilteredPieces* pieces = nullptr);
     // insets: x left, y top, width right, height bottom.
     void DrawImageFramed(const Rect& source, const Rect& dest, Image* image, const Rect& insets);
     void DrawTexturedTriangle(Image* image, const TriangleVertex& a, const TriangleVertex& b,

@@ -147,7 +147,11 @@ void Graphics::DrawImagePartAtFloat(Image* image, float x, float y, const Rect& 
 {
     if (!image)
         return;
-    destImage->PutImageSubpixel(image, transX + x, transY + y, source, clipRect, ImageColor(), drawMode);
+    if (filteredPieces)
+        destImage->PutImageSubpixelCached(image, transX + x, transY + y, source, clipRect, ImageColor(), drawMode,
+                                          *filteredPieces);
+    else
+        destImage->PutImageSubpixel(image, transX + x, transY + y, source, clipRect, ImageColor(), drawMode);
 }
 
 void Graphics::DrawImagePartSubpixel(Image* image, float x, float y, const Rect& source)
@@ -332,20 +336,24 @@ void Graphics::DrawImageNineSlice(const Rect& D, const Rect& S, Image* image)
         DrawImageFramed(S, D, image, Rect(S.width / 3, S.height / 3, S.width / 3, S.height / 3));
 }
 
-void Graphics::DrawImageNineSliceBorder(const Rect& S, const Rect& D, Image* image)
+void Graphics::DrawImageNineSliceBorder(const Rect& S, const Rect& D, Image* image, FilteredPieces* pieces)
 {
     if (!image || S.width < 1 || S.height < 1)
         return;
     const int cw = S.width / 3, ch = S.height / 3;
-    DrawInsetBox(*this, S, D, cw, ch, cw, ch, false, false, [image](Graphics& g, int x, int y, const Rect& source) {
-        g.DrawImagePartSubpixel(image, float(x), float(y), source);
-    });
+    DrawInsetBox(*this, S, D, cw, ch, cw, ch, false, false,
+                 [image, pieces](Graphics& g, int x, int y, const Rect& source) {
+                     FilteredPieces* const kept = g.filteredPieces;
+                     g.filteredPieces = pieces;
+                     g.DrawImagePartSubpixel(image, float(x), float(y), source);
+                     g.filteredPieces = kept;
+                 });
 }
 
-void Graphics::DrawImageNineSliceStretched(Image* image, const Rect& D)
+void Graphics::DrawImageNineSliceStretched(Image* image, const Rect& D, FilteredPieces* pieces)
 {
     if (image)
-        DrawImageNineSliceBorder(WholeImage(image), D, image);
+        DrawImageNineSliceBorder(WholeImage(image), D, image, pieces);
 }
 
 void Graphics::DrawImageFramed(const Rect& S, const Rect& D, Image* image, const Rect& insets)

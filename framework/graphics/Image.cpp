@@ -31,6 +31,12 @@ void Image::PutImage(Image*, int, int, const Rect&, const Color&, DrawMode) {}
 
 void Image::PutImageSubpixel(Image*, float, float, const Rect&, const Rect&, const Color&, DrawMode) {}
 
+void Image::PutImageSubpixelCached(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
+                                   const Color& color, DrawMode mode, FilteredPieces&)
+{
+    PutImageSubpixel(source, x, y, sourceRect, clip, color, mode);
+}
+
 void Image::PutImageRotated(Image*, float, float, const Rect&, const Rect&, const Color&, DrawMode, double, float,
                             float)
 {

@@ -14,6 +14,7 @@ namespace Quib {
 
 struct ScanSpan;
 struct TriangleVertex;
+class FilteredPieces;
 
 // The abstract picture: a size, a grid of rows x cols equal cels, an
 // optional cel animation, and the drawing operations every picture answers.
@@ -57,6 +58,10 @@ public:
                           DrawMode mode);
     virtual void PutImageSubpixel(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
                                   const Color& color, DrawMode mode);
+    // PutImageSubpixel that may keep the resampled pixels in `pieces` and
+    // draw them from there while the draw stays the same.
+    virtual void PutImageSubpixelCached(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
+                                        const Color& color, DrawMode mode, FilteredPieces& pieces);
     virtual void PutImageRotated(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
                                  const Color& color, DrawMode mode, double angle, float centerX,
                                  float centerY);

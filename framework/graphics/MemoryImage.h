@@ -118,6 +118,8 @@ public:
     void PutImage(Image* source, int x, int y, const Rect& sourceRect, const Color& color, DrawMode mode) override;
     void PutImageSubpixel(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
                           const Color& color, DrawMode mode) override;
+    void PutImageSubpixelCached(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
+                                const Color& color, DrawMode mode, FilteredPieces& pieces) override;
     void PutImageRotated(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
                          const Color& color, DrawMode mode, double angle, float centerX, float centerY) override;
     void PutImageStretched(Image* source, const Rect& destRect, const Rect& sourceRect, const Rect& clip,

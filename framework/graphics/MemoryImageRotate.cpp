@@ -2,6 +2,7 @@
 // fractional position that runs it with angle 0.
 
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/FilteredPieces.h"
 #include "framework/graphics/MemoryImagePixels.h"
 #include "framework/graphics/TriangleRasterizer.h"
 
@@ -14,6 +15,32 @@ void MemoryImage::PutImageSubpixel(Image* source, float x, float y, const Rect& 
         return;
     source->drawn = true;
     PutImageRotated(source, x, y, sourceRect, clip, color, mode, 0.0, 0.0f, 0.0f);
+}
+
+// Opaque white normal draws keep their samples; the rest draw as usual.
+void MemoryImage::PutImageSubpixelCached(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
+                                         const Color& color, DrawMode mode, FilteredPieces& pieces)
+{
+    auto* src = dynamic_cast<MemoryImage*>(source);
+    if (!src || mode != DRAWMODE_NORMAL || !color.IsOpaqueWhite()) {
+        MemoryImage::PutImageRotated(source, x, y, sourceRect, clip, color, mode, 0.0, 0.0f, 0.0f);
+        return;
+    }
+    source->drawn = true;
+    const float position[2] = {x, y};
+    double bounds[4];
+    if (!RotatedBlitBounds(position, sourceRect, clip, bounds, 0.0f, 0.0f, 0.0))
+        return;
+    PixelTarget t;
+    PixelSource p;
+    if (CutToPicture(sourceRect, src->width, src->height) == sourceRect && TargetPixels(*this, t) &&
+        SourcePixels(*src, p)) {
+        if (const auto* piece = pieces.Samples(*src, p, sourceRect, x, y, bounds, t.width, t.height))
+            StorePieceOverAlpha(*piece, reinterpret_cast<uint8_t*>(t.bits), ptrdiff_t(t.stride) * 4);
+        else
+            SoftPutImageRotated(t, bounds, p, sourceRect, x, y, color, mode, 0.0, 0.0f, 0.0f);
+    }
+    NotePixelsEdited();
 }
 
 void MemoryImage::PutImageRotated(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,

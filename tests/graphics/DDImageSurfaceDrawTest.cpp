@@ -2,6 +2,7 @@
 #include "framework/app/QuibAppBase.h"
 #include "framework/core/ScanSpan.h"
 #include "framework/graphics/DDImage.h"
+#include "framework/graphics/FilteredPieces.h"
 #include "framework/graphics/SoftwareRender.h"
 #include "tests/support/Differential.h"
 #include "tests/support/Random.h"
@@ -364,6 +365,43 @@ TEST_P(SurfaceDraw, RotatedWhiteDrawsOfLargePicturesMatchReference)
             image->PutImageRotated(source.get(), x, y, sr, clip, Color::White, DRAWMODE_NORMAL, angle, cx, cy);
         });
         ASSERT_EQ(Difference(*image, ref), "");
+    });
+}
+
+// Unturned white draws at a fractional place with their samples kept: each
+// frame over what the one before left, again at rest, after the picture
+// changed, and moved, equal the reference of the same draw.
+TEST_P(SurfaceDraw, KeptSubpixelSamplesMatchReference)
+{
+    RunCases("kept samples", 30, [&](uint32_t seed) {
+        std::mt19937 rng(seed);
+        const int sw = RandomInt(rng, 2, 40), sh = RandomInt(rng, 2, 30);
+        std::vector<uint32_t> words = RandomPicture(rng, sw, sh, RandomInt(rng, 0, 3) == 0);
+        auto source = Source(words, sw, sh);
+        auto image = Target(64, 40, rng);
+        const Rect sr = RandomRectIn(rng, sw, sh);
+        Rect clip = RandomInt(rng, 0, 1) ? Rect(0, 0, 64, 40) : RandomRectIn(rng, 64, 40);
+        float x = float(RandomDouble(rng, -10, 50)), y = float(RandomDouble(rng, -6, 30));
+        FilteredPieces pieces;
+        for (int frame = 0; frame < 5; ++frame) {
+            if (frame == 3) {
+                words = RandomPicture(rng, sw, sh);
+                source->AssignPixels(words.data(), sw, sh, true);
+            } else if (frame == 4) {
+                x += 0.5f;
+                clip = RandomRectIn(rng, 64, 40);
+            }
+            auto ref = Snapshot(*image);
+            const float position[2] = {x, y};
+            double bounds[4];
+            if (RotatedBlitBounds(position, sr, clip, bounds, 0, 0, 0.0))
+                RefRotate(ref, bounds, RefSource{words.data(), sw}, sr, x, y, Color::White, DRAWMODE_NORMAL, 0.0, 0,
+                          0);
+            DrawInsideCanary(*image, [&] {
+                image->PutImageSubpixelCached(source.get(), x, y, sr, clip, Color::White, DRAWMODE_NORMAL, pieces);
+            });
+            ASSERT_EQ(Difference(*image, ref), "") << "frame " << frame;
+        }
     });
 }
 

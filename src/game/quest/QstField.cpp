@@ -76,6 +76,7 @@ QstField::QstField(QstScene* owner) : scene(owner)
     pressedControl = -1;
     if (frame) {
         framePicture = frame->image;
+        framePieces.Clear();
         if (up)
             frameTop = frame->y - up->y;
         if (bottom)

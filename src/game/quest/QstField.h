@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/core/FRect.h"
+#include "framework/graphics/FilteredPieces.h"
 #include "framework/widgets/ButtonListener.h"
 #include "framework/widgets/Widget.h"
 #include "src/game/quest/QstCursorType.h"
@@ -174,6 +175,7 @@ public:
     float alpha = 0.0f;
     float targetAlpha = 1.0f;
     Image* framePicture = nullptr;
+    FilteredPieces framePieces; // the frame's resampled pieces, while it stays put
     int hoveredControl = -1;      // index into controls, -1 for none
     int pressedControl = -1;
     int32_t frameTop = 0;

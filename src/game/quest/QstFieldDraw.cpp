@@ -138,7 +138,8 @@ void QstField::DrawOverChildren(Graphics& g)
         const Image* dest = g.destImage;
         g.clipRect = Rect(0, 0, dest ? dest->width : 0, dest ? dest->height : 0);
         if (framePicture)
-            g.DrawImageNineSliceStretched(framePicture, Rect(0, frameTop, width, height - frameTop - frameBottom));
+            g.DrawImageNineSliceStretched(framePicture, Rect(0, frameTop, width, height - frameTop - frameBottom),
+                                          &framePieces);
         g.colorizeImages = false;
     }
     for (const auto& control : controls) {
