@@ -137,6 +137,10 @@ private:
     // (mirrored: each row from right to left). False when the lock failed.
     bool StretchIntoSurface(MemoryImage* source, const Rect& R, const DoubleRect& area, const Color& color,
                             DrawMode mode, bool mirrored);
+    // PutImageRotated; unturned white draws keep their samples in `pieces`
+    // when given.
+    void PutRotated(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip, const Color& color,
+                    DrawMode mode, double angle, float centerX, float centerY, FilteredPieces* pieces);
     // The rotated resampler into the locked surface; opaque white normal
     // draws into 32-bit pixels take their samples from `pieces` when given.
     void RotateIntoSurface(MemoryImage* source, const double* bounds, const Rect& sourceRect, float x, float y,

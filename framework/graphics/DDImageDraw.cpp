@@ -285,38 +285,21 @@ void DDImage::PutImageSubpixelCached(Image* source, float x, float y, const Rect
 {
     if (!source)
         return;
-    if (IsRenderTarget() || mode != DRAWMODE_NORMAL || !color.IsOpaqueWhite()) {
+    if (IsRenderTarget() || mode != DRAWMODE_NORMAL || !color.IsOpaqueWhite())
         PutImageSubpixel(source, x, y, sourceRect, clip, color, mode);
-        return;
-    }
-    // PutImageRotated at angle 0 with the samples kept.
-    source->drawn = true;
-    if (noSurfaceAccess)
-        return;
-    ApplyBitsChange();
-    if (DrawsInSoftware(true)) {
-        MemoryImage::PutImageSubpixelCached(source, x, y, sourceRect, clip, color, mode, pieces);
-        return;
-    }
-    const float position[2] = {x, y};
-    double bounds[4];
-    if (!RotatedBlitBounds(position, sourceRect, clip, bounds, 0.0f, 0.0f, 0.0))
-        return;
-    auto* texture = dynamic_cast<MemoryImage*>(source);
-    if (!texture) {
-        FinishSurfaceDraw();
-        return;
-    }
-    texture->ApplyBitsChange();
-    if (!AcquireSurfaceLock())
-        return;
-    RotateIntoSurface(texture, bounds, sourceRect, x, y, color, mode, 0.0, 0.0f, 0.0f, &pieces);
-    ReleaseSurfaceLock();
-    FinishSurfaceDraw();
+    else
+        PutRotated(source, x, y, sourceRect, clip, color, mode, 0.0, 0.0f, 0.0f, &pieces);
 }
 
 void DDImage::PutImageRotated(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
                               const Color& color, DrawMode mode, double angle, float centerX, float centerY)
+{
+    PutRotated(source, x, y, sourceRect, clip, color, mode, angle, centerX, centerY, nullptr);
+}
+
+void DDImage::PutRotated(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
+                         const Color& color, DrawMode mode, double angle, float centerX, float centerY,
+                         FilteredPieces* pieces)
 {
     if (!source)
         return;
@@ -340,7 +323,10 @@ void DDImage::PutImageRotated(Image* source, float x, float y, const Rect& sourc
         return;
     }
     if (DrawsInSoftware(true)) {
-        MemoryImage::PutImageRotated(source, x, y, sourceRect, clip, color, mode, angle, centerX, centerY);
+        if (pieces)
+            MemoryImage::PutImageSubpixelCached(source, x, y, sourceRect, clip, color, mode, *pieces);
+        else
+            MemoryImage::PutImageRotated(source, x, y, sourceRect, clip, color, mode, angle, centerX, centerY);
         return;
     }
     const float position[2] = {x, y};
@@ -355,7 +341,7 @@ void DDImage::PutImageRotated(Image* source, float x, float y, const Rect& sourc
     texture->ApplyBitsChange();
     if (!AcquireSurfaceLock())
         return;
-    RotateIntoSurface(texture, bounds, sourceRect, x, y, color, mode, angle, centerX, centerY);
+    RotateIntoSurface(texture, bounds, sourceRect, x, y, color, mode, angle, centerX, centerY, pieces);
     ReleaseSurfaceLock();
     FinishSurfaceDraw();
 }

@@ -21,7 +21,8 @@ public:
         int row, column, count;
     };
     // One draw's samples: per pixel the coverage S in the top byte over the
-    // colour premultiplied by it (the resampler's sample before its store).
+    // colour premultiplied by it (the resampler's sample before its store);
+    // the spans hold the covered pixels only.
     struct Piece {
         const MemoryImage* picture = nullptr;
         int32_t changeCount = 0;
@@ -52,5 +53,7 @@ private:
 // 32-bit pixels with alpha, and over a 32-bit surface without alpha.
 void StorePieceOverAlpha(const FilteredPieces::Piece& piece, uint8_t* bits, ptrdiff_t pitch);
 void StorePieceOverSurface(const FilteredPieces::Piece& piece, uint8_t* bits, ptrdiff_t pitch);
+// StorePieceOverSurface one pixel at a time: the plain form of its vector loop.
+void StorePieceOverSurfacePlain(const FilteredPieces::Piece& piece, uint8_t* bits, ptrdiff_t pitch);
 
 } // namespace Quib

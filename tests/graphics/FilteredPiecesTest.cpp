@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
@@ -66,6 +67,35 @@ TEST(FilteredPieces, KeptBorderMatchesTheBorderDrawnAfresh)
             fresh->FillRectangle(spot, c, DRAWMODE_NORMAL);
         }
         EXPECT_GT(pieces.PieceCount(), 0u);
+    });
+}
+
+// The vector store over a surface against its plain form: spans of every
+// length from one pixel, coverage from 1 to 255.
+TEST(FilteredPieces, SurfaceStoreMatchesItsPlainForm)
+{
+    RunCases("surface store", 40, [&](uint32_t seed) {
+        std::mt19937 rng(seed);
+        const int W = 40, H = 6;
+        FilteredPieces::Piece piece;
+        for (int row = 0; row < H; ++row)
+            for (int column = RandomInt(rng, 0, 3); column < W;) {
+                const int count = RandomInt(rng, 1, std::min(13, W - column));
+                piece.spans.push_back({row, column, count});
+                for (int i = 0; i < count; ++i) {
+                    // The sample's colour premultiplied by its coverage.
+                    const uint32_t S = uint32_t(RandomInt(rng, 1, 255));
+                    uint32_t P = 0;
+                    for (int c = 0; c < 3; ++c)
+                        P |= uint32_t(RandomInt(rng, 0, int(S * 255 / 256))) << (8 * c);
+                    piece.words.push_back(S << 24 | P);
+                }
+                column += count + RandomInt(rng, 1, 4);
+            }
+        std::vector<uint32_t> fast = RandomPicture(rng, W, H), plain = fast;
+        StorePieceOverSurface(piece, reinterpret_cast<uint8_t*>(fast.data()), W * 4);
+        StorePieceOverSurfacePlain(piece, reinterpret_cast<uint8_t*>(plain.data()), W * 4);
+        ASSERT_EQ(fast, plain);
     });
 }
 
