@@ -246,8 +246,8 @@ TEST_F(LevelPlayTest, EveryDemoLevelIsWonByClickingItsObjects)
 TEST_F(LevelPlayTest, TheDemoScenesFindWhatTheyAskFor)
 {
     // The scenes' ToHOG actions: the pier's wreck for its rope, the
-    // harbour master's board for a coin.
-    const std::pair<const char*, const char*> asks[] = {{"hog_pier", "rope"}, {"market", "coin"}};
+    // harbour master's board for a gold coin.
+    const std::pair<const char*, const char*> asks[] = {{"hog_pier", "rope"}, {"market", "gold_coin"}};
     for (const auto& [level, item] : asks) {
         SBackFromHOGData data = ReturnFor(level);
         data.hogItem = item;

@@ -1063,8 +1063,13 @@ TEST_F(DemoShowcase, CoinsInTheHiddenObjectLevelsAreCoinSized)
             continue;
         std::set<std::string> coinLayers;
         for (std::string line; std::getline(pic, line);) {
-            const size_t eq = line.find(" = coin,");
-            if (eq != std::string::npos)
+            // "trash/<key> = <name>,...": a coin's name is "coin" or ends in "_coin".
+            const size_t eq = line.find(" = ");
+            const size_t comma = line.find(',');
+            if (eq == std::string::npos || comma == std::string::npos || comma < eq)
+                continue;
+            const std::string name = line.substr(eq + 3, comma - eq - 3);
+            if (name == "coin" || (name.size() > 5 && name.compare(name.size() - 5, 5, "_coin") == 0))
                 coinLayers.insert(line.substr(0, eq));
         }
         std::vector<int> clutter;
@@ -1094,6 +1099,35 @@ TEST_F(DemoShowcase, CoinsInTheHiddenObjectLevelsAreCoinSized)
         }
     }
     EXPECT_GE(coins, 4);
+}
+
+// Each thing to find has a name of its own in its level: a line counting two
+// ("Two Coins") is struck through under the singular name, so the list would
+// cross out a text it never showed. Each name has its text in the table.
+TEST_F(DemoShowcase, EveryHiddenObjectNameIsOneThingOfItsLevel)
+{
+    namespace fs = std::filesystem;
+    int levels = 0;
+    for (const fs::directory_entry& level : fs::directory_iterator(fs::path(QUIB_GAME_DATA) / "data" / "hog")) {
+        std::ifstream pic(level.path() / "pic.ini");
+        if (!pic)
+            continue;
+        ++levels;
+        std::map<std::string, int> uses;
+        for (std::string line; std::getline(pic, line);) {
+            const size_t eq = line.find(" = ");
+            const size_t comma = line.find(',');
+            if (line.rfind("trash/", 0) != 0 || eq == std::string::npos || comma == std::string::npos || comma < eq)
+                continue;
+            ++uses[line.substr(eq + 3, comma - eq - 3)];
+        }
+        EXPECT_GE(uses.size(), 12u) << level.path().filename();
+        for (const auto& use : uses) {
+            EXPECT_EQ(use.second, 1) << level.path().filename() << ": " << use.first;
+            EXPECT_NE(Lang::Instance()("Keys", use.first), Lang::kMissingText) << use.first;
+        }
+    }
+    EXPECT_GE(levels, 4);
 }
 
 // Every movie ends on a picture: its last frame, the one that stays on show

@@ -107,7 +107,8 @@ def shoulders(size, r, rng):
 def face(size, r, mood, rng):
     """The hero's head with the mood's expression, within the portrait's circle. "mad" is what a click that
     does nothing shows (a puzzle's right moves among them): a doubtful "hmm", one brow up, the mouth pulled
-    aside, not anger."""
+    aside, not anger. "happy" is what a click on something shows, whatever the hero then says of it: keen eyes
+    and a closed smile, no laugh."""
     c = Canvas(size, size, alpha=0.0)
     inside = disc(size, r + 1)
     cx, cy = size / 2, size / 2 - 6
@@ -123,7 +124,7 @@ def face(size, r, mood, rng):
     # Shade on the lit-from-the-right face, warm cheeks.
     c.multiply((0.86, 0.8, 0.78), head * np.clip(1 - radial(size, size, cx + 8, cy - 6, hx * 1.6, hy * 1.3, 0.8),
                                                    0, 1) * 0.55)
-    blush = 0.55 if mood == "happy" else 0.3
+    blush = 0.4 if mood == "happy" else 0.3
     for sx in (-1, 1):
         c.over((232, 110, 96), radial(size, size, cx + sx * 12, cy + 9, 6, 4, 1.4) * head * blush)
 
@@ -132,26 +133,21 @@ def face(size, r, mood, rng):
 
     eye_y, eye_dx = cy + 1, 9
     # Eyes.
-    if mood == "happy":
-        eyes = strokes(lambda d, s, w: [d.arc([(cx + sx * eye_dx - 5) * s, (eye_y - 3) * s, (cx + sx * eye_dx + 5) * s,
-                                               (eye_y + 5) * s], 200, 340, fill=255, width=w) for sx in (-1, 1)], 2.0)
-        c.over(EYE, eyes * inside)
-    else:
-        ew, eh = {"neutral": (4.6, 3.4), "mad": (4.6, 2.8), "surprise": (5.2, 5.0)}[mood]
-        whites = draw_mask(size, lambda d, s: [d.ellipse([(cx + sx * eye_dx - ew) * s, (eye_y - eh) * s,
-                                                          (cx + sx * eye_dx + ew) * s, (eye_y + eh) * s], fill=255)
-                                               for sx in (-1, 1)])
-        c.over((250, 246, 240), whites * inside)
-        ir = {"neutral": 2.8, "mad": 2.5, "surprise": 2.2}[mood]
-        for sx in (-1, 1):
-            ex = cx + sx * eye_dx
-            c.over((70, 110, 70), radial(size, size, ex, eye_y, ir + 0.4, power=0.15) * whites)
-            c.over((14, 10, 10), radial(size, size, ex, eye_y, ir * 0.55, power=0.25) * whites)
-            c.add((255, 255, 255), radial(size, size, ex + 0.9, eye_y - 1.0, 1.0, power=0.5) * whites)
-        lids = strokes(lambda d, s, w: [d.arc([(cx + sx * eye_dx - ew) * s, (eye_y - eh) * s,
-                                               (cx + sx * eye_dx + ew) * s, (eye_y + eh) * s], 190, 350, fill=255,
-                                              width=w) for sx in (-1, 1)], 1.3)
-        c.over(EYE, lids * inside)
+    ew, eh = {"neutral": (4.6, 3.4), "happy": (4.8, 3.8), "mad": (4.6, 2.8), "surprise": (5.2, 5.0)}[mood]
+    whites = draw_mask(size, lambda d, s: [d.ellipse([(cx + sx * eye_dx - ew) * s, (eye_y - eh) * s,
+                                                      (cx + sx * eye_dx + ew) * s, (eye_y + eh) * s], fill=255)
+                                           for sx in (-1, 1)])
+    c.over((250, 246, 240), whites * inside)
+    ir = {"neutral": 2.8, "happy": 2.8, "mad": 2.5, "surprise": 2.2}[mood]
+    for sx in (-1, 1):
+        ex = cx + sx * eye_dx
+        c.over((70, 110, 70), radial(size, size, ex, eye_y, ir + 0.4, power=0.15) * whites)
+        c.over((14, 10, 10), radial(size, size, ex, eye_y, ir * 0.55, power=0.25) * whites)
+        c.add((255, 255, 255), radial(size, size, ex + 0.9, eye_y - 1.0, 1.0, power=0.5) * whites)
+    lids = strokes(lambda d, s, w: [d.arc([(cx + sx * eye_dx - ew) * s, (eye_y - eh) * s,
+                                           (cx + sx * eye_dx + ew) * s, (eye_y + eh) * s], 190, 350, fill=255,
+                                          width=w) for sx in (-1, 1)], 1.3)
+    c.over(EYE, lids * inside)
     # Nose.
     nose = strokes(lambda d, s, w: d.line([(cx + 1) * s, (eye_y + 3) * s, (cx + 3) * s, (eye_y + 10) * s,
                                            (cx - 1) * s, (eye_y + 11) * s], fill=255, width=w, joint="curve"), 1.2)
@@ -163,13 +159,9 @@ def face(size, r, mood, rng):
                                               fill=255, width=w), 1.6)
         c.over((150, 60, 50), mouth * inside)
     elif mood == "happy":
-        open_m = draw_mask(size, lambda d, s: d.chord([(cx - 10) * s, (my - 7) * s, (cx + 10) * s, (my + 7) * s], 0,
-                                                      180, fill=255))
-        c.over((110, 30, 30), open_m * inside)
-        teeth = draw_mask(size, lambda d, s: d.rectangle([(cx - 8) * s, my * s, (cx + 8) * s, (my + 2.2) * s],
-                                                         fill=255))
-        c.over((250, 244, 236), teeth * open_m * inside)
-        c.over((220, 90, 90), radial(size, size, cx, my + 6, 5, 2.5, 0.8) * open_m * inside)
+        mouth = strokes(lambda d, s, w: d.arc([(cx - 9) * s, (my - 7) * s, (cx + 9) * s, (my + 3) * s], 20, 160,
+                                              fill=255, width=w), 1.8)
+        c.over((150, 60, 50), mouth * inside)
     elif mood == "mad":
         # Pursed and pulled to one side.
         mouth = strokes(lambda d, s, w: d.line([(cx - 4) * s, (my + 1.5) * s, (cx + 3) * s, (my + 0.5) * s,

@@ -47,7 +47,7 @@ TEXTS = {
         "StudyLocked": "The harbour master's door is locked. The old key from the sea chest might fit it.",
         "StudyOpen": "The brass key turns. The harbour master's study is open.",
         "StudyDoorOpen": "The little door gives way. A key hangs on a hook behind it.",
-        "MusicSlip": "As the tune ends, a slip of paper falls from the box: \"Bureau: 2, 4, 1, 3.\"",
+        "MusicSlip": "As the tune ends, a slip of paper falls from the box: \"Red box, four buttons: 2, 4, 1, 3.\"",
         "BureauLetter": "A letter in the drawer: \"The safe opens to the night I came: 3 - 7 - 1 - 0.\" "
                         "Copied into my journal.",
         "BureauRead": "The keeper's letter: \"The safe opens to the night I came: 3 - 7 - 1 - 0.\" It is copied "
@@ -82,9 +82,9 @@ TEXTS = {
         "rec05": "The key from the sea chest opened the harbour master's house. His study is full of locks and "
                  "puzzle boxes. The keeper's sea chart must be in there: nobody sails out at night without one.",
         "head06": "The music box",
-        "rec06": "When its tune had played through, the music box let a slip of paper fall: \"Bureau: 2, 4, 1, 3.\"",
+        "rec06": "When its tune had played through, the music box let a slip of paper fall: \"Red box, four buttons: 2, 4, 1, 3.\"",
         "head07": "The keeper's letter",
-        "rec07": "In the bureau lay a letter from the keeper: \"The safe opens to the night I came: 3 - 7 - 1 - 0. "
+        "rec07": "In the red box's drawer lay a letter from the keeper: \"The safe opens to the night I came: 3 - 7 - 1 - 0. "
                  "Keep the chart safe until someone comes to answer my light.\"",
         "head08": "The sea chart",
         "rec08": "The keeper's sea chart was in the safe. A chart is half of what a night voyage needs, the "
@@ -103,6 +103,20 @@ def _closeup_back():
 
 def _room():
     return interior.study_room()
+
+
+# The way out: the doorway's upper part, painted as the room paints it, with the "Harbour" sign over it, so
+# that the open doorway leads out as its sign does. It ends above the wainscot: the exit's label answers
+# within a circle about the picture, which keeps clear of the safe below.
+EXIT_TOP, EXIT_W, EXIT_H, DOORWAY_W = 48, 144, 282, 88
+
+
+def _study_exit():
+    c = _room().crop(0, EXIT_TOP, EXIT_W, EXIT_H)
+    c.a[:, DOORWAY_W:] = 0.0
+    # The sign hangs high, clear of the label the game draws in the picture's middle.
+    c.paste(exit_sign("Harbour", clear=0), 24, 20)
+    return c
 
 
 def _digit_centre(d):
@@ -213,7 +227,7 @@ def _main_layers(pic):
                ("door", (110, 80, 60), "Door", 450, 260), ("tiles", (80, 90, 120), "Tiles", 640, 400),
                ("musicbox", (140, 100, 60), "Music", 820, 420)]
     add_objects(pic, objects, OBJECT_BORDER)
-    pic.add("main/exit", exit_sign("Harbour"), 24, 200, 10)
+    pic.add("main/exit", _study_exit(), 0, EXIT_TOP, 10)
     # The key hangs on its hook behind the little door (the door's opening: 488..532 x 284..354).
     hanging = Canvas(22, 50, alpha=0.0)
     hanging.over((40, 30, 24), polygon(22, 50, [(9, 0), (13, 0), (13, 8), (9, 8)]))  # the hook

@@ -43,18 +43,18 @@ SOUNDS = {"take_pic": "pick", "right_pic": "chime", "take_item": "pick", "right_
 TEXTS = {
     "MsgBubble": {
         "MummyMiss": "Missed! The mummy is quicker than it looks.",
-        "MummyWakes": "Something wrapped in rags sleeps in there. Take the burning torch from your bag and strike: your aim sways, so click when the sight lies over the mummy.",
-        "MummyNoFire": "Something wrapped in rags stirs in there. I will not reach in with bare hands: fire would "
+        "MummyWakes": "The mummy stirs in its rags, waking. Take the burning torch from your bag and strike: your aim sways, so click when the sight lies over the mummy.",
+        "MummyNoFire": "The mummy stirs in its rags. I will not reach in with bare hands: fire would "
                        "keep it back.",
-        "MummyTorchThere": "Something wrapped in rags stirs in there. The torch burning on the bench would keep it back: "
+        "MummyTorchThere": "The mummy stirs in its rags. The torch burning on the bench would keep it back: "
                            "I should take it first.",
         "TorchLit": "The burner roars, the lamps glow, and the old torch lying beside it on the bench catches its "
                     "flame.",
         "WinchChain": "Click the hook to take the winch's chain, then lead it round one post, then the other.",
         "TombSealed": "A sarcophagus, its crate marked \"Alexandria, to the museum\": the keeper saved it from the wreck "
                       "on the Gull Rock. The lid is too heavy to lift, but the winch's chain might do it.",
-        "TombLifted": "The chain takes the weight, and the lid of the sarcophagus swings up on it. Something stirs "
-                      "inside.",
+        "TombLifted": "The chain takes the weight, and the lid of the sarcophagus swings up on it. Inside, the mummy "
+                      "stirs in its rags.",
         "ChainSlips": "The chain slips back to the winch. Lead it round the near post first, then the far one.",
         "JigsawDone": "The picture is whole again: the keeper's boat, a lantern burning on its mast. I copied it into "
                       "my journal.",
@@ -68,8 +68,8 @@ TEXTS = {
     },
     "Hint": {
         "workshop.main/sarcophagus": "The lid is too heavy. The winch could lift it.",
-        "workshop.main/sarcophagus_lifted": "The lid hangs on the winch's chain, and something wrapped in rags stirs "
-                                            "inside. A burning torch would keep it back.",
+        "workshop.main/sarcophagus_lifted": "The lid hangs on the winch's chain, and the mummy stirs in its rags"
+                                            " inside. A burning torch would keep it back.",
         "workshop.chain/post1": "A post to lead the chain round. Take the chain from its hook first.",
         "workshop.chain/post2": "The second post. The chain goes round the first post before this one.",
         "workshop.chain/post1_tied": "The chain is round the first post. Now the second.",

@@ -193,9 +193,11 @@ def door_cursor(size=48):
     c.over((50, 30, 20), dilate(frame, 1))
     c.over((120, 80, 50), frame)
     c.over(vgradient(size, size, [(10, (255, 220, 130)), (44, (255, 160, 60))]), door)
-    arrow = polygon(size, size, [(20, 24), (32, 24), (32, 19), (42, 27), (32, 35), (32, 30), (20, 30)]).full(size, size)
-    c.over((30, 20, 10), dilate(arrow, 1))
-    c.over((250, 246, 230), arrow)
+    # The leaf swung wide open on its left hinge: a way through, to whichever side the exit lies.
+    leaf = polygon(size, size, [(14, 13), (14, 42), (4, 46), (4, 9)]).full(size, size)
+    c.over((30, 20, 10), dilate(leaf, 1))
+    c.over(vgradient(size, size, [(9, (150, 100, 62)), (46, (104, 66, 40))]), leaf)
+    c.over((255, 214, 120), polygon(size, size, [(6, 27), (8, 27), (8, 30), (6, 30)]).full(size, size))
     return c
 
 
