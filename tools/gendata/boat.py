@@ -8,8 +8,8 @@ import numpy as np
 
 from . import harbour, keeper_boat, props
 from .interior import grain
-from .paint import Canvas, glow, noise2d, polygon, radial, radial_at, shapes, vgradient
-from .shade import IRON, Pen, cast_shadow, floor_shadow, relief
+from .paint import M, Canvas, blur_f, glow, noise2d, polygon, radial, radial_at, shapes, vgradient
+from .shade import IRON, Pen, cast_shadow, floor_shadow, folded_cloth, relief
 
 W, H = 1024, 768
 HORIZON = 300
@@ -211,15 +211,19 @@ def boom():
     relief(c, spar, 3, 0.6, light, gloss=0.25)
     def boom_y(x):
         return y0 + (y1 - y0) * (x - 520) / (W - 520)
-    top = [(x, boom_y(x) - 28 - 7 * abs(math.sin(x / 41.0))) for x in np.linspace(526, W + 10, 40)]
+    # The sail flaked along the boom in sagging folds, bulging between the ties (every 90 px from 600) and
+    # pinched under each.
+    top = [(x, boom_y(x) - 26 - 9 * abs(math.sin(math.pi * (x - 600) / 90.0)) ** 0.7)
+           for x in np.linspace(526, W + 10, 120)]
     bottom = [(x, boom_y(x) - 5) for x, _ in top[::-1]]
     bundle = pen.poly(top + bottom)
-    cloth = np.empty((H, W, 3), np.float32)
-    cloth[:] = np.array(keeper_boat.SAIL, np.float32) / 255
-    folds = 0.85 + 0.2 * np.sin(np.arange(W, dtype=np.float32) / 9.0)[None, :]
-    cloth *= folds[..., None]
+    cloth = folded_cloth(W, H, keeper_boat.SAIL, np.random.default_rng(208),
+                         ((0.012, 0.42, 0.9), (0.03, 0.2, 1.1), (0.11, 0.05, 0.5)), 0.12, 0.06, 2.0)
     c.over(cloth, bundle)
     relief(c, bundle, 6, 0.6, light)
+    for x in range(600, W, 90):  # the cloth gathered into each tie
+        pinch = pen.poly([(x - 9, boom_y(x) - 36), (x + 5, boom_y(x) - 36), (x + 1, boom_y(x)), (x - 7, boom_y(x))])
+        c.multiply(0.7, M(blur_f(pinch.full(W, H), 2) * bundle.full(W, H), 0, 0))
     gaff = pen.line([(530, y0 - 33), (W + 10, y1 - 33)], 8)
     c.over(keeper_boat.SPAR, gaff)
     relief(c, gaff, 2.5, 0.6, light, gloss=0.2)

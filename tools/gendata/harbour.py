@@ -107,6 +107,9 @@ def ridge(x0, x1, base, amp, rng, scale=90.0):
     return pts
 
 
+LIGHTHOUSE_X = 742  # the lighthouse on the far headland
+
+
 def far_land(c, rng):
     # A hazy headland on the right with the lighthouse.
     pts = [(600, HZ + 1)]
@@ -119,7 +122,7 @@ def far_land(c, rng):
     rim = blur(polygon(W, H, pts).full(W, H), 1.2) - polygon(W, H, [(x, y + 2.5) for x, y in pts]).full(W, H)
     c.add((255, 150, 110), np.clip(rim, 0, 1) * 0.35)
     # Lighthouse.
-    lx, ly = 742, HZ - 44
+    lx, ly = LIGHTHOUSE_X, HZ - 44
     tower = polygon(W, H, [(lx - 11, ly), (lx + 11, ly), (lx + 7, ly - 62), (lx - 7, ly - 62)])
     c.over((190, 160, 170), tower)
     for k in range(3):
@@ -150,6 +153,10 @@ def sea(c, rng, night=False):
     shift = (smooth_noise(n, rng, 3, 3.0) * (2 + y * 0.06) + rng.normal(0, 1, n) * (y / n) * 4).astype(int)
     idx = np.clip(np.arange(W)[None, :] + shift[:, None], 0, W - 1)
     mirror = c.rgb[src[:, None], idx]
+    # The far lighthouse too small to mirror as a tower: the water beside it fills its place.
+    x0, x1 = LIGHTHOUSE_X - 22, LIGHTHOUSE_X + 22
+    t = np.linspace(0, 1, x1 - x0 + 1, dtype=np.float32)[None, :, None]
+    mirror[:, x0:x1 + 1] = mirror[:, x0:x0 + 1] * (1 - t) + mirror[:, x1:x1 + 1] * t
     mirror = np.stack([blur_f(mirror[..., k], 1.2) for k in range(3)], axis=-1)
     deep = vgradient(W, n, [(0, (120, 80, 110)), (80, (52, 50, 92)), (n, (12, 20, 42))])
     t = np.clip(y / n, 0, 1)[:, None, None] ** 0.6
@@ -176,6 +183,8 @@ def sea(c, rng, night=False):
         c.add((200, 210, 250), np.clip(glitter, 0, 1) * 0.5, 0, HZ)
         return
     c.add((255, 190, 120), np.clip(glitter, 0, 1) * 0.9, 0, HZ)
+    # The lighthouse's lamp on the water, from its own draws so the rest stays the same.
+    reflect_light(c, LIGHTHOUSE_X, HZ, (255, 220, 150), 0.3, np.random.default_rng(742), width=4, length=60)
     c.add((255, 160, 100), radial(W, n, SUN[0], 0, 260, 60, 1.5) * 0.35, 0, HZ)
     # Horizon haze.
     c.add((255, 170, 130), radial(W, 24, SUN[0], 0, 900, 12, 1.0) * 0.25, 0, HZ - 4)

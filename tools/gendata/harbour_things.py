@@ -4,8 +4,8 @@ the bag. The chest's lock close-up is study_closeups' lock set in the chest's pl
 import numpy as np
 
 from .minigame_common import BACK_H, BACK_W
-from .paint import Canvas, M, noise2d, radial, vgradient
-from .shade import IRON, Pen, cast_shadow, relief
+from .paint import Canvas, M, blur_f, noise2d, radial, vgradient
+from .shade import IRON, Pen, cast_shadow, folded_cloth, relief
 from .study_things import wood_tex
 
 CHEST_WOOD = (112, 66, 42)
@@ -77,6 +77,17 @@ def _plank_fill(pen, mask, seed, base=CHEST_WOOD, along_y=False, radius=3, stren
     relief(c, mask, radius, strength)
 
 
+def _lining(w, h, rng):
+    """The chest's lining: a faded green cloth printed with small cream sprigs, stained with age."""
+    yy, xx = np.mgrid[0:h, 0:w].astype(np.float32)
+    sprig = ((np.sin(xx * 0.9) * np.sin(yy * 0.9 + (xx // 7) * 1.7)) > 0.82).astype(np.float32)
+    col = np.empty((h, w, 3), np.float32)
+    col[:] = np.array([62, 88, 70], np.float32) / 255
+    col = col * (1 - sprig[..., None] * 0.5) + np.array([200, 190, 150], np.float32) / 255 * sprig[..., None] * 0.5
+    stain = 0.8 + 0.3 * noise2d(w, h, rng, cell=16, octaves=2)
+    return np.clip(col * stain[..., None], 0, 1)
+
+
 def lid_open():
     """The sea chest open, seen from above and in front: the lid thrown back with a ship painted on its inside,
     the inside with a folded blanket where the key lies (its place: 118..182 x 158..184), the front's rim and its
@@ -102,25 +113,49 @@ def lid_open():
     relief(c, face, 3, 0.35)
     for x in (30, 260):  # iron straps over the lid
         pen.fill(IRON, pen.poly([(x, 2), (x + 10, 2), (x + 10, 60), (x, 60)]), 2, 0.6, gloss=0.2)
-    # The inside: its back wall's inner face, its sides, the floor in shadow.
+    # The inside: its walls lined with an old printed cloth, worn through to the wood at the edges, the floor in
+    # shadow.
     pen.fill((40, 26, 18), pen.poly([(10, 60), (290, 60), (290, 200), (10, 200)]))
+    rng = np.random.default_rng(7)
+    lining = _lining(w, h, rng)
     back_wall = pen.poly([(12, 60), (288, 60), (272, 88), (28, 88)])
     _plank_fill(pen, back_wall, 204, tuple(int(v * 0.55) for v in CHEST_WOOD), radius=2, strength=0.3)
+    c.over(lining * 0.8, pen.poly([(20, 64), (280, 64), (268, 86), (32, 86)]))
     for pts in ([(10, 60), (28, 88), (28, 196), (10, 200)], [(290, 60), (272, 88), (272, 196), (290, 200)]):
         _plank_fill(pen, pen.poly(pts), 205, tuple(int(v * 0.45) for v in CHEST_WOOD), along_y=True, radius=2,
                     strength=0.3)
-    c.multiply(0.6, pen.poly([(28, 88), (272, 88), (272, 100), (28, 100)]))
-    # A grey wool blanket folded on the floor, the key's bed, with its red stripes and a fold.
-    blanket = pen.poly([(40, 104), (262, 100), (266, 192), (34, 194)])
-    rng = np.random.default_rng(7)
-    c.over(np.clip(vgradient(w, h, [(100, (112, 110, 118)), (194, (132, 128, 136))])
-                   * (0.88 + 0.2 * noise2d(w, h, rng, cell=2, octaves=1))[..., None], 0, 1), blanket)
-    relief(c, blanket, 5, 0.5)
-    for y in (116, 124):
-        pen.fill((150, 56, 48), pen.line([(40, y + 2), (262, y - 2)], 3), 1, 0.3)
-    fold = pen.poly([(36, 140), (264, 136), (265, 146), (35, 150)])
-    c.multiply(0.7, fold)
-    c.add((255, 230, 200), pen.poly([(36, 150), (265, 146), (265, 150), (36, 154)]) * 0.12)
+    c.over(lining * 0.55, pen.poly([(14, 70), (26, 90), (26, 194), (14, 196)]))
+    c.over(lining * 0.95, pen.poly([(286, 70), (274, 90), (274, 194), (286, 196)]))
+    worn = np.clip(noise2d(w, h, rng, cell=6, octaves=2) * 2.2 - 1.3, 0, 1)
+    c.multiply(0.7, M(worn * pen.poly([(12, 60), (290, 60), (290, 200), (10, 200)]).full(w, h), 0, 0))
+    # The shadows: under the lid's edge along the back, in the corners, the front's inner face at the bottom.
+    c.multiply(0.55, M(blur_f(pen.poly([(28, 86), (272, 86), (272, 100), (28, 100)]).full(w, h), 4), 0, 0))
+    for x in (28, 272):
+        c.multiply(0.6, M(radial(w, h, x, 140, 14, 70, 1.2) * (pen.poly([(10, 60), (290, 60), (290, 200),
+                                                                        (10, 200)]).full(w, h)), 0, 0))
+    # The red wool blanket the key lies on, folded over itself: soft folds running across it, a cream stripe
+    # at its turned edge, the light from the right.
+    blanket = pen.poly([(70, 104), (262, 100), (266, 194), (64, 194)])
+    cloth = folded_cloth(w, h, (132, 42, 38), rng, ((0.11, 0.0, 2.2), (0.043, 0.02, 3.0), (0.07, 0.042, 1.2)))
+    turn = pen.poly([(70, 104), (262, 100), (263, 116), (69, 121)])  # the turned-back edge, a cream stripe
+    c.over(cloth, blanket)
+    stripe = np.clip(cloth * (np.array([222, 204, 170], np.float32) / np.array([132, 42, 38], np.float32)), 0, 1)
+    c.over(stripe, pen.poly([(70, 108), (262, 104), (262, 110), (70, 114)]))
+    c.multiply(0.6, M(blur_f(pen.line([(69, 122), (263, 117)], 2.5).full(w, h), 2), 0, 0))
+    c.add((255, 210, 180), turn * 0.08)
+    relief(c, blanket, 5, 0.45)
+    # Where it is folded over: a soft ridge catching the light and its shadow below.
+    c.add((255, 200, 170), M(blur_f(pen.line([(66, 150), (265, 144)], 3).full(w, h), 3), 0, 0) * 0.12)
+    c.multiply(0.65, M(blur_f(pen.line([(66, 157), (265, 151)], 3).full(w, h), 3), 0, 0))
+    c.multiply(0.55, M(blur_f(pen.poly([(64, 186), (266, 186), (266, 198), (64, 198)]).full(w, h), 4), 0, 0))
+    # A rolled chart tied with twine, lying along the left wall.
+    roll = pen.rounded(34, 104, 66, 190, 14)
+    cast_shadow(c, roll, 5, 3, 4, 0.6)
+    pen.turned((214, 198, 160), roll, 34, 66, gloss=0.15)
+    pen.fill((236, 224, 190), pen.ellipse(36, 100, 64, 112), 1.5, 0.4)
+    pen.fill((170, 150, 110), pen.ellipse(44, 103, 56, 109, width=1.2), alpha=0.8)
+    for y in (132, 164):
+        pen.fill((120, 84, 50), pen.line([(34, y), (66, y - 2)], 2.2), 1, 0.4)
     # The front's rim, seen from above, and the front's planks below it, bound in iron.
     rim = pen.poly([(4, 196), (296, 196), (296, 212), (4, 212)])
     _plank_fill(pen, rim, 203, tuple(int(v * 1.2) for v in CHEST_WOOD), radius=2)

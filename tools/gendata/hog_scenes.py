@@ -406,7 +406,13 @@ def cabin(rng):
     for k in range(6):
         c.over((120, 90, 60), polygon(W, H, [(430 + k * 36, 336), (431 + k * 36, 336), (422 + k * 38, 375),
                                              (421 + k * 38, 375)]) * 0.4)
-    c.over((90, 110, 140), ellipse_mask(W, H, 540, 342, 600, 368) * 0.35)
+    # The chart's ink: a coast running down it and a small compass rose.
+    coast = [(452, 336), (470, 344), (462, 352), (480, 360), (474, 368), (490, 376)]
+    for (ax, ay), (bx, by) in zip(coast, coast[1:]):
+        c.over((70, 60, 70), polygon(W, H, [(ax, ay), (bx, by), (bx + 1.2, by), (ax + 1.2, ay)]) * 0.7)
+    for dx, dy in ((0, -9), (9, 0), (0, 9), (-9, 0)):
+        c.over((110, 50, 40), polygon(W, H, [(588, 355), (588 + dx - dy * 0.25, 355 + dy + dx * 0.25),
+                                             (588 + dx + dy * 0.25, 355 + dy - dx * 0.25)]) * 0.6)
     # The sea chest under the table.
     chest = wood(W, H, rng, (110, 64, 36), 0.2, cell=5)
     tex_poly(c, [(430, 450), (660, 450), (660, 540), (430, 540)], chest)

@@ -129,7 +129,20 @@ def _posts_in_room(room):
 
 
 def _main_layers(pic):
-    pic.add("main/back", _posts_in_room(_room()), 0, 0, 0, opaque=True)
+    # The dusk over the room until the burner is lit: the visible group "dark". The sky in the window keeps it
+    # once the room is lit: the dusk is painted into the glass of the back picture and left out of the layer there.
+    dusk = Canvas(1024, 768, (8, 10, 24), 0.55)
+    for lx, ly in workshop_room.LAMPS:
+        dusk.a *= 1.0 - 0.5 * radial(1024, 768, lx, ly, 160, power=1.6)
+    room = _posts_in_room(_room())
+    x0, y0, x1, y1 = workshop_room.WINDOW
+    glass = np.zeros((768, 1024), np.float32)
+    glass[y0:y1, x0:x1] = 1
+    glass[y0:y1, (x0 + x1) // 2 - 4:(x0 + x1) // 2 + 4] = 0
+    glass[(y0 + y1) // 2 - 4:(y0 + y1) // 2 + 4, x0:x1] = 0
+    room.over(dusk.rgb, dusk.a * glass)
+    dusk.a *= 1 - glass
+    pic.add("main/back", room, 0, 0, 0, opaque=True)
     objects = [("jigsaw", (90, 110, 70), "Jigsaw", 80, 380), ("burner", (140, 90, 50), "Burner", 250, 400),
                ("telescope", (70, 90, 130), "Telescope", 440, 260), ("winch", (110, 100, 80), "Winch", 630, 400),
                ("sarcophagus", (150, 130, 70), "Tomb", 770, 340)]
@@ -151,10 +164,6 @@ def _main_layers(pic):
     pic.add("main/dark_torch", cold, TORCH_AT[0] - 42, TORCH_AT[1] - 30, 6)
     pic.add("pool/torch", workshop_things.torch(72, 72), 0, 0, 90)
     pic.add("main/exit", exit_sign("Pier"), 24, 200, 10)
-    # The dusk over the room until the burner is lit: the visible group "dark".
-    dusk = Canvas(1024, 768, (8, 10, 24), 0.55)
-    for lx, ly in workshop_room.LAMPS:
-        dusk.a *= 1.0 - 0.5 * radial(1024, 768, lx, ly, 160, power=1.6)
     pic.add("main/dark_room", dusk, 0, 0, 5)
     pic.add("pool/compass", icons.compass(), 0, 0, 90)
 
@@ -214,7 +223,8 @@ def _puzzle_layers(pic):
 def _workbench_back(wall_top, wall_bottom, table_y, cloth=None):
     """A close-up's backdrop in the workshop: the plank wall above the work table's top, lamplight from above;
     cloth (x0, y0, x1, y1 in the close-up) a piece of old sailcloth spread on the table."""
-    from .shade import Pen
+    from .paint import M, noise2d
+    from .shade import Pen, cast_shadow, folded_cloth, relief
     from .workshop_things import wood_tex
     c = closeup_back(wall_top, wall_bottom)
     ty = table_y - BACK_Y
@@ -225,11 +235,22 @@ def _workbench_back(wall_top, wall_bottom, table_y, cloth=None):
     c.rgb[ty:ty + 3] = np.clip(c.rgb[ty:ty + 3] * 1.5 + 0.05, 0, 1)  # the table's lit back edge
     c.rgb[ty - 8:ty] *= np.linspace(1, 0.45, 8, dtype=np.float32)[:, None, None]  # its shadow on the wall
     if cloth:
+        # Old sailcloth spread on the table: its weave, creases, a stitched hem along the front, its shadow.
         pen = Pen(c, -BACK_X, -BACK_Y, 1)
         x0, y0, x1, y1 = cloth
-        m = pen.poly([(x0 + 10, y0), (x1 - 6, y0 + 4), (x1, y1), (x0, y1 - 2)])
-        pen.fill((150, 136, 108), m, 5, 0.5)
-        c.multiply(0.85, pen.poly([(x0 + 40, y0 + 2), (x0 + 60, y0 + 3), (x0 + 50, y1 - 2), (x0 + 30, y1 - 2)]))
+        m = pen.poly([(x0 + 10, y0), (x0 + 150, y0 + 3), (x1 - 70, y0 - 1), (x1 - 6, y0 + 4), (x1 + 2, y1 - 40),
+                      (x1, y1), (x0 + 230, y1 + 2), (x0, y1 - 2), (x0 - 3, y0 + 50)])
+        cast_shadow(c, m, 3, 5, 4, 0.55)
+        rng = np.random.default_rng(93)
+        c.over(folded_cloth(BACK_W, BACK_H, (176, 160, 126), rng,
+                            ((0.09, 0.012, 1.4), (0.035, -0.006, 2.4), (0.16, 0.03, 0.4)), 0.14, 0.1, 1.0), m)
+        c.multiply(0.9, M(np.clip(noise2d(BACK_W, BACK_H, rng, cell=24, octaves=2) * 2.5 - 1.6, 0, 1)
+                          * m.full(BACK_W, BACK_H), 0, 0))  # old stains
+        relief(c, m, 5, 0.5)
+        hem = pen.poly([(x0 + 1, y1 - 12), (x1 - 1, y1 - 12), (x1, y1), (x0, y1 - 2)])
+        c.multiply(0.82, hem)
+        for x in range(x0 + 8, x1 - 6, 9):
+            pen.fill((110, 96, 74), pen.line([(x, y1 - 7), (x + 4, y1 - 7)], 1.2), alpha=0.8)
     c.add((255, 190, 120), radial(BACK_W, BACK_H, BACK_W / 2, ty - 40, BACK_W * 0.6, BACK_H * 0.5, 1.6) * 0.18)
     c.rgb[-5:] *= 0.45
     c.rgb[:, -5:] *= 0.55

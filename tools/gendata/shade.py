@@ -4,7 +4,7 @@ import math
 
 import numpy as np
 
-from .paint import M, blur_f, polygon
+from .paint import M, blur_f, noise2d, polygon
 
 BRASS, IRON, STEEL, COPPER = (196, 150, 70), (74, 72, 80), (172, 176, 186), (184, 104, 60)
 LIGHT = (-0.55, -0.83)  # the lamps are above and to the left
@@ -215,3 +215,17 @@ class Pen:
         self.c.over(turned_y(w, h, a - mask.y, b - mask.y, colour, gloss, light_y, floor), mask.arr, mask.x,
                     mask.y)
         return mask
+
+
+def folded_cloth(w, h, base, rng, waves, grain=0.18, weave=0.0, bend=3.0):
+    """A cloth's colour over w x h: soft folds (waves of (kx, ky, height), bent by noise) lit by the lamps,
+    the wool's grain, and a fine weave of threads if weave > 0."""
+    yy, xx = np.mgrid[0:h, 0:w].astype(np.float32)
+    bend = noise2d(w, h, rng, cell=40, octaves=2) * bend
+    field = sum(a * np.sin(kx * xx + ky * yy + bend) for kx, ky, a in waves)
+    gy, gx = np.gradient(field)
+    lit = np.clip(1.0 - (gx * LIGHT[0] + gy * LIGHT[1]) * 1.6, 0.45, 1.35)
+    tex = 1.0 - grain / 2 + grain * noise2d(w, h, rng, cell=2, octaves=1)
+    if weave:
+        tex = tex * (1.0 + weave * np.sin(xx * 2.1) * np.sin(yy * 2.1))
+    return np.clip(np.array(base, np.float32)[None, None, :] / 255 * (lit * tex)[..., None], 0, 1)

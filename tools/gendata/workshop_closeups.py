@@ -168,7 +168,7 @@ def _wrapped(c, pen, body, seed, tone=1.0):
 
 def mummy(state, w=80, h=260):
     """The mummy standing in its case: "sleep", its head bowed, arms crossed; "awake", its head up and its eyes
-    burning red through the wrappings, its hands come apart; "down", a heap of rags and dust on the case's
+    glinting in the dark of the wrappings, its hands come apart; "down", a heap of rags and dust on the case's
     floor."""
     c = Canvas(w, h, alpha=0.0)
     pen = Pen(c, 0, 0, 1)
@@ -206,19 +206,16 @@ def mummy(state, w=80, h=260):
     ey = 22 + tilt
     for ex in (31, 49):
         pen.fill((40, 30, 22), pen.ellipse(ex - 5, ey - 2.5, ex + 5, ey + 3))
-        if awake:
-            c.add((255, 60, 20), radial(w, h, ex, ey, 9, 7, 1.2) * 0.9)
-            pen.fill((255, 120, 60), pen.ellipse(ex - 2.2, ey - 1.2, ex + 2.2, ey + 1.8))
+        if awake:  # a wet glint deep in each hollow
+            pen.fill((210, 196, 160), pen.ellipse(ex - 1.4, ey - 0.6, ex + 1.0, ey + 1.2), alpha=0.75)
     pen.fill((46, 34, 26), pen.rounded(34, 34 + tilt, 46, 37 + tilt, 1.5), alpha=0.8)
     # The light of the burner from the left, and the shade on its right.
     c.rgb *= (1.12 - 0.4 * np.linspace(0, 1, w, dtype=np.float32))[None, :, None]
     if awake:
-        c.add((255, 90, 40), radial(w, h, 40, 24, 40, 40, 1.5) * 0.2 * (c.a > 0.5))
+        c.add((255, 170, 100), radial(w, h, 40, 24, 40, 40, 1.5) * 0.1 * (c.a > 0.5))
         for x0, y0 in ((14, 120), (64, 122)):  # loose ends hanging from the hands
             pen.fill(tuple(int(v * 0.85) for v in LINEN), pen.line([(x0, y0), (x0 + 3, y0 + 16), (x0 - 1, y0 + 30)],
                                                                    2.5), 1, 0.5)
-        for ex in (31, 49):
-            c.add((255, 40, 10), radial(w, h, ex, 22, 14, 10, 1.5) * 0.5)
     np.clip(c.rgb, 0, 1, out=c.rgb)
     return c
 

@@ -12,6 +12,7 @@ from .shade import BRASS, IRON, STEEL, Pen, cast_shadow, metal_sheen, relief
 
 FLOOR_Y = 478
 LAMPS = ((300, 120), (720, 66))  # where the hanging lamps hang
+WINDOW = (410, 80, 590, 330)  # the window's glass: x0, y0, x1, y1
 WOOD, WOOD_DARK = (120, 84, 54), (70, 48, 32)
 HANDLE = (150, 100, 56)
 
@@ -360,7 +361,7 @@ def paint():
     rng = np.random.default_rng(62)
     c = Canvas(W, H)
     _walls(c, rng)
-    window(c, rng, 410, 80, 590, 330, frame=(70, 60, 50))
+    window(c, rng, *WINDOW, frame=(70, 60, 50))
     wall = c.rgb.copy()
     # The tool wall left of the window, its lamp beside the saw (no coil of rope: the one the story needs is in
     # the wreck).

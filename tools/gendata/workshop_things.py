@@ -5,7 +5,7 @@ import math
 
 import numpy as np
 
-from .paint import Canvas, glow, radial_at
+from .paint import M, Canvas, glow, noise2d, radial_at
 from .shade import BRASS, COPPER, IRON, Pen, STEEL, cast_shadow, relief
 
 DARK_IRON = (44, 42, 48)
@@ -419,8 +419,8 @@ def coffin_lid(sub):
     face = sub.ellipse(26, 8, 48, 32)
     c.over((226, 184, 88), face)
     for ex in (31, 40):
-        c.over((250, 244, 226), sub.ellipse(ex, 16, ex + 5, 19))
-        c.over((20, 16, 20), sub.ellipse(ex + 1.5, 16.3, ex + 3.5, 18.7))
+        c.over((222, 212, 186), sub.ellipse(ex, 16, ex + 5, 19))
+        c.over((24, 20, 26), sub.ellipse(ex + 1.7, 16.4, ex + 3.3, 18.6))
         c.over((20, 16, 20), sub.poly([(ex - 1, 15), (ex + 6, 15), (ex + 7, 14.2), (ex - 1, 14.2)]))
     c.over((150, 90, 50), sub.poly([(36, 20), (38, 20), (39, 25), (35, 25)]))
     c.over((150, 60, 40), sub.poly([(34, 27), (40, 27), (39, 28.5), (35, 28.5)]))
@@ -441,7 +441,31 @@ def coffin_lid(sub):
         c.over(LAPIS, sub.poly([(17, y), (57, y), (57, y + 2), (17, y + 2)]) * body)
     relief(c, body, 3 * sub.k, 0.55, gloss=0.12)
     relief(c, face, 2 * sub.k, 0.5, gloss=0.2)
+    _aged(sub, body, face)
     return body
+
+
+def _aged(sub, body, face):
+    """Age on the painted case: paint and gilt worn away in patches, a net of fine cracks, the workshop's lamp
+    from the upper left and the shade to the right and below."""
+    c = sub.c
+    rng = np.random.default_rng(411)
+    inside = body.full(c.w, c.h)
+    worn = np.clip(noise2d(c.w, c.h, rng, cell=max(2, int(3 * sub.k)), octaves=3) * 2.4 - 1.3, 0, 1)
+    c.over((112, 84, 52), M(worn * inside * (0.7 - 0.55 * face.full(c.w, c.h)), 0, 0))  # the face kept best
+    for _ in range(16):
+        x, y = rng.uniform(14, 60), rng.uniform(2, 78)
+        pts = [(x, y)]
+        for _ in range(int(rng.integers(3, 7))):
+            x, y = x + rng.uniform(-2.5, 2.5), y + rng.uniform(0.8, 3.0)
+            pts.append((x, y))
+        c.over((46, 30, 20), M(sub.line(pts, 0.35).full(c.w, c.h) * inside * 0.75, 0, 0))
+    x0, y0 = sub.p([(12, 0)])[0]
+    x1, y1 = sub.p([(62, 80)])[0]
+    yy, xx = np.mgrid[0:c.h, 0:c.w].astype(np.float32)
+    shade = np.clip((xx - x0) / max(1.0, x1 - x0) * 0.7 + (yy - y0) / max(1.0, y1 - y0) * 0.4, 0, 1) ** 1.3
+    c.multiply(0.55, M(shade * inside, 0, 0))
+    c.add((255, 176, 100), M(np.clip(1 - shade * 1.6, 0, 1) * inside * 0.12, 0, 0))
 
 
 def sarcophagus(state, w=200, h=180, k=1.8):
