@@ -156,7 +156,7 @@ TEST(AppStart, FatalExitStopsTheCursorThreadFirst)
     app.StartCursorThread();
     ASSERT_EQ(ProcessThreadCount(), threads + 1);
     bool threadGone = false;
-    SetFatalExitHandler([&](int) { threadGone = ProcessThreadCount() == threads; });
+    SetFatalExitHandler([&](int) { threadGone = ProcessThreadCountSettled(threads) == threads; });
     app.FatalExit(3);
     EXPECT_TRUE(threadGone);
 }
@@ -225,7 +225,7 @@ TEST_F(ScriptedRun, RunTakesInputAndExitsInOrderWithItsThreadsJoined)
     EXPECT_GT(PresentCount(app), 30);
 
     EXPECT_GT(threadsInRun, threadsBeforeRun);
-    EXPECT_EQ(ProcessThreadCount(), threadsBeforeRun); // the cursor and loading threads joined
+    EXPECT_EQ(ProcessThreadCountSettled(threadsBeforeRun), threadsBeforeRun); // the cursor and loading threads joined
     EXPECT_EQ(app.loadingCompletes, 1);
     EXPECT_EQ(app.GetLoadingProgress(), 1.0);
     EXPECT_FALSE(app.WindowState().InMainLoop());
@@ -242,7 +242,7 @@ TEST_F(ScriptedRun, ExitAskedByTheLoadingThreadEndsTheRun)
     app.Run();
     EXPECT_TRUE(app.Lifecycle().Exiting());
     EXPECT_EQ(app.exitHooks, 1);
-    EXPECT_EQ(ProcessThreadCount(), threads);
+    EXPECT_EQ(ProcessThreadCountSettled(threads), threads);
 }
 
 TEST_F(ScriptedRun, LoadingProgressAndItsResultsReachTheMainThread)
@@ -274,7 +274,7 @@ TEST_F(ScriptedRun, LoadingProgressAndItsResultsReachTheMainThread)
     ASSERT_EQ(app.loadingCompletes, 1);
     EXPECT_EQ(seen, 1000u);
     EXPECT_FALSE(app.Threads().LoadingThrottle());
-    EXPECT_EQ(ProcessThreadCount(), threads); // joined
+    EXPECT_EQ(ProcessThreadCountSettled(threads), threads); // joined
     // Acknowledged: exactly 1, whatever the task counters say.
     EXPECT_EQ(app.GetLoadingProgress(), 1.0);
 }

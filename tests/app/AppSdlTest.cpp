@@ -57,7 +57,7 @@ TEST(AppOnSdl, OpensARealWindowDrawsTakesInputAndExits)
         EXPECT_GT(widget->draws, 0);
         EXPECT_FALSE(presenter->Captured().empty()); // frames were presented
         EXPECT_EQ(widget->log, (std::vector<std::string>{"key 90", "char 122"}));
-        EXPECT_LE(ProcessThreadCount(), threads); // the cursor thread joined
+        EXPECT_LE(ProcessThreadCountSettled(threads), threads); // the cursor thread joined
         EXPECT_FALSE(shot.empty());
         EXPECT_TRUE(std::filesystem::exists(shot));
     }

@@ -204,7 +204,7 @@ TEST_F(AppServices, CursorThreadFeedsTheDisplaysCursorPosition)
     EXPECT_EQ(x, 33);
     EXPECT_EQ(y, 44);
     app.RequestExit();
-    EXPECT_EQ(ProcessThreadCount(), threads); // stopped and joined
+    EXPECT_EQ(ProcessThreadCountSettled(threads), threads); // stopped and joined
 }
 
 TEST(AppScreenModes, ForcedFullScreenStaysFullScreen)

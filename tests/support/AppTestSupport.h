@@ -19,10 +19,12 @@
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Quib::Testing {
@@ -218,6 +220,19 @@ inline int ProcessThreadCount()
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
         (void)entry;
         ++count;
+    }
+    return count;
+}
+
+// The count once the threads that were joined have left the process's list:
+// a joined thread can stay listed for a moment after the join returns. A
+// thread still running keeps the count above the expected one.
+inline int ProcessThreadCountSettled(int expected)
+{
+    int count = ProcessThreadCount();
+    for (int i = 0; i < 200 && count > expected; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        count = ProcessThreadCount();
     }
     return count;
 }
