@@ -252,13 +252,8 @@ TEST_F(AmbientSetTest, WithoutAmbientMulEverySoundIsSilentAndTheLogSaysSoOnce)
 // manager on the headless device.
 TEST(AmbientDataTest, TheGeneratedHarbourSetSounds)
 {
-    ScopedPak pak;
-    ScopedWorkingDirectory cwd(QUIB_GAME_DATA);
-    HeadlessAudioDevice device;
-    DSoundManager manager(&device, &device, false);
-    FakeShellHost host;
-    host.soundManager = &manager;
-    host.settings["Game:AmbientMul"] = "0.8";
+    GeneratedDataSounds rig;
+    rig.host.settings["Game:AmbientMul"] = "0.8";
     Sounds::Instance().LoadIni();
     AmbientSet* harbour = LoadAmbientSet("harbour");
     ASSERT_EQ(harbour->sounds.size(), 2u);
@@ -272,7 +267,7 @@ TEST(AmbientDataTest, TheGeneratedHarbourSetSounds)
     bool heard = false;
     for (int i = 0; i < 300 && !heard; ++i) {
         UpdateAmbientSounds(kStep);
-        const std::vector<int16_t> out = device.Render(441);
+        const std::vector<int16_t> out = rig.device.Render(441);
         heard = std::any_of(out.begin(), out.end(), [](int16_t s) { return s != 0; });
     }
     EXPECT_TRUE(heard);

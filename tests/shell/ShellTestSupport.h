@@ -2,9 +2,13 @@
 // What the game-shell tests share: a sound manager that records what is
 // asked of it, a host standing in for the game application, and the
 // process log caught for one test.
+#include "framework/sound/DSoundManager.h"
 #include "framework/sound/SoundInstance.h"
 #include "framework/sound/SoundManager.h"
+#include "platform/headless/HeadlessAudio.h"
 #include "src/GameShellHost.h"
+#include "tests/support/ScopedPak.h"
+#include "tests/support/TempDir.h"
 
 #include <map>
 #include <memory>
@@ -172,6 +176,18 @@ public:
 
 private:
     GameShellHost* old;
+};
+
+// The generated data's sounds through the real sound manager on the
+// headless device, as the game's shell reaches them.
+struct GeneratedDataSounds {
+    GeneratedDataSounds() { host.soundManager = &manager; }
+
+    ScopedPak pak;
+    ScopedWorkingDirectory cwd{QUIB_GAME_DATA};
+    HeadlessAudioDevice device;
+    DSoundManager manager{&device, &device, false};
+    FakeShellHost host;
 };
 
 } // namespace Quib::Testing

@@ -164,12 +164,7 @@ TEST_F(SoundsTest, InterfaceSoundsAndEffectsPlayAtTheEffectVolumeCentred)
 // headless device, from loose files and from game.dat alike.
 TEST(SoundsDataTest, EveryGeneratedSoundNameLoadsAndSounds)
 {
-    ScopedPak pak;
-    ScopedWorkingDirectory cwd(QUIB_GAME_DATA);
-    HeadlessAudioDevice device;
-    DSoundManager manager(&device, &device, false);
-    FakeShellHost host;
-    host.soundManager = &manager;
+    GeneratedDataSounds rig;
     Sounds sounds;
     sounds.LoadIni();
     IniData ini;
@@ -181,13 +176,13 @@ TEST(SoundsDataTest, EveryGeneratedSoundNameLoadsAndSounds)
         auto* instance = static_cast<DSoundInstance*>(sounds.Play(name, false, false, false, 1.0, 0.0));
         ASSERT_NE(instance, nullptr) << name;
         EXPECT_TRUE(instance->IsPlaying()) << name;
-        const std::vector<int16_t> out = device.Render(2000);
+        const std::vector<int16_t> out = rig.device.Render(2000);
         EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](int16_t s) { return s != 0; })) << name;
         instance->Stop();
         instance->Release();
     }
     sounds.UnloadAll();
-    EXPECT_EQ(manager.GetNumSounds(), 0);
+    EXPECT_EQ(rig.manager.GetNumSounds(), 0);
 }
 
 } // namespace
