@@ -150,13 +150,18 @@ bool FrameUpdater::Update(const Frame& frame, const Pixels& target, const Screen
         width = frame.width;
         height = frame.height;
         bytes = frame.bytesPerPixel;
-        shown.resize(rowBytes * size_t(frame.height));
-        for (int y = 0; y < frame.height; ++y)
-            std::memcpy(shown.data() + size_t(y) * rowBytes, frame.bits + size_t(y) * size_t(frame.pitch),
-                        rowBytes);
-        if (scaled)
+        if (scaled) {
+            shown.resize(rowBytes * size_t(frame.height));
+            for (int y = 0; y < frame.height; ++y)
+                std::memcpy(shown.data() + size_t(y) * rowBytes, frame.bits + size_t(y) * size_t(frame.pitch),
+                            rowBytes);
             MakeScaleTables();
-        DrawWhole(target);
+        } else {
+            // One to one, the target's place is the frame last shown.
+            shown.clear();
+            shown.shrink_to_fit();
+        }
+        DrawWhole(target, frame);
         valid = true;
         return true;
     }
@@ -185,12 +190,17 @@ void FrameUpdater::FindChanges(const Frame& frame, const Pixels* target)
     changed.clear();
     const size_t pixelBytes = size_t(bytes);
     const size_t rowBytes = size_t(width) * pixelBytes;
+    // Row y of the frame last shown: the target's own row one to one.
+    const auto shownAt = [&](int y) -> uint8_t* {
+        return target ? target->bits + size_t(place.top + y) * size_t(target->pitch) + size_t(place.left) * pixelBytes
+                      : shown.data() + size_t(y) * rowBytes;
+    };
     for (int top = 0; top < height; top += kBand) {
         const int bottom = std::min(height, top + kBand);
         int left = width, right = 0;
         for (int y = top; y < bottom; ++y) {
             const uint8_t* now = frame.bits + size_t(y) * size_t(frame.pitch);
-            const uint8_t* shownRow = shown.data() + size_t(y) * rowBytes;
+            const uint8_t* shownRow = shownAt(y);
             if (std::memcmp(now, shownRow, rowBytes) == 0)
                 continue;
             // Runs of four equal pieces are passed in one comparison.
@@ -220,16 +230,12 @@ void FrameUpdater::FindChanges(const Frame& frame, const Pixels* target)
         if (left >= right)
             continue;
         if (target) {
-            // One to one: the band goes to the kept frame and the picture
-            // while its rows are at hand.
+            // One to one: the band goes to the picture while its rows are
+            // at hand.
             const size_t runBytes = size_t(right - left) * pixelBytes;
-            for (int y = top; y < bottom; ++y) {
-                const uint8_t* from = frame.bits + size_t(y) * size_t(frame.pitch) + size_t(left) * pixelBytes;
-                std::memcpy(shown.data() + size_t(y) * rowBytes + size_t(left) * pixelBytes, from, runBytes);
-                std::memcpy(target->bits + size_t(place.top + y) * size_t(target->pitch) +
-                                size_t(place.left + left) * pixelBytes,
-                            from, runBytes);
-            }
+            for (int y = top; y < bottom; ++y)
+                std::memcpy(shownAt(y) + size_t(left) * pixelBytes,
+                            frame.bits + size_t(y) * size_t(frame.pitch) + size_t(left) * pixelBytes, runBytes);
         }
         // A band under the last one whose columns meet it joins it.
         if (!changed.empty()) {
@@ -259,28 +265,24 @@ void FrameUpdater::MakeScaleTables()
         }
 }
 
-void FrameUpdater::DrawWhole(const Pixels& target)
+void FrameUpdater::DrawWhole(const Pixels& target, const Frame& frame)
 {
     FillBlack(target, 0, 0, target.width, place.top);
     FillBlack(target, 0, place.top, place.left, place.bottom);
     FillBlack(target, place.right, place.top, target.width, place.bottom);
     FillBlack(target, 0, place.bottom, target.width, target.height);
-    DrawPart(target, {0, 0, width, height});
+    if (place.Width() == width && place.Height() == height) {
+        const size_t rowBytes = size_t(width) * size_t(bytes);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(target.bits + size_t(place.top + y) * size_t(target.pitch) + size_t(place.left) * size_t(bytes),
+                        frame.bits + size_t(y) * size_t(frame.pitch), rowBytes);
+    } else
+        DrawPart(target, {0, 0, width, height});
     drawn.assign(1, {0, 0, target.width, target.height});
 }
 
 ScreenRect FrameUpdater::DrawPart(const Pixels& target, const ScreenRect& changed)
 {
-    const size_t rowBytes = size_t(width) * size_t(bytes);
-    if (place.Width() == width && place.Height() == height) {
-        const size_t runBytes = size_t(changed.Width()) * size_t(bytes);
-        for (int y = changed.top; y < changed.bottom; ++y)
-            std::memcpy(target.bits + size_t(place.top + y) * size_t(target.pitch) +
-                            size_t(place.left + changed.left) * size_t(bytes),
-                        shown.data() + size_t(y) * rowBytes + size_t(changed.left) * size_t(bytes), runBytes);
-        return {place.left + changed.left, place.top + changed.top, place.left + changed.right,
-                place.top + changed.bottom};
-    }
     // The place's columns and rows that mix a pixel of the rectangle: their
     // first pixel lies from one before it to its last one.
     const auto span = [](const std::vector<int>& first, int from, int to) {

@@ -3,10 +3,12 @@
 // up to date with the frames presented into it, touching only what changed.
 // A frame lands in a rectangle of the picture (its place), one to one or
 // scaled with linear filtering; everything outside the place is black. The
-// updater keeps a copy of the frame it showed last, finds the rectangles
-// where the next frame differs from it and redraws only their part of the
-// place; a scaled pixel is a function of the whole frame's mapping, so a
-// partial redraw gives the very pixels a whole one would.
+// updater finds the rectangles where the next frame differs from the one it
+// showed last and redraws only their part of the place. One to one, the
+// place itself holds the frame shown last (what else writes into the
+// picture there is drawn over where it differs); scaled, the updater keeps
+// a copy, and as a scaled pixel is a function of the whole frame's mapping,
+// a partial redraw gives the very pixels a whole one would.
 
 #include "platform/Window.h"
 
@@ -53,13 +55,13 @@ public:
     void Invalidate() { valid = false; }
 
 private:
-    // The rectangles where the frame differs from the kept one; with a
-    // target (one to one only) each changed band is also copied into the
-    // kept frame and the target at once.
+    // The rectangles where the frame differs from the one shown last: the
+    // kept copy, or with a target (one to one only) the target's place, into
+    // which each changed band is copied at once.
     void FindChanges(const Frame& frame, const Pixels* target);
-    void DrawWhole(const Pixels& target);
-    // Draws the part of the place that depends on the frame's `changed`
-    // rectangle; the target's rectangle drawn.
+    void DrawWhole(const Pixels& target, const Frame& frame);
+    // Scaled: draws the part of the place that depends on the frame's
+    // `changed` rectangle from the kept copy; the target's rectangle drawn.
     ScreenRect DrawPart(const Pixels& target, const ScreenRect& changed);
     void MakeScaleTables();
 
@@ -68,7 +70,7 @@ private:
     int targetWidth = 0, targetHeight = 0, targetPitch = 0;
     ScreenRect place;
     int width = 0, height = 0, bytes = 0; // of the frame kept
-    std::vector<uint8_t> shown;             // the frame last shown, rows packed
+    std::vector<uint8_t> shown;             // scaled: the frame last shown, rows packed
     std::vector<ScreenRect> changed;        // in frame pixels
     std::vector<ScreenRect> drawn;          // in target pixels
     // For scaling: per column and row of the place, the first of the two

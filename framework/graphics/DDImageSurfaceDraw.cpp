@@ -479,6 +479,19 @@ void CopyNormal(const SurfaceView& v, int x, int y, const CopySource& src, const
         const size_t base = size_t(sr.y + j) * size_t(src.width) + size_t(sr.x);
         auto dest = [&](int i) -> T& { return Mirror ? row[w - 1 - i] : row[i]; };
         if (copyPath) {
+            if constexpr (IsWide(K) && !Mirror) {
+                if (!src.indices) {
+                    // Pixels of one alpha class run together: a row copy
+                    // for each run that is not transparent.
+                    for (int i = 0; i < w;) {
+                        const int run = std::max(1, std::min<int>(src.runs[base + i], w - i));
+                        if ((src.words[base + i] >> 24) != 0)
+                            std::memcpy(row + i, src.words + base + i, size_t(run) * sizeof(T));
+                        i += run;
+                    }
+                    continue;
+                }
+            }
             for (int i = 0; i < w; ++i) {
                 const uint32_t s = src.At(base + i);
                 if (!srcHasTrans || (s >> 24) != 0)

@@ -6,6 +6,7 @@
 
 #include "framework/raster/FillerSpans.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #ifdef __AVX2__
@@ -739,6 +740,25 @@ inline bool DrawRowSpan(const NearestSpan& span, const SpanTexels& t, const Pixe
     return true;
 }
 
+// Asks for the cache lines a span will read and write: its texels along its
+// first texture row and its pixels. Each row of a large texture or screen
+// starts a new page, so that without this every span would first wait on
+// memory. Prefetches never fault; the addresses are only clamped into the
+// texture so that they point at its lines.
+[[gnu::always_inline]] inline void PrefetchSpan(const NearestSpan& s, const SpanTexels& t)
+{
+    const int64_t n1 = s.count - 1;
+    const int64_t u0 = std::clamp<int64_t>(s.u >> 16, 0, t.width - 1);
+    const int64_t u1 = std::clamp<int64_t>((int64_t{s.u} + int64_t{s.du} * n1) >> 16, 0, t.width - 1);
+    const int64_t y = std::clamp<int64_t>(s.v >> 16, 0, t.height - 1);
+    const char* row = reinterpret_cast<const char*>(t.pixels + y * t.width);
+    const int64_t from = std::min(u0, u1) * 4, to = std::max(u0, u1) * 4;
+    for (int64_t at = from & ~int64_t{63}; at <= to; at += 64)
+        _mm_prefetch(row + at, _MM_HINT_T0);
+    for (int64_t at = 0; at < 4 * int64_t{s.count}; at += 64)
+        _mm_prefetch(reinterpret_cast<const char*>(s.p) + at, _MM_HINT_T0);
+}
+
 // Spans of one triangle: the kernel's set-up is done once for them all.
 template <class Pixels>
 [[gnu::flatten]] void DrawSpans(const NearestSpan* spans, int32_t count, const SpanTexels& texture,
@@ -754,7 +774,11 @@ template <class Pixels>
         return t.width < 16 || step < 0 ? 0 : step <= 0x10000 ? 1 : step < 0x20000 ? 2 : 0;
     };
     int rowKind = kind(du);
+    if (count > 1)
+        PrefetchSpan(spans[1], t);
     for (int32_t k = 0; k < count; ++k) {
+        if (k + 4 < count)
+            PrefetchSpan(spans[k + 4], t);
         if (spans[k].du != du || spans[k].dv != dv) [[unlikely]] {
             du = spans[k].du;
             dv = spans[k].dv;

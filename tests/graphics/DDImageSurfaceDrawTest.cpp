@@ -228,6 +228,14 @@ TEST_P(SurfaceDraw, WideImageCopiesMatchReference)
             // Long runs of one translucent alpha.
             for (size_t i = 0; i < words.size(); ++i)
                 words[i] = (i / 300 % 2 ? 0x80u : 0x11u) << 24 | (words[i] & 0x00FFFFFF);
+        } else if (seed % 3 == 1) {
+            // Shapes cut out whole: runs of any length, opaque or clear.
+            bool clear = false;
+            for (size_t i = 0; i < words.size(); ++i) {
+                if (RandomInt(rng, 0, 40) == 0)
+                    clear = !clear;
+                words[i] = (clear ? 0u : 0xFF000000u) | (words[i] & 0x00FFFFFF);
+            }
         }
         auto source = Source(words, sw, sh);
         if (seed % 2 == 0)
@@ -235,7 +243,7 @@ TEST_P(SurfaceDraw, WideImageCopiesMatchReference)
         const Rect sr = RandomRectIn(rng, sw, sh);
         auto image = Target(720, 4, rng);
         const int x = RandomInt(rng, 0, 720 - sr.width), y = RandomInt(rng, 0, 4 - sr.height);
-        const Color c = seed % 4 == 0 ? Color::White : RandomColor(rng);
+        const Color c = seed % 4 == 0 || seed % 3 == 1 ? Color::White : RandomColor(rng);
         auto ref = Snapshot(*image);
         RefSource src{words.data(), sw, source->hasTrans, source->hasAlpha};
         DrawInsideCanary(*image, [&] { image->SurfacePutImage(source.get(), x, y, sr, c); });

@@ -143,11 +143,7 @@ TEST(FrameUpdater, LaterFramesAreDrawnOnlyWhereTheyChanged)
                     changed.emplace_back(xx + place.left, yy + place.top);
                 }
         }
-        // A mark on every pixel of the picture: what the update leaves
-        // keeps it.
-        for (int y = 0; y < target.height; ++y)
-            for (int x = 0; x < target.width; ++x)
-                target.Set(x, y, target.At(x, y) | 0x01000000u);
+        const Picture before = target;
         ASSERT_TRUE(updater.Update(frame.AsFrame(), target.AsTarget(), place, false));
         const std::vector<ScreenRect>& drawn = updater.Drawn();
         ASSERT_FALSE(drawn.empty());
@@ -164,17 +160,34 @@ TEST(FrameUpdater, LaterFramesAreDrawnOnlyWhereTheyChanged)
             for (int x = 0; x < target.width; ++x) {
                 const bool redrawn =
                     std::any_of(drawn.begin(), drawn.end(), [&](const ScreenRect& r) { return Inside(r, x, y); });
-                const uint32_t got = target.At(x, y);
-                ASSERT_EQ(got & 0xFEFFFFFFu,
-                          Inside(place, x, y) ? frame.At(x - place.left, y - place.top) & 0xFEFFFFFFu : 0u)
+                ASSERT_EQ(target.At(x, y), Inside(place, x, y) ? frame.At(x - place.left, y - place.top) : 0u)
                     << x << "," << y;
                 if (!redrawn) {
-                    ASSERT_NE(got & 0x01000000u, 0u) << "written outside the drawn rectangles at " << x << "," << y;
+                    ASSERT_EQ(target.At(x, y), before.At(x, y)) << "changed outside the drawn rectangles at " << x
+                                                                << "," << y;
                 }
             }
-        // The marks go where the next round compares whole pixels.
-        ASSERT_TRUE(updater.Update(frame.AsFrame(), target.AsTarget(), place, true));
     }
+}
+
+// One to one, the picture itself is the frame shown last: what else wrote
+// into the place is drawn over, and only there, at the next update.
+TEST(FrameUpdater, OneToOnePixelsChangedBehindItsBackAreDrawnAgain)
+{
+    const ScreenRect place{8, 4, 264, 196};
+    const Picture frame = Noise(256, 192, 4, 11);
+    Picture target(272, 200, 4);
+    FrameUpdater updater;
+    ASSERT_TRUE(updater.Update(frame.AsFrame(), target.AsTarget(), place, false));
+    target.Set(100, 50, 0x12345678u);
+    target.Set(3, 2, 0x00ABCDEFu); // outside the place: not the frame's
+    ASSERT_TRUE(updater.Update(frame.AsFrame(), target.AsTarget(), place, false));
+    EXPECT_EQ(target.At(100, 50), frame.At(92, 46));
+    EXPECT_EQ(target.At(3, 2), 0x00ABCDEFu);
+    const std::vector<ScreenRect>& drawn = updater.Drawn();
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_TRUE(Inside(drawn[0], 100, 50));
+    EXPECT_LE(long(drawn[0].Width()) * drawn[0].Height(), 16L * 8);
 }
 
 // A byte changed anywhere in a row, together with one at the row's far end
