@@ -1,4 +1,5 @@
 #include "platform/DisplaySurface.h"
+#include "platform/LargePages.h"
 
 #include "platform/SystemFont.h"
 
@@ -116,11 +117,13 @@ HRESULT DisplaySurface::Create(const SurfaceDesc& desc, const SurfacePixelFormat
     auto* surface = new (std::nothrow) DisplaySurface(desc.width, desc.height, format, caps, int32_t(pitch));
     if (!surface)
         return DDERR_OUTOFMEMORY;
-    surface->bits.reset(new (std::nothrow) uint8_t[bytes]());
+    surface->bits.reset(new (std::nothrow) uint8_t[bytes]);
     if (!surface->bits) {
         delete surface;
         return DDERR_OUTOFMEMORY;
     }
+    AdviseLargePages(surface->bits.get(), size_t(bytes));
+    std::memset(surface->bits.get(), 0, size_t(bytes));
     *out = surface;
     return DD_OK;
 }

@@ -3,6 +3,7 @@
 #include "framework/files/PrintfFormat.h"
 #include "framework/files/ProcessLog.h"
 #include "framework/files/StringUtils.h"
+#include "platform/LargePages.h"
 #include <algorithm>
 #include <iterator>
 #include <new>
@@ -57,6 +58,7 @@ std::unique_ptr<Image> NewImage(int64_t width, int64_t height)
     std::unique_ptr<uint32_t[]> pixels(new (std::nothrow) uint32_t[size_t(width * height) + 1]);
     if (!pixels)
         return nullptr;
+    AdviseLargePages(pixels.get(), size_t(width * height) * sizeof(uint32_t));
     auto image = std::make_unique<Image>();
     image->width = int32_t(width);
     image->height = int32_t(height);

@@ -4,6 +4,7 @@
 #include "framework/graphics/ImageDisplay.h"
 #include "framework/graphics/TextureData.h"
 #include "framework/graphics/loops/PixelLoops.h"
+#include "platform/LargePages.h"
 #include "platform/MessageSink.h"
 
 #include <algorithm>
@@ -22,7 +23,10 @@ std::unique_ptr<T[]> Allocate(int64_t count)
 {
     if (count < 0)
         return nullptr;
-    return std::unique_ptr<T[]>(new (std::nothrow) T[static_cast<size_t>(count)]);
+    std::unique_ptr<T[]> words(new (std::nothrow) T[static_cast<size_t>(count)]);
+    if (words)
+        AdviseLargePages(words.get(), static_cast<size_t>(count) * sizeof(T));
+    return words;
 }
 
 void ReportTooLarge(const char* what, int64_t w, int64_t h)

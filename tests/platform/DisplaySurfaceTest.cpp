@@ -50,6 +50,30 @@ TEST(DisplaySurface, LockDescribesTheLayoutAndDoesNotNest)
     }
 }
 
+// A new surface is black, small or screen-sized (whose memory is put on
+// large pages where the system has them), and keeps what is written.
+TEST(DisplaySurface, NewSurfacesAreBlackAndKeepTheirPixels)
+{
+    for (const auto& [w, h] : {std::pair{3, 2}, std::pair{1024, 768}, std::pair{1600, 1200}}) {
+        SurfacePtr s(MakeSurface(w, h, SurfacePixelFormat::X8R8G8B8()));
+        SurfaceDesc desc;
+        ASSERT_EQ(s->Lock(&desc, DDLOCK_WAIT), DD_OK);
+        auto* bytes = static_cast<uint8_t*>(desc.bits);
+        const size_t size = size_t(desc.pitch) * size_t(h);
+        EXPECT_TRUE(std::all_of(bytes, bytes + size, [](uint8_t b) { return b == 0; })) << w << "x" << h;
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = uint8_t(i * 7 + 1);
+        EXPECT_EQ(s->Unlock(), DD_OK);
+        ASSERT_EQ(s->Lock(&desc, DDLOCK_WAIT), DD_OK);
+        bytes = static_cast<uint8_t*>(desc.bits);
+        size_t wrong = 0;
+        for (size_t i = 0; i < size; ++i)
+            wrong += bytes[i] != uint8_t(i * 7 + 1);
+        EXPECT_EQ(wrong, 0u) << w << "x" << h;
+        EXPECT_EQ(s->Unlock(), DD_OK);
+    }
+}
+
 TEST(DisplaySurface, InjectedFailuresAndBadDescriptions)
 {
     DisplaySurface* s = nullptr;
