@@ -6,7 +6,6 @@
 
 #include "framework/raster/FillerSpans.h"
 
-#include <algorithm>
 #include <cstdint>
 
 #ifdef __AVX2__
@@ -747,12 +746,15 @@ inline bool DrawRowSpan(const NearestSpan& span, const SpanTexels& t, const Pixe
 // texture so that they point at its lines.
 [[gnu::always_inline]] inline void PrefetchSpan(const NearestSpan& s, const SpanTexels& t)
 {
+    // Plain arithmetic, no library templates: nothing of this file may be
+    // shared with code built for any processor.
+    const auto held = [](int64_t c, int64_t last) { return c < 0 ? 0 : c > last ? last : c; };
     const int64_t n1 = s.count - 1;
-    const int64_t u0 = std::clamp<int64_t>(s.u >> 16, 0, t.width - 1);
-    const int64_t u1 = std::clamp<int64_t>((int64_t{s.u} + int64_t{s.du} * n1) >> 16, 0, t.width - 1);
-    const int64_t y = std::clamp<int64_t>(s.v >> 16, 0, t.height - 1);
+    const int64_t u0 = held(s.u >> 16, t.width - 1);
+    const int64_t u1 = held((int64_t{s.u} + int64_t{s.du} * n1) >> 16, t.width - 1);
+    const int64_t y = held(s.v >> 16, t.height - 1);
     const char* row = reinterpret_cast<const char*>(t.pixels + y * t.width);
-    const int64_t from = std::min(u0, u1) * 4, to = std::max(u0, u1) * 4;
+    const int64_t from = (u0 < u1 ? u0 : u1) * 4, to = (u0 < u1 ? u1 : u0) * 4;
     for (int64_t at = from & ~int64_t{63}; at <= to; at += 64)
         _mm_prefetch(row + at, _MM_HINT_T0);
     for (int64_t at = 0; at < 4 * int64_t{s.count}; at += 64)
