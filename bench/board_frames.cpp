@@ -28,6 +28,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -155,7 +156,14 @@ void BM_SceneCloseUpFrame(benchmark::State& state)
         GameBoard* board = run.Settle<GameBoard>();
         if (!board || !board->scene)
             return false;
-        return board->scene->AddPopupField("chest", true) != nullptr;
+        // A later repetition finds the close-up still open in the
+        // harbour's scene.
+        QstScene& scene = *board->scene;
+        const QstField* chest = scene.GetField("chest");
+        const auto& shown = scene.onScreenFields;
+        if (chest && std::find(shown.begin(), shown.end(), chest) != shown.end())
+            return true;
+        return scene.AddPopupField("chest", true) != nullptr;
     });
 }
 
