@@ -1,6 +1,6 @@
 #include "platform/DisplaySurface.h"
-#include "platform/LargePages.h"
 
+#include "platform/LargePages.h"
 #include "platform/SystemFont.h"
 
 #include <algorithm>

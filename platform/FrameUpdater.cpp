@@ -192,8 +192,7 @@ void FrameUpdater::FindChanges(const Frame& frame, const Pixels* target)
     const size_t rowBytes = size_t(width) * pixelBytes;
     // Row y of the frame last shown: the target's own row one to one.
     const auto shownAt = [&](int y) -> uint8_t* {
-        return target ? target->bits + size_t(place.top + y) * size_t(target->pitch) + size_t(place.left) * pixelBytes
-                      : shown.data() + size_t(y) * rowBytes;
+        return target ? PlaceRow(*target, y) : shown.data() + size_t(y) * rowBytes;
     };
     for (int top = 0; top < height; top += kBand) {
         const int bottom = std::min(height, top + kBand);
@@ -251,6 +250,11 @@ void FrameUpdater::FindChanges(const Frame& frame, const Pixels* target)
     }
 }
 
+uint8_t* FrameUpdater::PlaceRow(const Pixels& target, int y) const
+{
+    return target.bits + size_t(place.top + y) * size_t(target.pitch) + size_t(place.left) * size_t(bytes);
+}
+
 void FrameUpdater::MakeScaleTables()
 {
     AxisTable(width, place.Width(), column0, column1, columnWeight);
@@ -274,8 +278,7 @@ void FrameUpdater::DrawWhole(const Pixels& target, const Frame& frame)
     if (place.Width() == width && place.Height() == height) {
         const size_t rowBytes = size_t(width) * size_t(bytes);
         for (int y = 0; y < height; ++y)
-            std::memcpy(target.bits + size_t(place.top + y) * size_t(target.pitch) + size_t(place.left) * size_t(bytes),
-                        frame.bits + size_t(y) * size_t(frame.pitch), rowBytes);
+            std::memcpy(PlaceRow(target, y), frame.bits + size_t(y) * size_t(frame.pitch), rowBytes);
     } else
         DrawPart(target, {0, 0, width, height});
     drawn.assign(1, {0, 0, target.width, target.height});

@@ -60,6 +60,8 @@ private:
     // which each changed band is copied at once.
     void FindChanges(const Frame& frame, const Pixels* target);
     void DrawWhole(const Pixels& target, const Frame& frame);
+    // The target's pixels of the place's row y.
+    uint8_t* PlaceRow(const Pixels& target, int y) const;
     // Scaled: draws the part of the place that depends on the frame's
     // `changed` rectangle from the kept copy; the target's rectangle drawn.
     ScreenRect DrawPart(const Pixels& target, const ScreenRect& changed);

@@ -114,13 +114,20 @@ void StorePieceOverAlpha(const FilteredPieces::Piece& piece, uint8_t* bits, ptrd
     StorePiece(piece, bits, pitch, [](uint32_t d, uint32_t S, uint32_t P) { return StoreNormalPacked(d, S, P); });
 }
 
+namespace {
+
 // Each channel P + ((d * (256 - S)) >> 8); the sum stays below 256.
+inline uint32_t OverSurface(uint32_t d, uint32_t S, uint32_t P)
+{
+    const uint32_t inv = 256 - S;
+    return P + ((((d & 0x00FF00FF) * inv) >> 8) & 0x00FF00FF) + ((((d & 0x0000FF00) * inv) >> 8) & 0x0000FF00);
+}
+
+} // namespace
+
 void StorePieceOverSurfacePlain(const FilteredPieces::Piece& piece, uint8_t* bits, ptrdiff_t pitch)
 {
-    StorePiece(piece, bits, pitch, [](uint32_t d, uint32_t S, uint32_t P) {
-        const uint32_t inv = 256 - S;
-        return P + ((((d & 0x00FF00FF) * inv) >> 8) & 0x00FF00FF) + ((((d & 0x0000FF00) * inv) >> 8) & 0x0000FF00);
-    });
+    StorePiece(piece, bits, pitch, OverSurface);
 }
 
 #ifdef __SSE2__
@@ -149,11 +156,8 @@ void StorePieceOverSurface(const FilteredPieces::Piece& piece, uint8_t* bits, pt
             const __m128i out = _mm_add_epi32(_mm_and_si128(wv, keep), _mm_and_si128(_mm_packus_epi16(lo, hi), keep));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
         }
-        for (; i < span.count; ++i) {
-            const uint32_t inv = 256 - (w[i] >> 24), p = d[i];
-            d[i] = (w[i] & 0x00FFFFFF) + ((((p & 0x00FF00FF) * inv) >> 8) & 0x00FF00FF) +
-                   ((((p & 0x0000FF00) * inv) >> 8) & 0x0000FF00);
-        }
+        for (; i < span.count; ++i)
+            d[i] = OverSurface(d[i], w[i] >> 24, w[i] & 0x00FFFFFF);
         w += span.count;
     }
 }

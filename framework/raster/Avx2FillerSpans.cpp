@@ -776,11 +776,13 @@ template <class Pixels>
         return t.width < 16 || step < 0 ? 0 : step <= 0x10000 ? 1 : step < 0x20000 ? 2 : 0;
     };
     int rowKind = kind(du);
-    if (count > 1)
-        PrefetchSpan(spans[1], t);
+    // Each span's lines are asked for while the two before it are drawn.
+    constexpr int32_t kAhead = 2;
+    for (int32_t k = 1; k < kAhead && k < count; ++k)
+        PrefetchSpan(spans[k], t);
     for (int32_t k = 0; k < count; ++k) {
-        if (k + 4 < count)
-            PrefetchSpan(spans[k + 4], t);
+        if (k + kAhead < count)
+            PrefetchSpan(spans[k + kAhead], t);
         if (spans[k].du != du || spans[k].dv != dv) [[unlikely]] {
             du = spans[k].du;
             dv = spans[k].dv;
