@@ -6,9 +6,10 @@ import functools
 import math
 
 import numpy as np
+from PIL import Image
 
 from .minigame_common import BACK_H, BACK_W, BACK_X, BACK_Y
-from .paint import Canvas, M, blur, noise2d, radial, vgradient
+from .paint import Canvas, M, blur, blur_f, noise2d, radial, vgradient
 from .shade import BRASS, Pen, cast_shadow, relief
 from .study_closeups import back_canvas, brass_fill, finish_back
 from .workshop_things import CARNELIAN, COFFIN, GOLD, LAPIS, wood_tex
@@ -147,75 +148,306 @@ def _mummy_floor(c, pen):
     c.add((180, 160, 130), radial(BACK_W, BACK_H, 512 - BACK_X, floor + 20 - BACK_Y, 150, 24, 1.5) * 0.12)
 
 
-def _wrapped(c, pen, body, seed, tone=1.0):
-    """Linen bandages wound over body: strips slanting one way and the other, frayed, stained with age."""
+SS = 3  # the wrappings are worked finer than the picture, then brought down to it
+UNDER = (132, 112, 82)  # the older, darker layer of linen showing where the strips part
+BURNER = np.array((-0.74, -0.40, 0.54), np.float32) / np.linalg.norm((-0.74, -0.40, 0.54))
+
+
+def _fine(a):
+    """A picture-sized array spread over the finer grid."""
+    h, w = a.shape
+    return np.asarray(Image.fromarray(a.astype(np.float32), "F").resize((w * SS, h * SS), Image.BILINEAR))
+
+
+def _coarse(a):
+    """The finer grid brought back to the picture's pixels."""
+    h, w = a.shape[0] // SS, a.shape[1] // SS
+    return a.reshape(h, SS, w, SS, *a.shape[2:]).mean(axis=(1, 3))
+
+
+def _rounding(m):
+    """A shape read as rounded like a limb: its height (0 at the rim, 1 along its middle, by the distance in from
+    the rim) and the burner's light on it."""
+    cur = m > 0.5
+    d = np.zeros(m.shape, np.float32)
+    step = 0
+    while cur.any():
+        d += cur
+        e = cur.copy()
+        e[1:] &= cur[:-1]
+        e[:-1] &= cur[1:]
+        e[:, 1:] &= cur[:, :-1]
+        e[:, :-1] &= cur[:, 1:]
+        if step % 2:
+            e[1:, 1:] &= cur[:-1, :-1]
+            e[:-1, :-1] &= cur[1:, 1:]
+            e[1:, :-1] &= cur[:-1, 1:]
+            e[:-1, 1:] &= cur[1:, :-1]
+        cur, step = e, step + 1
+    d = blur_f(d, 2.5) * m
+    r = max(float(d.max()), 1.0)
+    height = np.sqrt(np.clip(d * (2 * r - d), 0, None))
+    gy, gx = np.gradient(height)
+    norm = np.sqrt(gx * gx + gy * gy + 1)
+    lit = np.clip((-gx * BURNER[0] - gy * BURNER[1] + BURNER[2]) / norm, 0, 1)
+    return height / max(float(height.max()), 1e-3), lit
+
+
+def _wrapped(c, mask, seed, along=90.0, slant=0.2, widths=(4.5, 7.0), tone=1.0, bow=2.0, radius=6.0, gaps=0.3):
+    """Linen wound round the shape under mask: strips of their own widths and tones lying across the direction
+    along (degrees, 90 runs down the picture), each lit on its upper edge and shaded where it passes under the
+    next, bowed and lit by the shape's roundness; a darker layer where they part, frayed edges, stains of age."""
     w, h = c.w, c.h
+    m = mask.full(w, h) if isinstance(mask, M) else mask
+    if m.max() <= 0:
+        return
     rng = np.random.default_rng(seed)
-    col = np.array(LINEN, np.float32) / 255 * tone
+    hn, lit = _rounding(m)
+    hn, lit, mf = _fine(hn), _fine(lit), _fine(m)
+    yy, xx = np.mgrid[0:h * SS, 0:w * SS].astype(np.float32)
+    xx, yy = (xx + 0.5) / SS, (yy + 0.5) / SS
+    a = math.radians(along)
+    t = xx * math.cos(a) + yy * math.sin(a)
+    s = yy * math.cos(a) - xx * math.sin(a)
+    tp = t + slant * s - bow * hn + 1.0 * (_fine(noise2d(w, h, rng, cell=12, octaves=2)) - 0.5)
+    inside = mf > 0.01
+    lo, hi = float(tp[inside].min()) - 8, float(tp[inside].max()) + 8
+    s_lo, s_hi = float(s[inside].min()), float(s[inside].max())
+    s_mid = (s_lo + s_hi) / 2
+    bounds = [lo]
+    while bounds[-1] < hi:
+        bounds.append(bounds[-1] + rng.uniform(*widths))
+    n = len(bounds)
+    # Each strip's edge: its own slight slant, ragged where it frays.
+    grid = np.linspace(s_lo - 4, s_hi + 4, 64, dtype=np.float32)
+    lower = np.full(tp.shape, -1e9, np.float32)
+    upper = np.full(tp.shape, 1e9, np.float32)
+    idx = np.zeros(tp.shape, np.int32)
+    for i, b in enumerate(bounds):
+        edge = b + rng.normal(0, 0.05) * (s - s_mid)
+        if rng.uniform() < 0.35:
+            edge = edge + np.interp(s, grid, rng.normal(0, 0.3, grid.size)).astype(np.float32)
+        below = edge <= tp
+        take = below & (edge > lower)
+        lower = np.where(take, edge, lower)
+        idx = np.where(take, i, idx)
+        upper = np.where(~below & (edge < upper), edge, upper)
+    f = np.clip((tp - lower) / np.maximum(upper - lower, 0.5), 0, 1)
+    # Each strip's tone: paler or browner, warmer or greyer linen.
+    warm = rng.uniform(0, 1, n).astype(np.float32)[idx][..., None]
+    hue = warm * np.array((1.0, 0.95, 0.82), np.float32) + (1 - warm) * np.array((0.97, 0.96, 0.93), np.float32)
+    col = np.array(LINEN, np.float32) / 255 * tone * rng.uniform(0.8, 1.07, n).astype(np.float32)[idx][..., None] * hue
+    # Threads running along each strip, and the weave's grain.
+    threads = rng.uniform(-1, 1, (n, 48)).astype(np.float32)
+    col *= (1 + 0.03 * threads[idx, np.clip((f * 47).astype(np.int32), 0, 47)]
+            + 0.08 * (_fine(noise2d(w, h, rng, cell=2, octaves=1)) - 0.5))[..., None]
+    # Lit along its upper edge, shaded down into the fold where the next strip lies over it.
+    lip = np.clip(1 - f / 0.16, 0, 1) * (0.35 + 0.65 * lit)
+    fold = np.clip((f - 0.5) / 0.5, 0, 1) ** 1.6
+    shade = 1 + 0.32 * lip - 0.45 * fold
+    # Where a strip falls short of the next, the layer beneath shows, dark and in shadow.
+    gap = np.zeros(tp.shape, np.float32)
+    for i in np.nonzero(rng.uniform(0, 1, n) < gaps)[0]:
+        centre, half, depth = rng.uniform(s_lo, s_hi), rng.uniform(2.5, 7), rng.uniform(0.25, 0.55)
+        reach = np.sqrt(np.clip(1 - ((s - centre) / half) ** 2, 0, 1)) * depth
+        gap = np.maximum(gap, ((idx == i) & (f > 1 - reach)).astype(np.float32))
+    under = np.array(UNDER, np.float32) / 255 * tone * (0.75 + 0.25 * np.sin((t - slant * s) * 1.3))[..., None]
+    col = col * shade[..., None] * (1 - gap[..., None]) + under * (1 - 0.4 * fold)[..., None] * gap[..., None]
+    # Stains of age: brown patches with darker tide marks, and the shape's roundness in the burner's light.
+    stain = _fine(noise2d(w, h, rng, cell=16, octaves=3))
+    blot = np.clip((stain - 0.58) * 4, 0, 1)
+    tide = np.exp(-((stain - 0.585) / 0.012) ** 2) * 0.1
+    col *= (1 - blot[..., None] * np.array((0.2, 0.28, 0.4), np.float32)) * (1 - tide)[..., None]
+    col *= (0.34 + 0.8 * lit)[..., None]
+    # At the rim the folds between strips notch the outline.
+    rim = np.clip(1 - _coarse(hn) / 0.12, 0, 1)
+    c.over(np.clip(_coarse(col), 0, 1), m * (1 - 0.85 * rim * _coarse(fold * (1 - gap))))
+
+
+def _tube(c, pen, pts, width):
+    """A rounded tube along pts: a line with round ends."""
+    r = width / 2
+    ends = [pen.ellipse(x - r, y - r, x + r, y + r).full(c.w, c.h) for x, y in (pts[0], pts[-1])]
+    return M(np.maximum(pen.line(pts, width).full(c.w, c.h), np.maximum(*ends)))
+
+
+def _limb(c, pen, pts, width, seed, tone=1.0, shadow=0.5, widths=(3.5, 5.5)):
+    """A wrapped limb along pts, its strips wound across it, casting its shadow on what lies beneath."""
+    m = _tube(c, pen, pts, width)
+    cast_shadow(c, m, 3, 3, 2.5, shadow)
+    (x0, y0), (x1, y1) = pts[0], pts[-1]
+    _wrapped(c, m, seed, math.degrees(math.atan2(y1 - y0, x1 - x0)), 0.25, widths, tone, 1.2, width / 3, 0.2)
+    return m
+
+
+def _hand(c, pen, x, y, seed, fingers=0, tone=1.0):
+    """A wrapped hand; raised, its fingers reach up from it, crooked."""
+    palm = pen.ellipse(x - 6.5, y - 5, x + 6.5, y + 7)
+    for k, (reach, bend) in enumerate(((6, -1.5), (9, -0.5), (8.5, 0.8), (6.5, 1.8))[:fingers]):
+        fx = x - 4.8 + k * 3.2
+        palm = M(np.maximum(palm.full(c.w, c.h), pen.line([(fx, y - 2), (fx + bend * 0.4, y - reach * 0.7),
+                                                           (fx + bend, y - reach)], 2.8).full(c.w, c.h)))
+    cast_shadow(c, palm, 3, 3, 2, 0.5)
+    _wrapped(c, palm, seed, 80.0, 0.3, (2.5, 4.0), tone, 1.0, 3.0, 0.1)
+    relief(c, palm, 1.5, 0.35)
+    return palm
+
+
+def _ribbon(c, pen, pts, width, seed, tone=1.0, fray=5, twist=0.0):
+    """A loose strip of the same linen along pts: flat, turning over twist times (its back darker), lit on its
+    upper edge and shaded on its lower, its edges ragged and its end frayed into threads."""
+    rng = np.random.default_rng(seed)
+    centre, ups, along = [], [], []
+    length = 0.0
+    for (x0, y0), (x1, y1) in zip(pts, pts[1:]):
+        seg = math.hypot(x1 - x0, y1 - y0)
+        tx, ty = (x1 - x0) / seg, (y1 - y0) / seg
+        for k in range(max(2, int(seg * 2))):
+            q = k / max(2, int(seg * 2))
+            centre.append((x0 + (x1 - x0) * q, y0 + (y1 - y0) * q))
+            ups.append((ty, -tx) if tx >= 0 else (-ty, tx))
+            along.append(length + seg * q)
+        length += seg
+    centre.append(pts[-1])
+    ups.append(ups[-1])
+    along.append(length)
+    centre, ups, along = np.array(centre, np.float32), np.array(ups, np.float32), np.array(along, np.float32)
+    turn = np.cos(along / max(length, 1) * math.pi * twist + rng.uniform(-0.3, 0.3)) if twist else np.ones_like(along)
+    ragged = np.interp(along, np.linspace(0, length, 40), rng.normal(0, 0.25, 40)).astype(np.float32)
+    half = (width / 2 * (0.3 + 0.7 * np.abs(turn)) + ragged) * np.clip((length - along) / 3 + 0.6, 0.6, 1)
+    m = pen.poly([tuple(p) for p in centre + ups * half[:, None]] + [tuple(p) for p in (centre - ups * half[:, None])[::-1]])
+    cast_shadow(c, m, 2, 3, 1.5, 0.45)
+    # Where each pixel lies on the strip: along it, and across it from its upper edge (0) to its lower (1).
+    h, w = m.arr.shape
     yy, xx = np.mgrid[0:h, 0:w].astype(np.float32)
-    # Two layers of strips crossing at a slant.
-    s1 = np.sin((yy + xx * 0.28) * (2 * math.pi / 11))
-    s2 = np.sin((yy - xx * 0.22) * (2 * math.pi / 13) + 1.3)
-    strips = np.where(((yy // 26) % 2) == 0, s1, s2)
-    edge = np.clip(1 - np.abs(strips) * 3.2, 0, 1)  # the dark line where one strip lies on the next
-    stain = noise2d(w, h, rng, cell=18, octaves=3)
-    fibre = noise2d(w, h, rng, cell=1, octaves=1)
-    tex = col[None, None, :] * (0.78 + 0.28 * stain + 0.08 * fibre)[..., None]
-    tex *= (1 - 0.45 * edge)[..., None]
-    tex *= (1 - 0.35 * np.clip(stain - 0.55, 0, 1) * 2)[..., None] * np.array([1.0, 0.95, 0.85], np.float32)
-    c.over(np.clip(tex, 0, 1), body)
+    px = (xx + m.x + 0.5 - pen.ox) / pen.k
+    py = (yy + m.y + 0.5 - pen.oy) / pen.k
+    near = np.argmin((px[..., None] - centre[:, 0]) ** 2 + (py[..., None] - centre[:, 1]) ** 2, axis=-1)
+    v = ((px - centre[near, 0]) * ups[near, 0] + (py - centre[near, 1]) * ups[near, 1]) / np.maximum(half[near], 0.3)
+    face = turn[near] >= 0
+    f = np.clip(np.where(face, 1 - v, 1 + v) / 2, 0, 1)
+    lip = np.clip(1 - f / 0.25, 0, 1)
+    shade = (0.92 + 0.3 * lip - 0.42 * np.clip((f - 0.6) / 0.4, 0, 1) ** 1.4) 
+    threads = rng.uniform(-1, 1, 24).astype(np.float32)[np.clip((f * 23).astype(np.int32), 0, 23)]
+    stain = noise2d(w, h, rng, cell=8, octaves=2)
+    col = np.array(LINEN, np.float32) / 255 * tone * rng.uniform(0.88, 1.05) * np.array((1.0, 0.97, 0.9), np.float32)
+    col = col * (shade * (1 + 0.05 * threads) * (1 - 0.25 * np.clip((stain - 0.55) * 4, 0, 1)))[..., None]
+    col = col * (1 - np.clip((stain - 0.55) * 4, 0, 1)[..., None] * np.array((0.0, 0.06, 0.16), np.float32))
+    col = np.where(face[..., None], col, col * np.array((0.7, 0.63, 0.54), np.float32))  # its back, in shade
+    c.over(np.clip(col, 0, 1), m)
+    (x0, y0), (x1, y1) = pts[-2], pts[-1]
+    d = math.atan2(y1 - y0, x1 - x0)
+    for _ in range(fray):  # the torn end's threads
+        a = d + rng.uniform(-0.6, 0.6)
+        ln = rng.uniform(1.5, 4.5)
+        off = rng.uniform(-0.45, 0.45) * width
+        sx, sy = x1 - 1.5 * math.cos(d) - off * math.sin(d), y1 - 1.5 * math.sin(d) + off * math.cos(d)
+        c.over(tuple(int(v * tone * rng.uniform(0.7, 0.95)) for v in LINEN),
+               pen.line([(sx, sy), (sx + ln * math.cos(a), sy + ln * math.sin(a) + 0.6)], 0.7) * 0.85)
+    return m
+
+
+def _face(c, pen, ey, awake):
+    """The face under the wrappings: deep hollows for the eyes and a dark gap for the mouth; awake, a faint wet
+    glint far in each hollow."""
+    w, h = c.w, c.h
+    for ex in (31, 49):
+        hollow = blur(pen.ellipse(ex - 5.5, ey - 3, ex + 5.5, ey + 3.5).full(w, h), 1.6)
+        c.over((26, 18, 12), np.clip(hollow * 1.25, 0, 0.92))
+        c.multiply(0.7, blur(pen.ellipse(ex - 7, ey - 6, ex + 7, ey + 1).full(w, h), 2.0) * 0.8)  # under the brow
+        if awake:
+            c.add((200, 180, 140), radial(w, h, ex + 0.6, ey + 0.6, 1.6, 1.3, 1.4) * 0.45)
+    c.multiply(0.78, blur(pen.ellipse(36, ey + 6, 44, ey + 15).full(w, h), 1.5) * 0.9)  # the nose's shade
+    c.over((34, 24, 16), np.clip(blur(pen.line([(35, ey + 14), (41, ey + 13.5), (45, ey + 14.2)], 1.4).full(w, h),
+                                      0.8) * 0.9, 0, 0.6))
 
 
 def mummy(state, w=80, h=260):
     """The mummy standing in its case: "sleep", its head bowed, arms crossed; "awake", its head up and its eyes
-    glinting in the dark of the wrappings, its hands come apart; "down", a heap of rags and dust on the case's
+    glinting in the dark of the wrappings, its hands raised; "down", a heap of torn linen and dust on the case's
     floor."""
     c = Canvas(w, h, alpha=0.0)
     pen = Pen(c, 0, 0, 1)
     if state == "down":
-        heap = pen.poly([(2, 258), (6, 236), (18, 222), (34, 214), (50, 218), (64, 226), (76, 240), (78, 258)])
-        _wrapped(c, pen, heap, 303, 0.85)
-        relief(c, heap, 6, 0.6)
-        for x0, x1, y in ((10, 40, 232), (36, 70, 240), (20, 58, 248)):
-            pen.fill(tuple(int(v * 0.7) for v in LINEN), pen.line([(x0, y), ((x0 + x1) / 2, y - 6), (x1, y)], 3),
-                     1.5, 0.5)
-        c.add((200, 180, 150), pen.ellipse(0, 236, 80, 260) * 0.25)  # dust
-        pen.fill((60, 50, 40), pen.ellipse(30, 222, 44, 232), 2, 0.5)  # a dark hollow of the skull
-        return c
+        return _fallen(c, pen)
     awake = state == "awake"
     tilt = 0 if awake else 3
     body = pen.poly([(32, 40 + tilt), (48, 40 + tilt), (52, 48), (70, 56), (74, 66), (72, 110), (66, 170),
                      (58, 230), (52, 258), (28, 258), (22, 230), (14, 170), (8, 110), (6, 66), (10, 56), (28, 48)])
     cast_shadow(c, body, 6, 4, 6, 0.5)
-    _wrapped(c, pen, body, 301 if awake else 302, 1.0 if awake else 0.92)
+    _wrapped(c, body, 301 if awake else 302, 90, 0.3, (5.5, 8.5), 1.0 if awake else 0.94, 3.0, 20, 0.2)
+    c.multiply(0.75, np.linspace(0, 1, h, dtype=np.float32)[:, None] ** 3 * body.full(w, h))  # dust at the feet
     head = pen.ellipse(22, 2 + tilt, 58, 50 + tilt)
-    _wrapped(c, pen, head, 304, 1.05)
-    relief(c, head, 5, 0.6)
-    relief(c, body, 7, 0.6)
-    # The arms: crossed over the chest asleep, their hands apart and up awake.
+    cast_shadow(c, head, 2, 5, 3, 0.6)
+    _wrapped(c, head, 304, 78, 0.3, (4.0, 6.0), 1.04, 3.5, 8, 0.15)
+    _face(c, pen, 22 + tilt, awake)
+    # The arms: crossed over the chest asleep; awake, raised before it, the hands hanging.
     if awake:
-        arms = [pen.line([(11, 64), (5, 96), (22, 112)], 13), pen.line([(69, 64), (75, 96), (58, 112)], 13),
-                pen.ellipse(12, 102, 34, 124), pen.ellipse(46, 102, 68, 124)]
+        for sx in (-1, 1):
+            x = 40 + sx * 29
+            _limb(c, pen, [(x, 62), (x + sx * 2, 100)], 12, 305 + sx, 1.0)
+            _limb(c, pen, [(x + sx * 2, 100), (40 + sx * 20, 62)], 11, 307 + sx, 1.03)
+            _hand(c, pen, 40 + sx * 20, 56, 309 + sx, 4, 1.02)
     else:
-        arms = [pen.line([(12, 70), (24, 104), (58, 94)], 12), pen.line([(68, 70), (56, 104), (22, 94)], 12)]
-    for m in arms:
-        cast_shadow(c, m, 2, 4, 3, 0.5)
-        _wrapped(c, pen, m, 305, 1.04)
-        relief(c, m, 4, 0.6)
-    # The face under the wrappings: the eyes' hollows, and a gap for the mouth.
-    ey = 22 + tilt
-    for ex in (31, 49):
-        pen.fill((40, 30, 22), pen.ellipse(ex - 5, ey - 2.5, ex + 5, ey + 3))
-        if awake:  # a wet glint deep in each hollow
-            pen.fill((210, 196, 160), pen.ellipse(ex - 1.4, ey - 0.6, ex + 1.0, ey + 1.2), alpha=0.75)
-    pen.fill((46, 34, 26), pen.rounded(34, 34 + tilt, 46, 37 + tilt, 1.5), alpha=0.8)
+        for sx in (1, -1):  # the right forearm lies under the left
+            x = 40 + sx * 28
+            _limb(c, pen, [(x, 64), (x - sx * 3, 106)], 12, 305 + sx, 0.96)
+            _limb(c, pen, [(x - sx * 3, 106), (40 - sx * 17, 74)], 11, 307 + sx, 1.02)
+            _hand(c, pen, 40 - sx * 18, 71, 309 + sx, 0, 1.0)
     # The light of the burner from the left, and the shade on its right.
     c.rgb *= (1.12 - 0.4 * np.linspace(0, 1, w, dtype=np.float32))[None, :, None]
     if awake:
         c.add((255, 170, 100), radial(w, h, 40, 24, 40, 40, 1.5) * 0.1 * (c.a > 0.5))
-        for x0, y0 in ((14, 120), (64, 122)):  # loose ends hanging from the hands
-            pen.fill(tuple(int(v * 0.85) for v in LINEN), pen.line([(x0, y0), (x0 + 3, y0 + 16), (x0 - 1, y0 + 30)],
-                                                                   2.5), 1, 0.5)
+        for sx in (-1, 1):  # loose ends hanging from the wrists
+            x0 = 40 + sx * 27
+            _ribbon(c, pen, [(x0, 80), (x0 + sx * 2, 96), (x0 - sx, 112)], 2.6, 311 + sx, 0.9, 3)
+    np.clip(c.rgb, 0, 1, out=c.rgb)
+    return c
+
+
+def _fallen(c, pen):
+    """The mummy fallen: a heap of its torn wrappings on the case's floor, the legs still bound lying out of it,
+    the head rolled on top with a dark hollow showing, and its dust settling over all."""
+    w, h = c.w, c.h
+    rng = np.random.default_rng(303)
+    c.over((140, 124, 100), np.clip(radial(w, h, 40, 254, 48, 11, 1.0) * 0.9, 0, 0.65))  # the dust it fell to
+    heap = pen.poly([(3, 257), (5, 247), (12, 240), (20, 238), (27, 232), (37, 233), (45, 229), (54, 234),
+                     (58, 240), (50, 248), (44, 257)])
+    cast_shadow(c, heap, 4, 2, 3, 0.6)
+    _wrapped(c, heap, 319, 30, 0.5, (3.0, 5.0), 0.7, 1.5, 6, 0.7)
+    legs = pen.poly([(36, 256), (40, 246), (52, 242), (66, 242), (75, 246), (78, 251), (76, 257)])
+    cast_shadow(c, legs, 3, 2, 3, 0.6)
+    _wrapped(c, legs, 303, 4, 0.3, (3.5, 5.5), 0.88, 2.5, 6, 0.4)
+    # Torn strips fallen every way over the heap and out onto the floor.
+    for k in range(12):
+        x, y = (rng.uniform(6, 56), rng.uniform(236, 252)) if k < 9 else (rng.uniform(4, 76), 254.0)
+        ang = rng.uniform(-0.7, 0.7) + (math.pi if k % 2 else 0)
+        pts = [(x, y)]
+        for _ in range(3):
+            ang += rng.uniform(-0.9, 0.9)
+            step = rng.uniform(4, 8)
+            x, y = x + step * math.cos(ang), min(257.0, y + step * math.sin(ang) + 1.2)
+            pts.append((x, y))
+        _ribbon(c, pen, pts, rng.uniform(2.8, 4.2), 330 + k, rng.uniform(0.72, 0.95), 3, rng.uniform(0, 1.5))
+    # The head, rolled on its side on top: one hollow looking out, the wrappings torn from its crown.
+    tilt = math.radians(-28)
+    skull = pen.poly([(17 + 12 * math.cos(a) * math.cos(tilt) - 10 * math.sin(a) * math.sin(tilt),
+                       236 + 12 * math.cos(a) * math.sin(tilt) + 10 * math.sin(a) * math.cos(tilt))
+                      for a in np.linspace(0, 2 * math.pi, 40, endpoint=False)])
+    cast_shadow(c, skull, 3, 2, 2.5, 0.65)
+    _wrapped(c, skull, 304, 35, 0.3, (3.5, 5.0), 0.96, 3.0, 6, 0.25)
+    c.over((78, 58, 40), np.clip(blur(pen.ellipse(7, 228, 16, 235).full(w, h), 1.2) * 1.1, 0, 0.7))
+    c.over((24, 16, 10), np.clip(blur(pen.ellipse(17, 231, 24, 237).full(w, h), 1.2) * 1.3, 0, 0.92))
+    c.over((30, 20, 14), np.clip(blur(pen.line([(22, 243), (27, 240)], 1.5).full(w, h), 0.7) * 1.2, 0, 0.8))
+    _limb(c, pen, [(18, 252), (34, 251)], 7, 313, 0.9, 0.55, (3.0, 4.5))
+    c.rgb *= (1.1 - 0.35 * np.linspace(0, 1, w, dtype=np.float32))[None, :, None]
+    powder = np.clip((noise2d(w, h, rng, cell=3, octaves=2) - 0.45) * 3, 0, 1) * radial(w, h, 40, 257, 44, 6, 0.8)
+    c.over((176, 160, 132), np.clip(powder * 0.9, 0, 0.8).astype(np.float32))  # its dust, in drifts on the floor
+    # Dust settled where the heap faces up.
+    above = np.zeros_like(c.a)
+    above[2:] = c.a[:-2]
+    top = np.clip(c.a - above, 0, 1) + 0.25 * (c.a > 0.5)
+    c.over((172, 156, 128), np.clip(noise2d(w, h, rng, cell=4, octaves=2) * 0.5 * top, 0, 0.5).astype(np.float32))
     np.clip(c.rgb, 0, 1, out=c.rgb)
     return c
 
@@ -224,13 +456,7 @@ def bandage(w=60, h=18):
     """A loose end of the mummy's bandages, frayed, hanging out from its side."""
     c = Canvas(w, h, alpha=0.0)
     pen = Pen(c, 0, 0, 1)
-    strip = pen.poly([(0, 4), (20, 2), (40, 6), (52, 8), (58, 13), (54, 12), (50, 16), (46, 13), (38, 14), (20, 12),
-                      (0, 14)])
-    cast_shadow(c, strip, 2, 4, 2, 0.5)
-    _wrapped(c, pen, strip, 306, 1.05)
-    relief(c, strip, 2.5, 0.6)
-    for x in (50, 54, 57):
-        pen.fill(LINEN, pen.line([(x - 2, 12), (x + 1, 17)], 0.8), alpha=0.8)
+    _ribbon(c, pen, [(0, 8), (18, 6), (36, 9), (50, 11), (56, 13)], 8, 306, 1.02, 9, 1.3)
     c.rgb *= (1.1 - 0.3 * np.linspace(0, 1, w, dtype=np.float32))[None, :, None]
     np.clip(c.rgb, 0, 1, out=c.rgb)
     return c
