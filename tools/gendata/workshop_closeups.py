@@ -139,12 +139,11 @@ def _mummy_floor(c, pen):
         ang += 0.35 * math.sin(k * 1.7) - 0.12
     # Rags and dust.
     rng = np.random.default_rng(216)
-    for _ in range(4):
+    for k in range(4):
         x, y = rng.uniform(430, 600), rng.uniform(floor + 10, floor + 60)
         dx = rng.uniform(18, 34)
-        rag = pen.line([(x, y), (x + dx * 0.5, y + rng.uniform(-5, 5)), (x + dx, y + rng.uniform(-3, 6))], 4)
-        cast_shadow(c, rag, 2, 2, 1.5, 0.4)
-        pen.fill(tuple(int(v * rng.uniform(0.6, 0.8)) for v in LINEN), rag, 1.5, 0.5)
+        _ribbon(c, pen, [(x, y), (x + dx * 0.5, y + rng.uniform(-5, 5)), (x + dx, y + rng.uniform(-3, 6))], 4.5,
+                217 + k, rng.uniform(0.6, 0.8), 3, rng.uniform(0, 1.2))
     c.add((180, 160, 130), radial(BACK_W, BACK_H, 512 - BACK_X, floor + 20 - BACK_Y, 150, 24, 1.5) * 0.12)
 
 
@@ -410,8 +409,8 @@ def _fallen(c, pen):
     the head rolled on top with a dark hollow showing, and its dust settling over all."""
     w, h = c.w, c.h
     rng = np.random.default_rng(303)
-    c.over((140, 124, 100), np.clip(radial(w, h, 40, 254, 48, 11, 1.0) * 0.9, 0, 0.65))  # the dust it fell to
-    heap = pen.poly([(3, 257), (5, 247), (12, 240), (20, 238), (27, 232), (37, 233), (45, 229), (54, 234),
+    c.over((140, 124, 100), np.clip(radial(w, h, 40, 254, 39, 11, 1.2) * 0.9, 0, 0.65))  # the dust it fell to
+    heap = pen.poly([(3, 257), (7, 249), (13, 242), (20, 238), (27, 232), (37, 233), (45, 229), (54, 234),
                      (58, 240), (50, 248), (44, 257)])
     cast_shadow(c, heap, 4, 2, 3, 0.6)
     _wrapped(c, heap, 319, 30, 0.5, (3.0, 5.0), 0.7, 1.5, 6, 0.7)
@@ -441,7 +440,7 @@ def _fallen(c, pen):
     c.over((30, 20, 14), np.clip(blur(pen.line([(22, 243), (27, 240)], 1.5).full(w, h), 0.7) * 1.2, 0, 0.8))
     _limb(c, pen, [(18, 252), (34, 251)], 7, 313, 0.9, 0.55, (3.0, 4.5))
     c.rgb *= (1.1 - 0.35 * np.linspace(0, 1, w, dtype=np.float32))[None, :, None]
-    powder = np.clip((noise2d(w, h, rng, cell=3, octaves=2) - 0.45) * 3, 0, 1) * radial(w, h, 40, 257, 44, 6, 0.8)
+    powder = np.clip((noise2d(w, h, rng, cell=3, octaves=2) - 0.45) * 3, 0, 1) * radial(w, h, 40, 257, 37, 6, 1.0)
     c.over((176, 160, 132), np.clip(powder * 0.9, 0, 0.8).astype(np.float32))  # its dust, in drifts on the floor
     # Dust settled where the heap faces up.
     above = np.zeros_like(c.a)
