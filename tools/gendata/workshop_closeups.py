@@ -192,7 +192,7 @@ def _rounding(m):
     return height / max(float(height.max()), 1e-3), lit
 
 
-def _wrapped(c, mask, seed, along=90.0, slant=0.2, widths=(4.5, 7.0), tone=1.0, bow=2.0, radius=6.0, gaps=0.3):
+def _wrapped(c, mask, seed, along=90.0, slant=0.2, widths=(4.5, 7.0), tone=1.0, bow=2.0, gaps=0.3):
     """Linen wound round the shape under mask: strips of their own widths and tones lying across the direction
     along (degrees, 90 runs down the picture), each lit on its upper edge and shaded where it passes under the
     next, bowed and lit by the shape's roundness; a darker layer where they part, frayed edges, stains of age."""
@@ -270,24 +270,24 @@ def _tube(c, pen, pts, width):
     return M(np.maximum(pen.line(pts, width).full(c.w, c.h), np.maximum(*ends)))
 
 
-def _limb(c, pen, pts, width, seed, tone=1.0, shadow=0.5, widths=(3.5, 5.5)):
+def _limb(c, pen, pts, width, seed, tone=1.0, shadow=0.5, widths=(4.0, 6.0)):
     """A wrapped limb along pts, its strips wound across it, casting its shadow on what lies beneath."""
     m = _tube(c, pen, pts, width)
     cast_shadow(c, m, 3, 3, 2.5, shadow)
     (x0, y0), (x1, y1) = pts[0], pts[-1]
-    _wrapped(c, m, seed, math.degrees(math.atan2(y1 - y0, x1 - x0)), 0.25, widths, tone, 1.2, width / 3, 0.2)
+    _wrapped(c, m, seed, math.degrees(math.atan2(y1 - y0, x1 - x0)), 0.25, widths, tone, 1.2, 0.2)
     return m
 
 
 def _hand(c, pen, x, y, seed, fingers=0, tone=1.0):
     """A wrapped hand; raised, its fingers reach up from it, crooked."""
     palm = pen.ellipse(x - 6.5, y - 5, x + 6.5, y + 7)
-    for k, (reach, bend) in enumerate(((6, -1.5), (9, -0.5), (8.5, 0.8), (6.5, 1.8))[:fingers]):
-        fx = x - 4.8 + k * 3.2
-        palm = M(np.maximum(palm.full(c.w, c.h), pen.line([(fx, y - 2), (fx + bend * 0.4, y - reach * 0.7),
-                                                           (fx + bend, y - reach)], 2.8).full(c.w, c.h)))
+    for k, (reach, spread) in enumerate(((6.5, -3.5), (9, -1.2), (8.5, 1.4), (7, 3.6))[:fingers]):
+        fx = x - 4.5 + k * 3
+        palm = M(np.maximum(palm.full(c.w, c.h), pen.line([(fx, y - 2), (fx + spread * 0.8, y - reach * 0.75),
+                                                           (fx + spread * 0.5, y - reach)], 2.3).full(c.w, c.h)))
     cast_shadow(c, palm, 3, 3, 2, 0.5)
-    _wrapped(c, palm, seed, 80.0, 0.3, (2.5, 4.0), tone, 1.0, 3.0, 0.1)
+    _wrapped(c, palm, seed, 80.0, 0.3, (2.5, 4.0), tone, 1.0, 0.1)
     relief(c, palm, 1.5, 0.35)
     return palm
 
@@ -314,9 +314,10 @@ def _ribbon(c, pen, pts, width, seed, tone=1.0, fray=5, twist=0.0):
     turn = np.cos(along / max(length, 1) * math.pi * twist + rng.uniform(-0.3, 0.3)) if twist else np.ones_like(along)
     ragged = np.interp(along, np.linspace(0, length, 40), rng.normal(0, 0.25, 40)).astype(np.float32)
     half = (width / 2 * (0.3 + 0.7 * np.abs(turn)) + ragged) * np.clip((length - along) / 3 + 0.6, 0.6, 1)
-    m = pen.poly([tuple(p) for p in centre + ups * half[:, None]] + [tuple(p) for p in (centre - ups * half[:, None])[::-1]])
+    edge = ups * half[:, None]
+    m = pen.poly([tuple(p) for p in centre + edge] + [tuple(p) for p in (centre - edge)[::-1]])
     cast_shadow(c, m, 2, 3, 1.5, 0.45)
-    # Where each pixel lies on the strip: along it, and across it from its upper edge (0) to its lower (1).
+    # Where each pixel lies across the strip: from its upper edge (0) to its lower (1), on its face or its back.
     h, w = m.arr.shape
     yy, xx = np.mgrid[0:h, 0:w].astype(np.float32)
     px = (xx + m.x + 0.5 - pen.ox) / pen.k
@@ -326,12 +327,11 @@ def _ribbon(c, pen, pts, width, seed, tone=1.0, fray=5, twist=0.0):
     face = turn[near] >= 0
     f = np.clip(np.where(face, 1 - v, 1 + v) / 2, 0, 1)
     lip = np.clip(1 - f / 0.25, 0, 1)
-    shade = (0.92 + 0.3 * lip - 0.42 * np.clip((f - 0.6) / 0.4, 0, 1) ** 1.4) 
+    shade = 0.92 + 0.3 * lip - 0.42 * np.clip((f - 0.6) / 0.4, 0, 1) ** 1.4
     threads = rng.uniform(-1, 1, 24).astype(np.float32)[np.clip((f * 23).astype(np.int32), 0, 23)]
-    stain = noise2d(w, h, rng, cell=8, octaves=2)
+    blot = np.clip((noise2d(w, h, rng, cell=8, octaves=2) - 0.55) * 4, 0, 1)[..., None]
     col = np.array(LINEN, np.float32) / 255 * tone * rng.uniform(0.88, 1.05) * np.array((1.0, 0.97, 0.9), np.float32)
-    col = col * (shade * (1 + 0.05 * threads) * (1 - 0.25 * np.clip((stain - 0.55) * 4, 0, 1)))[..., None]
-    col = col * (1 - np.clip((stain - 0.55) * 4, 0, 1)[..., None] * np.array((0.0, 0.06, 0.16), np.float32))
+    col = col * (shade * (1 + 0.05 * threads))[..., None] * (1 - blot * np.array((0.25, 0.3, 0.37), np.float32))
     col = np.where(face[..., None], col, col * np.array((0.7, 0.63, 0.54), np.float32))  # its back, in shade
     c.over(np.clip(col, 0, 1), m)
     (x0, y0), (x1, y1) = pts[-2], pts[-1]
@@ -374,13 +374,13 @@ def mummy(state, w=80, h=260):
     body = pen.poly([(32, 40 + tilt), (48, 40 + tilt), (52, 48), (70, 56), (74, 66), (72, 110), (66, 170),
                      (58, 230), (52, 258), (28, 258), (22, 230), (14, 170), (8, 110), (6, 66), (10, 56), (28, 48)])
     cast_shadow(c, body, 6, 4, 6, 0.5)
-    _wrapped(c, body, 301 if awake else 302, 90, 0.3, (5.5, 8.5), 1.0 if awake else 0.94, 3.0, 20, 0.2)
+    _wrapped(c, body, 301 if awake else 302, 90, 0.3, (5.5, 8.5), 1.0 if awake else 0.94, 3.0, 0.2)
     c.multiply(0.75, np.linspace(0, 1, h, dtype=np.float32)[:, None] ** 3 * body.full(w, h))  # dust at the feet
     head = pen.ellipse(22, 2 + tilt, 58, 50 + tilt)
     cast_shadow(c, head, 2, 5, 3, 0.6)
-    _wrapped(c, head, 304, 78, 0.3, (4.0, 6.0), 1.04, 3.5, 8, 0.15)
+    _wrapped(c, head, 304, 78, 0.3, (4.0, 6.0), 1.04, 3.5, 0.15)
     _face(c, pen, 22 + tilt, awake)
-    # The arms: crossed over the chest asleep; awake, raised before it, the hands hanging.
+    # The arms: crossed over the chest asleep; awake, raised, the hands up by the head.
     if awake:
         for sx in (-1, 1):
             x = 40 + sx * 29
@@ -406,17 +406,17 @@ def mummy(state, w=80, h=260):
 
 def _fallen(c, pen):
     """The mummy fallen: a heap of its torn wrappings on the case's floor, the legs still bound lying out of it,
-    the head rolled on top with a dark hollow showing, and its dust settling over all."""
+    the head rolled aside with a dark hollow showing, and its dust settling over all."""
     w, h = c.w, c.h
     rng = np.random.default_rng(303)
     c.over((140, 124, 100), np.clip(radial(w, h, 40, 254, 39, 11, 1.2) * 0.9, 0, 0.65))  # the dust it fell to
     heap = pen.poly([(3, 257), (7, 249), (13, 242), (20, 238), (27, 232), (37, 233), (45, 229), (54, 234),
                      (58, 240), (50, 248), (44, 257)])
     cast_shadow(c, heap, 4, 2, 3, 0.6)
-    _wrapped(c, heap, 319, 30, 0.5, (3.0, 5.0), 0.7, 1.5, 6, 0.7)
+    _wrapped(c, heap, 319, 30, 0.5, (3.0, 5.0), 0.7, 1.5, 0.7)
     legs = pen.poly([(36, 256), (40, 246), (52, 242), (66, 242), (75, 246), (78, 251), (76, 257)])
     cast_shadow(c, legs, 3, 2, 3, 0.6)
-    _wrapped(c, legs, 303, 4, 0.3, (3.5, 5.5), 0.88, 2.5, 6, 0.4)
+    _wrapped(c, legs, 303, 4, 0.3, (3.5, 5.5), 0.88, 2.5, 0.4)
     # Torn strips fallen every way over the heap and out onto the floor.
     for k in range(12):
         x, y = (rng.uniform(6, 56), rng.uniform(236, 252)) if k < 9 else (rng.uniform(4, 76), 254.0)
@@ -428,13 +428,13 @@ def _fallen(c, pen):
             x, y = x + step * math.cos(ang), min(257.0, y + step * math.sin(ang) + 1.2)
             pts.append((x, y))
         _ribbon(c, pen, pts, rng.uniform(2.8, 4.2), 330 + k, rng.uniform(0.72, 0.95), 3, rng.uniform(0, 1.5))
-    # The head, rolled on its side on top: one hollow looking out, the wrappings torn from its crown.
+    # The head, rolled on its side: one hollow looking out, the wrappings torn from its crown.
     tilt = math.radians(-28)
     skull = pen.poly([(17 + 12 * math.cos(a) * math.cos(tilt) - 10 * math.sin(a) * math.sin(tilt),
                        236 + 12 * math.cos(a) * math.sin(tilt) + 10 * math.sin(a) * math.cos(tilt))
                       for a in np.linspace(0, 2 * math.pi, 40, endpoint=False)])
     cast_shadow(c, skull, 3, 2, 2.5, 0.65)
-    _wrapped(c, skull, 304, 35, 0.3, (3.5, 5.0), 0.96, 3.0, 6, 0.25)
+    _wrapped(c, skull, 304, 35, 0.3, (3.5, 5.0), 0.96, 3.0, 0.25)
     c.over((78, 58, 40), np.clip(blur(pen.ellipse(7, 228, 16, 235).full(w, h), 1.2) * 1.1, 0, 0.7))
     c.over((24, 16, 10), np.clip(blur(pen.ellipse(17, 231, 24, 237).full(w, h), 1.2) * 1.3, 0, 0.92))
     c.over((30, 20, 14), np.clip(blur(pen.line([(22, 243), (27, 240)], 1.5).full(w, h), 0.7) * 1.2, 0, 0.8))
