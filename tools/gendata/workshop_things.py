@@ -5,7 +5,7 @@ import math
 
 import numpy as np
 
-from .paint import M, Canvas, glow, noise2d, radial_at
+from .paint import M, Canvas, blur, glow, noise2d, radial_at
 from .shade import BRASS, COPPER, IRON, Pen, STEEL, cast_shadow, relief
 
 DARK_IRON = (44, 42, 48)
@@ -491,15 +491,13 @@ def sarcophagus(state, w=200, h=180, k=1.8):
     relief(c, case, 2.5 * k, 0.5)
     c.multiply(0.6, sub.poly([(22, 4), (52, 4), (50, 12), (24, 12)]))  # the shadow under the top
     if state == "lifted":
-        # The mummy in its wrappings.
+        # The mummy in its wrappings, wound as the close-up shows it, in narrower strips at this size.
+        from .workshop_closeups import _wrapped
         m = sub.poly([(30, 6), (44, 6), (50, 20), (48, 40), (46, 76), (28, 76), (26, 40), (24, 20)])
-        c.over((190, 176, 138), m)
-        for j in range(18):
-            y = 8 + j * 4
-            c.over((130, 116, 86), sub.poly([(22, y), (52, y - 2), (52, y - 1), (22, y + 1)]) * m)
-        relief(c, m, 2.5 * k, 0.6)
+        cast_shadow(c, m, 3, 3, 3, 0.5)
+        _wrapped(c, m, 307, widths=(3.5, 5.0), tone=1.05, bow=1.0, gaps=0.15)
         for ex in (33, 40):
-            c.over((20, 14, 10), sub.ellipse(ex, 13, ex + 3, 15))
+            c.over((34, 24, 18), M(blur(sub.ellipse(ex, 12.5, ex + 3.5, 15.5).full(w, h), 0.8), 0, 0))
     else:
         # Open and empty: dust and rags on its floor.
         c.over((150, 136, 110), sub.poly([(24, 66), (50, 62), (52, 77), (22, 77)]))
@@ -509,7 +507,6 @@ def sarcophagus(state, w=200, h=180, k=1.8):
     coffin_lid(Pen(lid, 90 - 37 * k, foot - 80 * k, k))
     turned_lid = from_image(lid.image().rotate(-9, Image.BICUBIC, center=(90, foot - 40 * k),
                                                 translate=(64, -10)))
-    from .paint import M
     cast_shadow(c, M(turned_lid.a), -6, 6, 5, 0.55)
     c.paste(turned_lid, 0, 0)
     pen.fill((120, 118, 128), pen.line([(154, 0), (162, 30)], 2.5), 1, gloss=0.3)
