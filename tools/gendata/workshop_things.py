@@ -415,15 +415,28 @@ def coffin_lid(sub):
     for k in range(7):
         y = 4 + k * 4.2
         c.over(LAPIS, sub.poly([(10, y), (64, y), (64, y + 2), (10, y + 2)]) * head)
-    # The gilded face.
-    face = sub.ellipse(26, 8, 48, 32)
+    # The gilded face, a mask: almond eyes lined in kohl under brows of lapis, the nose's ridge in the lamp's
+    # light, a closed mouth.
+    face = sub.poly([(29, 9.5), (45, 9.5), (47.5, 14), (47.5, 20), (45.5, 26), (41.5, 31), (37, 32.5), (32.5, 31),
+                     (28.5, 26), (26.5, 20), (26.5, 14)])
     c.over((226, 184, 88), face)
-    for ex in (31, 40):
-        c.over((222, 212, 186), sub.ellipse(ex, 16, ex + 5, 19))
-        c.over((24, 20, 26), sub.ellipse(ex + 1.7, 16.4, ex + 3.3, 18.6))
-        c.over((20, 16, 20), sub.poly([(ex - 1, 15), (ex + 6, 15), (ex + 7, 14.2), (ex - 1, 14.2)]))
-    c.over((150, 90, 50), sub.poly([(36, 20), (38, 20), (39, 25), (35, 25)]))
-    c.over((150, 60, 40), sub.poly([(34, 27), (40, 27), (39, 28.5), (35, 28.5)]))
+    kohl = (22, 18, 24)
+    for ex, side in ((32.6, -1), (41.4, 1)):
+        outer, inner = ex + 2.9 * side, ex - 2.4 * side
+        upper = [(inner, 17.6), (ex - 0.8 * side, 16.5), (ex + 1.2 * side, 16.4), (outer, 17.3)]
+        lower = [(outer, 17.3), (ex + 1.2 * side, 18.5), (ex - 0.8 * side, 18.7), (inner, 17.6)]
+        almond = sub.poly(upper + lower[1:3])
+        c.over((232, 222, 196), almond)
+        c.over((34, 26, 30), sub.ellipse(ex - 1.05, 16.5, ex + 1.05, 18.6) * almond)
+        c.over(kohl, sub.line(upper + [(outer + 2.6 * side, 17.9)], 0.55))
+        c.over(kohl, sub.line(lower, 0.3))
+        c.over(LAPIS, sub.line([(inner - 0.3 * side, 15.6), (ex, 14.5), (outer + 0.5 * side, 14.8),
+                                (outer + 2.8 * side, 15.6)], 0.8))
+    c.over((250, 214, 120), sub.line([(36.6, 18), (36.4, 23.5)], 0.6) * face)
+    c.over((170, 124, 58), sub.line([(38, 18.5), (38.6, 24)], 0.7) * face)
+    c.over((150, 104, 50), sub.poly([(35.6, 24.3), (38.8, 24.3), (38.2, 25), (36.2, 25)]))
+    c.over((178, 108, 70), sub.poly([(34.4, 27.2), (37.2, 26.6), (40, 27.2), (37.2, 28.6)]))
+    c.over((96, 52, 36), sub.line([(34.4, 27.2), (37.2, 27.5), (40, 27.2)], 0.3))
     c.over((120, 80, 40), sub.poly([(35, 32), (39, 32), (38, 38), (36, 38)]))  # the beard
     # The broad collar in bands.
     for k, col in enumerate((CARNELIAN, GOLD, LAPIS, GOLD, CARNELIAN)):
