@@ -192,7 +192,7 @@ def _rounding(m):
     return height / max(float(height.max()), 1e-3), lit
 
 
-def _wrapped(c, mask, seed, along=90.0, slant=0.2, widths=(4.5, 7.0), tone=1.0, bow=2.0, gaps=0.3):
+def wound_linen(c, mask, seed, along=90.0, slant=0.2, widths=(4.5, 7.0), tone=1.0, bow=2.0, gaps=0.3):
     """Linen wound round the shape under mask: strips of their own widths and tones lying across the direction
     along (degrees, 90 runs down the picture), each lit on its upper edge and shaded where it passes under the
     next, bowed and lit by the shape's roundness; a darker layer where they part, frayed edges, stains of age."""
@@ -275,7 +275,7 @@ def _limb(c, pen, pts, width, seed, tone=1.0, shadow=0.5, widths=(4.0, 6.0)):
     m = _tube(c, pen, pts, width)
     cast_shadow(c, m, 3, 3, 2.5, shadow)
     (x0, y0), (x1, y1) = pts[0], pts[-1]
-    _wrapped(c, m, seed, math.degrees(math.atan2(y1 - y0, x1 - x0)), 0.25, widths, tone, 1.2, 0.2)
+    wound_linen(c, m, seed, math.degrees(math.atan2(y1 - y0, x1 - x0)), 0.25, widths, tone, 1.2, 0.2)
     return m
 
 
@@ -287,7 +287,7 @@ def _hand(c, pen, x, y, seed, fingers=0, tone=1.0):
         palm = M(np.maximum(palm.full(c.w, c.h), pen.line([(fx, y - 2), (fx + spread * 0.8, y - reach * 0.75),
                                                            (fx + spread * 0.5, y - reach)], 2.3).full(c.w, c.h)))
     cast_shadow(c, palm, 3, 3, 2, 0.5)
-    _wrapped(c, palm, seed, 80.0, 0.3, (2.5, 4.0), tone, 1.0, 0.1)
+    wound_linen(c, palm, seed, 80.0, 0.3, (2.5, 4.0), tone, 1.0, 0.1)
     relief(c, palm, 1.5, 0.35)
     return palm
 
@@ -374,11 +374,11 @@ def mummy(state, w=80, h=260):
     body = pen.poly([(32, 40 + tilt), (48, 40 + tilt), (52, 48), (70, 56), (74, 66), (72, 110), (66, 170),
                      (58, 230), (52, 258), (28, 258), (22, 230), (14, 170), (8, 110), (6, 66), (10, 56), (28, 48)])
     cast_shadow(c, body, 6, 4, 6, 0.5)
-    _wrapped(c, body, 301 if awake else 302, 90, 0.3, (5.5, 8.5), 1.0 if awake else 0.94, 3.0, 0.2)
+    wound_linen(c, body, 301 if awake else 302, 90, 0.3, (5.5, 8.5), 1.0 if awake else 0.94, 3.0, 0.2)
     c.multiply(0.75, np.linspace(0, 1, h, dtype=np.float32)[:, None] ** 3 * body.full(w, h))  # dust at the feet
     head = pen.ellipse(22, 2 + tilt, 58, 50 + tilt)
     cast_shadow(c, head, 2, 5, 3, 0.6)
-    _wrapped(c, head, 304, 78, 0.3, (4.0, 6.0), 1.04, 3.5, 0.15)
+    wound_linen(c, head, 304, 78, 0.3, (4.0, 6.0), 1.04, 3.5, 0.15)
     _face(c, pen, 22 + tilt, awake)
     # The arms: crossed over the chest asleep; awake, raised, the hands up by the head.
     if awake:
@@ -413,10 +413,10 @@ def _fallen(c, pen):
     heap = pen.poly([(3, 257), (7, 249), (13, 242), (20, 238), (27, 232), (37, 233), (45, 229), (54, 234),
                      (58, 240), (50, 248), (44, 257)])
     cast_shadow(c, heap, 4, 2, 3, 0.6)
-    _wrapped(c, heap, 319, 30, 0.5, (3.0, 5.0), 0.7, 1.5, 0.7)
+    wound_linen(c, heap, 319, 30, 0.5, (3.0, 5.0), 0.7, 1.5, 0.7)
     legs = pen.poly([(36, 256), (40, 246), (52, 242), (66, 242), (75, 246), (78, 251), (76, 257)])
     cast_shadow(c, legs, 3, 2, 3, 0.6)
-    _wrapped(c, legs, 303, 4, 0.3, (3.5, 5.5), 0.88, 2.5, 0.4)
+    wound_linen(c, legs, 303, 4, 0.3, (3.5, 5.5), 0.88, 2.5, 0.4)
     # Torn strips fallen every way over the heap and out onto the floor.
     for k in range(12):
         x, y = (rng.uniform(6, 56), rng.uniform(236, 252)) if k < 9 else (rng.uniform(4, 76), 254.0)
@@ -434,7 +434,7 @@ def _fallen(c, pen):
                        236 + 12 * math.cos(a) * math.sin(tilt) + 10 * math.sin(a) * math.cos(tilt))
                       for a in np.linspace(0, 2 * math.pi, 40, endpoint=False)])
     cast_shadow(c, skull, 3, 2, 2.5, 0.65)
-    _wrapped(c, skull, 304, 35, 0.3, (3.5, 5.0), 0.96, 3.0, 0.25)
+    wound_linen(c, skull, 304, 35, 0.3, (3.5, 5.0), 0.96, 3.0, 0.25)
     c.over((78, 58, 40), np.clip(blur(pen.ellipse(7, 228, 16, 235).full(w, h), 1.2) * 1.1, 0, 0.7))
     c.over((24, 16, 10), np.clip(blur(pen.ellipse(17, 231, 24, 237).full(w, h), 1.2) * 1.3, 0, 0.92))
     c.over((30, 20, 14), np.clip(blur(pen.line([(22, 243), (27, 240)], 1.5).full(w, h), 0.7) * 1.2, 0, 0.8))

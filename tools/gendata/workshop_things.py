@@ -378,7 +378,6 @@ def jigsaw(open_, picture, w=120, h=100):
             rot = from_image(img)
             px = int(ix0 + gx * tw + dx - (rot.w - tw) / 2)
             py = int(iy0 + gy * th + dy - (rot.h - th) / 2)
-            from .paint import M
             cast_shadow(c, M(rot.a, px, py), 1.5, 2, 1.5, 0.55)
             c.paste(rot, px, py)
         c.a = np.where(c.a > 0, c.a, 0)
@@ -505,10 +504,10 @@ def sarcophagus(state, w=200, h=180, k=1.8):
     c.multiply(0.6, sub.poly([(22, 4), (52, 4), (50, 12), (24, 12)]))  # the shadow under the top
     if state == "lifted":
         # The mummy in its wrappings, wound as the close-up shows it, in narrower strips at this size.
-        from .workshop_closeups import _wrapped
+        from .workshop_closeups import wound_linen
         m = sub.poly([(30, 6), (44, 6), (50, 20), (48, 40), (46, 76), (28, 76), (26, 40), (24, 20)])
         cast_shadow(c, m, 3, 3, 3, 0.5)
-        _wrapped(c, m, 307, widths=(3.5, 5.0), tone=1.05, bow=1.0, gaps=0.15)
+        wound_linen(c, m, 307, widths=(3.5, 5.0), tone=1.05, bow=1.0, gaps=0.15)
         for ex in (33, 40):
             c.over((34, 24, 18), M(blur(sub.ellipse(ex, 12.5, ex + 3.5, 15.5).full(w, h), 0.8), 0, 0))
     else:
