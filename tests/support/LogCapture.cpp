@@ -5,12 +5,14 @@
 
 namespace Quib::Testing {
 
-LogCapture::LogCapture()
+LogCapture::FreshLog::FreshLog()
 {
     // Opened each time: a test may have destroyed the singletons, the log
     // among them, and entries reach the sink only from an open log.
     ProcessLog::GetInstance()->Open(TempDir::ForProgram() / "log.html");
 }
+
+LogCapture::LogCapture() = default;
 
 int LogCapture::Count(std::string_view text) const
 {

@@ -18,6 +18,11 @@ public:
     std::string All() const;
 
 private:
+    // Opens the log afresh before the sink listens: the counts of entries an
+    // earlier test left held are written out then, not into this capture.
+    struct FreshLog {
+        FreshLog();
+    } freshLog;
     CapturingSink sink;
 };
 
