@@ -265,6 +265,6 @@ def tutorial_hog(spec, out_root):
         c = img.resize((w, h), Image.LANCZOS)
         full = os.path.join(out_root, "data/gui/tutorial_hog", key + ".png")
         os.makedirs(os.path.dirname(full), exist_ok=True)
-        save_png(c, full, PNG_LEVEL)
+        save_png(c, full, gui.PNG_LEVEL)
         pic.layers.append((key, x, y, w, h, 60))
     pic.write()

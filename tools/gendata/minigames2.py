@@ -27,7 +27,8 @@ SCENE = "workshop"
 # others, with room on the table below the tray for the pieces ("redy" is
 # that room: the game strews them over it, inset by 20) and for the box's
 # lid with the picture at the top right.
-JIG_X, JIG_Y, JIG_TILE, JIG_PAD = 200, 156, 80, 23
+JIG_X, JIG_Y, JIG_PAD = 200, 156, 23
+JIG_TILE = 80
 JIG_BACK = (172, 128, 680, 480)
 JIG_LID = (596, 150, 232, 160)
 JIG_SCATTER = (172, 296, 680, 312)

@@ -8,9 +8,9 @@ import numpy as np
 from PIL import Image, ImageDraw, ImageFilter
 
 from . import harbour, keeper_boat
+from .harbour import H, W
 from .paint import Canvas, blur, blur_f, glow, noise2d, polygon, radial, shapes
 
-W, H = harbour.W, harbour.H
 SEED = 4
 
 

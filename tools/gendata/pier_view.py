@@ -8,7 +8,7 @@ import math
 import numpy as np
 
 from . import harbour, keeper_boat
-from .interior import grain
+from .interior import box, grain
 from .paint import M, Canvas, font, glow, noise2d, polygon, radial, radial_at, text_mask
 from .shade import BRASS, Pen, cast_shadow, relief
 
@@ -32,12 +32,6 @@ TWILIGHT = np.array([0.62, 0.56, 0.74], np.float32)
 TIMBER = (104, 82, 64)
 WOOD_DARK = (48, 36, 30)
 LAMP = (255, 176, 96)
-
-
-def _box(c, x0, y0, x1, y1, col, alpha=1.0):
-    m = polygon(c.w, c.h, [(x0, y0), (x1, y0), (x1, y1), (x0, y1)])
-    c.over(col, m * alpha)
-    return m
 
 
 @functools.lru_cache(maxsize=1)
@@ -112,8 +106,8 @@ def _pier(c, rng):
     # The front beam, its top catching the last of the sky.
     beam = polygon(W, H, [(-4, DECK_NEAR), (PIER_END + 6, DECK_NEAR), (PIER_END + 6, FACE), (-4, FACE)])
     c.over(_planks(W, H, rng, (86, 64, 50), True), beam)
-    _box(c, -4, DECK_NEAR, PIER_END + 6, DECK_NEAR + 2, (200, 150, 130), 0.35)
-    _box(c, -4, FACE - 3, PIER_END + 6, FACE, (12, 8, 10), 0.5)
+    box(c, -4, DECK_NEAR, PIER_END + 6, DECK_NEAR + 2, (200, 150, 130), 0.35)
+    box(c, -4, FACE - 3, PIER_END + 6, FACE, (12, 8, 10), 0.5)
     for bx in range(30, PIER_END, 74):  # bolt heads
         for by in (DECK_NEAR + 5, FACE - 5):
             c.over((20, 16, 18), radial_at(W, H, bx, by, 1.8, 1.8, 0.6))
@@ -211,18 +205,18 @@ def _boathouse(c, rng):
             c.over((30, 22, 26), pen.line([(sx, sy - 6), (sx, sy + 6)], 1.2) * np.float32(0.6))
     # The window: small panes, a faint glow of the workshop's lamps inside.
     wx0, wy0, wx1, wy1 = WINDOW
-    _box(c, wx0 - 5, wy0 - 5, wx1 + 5, wy1 + 7, (60, 50, 44))
-    _box(c, wx0, wy0, wx1, wy1, (30, 30, 44))
+    box(c, wx0 - 5, wy0 - 5, wx1 + 5, wy1 + 7, (60, 50, 44))
+    box(c, wx0, wy0, wx1, wy1, (30, 30, 44))
     c.add((255, 170, 90), radial_at(W, H, (wx0 + wx1) / 2, wy1, 30, 26, 1.4) * 0.25)
-    _box(c, (wx0 + wx1) / 2 - 1.5, wy0, (wx0 + wx1) / 2 + 1.5, wy1, (60, 50, 44))
-    _box(c, wx0, (wy0 + wy1) / 2 - 1.5, wx1, (wy0 + wy1) / 2 + 1.5, (60, 50, 44))
+    box(c, (wx0 + wx1) / 2 - 1.5, wy0, (wx0 + wx1) / 2 + 1.5, wy1, (60, 50, 44))
+    box(c, wx0, (wy0 + wy1) / 2 - 1.5, wx1, (wy0 + wy1) / 2 + 1.5, (60, 50, 44))
     c.add((200, 200, 255), polygon(W, H, [(wx0 + 3, wy1), (wx0 + 14, wy0), (wx0 + 20, wy0), (wx0 + 9, wy1)]) * 0.08)
     # The door's frame and the dark behind it (the door itself is a layer).
     dx0, dy0, dx1, dy1 = DOOR
-    _box(c, dx0 - 8, dy0 - 10, dx1 + 8, dy1, (66, 52, 44))
+    box(c, dx0 - 8, dy0 - 10, dx1 + 8, dy1, (66, 52, 44))
     relief(c, polygon(W, H, [(dx0 - 8, dy0 - 10), (dx1 + 8, dy0 - 10), (dx1 + 8, dy1), (dx0 - 8, dy1)]), 3, 0.5,
            (0.7, -0.7))
-    _box(c, dx0, dy0, dx1, dy1, (14, 10, 10))
+    box(c, dx0, dy0, dx1, dy1, (14, 10, 10))
     # Evening shade on the wall away from the water's glow.
     c.rgb *= (0.62 + 0.38 * np.clip((np.arange(W, dtype=np.float32) - x0) / (x1 - x0), 0, 1))[None, :, None] ** \
         walls.full(W, H)[..., None]

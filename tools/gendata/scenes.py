@@ -16,22 +16,18 @@ import numpy as np
 
 from . import action_kinds, harbour, icons, minigame_common, pier_things
 from .paint import Canvas, blur_f, from_image, grip, polygon, radial, shapes
+from .interior import box
 from .screens import LayeredPicture, cropped
 
-WOOD, WOOD_DARK, IRON = (128, 86, 56), (62, 40, 30), (70, 66, 72)
+PLANK, PLANK_DARK = (128, 86, 56), (62, 40, 30)
+IRON = (70, 66, 72)
 
 
-def _box(c, x0, y0, x1, y1, col, mask_with=None):
-    m = polygon(c.w, c.h, [(x0, y0), (x1, y0), (x1, y1), (x0, y1)])
-    c.over(col, m if mask_with is None else m * mask_with)
-    return m
-
-
-def _planks(c, x0, y0, x1, y1, n, col=WOOD, dark=WOOD_DARK):
-    body = _box(c, x0, y0, x1, y1, col)
+def _planks(c, x0, y0, x1, y1, n, col=PLANK, dark=PLANK_DARK):
+    body = box(c, x0, y0, x1, y1, col)
     for k in range(1, n):
         yy = y0 + (y1 - y0) * k / n
-        _box(c, x0, yy - 1, x1, yy + 1, dark)
+        box(c, x0, yy - 1, x1, yy + 1, dark)
     # Light from the lamps on the right.
     c.add((255, 170, 90), polygon(c.w, c.h, [(x1 - 6, y0), (x1, y0), (x1, y1), (x1 - 6, y1)]) * 0.3)
     return body
@@ -87,9 +83,9 @@ def lid_closed():
     _planks(c, 0, 20, 300, 190, 5, (110, 66, 44))
     c.over((110, 66, 44), shapes(300, 190, lambda d, s: d.chord([0, 0, 300 * s, 80 * s], 180, 360, fill=255)))
     for x in (30, 262):
-        _box(c, x, 8, x + 10, 190, IRON)
-    _box(c, 132, 70, 168, 108, (206, 176, 96))
-    _box(c, 146, 84, 154, 100, (40, 30, 20))
+        box(c, x, 8, x + 10, 190, IRON)
+    box(c, 132, 70, 168, 108, (206, 176, 96))
+    box(c, 146, 84, 154, 100, (40, 30, 20))
     return c
 
 
@@ -232,9 +228,9 @@ def _harbour_paint(spec, cache, lamps=None):
 
 def _painter(name):
     """A painter by name: of this module, the boat's, the harbour's things' or the story props'."""
-    from . import below_deck, boat, harbour_things, pier_view, props, quay_things
+    from . import below_deck, boat, harbour_things, pier_things, pier_view, props, quay_things
     for module in (globals(), vars(quay_things), vars(boat), vars(below_deck), vars(harbour_things), vars(pier_view),
-                   vars(props)):
+                   vars(props), vars(pier_things)):
         if name in module:
             return module[name]
     raise ValueError("unknown painter " + name)
@@ -261,8 +257,8 @@ def _write_picture(spec, out_root, folder):
                                         _harbour_paint(spec, cache, False)["back"])
             pic.add(layer["name"], light, lx, ly, layer["z"])
         elif painter == "door_lock":
-            from . import minigames
-            minigames.door_lock_layers(pic, layer["name"], layer.get("kind", "door"))
+            from . import study_closeups
+            study_closeups.door_lock_layers(pic, layer["name"], layer.get("kind", "door"))
         elif painter == "exit_glow":
             pad = layer.get("pad", 8)
             fit = layer.get("fit", 1.0)
