@@ -9,9 +9,13 @@ import math
 import numpy as np
 
 from .interior import grain
-from .paint import M, Canvas, blur_f, font, glow, noise2d, polygon, radial, radial_at, text_mask
+from .kit.blur_noise import blur_f, noise2d
+from .kit.canvas import M, Canvas
+from .kit.shade import Pen, cast_shadow, floor_shadow, relief, turned_y
+from .kit.shapes import glow, polygon, radial, radial_at
+from .kit.text import font, text_mask
 from .quay_things import carve
-from .shade import BRASS, IRON, Pen, cast_shadow, floor_shadow, relief, turned_y
+from .shade import BRASS, IRON
 
 W, H = 1024, 768
 VP = (520, 292)  # where the hold's lines meet, far forward

@@ -7,18 +7,11 @@ import shutil
 
 from PIL import Image, ImageDraw, ImageFilter
 
-SS = 4  # supersampling of the drawn shapes
+from .kit.canvas import SS, downsampled, supersampled
+
 BRASS_HI = (255, 226, 140, 255)
 BRASS_LO = (150, 96, 34, 255)
 DARK = (43, 14, 0, 255)
-
-
-def _big(w, h):
-    return Image.new("RGBA", (w * SS, h * SS), (0, 0, 0, 0))
-
-
-def _small(img):
-    return img.resize((img.width // SS, img.height // SS), Image.LANCZOS)
 
 
 def _gradient_fill(mask, top, bottom):
@@ -48,21 +41,21 @@ def compass_layers(size):
     rim = _gradient_fill(_disc_mask(size, size, 1), BRASS_HI, BRASS_LO)
     face = _gradient_fill(_disc_mask(size, size, 7), (70, 52, 40, 255), (34, 22, 16, 255))
     back = Image.alpha_composite(rim, face)
-    layers["compass/back"] = _small(back)
+    layers["compass/back"] = downsampled(back)
     # back2: the lit face (the charged part).
     face2 = _gradient_fill(_disc_mask(size, size, 7), (255, 246, 200, 255), (236, 190, 96, 255))
-    layers["compass/back2"] = _small(Image.alpha_composite(rim, face2))
+    layers["compass/back2"] = downsampled(Image.alpha_composite(rim, face2))
     # outer circle: a ring of ticks.
-    img = _big(size, size)
+    img = supersampled(size, size)
     d = ImageDraw.Draw(img)
     for i in range(24):
         a = i * math.pi / 12
         r0, r1 = (c - 9) * SS, (c - (14 if i % 6 else 18)) * SS
         d.line([(c * SS + r0 * math.sin(a), c * SS - r0 * math.cos(a)),
                 (c * SS + r1 * math.sin(a), c * SS - r1 * math.cos(a))], fill=DARK, width=SS * 2)
-    layers["compass/outercircle"] = _small(img)
+    layers["compass/outercircle"] = downsampled(img)
     # inner circle: a thin ring with four small studs.
-    img = _big(size, size)
+    img = supersampled(size, size)
     d = ImageDraw.Draw(img)
     r = (c - 21) * SS
     d.ellipse([c * SS - r, c * SS - r, c * SS + r, c * SS + r], outline=(120, 70, 20, 220), width=SS * 2)
@@ -70,29 +63,29 @@ def compass_layers(size):
         a = i * math.pi / 2 + math.pi / 4
         x, y = c * SS + r * math.sin(a), c * SS - r * math.cos(a)
         d.ellipse([x - 3 * SS, y - 3 * SS, x + 3 * SS, y + 3 * SS], fill=(200, 140, 50, 255))
-    layers["compass/innercircle"] = _small(img)
+    layers["compass/innercircle"] = downsampled(img)
     # arrow: a needle, red half up.
-    img = _big(size, size)
+    img = supersampled(size, size)
     d = ImageDraw.Draw(img)
     tip, tail, half = (c - 14) * SS, (c - 22) * SS, 5 * SS
     cx = cy = c * SS
     d.polygon([(cx, cy - tip), (cx + half, cy), (cx - half, cy)], fill=(190, 30, 20, 255))
     d.polygon([(cx, cy + tail), (cx + half, cy), (cx - half, cy)], fill=(60, 60, 70, 255))
-    layers["compass/arrow"] = _small(img)
+    layers["compass/arrow"] = downsampled(img)
     # dot: the pin, small, at the centre.
-    img = _big(12, 12)
+    img = supersampled(12, 12)
     ImageDraw.Draw(img).ellipse([SS, SS, 11 * SS - 1, 11 * SS - 1], fill=BRASS_LO, outline=DARK, width=SS)
-    layers["compass/dot"] = _small(img)
+    layers["compass/dot"] = downsampled(img)
     # glass: a soft highlight over the upper left.
-    img = _big(size, size)
+    img = supersampled(size, size)
     ImageDraw.Draw(img).ellipse([12 * SS, 9 * SS, (size - 26) * SS, (size / 2) * SS], fill=(255, 255, 255, 70))
-    layers["compass/_glass"] = _small(img).filter(ImageFilter.GaussianBlur(2))
+    layers["compass/_glass"] = downsampled(img).filter(ImageFilter.GaussianBlur(2))
     return layers
 
 
 def plate(w, h, lit, symbol):
     """A brass plate button with a dark symbol ("menu": three bars, "book": a closed book)."""
-    img = _big(w, h)
+    img = supersampled(w, h)
     mask = Image.new("L", img.size, 0)
     ImageDraw.Draw(mask).rounded_rectangle([SS, SS, w * SS - SS, h * SS - SS], radius=10 * SS, fill=255)
     top, bottom = (BRASS_HI, BRASS_LO) if not lit else ((255, 246, 190, 255), (206, 150, 60, 255))
@@ -108,19 +101,19 @@ def plate(w, h, lit, symbol):
         d.rectangle([x0, y0, x1, y1], fill=(110, 40, 20, 255), outline=DARK, width=SS)
         d.line([(x0 + 4 * SS, y0), (x0 + 4 * SS, y1)], fill=DARK, width=SS)
         d.rectangle([x1 - 3 * SS, y0 + 3 * SS, x1, y1 - 3 * SS], fill=(240, 228, 190, 255))
-    return _small(img)
+    return downsampled(img)
 
 
 def bottom_frame(w, h, holes):
     """The interface picture: a brass band along the bottom edge and rings around the given circles; clear elsewhere."""
-    img = _big(w, h)
+    img = supersampled(w, h)
     d = ImageDraw.Draw(img)
     d.rectangle([0, (h - 8) * SS, w * SS, h * SS], fill=BRASS_LO)
     d.line([(0, (h - 8) * SS), (w * SS, (h - 8) * SS)], fill=BRASS_HI, width=SS)
     for cx, cy, r in holes:
         d.ellipse([(cx - r) * SS, (cy - r) * SS, (cx + r) * SS, (cy + r) * SS], outline=BRASS_LO, width=5 * SS)
         d.ellipse([(cx - r) * SS, (cy - r) * SS, (cx + r) * SS, (cy + r) * SS], outline=BRASS_HI, width=SS)
-    return _small(img)
+    return downsampled(img)
 
 
 def _append_layers(out_root, folder, layers):
@@ -171,7 +164,7 @@ def interface_parts(spec, out_root):
 
 
 def label_plate(w, h, lit, pressed=False):
-    img = _big(w, h)
+    img = supersampled(w, h)
     mask = Image.new("L", img.size, 0)
     ImageDraw.Draw(mask).rounded_rectangle([SS, SS, w * SS - SS, h * SS - SS], radius=h * SS // 2, fill=255)
     top, bottom = ((90, 60, 40, 230), (40, 24, 14, 230)) if not lit else ((140, 96, 56, 240), (70, 44, 22, 240))
@@ -180,7 +173,7 @@ def label_plate(w, h, lit, pressed=False):
     img = Image.alpha_composite(img, _gradient_fill(mask, top, bottom))
     ImageDraw.Draw(img).rounded_rectangle([SS, SS, w * SS - SS, h * SS - SS], radius=h * SS // 2,
                                           outline=BRASS_LO, width=2 * SS)
-    return _small(img)
+    return downsampled(img)
 
 
 def movie_layout(spec, out_root):
@@ -194,13 +187,13 @@ def movie_layout(spec, out_root):
     ]
     _append_layers(out_root, "data/gui/movie", layers)
     # The fast-forward sign: two arrows.
-    img = _big(96, 48)
+    img = supersampled(96, 48)
     d = ImageDraw.Draw(img)
     for x0 in (14, 46):
         d.polygon([(x0 * SS, 8 * SS), ((x0 + 32) * SS, 24 * SS), (x0 * SS, 40 * SS)], fill=(255, 243, 152, 255))
     path = os.path.join(out_root, "data", "images", "fast.png")
     os.makedirs(os.path.dirname(path), exist_ok=True)
-    _small(img).save(path, compress_level=9)
+    downsampled(img).save(path, compress_level=9)
 
 
 def _to_image(c, w, h, top):
@@ -215,7 +208,7 @@ def _to_image(c, w, h, top):
 def _bay(night=False, land=True):
     import numpy as np
     from . import harbour
-    from .paint import Canvas
+    from .kit.canvas import Canvas
     c = Canvas(harbour.W, harbour.H)
     rng = np.random.default_rng(3)
     harbour.sky(c, rng, night)
@@ -267,7 +260,7 @@ def movie_picture(kind, w, h):
         d = ImageDraw.Draw(img)
         for r, a in ((58, 40), (40, 80), (24, 160), (8, 255)):
             d.ellipse([(60 - r) * SS, (60 - r) * SS, (60 + r) * SS, (60 + r) * SS], fill=(255, 210, 120, a))
-        return _small(img).filter(ImageFilter.GaussianBlur(4))
+        return downsampled(img).filter(ImageFilter.GaussianBlur(4))
     if kind == "black":
         return Image.new("RGB", (w, h), (0, 0, 0))
     if kind == "white":

@@ -8,8 +8,11 @@ import numpy as np
 
 from . import harbour, keeper_boat, props
 from .interior import grain
-from .paint import M, Canvas, blur_f, glow, noise2d, polygon, radial, radial_at, shapes, vgradient
-from .shade import IRON, Pen, cast_shadow, floor_shadow, folded_cloth, relief
+from .kit.blur_noise import blur_f, noise2d
+from .kit.canvas import M, Canvas
+from .kit.shade import Pen, cast_shadow, floor_shadow, relief
+from .kit.shapes import glow, polygon, radial, radial_at, shapes, vgradient
+from .shade import IRON, folded_cloth
 
 W, H = 1024, 768
 HORIZON = 300
@@ -433,4 +436,3 @@ def text_line():
     c = Canvas(196, 24, alpha=0.0)
     c.a[:] = 0.004
     return c
-

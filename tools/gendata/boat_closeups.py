@@ -4,9 +4,12 @@ moonlight and the binnacle lamp's warm light on it. The pages stay clear where t
 (the left page 304..500, the right 524..720, from y 216 down)."""
 import numpy as np
 
-from .paint import Canvas, M, noise2d, radial
-from .shade import BRASS, Pen, cast_shadow, relief
-from .study_things import wood_tex
+from .kit.blur_noise import noise2d
+from .kit.canvas import M, Canvas
+from .kit.shade import Pen, cast_shadow, relief
+from .kit.shapes import radial
+from .shade import BRASS
+from .workshop_things import wood_tex
 
 W, H = 500, 420
 X0, Y0 = 262, 150  # the backdrop's place on the screen

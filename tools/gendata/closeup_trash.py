@@ -8,8 +8,12 @@ import numpy as np
 
 from . import ui
 from .gui import LayeredPicture, brass_corners, drop_shadow, placeholder, plate, rounded
-from .paint import Canvas, dilate, font, polygon, radial, text_mask, vgradient
-from .shade import BRASS, relief
+from .kit.blur_noise import dilate
+from .kit.canvas import Canvas
+from .kit.shade import relief
+from .kit.shapes import polygon, radial, vgradient
+from .kit.text import font, text_mask
+from .shade import BRASS
 
 
 def _crest(c, cx, cy, r):

@@ -1,19 +1,20 @@
 """Layered pictures of the loading screen and of the shared popups: frames, journal, in-game menu, options."""
-
 import numpy as np
-from PIL import Image
 
 from . import harbour, ui
-from .paint import (M, Canvas, blur, dilate, fancy_text, font, noise2d, polygon, radial, radial_at, shapes,
-                    text_mask, vgradient)
-from . import screens
+from .kit import save
+from .kit.blur_noise import blur, dilate, noise2d
+from .kit.canvas import M, Canvas
+from .kit.shapes import polygon, radial, radial_at, shapes, vgradient
+from .kit.text import font, text_mask
+
 
 # Big noisy layers: zlib's top level costs ten times the time for a tenth less size.
 PNG_LEVEL = 6
 
 
 def LayeredPicture(out_root, folder):
-    return screens.LayeredPicture(out_root, folder, PNG_LEVEL)
+    return save.LayeredPicture(out_root, folder, PNG_LEVEL)
 
 TEXT_BROWN = (43, 14, 0)
 

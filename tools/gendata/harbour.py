@@ -3,8 +3,9 @@ import math
 
 import numpy as np
 
-from .paint import (M, Canvas, blur, blur_f, glow, noise2d, polygon, radial, radial_at, shapes, smooth_noise,
-                    vgradient)
+from .kit.blur_noise import blur, blur_f, noise2d, smooth_noise
+from .kit.canvas import Canvas
+from .kit.shapes import glow, polygon, radial, radial_at, shapes, vgradient
 
 W, H = 1024, 768
 HZ = 440  # the horizon

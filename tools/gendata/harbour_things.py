@@ -3,10 +3,13 @@ lamplight, a ship painted inside its lid, and the old brass key lying on a folde
 the bag. The chest's lock close-up is study_closeups' lock set in the chest's planks."""
 import numpy as np
 
+from .kit.blur_noise import blur_f, noise2d
+from .kit.canvas import M, Canvas
+from .kit.shade import Pen, cast_shadow, relief
+from .kit.shapes import radial, vgradient
 from .minigame_common import BACK_H, BACK_W
-from .paint import Canvas, M, blur_f, noise2d, radial, vgradient
-from .shade import IRON, Pen, cast_shadow, folded_cloth, relief
-from .study_things import wood_tex
+from .shade import IRON, folded_cloth
+from .workshop_things import wood_tex
 
 CHEST_WOOD = (112, 66, 42)
 KEY_BRASS = (206, 164, 80)

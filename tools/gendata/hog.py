@@ -12,7 +12,9 @@ import numpy as np
 from PIL import Image, ImageDraw, ImageFilter
 
 from . import board_ui, gui, hog_objects, hog_scenes
-from .paint import Canvas, blur, from_image, noise2d, save_jpg, save_png
+from .kit.blur_noise import blur, noise2d
+from .kit.canvas import Canvas, from_image
+from .kit.save import save_jpg, save_png
 
 SS = 4  # supersampling of the object drawings
 PNG_LEVEL = 6

@@ -8,7 +8,9 @@ import numpy as np
 from PIL import Image, ImageDraw
 
 from . import hog_objects
-from .paint import Canvas, blur, glow, noise2d, polygon, radial, shapes, vgradient
+from .kit.blur_noise import blur, noise2d
+from .kit.canvas import Canvas
+from .kit.shapes import glow, polygon, radial, shapes, vgradient
 
 W, H = 944, 560
 
@@ -200,7 +202,7 @@ def market(rng):
     # The slate with the day's prices in chalk.
     rect(c, 300, 110, 408, 178, (92, 62, 38))
     rect(c, 306, 116, 402, 172, (44, 48, 50))
-    from .paint import font
+    from .kit.text import font
     slate = Image.new("L", (W, H), 0)
     d = ImageDraw.Draw(slate)
     for k, line in enumerate(("Fish  3d", "Pears 1d", "Eggs  2d")):

@@ -4,9 +4,11 @@ import math
 
 import numpy as np
 
-from . import screens
 from .gui import LayeredPicture, brass, drop_shadow, rounded
-from .paint import Canvas, blur, dilate, noise2d, polygon, radial, radial_at, shapes, vgradient
+from .kit import canvas
+from .kit.blur_noise import blur, dilate, noise2d
+from .kit.canvas import Canvas
+from .kit.shapes import polygon, radial, shapes, vgradient
 
 MOODS = ("neutral", "happy", "mad", "surprise")
 SKIN = (238, 196, 160)
@@ -258,7 +260,7 @@ def portrait(pic, spec):
         pic.add(base + "_back_01", backdrop(size, r, rng, name == "boat"), x, y, 100)
         pic.add(base + "ab", shoulders(size, r, rng), x, y, 101)
         for mood in MOODS:
-            head, hx, hy = screens.cropped(face(size, r, mood, np.random.default_rng(7)))
+            head, hx, hy = canvas.cropped(face(size, r, mood, np.random.default_rng(7)))
             pic.add(base + "face_" + mood, head, x + hx, y + hy, 102)
     pic.add("animated_faces/_glass_02", bezel(size, r), x, y, 103)
 

@@ -8,7 +8,10 @@ import functools
 import numpy as np
 
 from . import harbour
-from .paint import Canvas, blur, glow, noise2d, polygon, radial, vgradient
+from .kit.blur_noise import dither, noise2d
+from .kit.canvas import Canvas
+from .kit.shade import soft_shadow
+from .kit.shapes import box, glow, polygon, radial, textured, vgradient
 
 W, H = 1024, 768
 
@@ -26,27 +29,6 @@ def grain(w, h, rng, base, streak=0.18, horizontal=True, cell=6):
     col = np.empty((h, w, 3), np.float32)
     col[:] = np.array(base, np.float32) / 255
     return col * tone[..., None]
-
-
-def box(c, x0, y0, x1, y1, col, alpha=1.0):
-    m = polygon(c.w, c.h, [(x0, y0), (x1, y0), (x1, y1), (x0, y1)])
-    c.over(col, m * alpha)
-    return m
-
-
-def textured(c, pts, tex, shade=1.0):
-    """Fills the polygon with a full-size texture array, times shade."""
-    m = polygon(c.w, c.h, pts)
-    c.over(np.clip(tex * shade, 0, 1), m)
-    return m
-
-
-def soft_shadow(c, pts, radius=8, strength=0.5):
-    m = polygon(c.w, c.h, pts)
-    pad = int(radius * 3) + 2
-    x, y = m.x - pad, m.y - pad
-    local = m.window(x, y, m.arr.shape[1] + 2 * pad, m.arr.shape[0] + 2 * pad)
-    c.over((6, 4, 4), np.clip(blur(local, radius) * strength, 0, 1), x, y)
 
 
 def floor_boards(c, rng, top, base, vx=512, vy=-200):
@@ -185,17 +167,12 @@ def vignette(c, strength=0.45):
     c.rgb *= (1 - strength * (1 - radial(W, H, W / 2, H * 0.45, W * 0.8, H * 0.8, 0.6)))[..., None]
 
 
-def dither(c, rng):
-    """A trace of noise so that smooth light does not band into steps."""
-    c.rgb += (rng.uniform(-0.5, 0.5, c.rgb.shape).astype(np.float32) / 255.0)
-
-
 # --- the study -----------------------------------------------------------------------------------
 
 def wall_cupboard(c, x0, y0, x1, y1):
     """A cupboard built into the wall round the little door: a moulded cornice on two fluted pilasters, the
     recess for the door in shadow, a sill below; in walnut, lit by the hanging lamp above and to the right."""
-    from .shade import Pen, cast_shadow, relief
+    from .kit.shade import Pen, cast_shadow, relief
     light = (0.3, -0.95)
     rng = np.random.default_rng(62)
     pen = Pen(c)

@@ -6,7 +6,10 @@ import numpy as np
 
 from . import ui
 from .gui import brass, drop_shadow, rounded
-from .paint import Canvas, dilate, polygon, radial, save_png, vgradient
+from .kit.blur_noise import dilate
+from .kit.canvas import Canvas
+from .kit.save import save_png
+from .kit.shapes import polygon, radial, vgradient
 
 PNG_LEVEL = 6
 

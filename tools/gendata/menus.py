@@ -2,7 +2,10 @@
 import numpy as np
 
 from . import gui, movie_art, ui
-from .paint import Canvas, dilate, radial_at
+from .kit.blur_noise import dilate
+from .kit.canvas import Canvas
+from .kit.shapes import radial_at
+
 
 # Pixel places of the layouts (screen coordinates of a 1024 x 768 board).
 PROFILES = dict(frame=(192, 80, 640, 610), slots=(100, 122, 440, 58, 66), head=(80, 30, 300, 50),

@@ -6,18 +6,13 @@ import os
 
 import numpy as np
 
-from .paint import Canvas, font, noise2d, polygon, radial, shapes, text_mask, vgradient
-from .screens import LayeredPicture
+from .kit.blur_noise import fixed_seed, noise2d
+from .kit.canvas import Canvas
+from .kit.save import LayeredPicture
+from .kit.shapes import polygon, radial, shapes, vgradient
+from .kit.text import label
 
 BACK_X, BACK_Y, BACK_W, BACK_H = 262, 150, 500, 420
-
-
-def _seed(*values):
-    """A fixed seed from whole numbers, so that the same shape gets the same grain."""
-    s = 17
-    for v in values:
-        s = (s * 131 + int(v)) % 2147483647
-    return s
 
 
 def disc(size, col, ring=None, alpha=1.0):
@@ -39,7 +34,7 @@ def rect(w, h, col, alpha=1.0, border=None):
     """A panel lit from above: a little grain, a light top edge and a darker foot."""
     c = Canvas(w, h, col, alpha)
     if alpha >= 0.99 and w > 6 and h > 6:
-        rng = np.random.default_rng(_seed(w, h, *col))
+        rng = np.random.default_rng(fixed_seed(w, h, *col))
         grain = noise2d(w, h, rng, cell=max(2, min(w, h) // 6), octaves=2)
         fall = np.linspace(1.1, 0.82, h, dtype=np.float32)[:, None]
         c.rgb *= np.clip(fall * (0.93 + 0.14 * grain), 0, 1.3)[..., None]
@@ -54,21 +49,12 @@ def rect(w, h, col, alpha=1.0, border=None):
     return c
 
 
-def label(c, text, size, col, cx=None, cy=None):
-    mask, _box = text_mask(text, font("DejaVuSans-Bold.ttf", size), pad=2)
-    mh, mw = mask.shape
-    x = int((c.w if cx is None else 2 * cx) / 2 - mw / 2)
-    y = int((c.h if cy is None else 2 * cy) / 2 - mh / 2)
-    c.over(col, mask, x, y)
-    return c
-
-
 def closeup_back(top, bottom):
     """A close-up's backdrop: a board of planks in the colours given, grained and worn, lit by a lamp above
     its middle and dark toward the corners."""
     c = Canvas(BACK_W, BACK_H)
     c.rgb = vgradient(BACK_W, BACK_H, [(0, top), (BACK_H, bottom)])
-    rng = np.random.default_rng(_seed(*top, *bottom))
+    rng = np.random.default_rng(fixed_seed(*top, *bottom))
     # Upright planks with their own grain and tone, and dark seams.
     streak = noise2d(BACK_W // 5 + 2, BACK_H, rng, cell=8, octaves=3)
     streak = np.repeat(streak, 5, axis=1)[:, :BACK_W]
@@ -104,7 +90,7 @@ def lit_object(c, foot_y=None, lamp=(0.3, 0.0)):
     """Lights a drawn object in place: brighter toward the lamp (lamp: the light's place as fractions of the
     picture), a light rim on its upper edges, a dark one below, a soft shadow round it and a cast shadow on
     the ground at foot_y. The shadow round it has enough alpha to take the mouse, like the object."""
-    from .paint import blur, dilate
+    from .kit.blur_noise import blur, dilate
     body = c.a.copy()
     lx, ly = lamp[0] * c.w, lamp[1] * c.h
     near = radial(c.w, c.h, lx, ly, c.w * 1.3, c.h * 1.5, 0.8)

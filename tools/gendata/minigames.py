@@ -15,10 +15,11 @@ import math
 import numpy as np
 
 from . import icons, interior, study_closeups, study_things
+from .kit.canvas import Canvas
+from .kit.shapes import polygon, shapes
+from .kit.text import label as _label
 from .minigame_common import (BACK_H, BACK_W, BACK_X, BACK_Y, add_objects, add_sounds, add_texts, add_tiles,
-                              add_to_cluster, closeup_back, exit_sign, write_scene)
-from .minigame_common import label as _label, rect as _rect
-from .paint import Canvas, polygon, shapes
+                              add_to_cluster, closeup_back, exit_sign, rect as _rect, write_scene)
 
 SCENE = "study"
 OBJECT_BORDER = (40, 28, 20)
@@ -145,7 +146,7 @@ def _door_layers(pic):
 def _tile_picture():
     """The tile box's inlaid picture at the close-up's size, each tile's number on a small ivory plate at its
     top edge (clear of the keyholes at the inner corners)."""
-    from .shade import Pen
+    from .kit.shade import Pen
     n = 3 * LOCK_TILE
     c = study_things.tile_picture(n).crop(0, 0, n, n)
     pen = Pen(c, 0, 0, 1)
@@ -158,7 +159,8 @@ def _tile_picture():
 
 def _lock_plate(size=56):
     """A lock's brass plate with its keyhole, turned by the key."""
-    from .shade import BRASS, Pen
+    from .shade import BRASS
+    from .kit.shade import Pen
     c = Canvas(size, size, alpha=0.0)
     pen = Pen(c, 0, 0, size / 56)
     pen.fill((90, 66, 30), pen.ellipse(1, 1, 55, 55))
@@ -171,7 +173,8 @@ def _lock_plate(size=56):
 
 def _lock_key(w=44, h=12):
     """The small iron key as it lies turned in a lock: its bow and shaft across the plate."""
-    from .shade import IRON, Pen
+    from .shade import IRON
+    from .kit.shade import Pen
     c = Canvas(w, h, alpha=0.0)
     pen = Pen(c, 0, 0, 1)
     pen.turned_y((110, 106, 116), pen.rounded(12, 4, 44, 8, 2), 4, 8, gloss=0.5)
@@ -180,7 +183,8 @@ def _lock_key(w=44, h=12):
 
 
 def _lock_layers(pic):
-    from .shade import BRASS, Pen, cast_shadow, relief
+    from .shade import BRASS
+    from .kit.shade import Pen, cast_shadow, relief
     n = 3 * LOCK_TILE
     # The lock's own layers are drawn over its tiles: the box's lid round them, rosewood with brass corners.
     back = _closeup_back()
@@ -241,7 +245,7 @@ def _main_layers(pic):
                                            (13, 42 + grow)]))
         hanging.over(col, polygon(22, 50, [(13, 45 - grow), (17 + grow, 45 - grow), (17 + grow, 49),
                                            (13, 49)]))
-    from .shade import relief
+    from .kit.shade import relief
     relief(hanging, hanging.a, 1.2, 0.6, gloss=0.4)  # round iron in the lamp's light
     pic.add("main/key", hanging, 499, 288, 20)
     # The key, the safe's sea chart and the tile box's boathouse key, as the bag shows them.

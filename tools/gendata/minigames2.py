@@ -16,9 +16,11 @@ import functools
 import numpy as np
 
 from . import icons, props, workshop_closeups, workshop_room, workshop_things
-from .minigame_common import (BACK_H, BACK_W, BACK_X, BACK_Y, add_objects, add_sounds, add_texts,
-                              add_to_cluster, closeup_back, exit_sign, object_picture, write_scene)
-from .paint import Canvas, grip, polygon, radial
+from .kit.blur_noise import grip
+from .kit.canvas import Canvas
+from .kit.shapes import polygon, radial
+from .minigame_common import (BACK_H, BACK_W, BACK_X, BACK_Y, add_objects, add_sounds, add_texts, add_to_cluster,
+                              closeup_back, exit_sign, object_picture, write_scene)
 
 SCENE = "workshop"
 
@@ -118,7 +120,7 @@ POSTS = ((762, 508, 62), (786, 470, 52))
 def _posts_in_room(room):
     """The room with the two floor posts standing right of the winch, each with its shadow on the boards."""
     from PIL import Image
-    from .paint import from_image
+    from .kit.canvas import from_image
     c = Canvas(room.w, room.h)
     c.rgb = room.rgb.copy()
     for x, foot, hgt in sorted(POSTS, key=lambda p: p[1]):
@@ -175,7 +177,7 @@ def jigsaw_picture():
     jigsaw's size."""
     from PIL import Image
     from . import harbour, keeper_boat, pier_view, scenes
-    from .paint import from_image
+    from .kit.canvas import from_image
     W, H = harbour.W, harbour.H
     rng = np.random.default_rng(5)
     c = Canvas(W, H)
@@ -224,8 +226,10 @@ def _puzzle_layers(pic):
 def _workbench_back(wall_top, wall_bottom, table_y, cloth=None):
     """A close-up's backdrop in the workshop: the plank wall above the work table's top, lamplight from above;
     cloth (x0, y0, x1, y1 in the close-up) a piece of old sailcloth spread on the table."""
-    from .paint import M, noise2d
-    from .shade import Pen, cast_shadow, folded_cloth, relief
+    from .kit.canvas import M
+    from .kit.blur_noise import noise2d
+    from .kit.shade import Pen, cast_shadow, relief
+    from .shade import folded_cloth
     from .workshop_things import wood_tex
     c = closeup_back(wall_top, wall_bottom)
     ty = table_y - BACK_Y
@@ -262,8 +266,8 @@ def _burner_sketch():
     """The keeper's drawing of his burner pinned to the wall: its lines in ink, the parts numbered in the
     order they go on."""
     from PIL import Image
-    from .minigame_common import label
-    from .shade import Pen
+    from .kit.text import label
+    from .kit.shade import Pen
     w, h = 130, 150
     c = Canvas(w, h, alpha=0.0)
     pen = Pen(c, 0, 0, 1)
@@ -284,9 +288,9 @@ def _burner_sketch():
 
 
 def _burner_layers(pic):
-    from .paint import blur
-    from .shade import cast_shadow
-    from .paint import M
+    from .kit.blur_noise import blur
+    from .kit.shade import cast_shadow
+    from .kit.canvas import M
     back = _workbench_back((64, 52, 44), (28, 22, 18), STAGE_Y + 150,
                            (PART_PLACES[0][0] - 16, PART_PLACES[0][1] - 8,
                             PART_PLACES[2][0] + PART_W + 16, PART_PLACES[0][1] + PART_H + 6))
@@ -322,7 +326,7 @@ def _chain_layers(pic):
     # The winch close up; the chain's anchors in the scene XML sit where the
     # chain leaves the drum (workshop_closeups.CHAIN_FOOT) and on the cap of
     # the first post.
-    from .shade import Pen
+    from .kit.shade import Pen
     pic.add("chain/back", workshop_closeups.winch_back(), BACK_X, BACK_Y, 50)
     fx, fy = workshop_closeups.CHAIN_FOOT
     pic.add("chain/hook", grip(workshop_things.hook(66, 70)), fx - 33, fy + 26, 52)

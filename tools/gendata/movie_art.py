@@ -9,7 +9,9 @@ from PIL import Image, ImageDraw, ImageFilter
 
 from . import harbour, keeper_boat
 from .harbour import H, W
-from .paint import Canvas, blur, blur_f, glow, noise2d, polygon, radial, shapes
+from .kit.blur_noise import blur, blur_f, noise2d
+from .kit.canvas import Canvas
+from .kit.shapes import glow, polygon, radial, shapes
 
 SEED = 4
 
@@ -335,8 +337,6 @@ def picture(kind, w, h):
     if kind.startswith("lamp") and kind[4:5].isdigit():
         return lamp_patch(kind.endswith("_night"), int(kind[4]) - 1)[0]
     return None
-
-
 
 
 # The credits and the game's title scroll up the middle of the screen, the title (the widest) from x 163 to 860:

@@ -3,10 +3,13 @@ sparking with its door blown open after the storm) and the harbour's weather boa
 pennant. Lit warm from the lamps on the right, dark on the left against the evening."""
 import numpy as np
 
-from .paint import M, Canvas, glow, noise2d, radial
-from .shade import BRASS, Pen, cast_shadow, relief
-from .minigame_common import label
+from .kit.blur_noise import noise2d
+from .kit.canvas import M, Canvas
+from .kit.shade import Pen, cast_shadow, relief
+from .kit.shapes import glow, radial
+from .kit.text import label
 from .quay_things import painted_letters
+from .shade import BRASS
 from .workshop_things import wood_tex
 
 TIMBER = (92, 64, 46)
@@ -142,7 +145,8 @@ def locker_back():
     """Inside the fuse box, its door blown open: green painted iron, scorched and rusty, the cables coming in at
     the top, the door hanging at the left; lit by the pier's lamps from the right."""
     from .minigame_common import BACK_H, BACK_W
-    from .paint import M, blur, noise2d
+    from .kit.canvas import M
+    from .kit.blur_noise import blur, noise2d
     w, h = BACK_W, BACK_H
     rng = np.random.default_rng(261)
     c = Canvas(w, h)
@@ -184,7 +188,7 @@ def fuse_panel(up):
     """The fuse board: black slate on the cabinet's back, four porcelain fuses in brass clips, the big knife
     switch with its red handle (up: tripped, "OFF"; down: the lights on, "ON") and the brass plate that names it.
     300 x 226; a click anywhere on it pulls the switch."""
-    from .paint import noise2d
+    from .kit.blur_noise import noise2d
     w, h = 300, 226
     c = Canvas(w, h, alpha=0.0)
     pen = Pen(c, 0, 0, 1)

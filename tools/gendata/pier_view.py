@@ -8,9 +8,13 @@ import math
 import numpy as np
 
 from . import harbour, keeper_boat
-from .interior import box, grain
-from .paint import M, Canvas, font, glow, noise2d, polygon, radial, radial_at, text_mask
-from .shade import BRASS, Pen, cast_shadow, relief
+from .interior import grain
+from .kit.blur_noise import noise2d
+from .kit.canvas import M, Canvas
+from .kit.shade import Pen, cast_shadow, relief
+from .kit.shapes import box, glow, polygon, radial, radial_at
+from .kit.text import font, text_mask
+from .shade import BRASS
 
 W, H = 1024, 768
 HZ = harbour.HZ
@@ -268,8 +272,8 @@ def _paint_back():
 def _over_light(dark, lit, parts):
     """A layer that turns the dark backdrop into the lit one (what the light adds), with the lit lamp's own
     drawing (parts: (canvas, x, y) on the screen) laid over it; (canvas, x, y) cut to what it shows."""
-    from .scenes import light_layer
-    from .screens import cropped
+    from .kit.canvas import light_layer
+    from .kit.canvas import cropped
     light, lx, ly = light_layer(lit, dark)
     full = Canvas(W, H, alpha=0.0)
     full.paste(light, lx, ly)
@@ -450,7 +454,7 @@ def _boat(sail=False):
                     * 0.12, 0, 1)
     if sail:
         c.rgb *= 0.85  # the sails are high above the lamp, in the dusk
-    from .screens import cropped
+    from .kit.canvas import cropped
     part, px, py = cropped(c.crop(0, 0, c.w, min(c.h, H - y0)))
     return part, x0 + px, y0 + py
 
@@ -497,7 +501,7 @@ def pier_boat_moored():
         full.over((176, 150, 104), rope)
         relief(full, rope, 1, 0.5, (0.7, -0.7))
         full.over((176, 150, 104), pen.ellipse(bx - 9, by - 2, bx + 9, by + 5, width=2.4))  # the loop on the bollard
-    from .screens import cropped
+    from .kit.canvas import cropped
     return cropped(full)
 
 

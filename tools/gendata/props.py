@@ -2,8 +2,10 @@
 workshop (a hidden-object level) with the oil can found there, and the
 ship's lantern of the boat in its three inventory pictures (empty, filled,
 lit)."""
-from .minigame_common import label
-from .paint import Canvas, glow, grip, polygon, radial, shapes
+from .kit.blur_noise import grip
+from .kit.canvas import Canvas
+from .kit.shapes import glow, polygon, radial, shapes
+from .kit.text import label
 
 IRON = (70, 66, 72)
 
@@ -65,7 +67,7 @@ def ship_lantern_lit():
 def workshop_bench_layers(pic):
     """The workshop's bench (the keeper's shelves, painted in workshop_things) and the oil can's inventory
     picture."""
-    from .shade import cast_shadow
+    from .kit.shade import cast_shadow
     from .workshop_things import bench as shelves
     c = shelves()
     shadow = Canvas(c.w, c.h, alpha=0.0)

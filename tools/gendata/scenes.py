@@ -9,15 +9,15 @@ picture stops the generator.
 import math
 import os
 import re
-import shutil
 import tomllib
 
 import numpy as np
 
 from . import action_kinds, harbour, icons, minigame_common, pier_things
-from .paint import Canvas, blur_f, from_image, grip, polygon, radial, shapes
-from .interior import box
-from .screens import LayeredPicture, cropped
+from .kit.blur_noise import blur_f, grip
+from .kit.canvas import Canvas, cropped, from_image, light_layer
+from .kit.save import LayeredPicture
+from .kit.shapes import box, polygon, radial, shapes
 
 PLANK, PLANK_DARK = (128, 86, 56), (62, 40, 30)
 IRON = (70, 66, 72)
@@ -203,22 +203,6 @@ def exit_glow(canvas, pad=8, colour=(255, 224, 140), fit=1.0):
     return c
 
 
-def light_layer(lit, dark):
-    """What lit adds to dark, as one picture drawn over dark: (canvas, x, y).
-    Each pixel mixes toward a colour no brighter than white by the least
-    alpha that gives the lit picture back."""
-    diff = np.clip(lit.rgb - dark.rgb, 0, 1)
-    room = np.maximum(1 - dark.rgb, 1e-3)
-    a = np.clip((diff / room).max(axis=2), 0, 1)
-    a[a < 2 / 255] = 0
-    safe = np.where(a > 0, a, 1)[..., None]
-    col = np.clip(dark.rgb + diff / safe, 0, 1)
-    c = Canvas(lit.w, lit.h, alpha=0.0)
-    c.rgb = col.astype(np.float32)
-    c.a = a.astype(np.float32)
-    return cropped(c)
-
-
 def _harbour_paint(spec, cache, lamps=None):
     key = spec.get("quay_lamps", True) if lamps is None else lamps
     if key not in cache:
@@ -228,7 +212,7 @@ def _harbour_paint(spec, cache, lamps=None):
 
 def _painter(name):
     """A painter by name: of this module, the boat's, the harbour's things' or the story props'."""
-    from . import below_deck, boat, harbour_things, pier_things, pier_view, props, quay_things
+    from . import below_deck, boat, harbour_things, pier_view, props, quay_things
     for module in (globals(), vars(quay_things), vars(boat), vars(below_deck), vars(harbour_things), vars(pier_view),
                    vars(props), vars(pier_things)):
         if name in module:

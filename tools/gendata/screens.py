@@ -6,44 +6,11 @@ import numpy as np
 from PIL import Image
 
 from . import harbour, ui
-from .paint import (Canvas, blur, blur_f, dilate, fancy_text, font, from_image, glow, noise2d, polygon, radial, radial_at,
-                    save_jpg, save_png, shapes, text_mask, vgradient)
-
-
-def cropped(c):
-    """The canvas cut to what it shows: (canvas, x, y)."""
-    ys, xs = np.nonzero(c.a > 1 / 255)
-    if len(xs) == 0:
-        return c.crop(0, 0, 1, 1), 0, 0
-    x0, y0, x1, y1 = xs.min(), ys.min(), xs.max() + 1, ys.max() + 1
-    return c.crop(x0, y0, x1 - x0, y1 - y0), int(x0), int(y0)
-
-
-class LayeredPicture:
-    """Collects layers and writes the folder: one PNG (or JPEG) per layer and layers.ini."""
-
-    def __init__(self, out_root, folder, png_level=9):
-        self.folder = folder
-        self.path = os.path.join(out_root, folder)
-        self.layers = []
-        self.png_level = png_level
-
-    def add(self, name, canvas, x, y, z, opaque=False):
-        rel = name + (".jpg" if opaque else ".png")
-        full = os.path.join(self.path, rel)
-        os.makedirs(os.path.dirname(full), exist_ok=True)
-        if opaque:
-            save_jpg(canvas.image_rgb(), full, quality=92)
-        else:
-            save_png(canvas.image(), full, self.png_level)
-        self.layers.append((name, int(x), int(y), canvas.w, canvas.h, z))
-
-    def write(self):
-        lines = ["[layers]"]
-        for name, x, y, w, h, z in self.layers:
-            lines.append(f"{name} = {x} {y} {w} {h} 255 0 {z}")
-        with open(os.path.join(self.path, "layers.ini"), "wb") as f:
-            f.write(("\r\n".join(lines) + "\r\n").encode("ascii"))
+from .kit.blur_noise import blur, blur_f, dilate, noise2d
+from .kit.canvas import Canvas, cropped, from_image
+from .kit.save import LayeredPicture, save_jpg
+from .kit.shapes import glow, polygon, radial, radial_at, shapes, vgradient
+from .kit.text import fancy_text, font, text_mask
 
 
 def lamp_glow(r, colour=(255, 200, 120)):

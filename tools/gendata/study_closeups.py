@@ -5,10 +5,15 @@ import math
 
 import numpy as np
 
-from .minigame_common import BACK_H, BACK_W, BACK_X, BACK_Y, label
-from .paint import Canvas, M, blur, font, noise2d, radial, text_mask
-from .shade import BRASS, IRON, STEEL, Pen, cast_shadow, metal_sheen, relief
-from .study_things import MAHOGANY, SAFE_GREEN, WALNUT, wood_tex
+from .kit.blur_noise import blur, noise2d
+from .kit.canvas import M, Canvas
+from .kit.shade import Pen, cast_shadow, relief
+from .kit.shapes import radial
+from .kit.text import font, label, text_mask
+from .minigame_common import BACK_H, BACK_W, BACK_X, BACK_Y
+from .shade import BRASS, IRON, STEEL, metal_sheen
+from .study_things import MAHOGANY, SAFE_GREEN, WALNUT
+from .workshop_things import wood_tex
 
 INK = (34, 24, 30)
 IVORY = (236, 226, 200)

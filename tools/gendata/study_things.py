@@ -7,8 +7,9 @@ import math
 
 import numpy as np
 
-from .paint import Canvas
-from .shade import BRASS, IRON, Pen, relief
+from .kit.canvas import Canvas
+from .kit.shade import Pen, relief
+from .shade import BRASS, IRON
 from .workshop_things import wood_tex
 
 WALNUT, MAHOGANY, ROSEWOOD = (110, 70, 44), (120, 56, 40), (86, 46, 34)
@@ -72,7 +73,7 @@ def bureau(open_, w=120, h=100):
     front, a drawer below; open, the drawer pulled out with the keeper's letter in it."""
     c = Canvas(w, h, alpha=0.0)
     pen = Pen(c, 0, 0, 1)
-    from .minigame_common import label
+    from .kit.text import label
     body = pen.poly([(12, 40), (108, 40), (108, 96), (12, 96)])
     _wood_fill(pen, body, MAHOGANY, 101)
     lid = pen.poly([(16, 14), (104, 14), (110, 40), (10, 40)])
@@ -190,7 +191,7 @@ def tile_box(open_, w=120, h=100):
     locked) with four keyholes where they meet; open, the lid stands up with the tiles in order and the red
     lining shows."""
     from PIL import Image
-    from .paint import from_image
+    from .kit.canvas import from_image
     c = Canvas(w, h, alpha=0.0)
     pen = Pen(c, 0, 0, 1)
     front = pen.poly([(14, 70), (106, 70), (106, 96), (14, 96)])

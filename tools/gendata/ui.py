@@ -4,8 +4,10 @@ import math
 import numpy as np
 from PIL import Image
 
-from .paint import (M, Canvas, blur, dilate, fancy_text, font, from_image, glow, noise2d, polygon, radial,
-                    radial_at, shapes, text_mask, vgradient)
+from .kit.blur_noise import blur, dilate, noise2d
+from .kit.canvas import Canvas, from_image
+from .kit.shapes import polygon, radial, radial_at, shapes, vgradient
+from .kit.text import fancy_text, font, text_mask
 
 SERIF_BOLD = "DejaVuSerif-Bold.ttf"
 SERIF = "DejaVuSerif.ttf"

@@ -8,9 +8,12 @@ import math
 import numpy as np
 from PIL import Image
 
+from .kit.blur_noise import blur, blur_f, noise2d
+from .kit.canvas import M, Canvas
+from .kit.shade import Pen, cast_shadow, relief
+from .kit.shapes import radial, vgradient
 from .minigame_common import BACK_H, BACK_W, BACK_X, BACK_Y
-from .paint import Canvas, M, blur, blur_f, noise2d, radial, vgradient
-from .shade import BRASS, Pen, cast_shadow, relief
+from .shade import BRASS
 from .study_closeups import back_canvas, brass_fill, finish_back
 from .workshop_things import CARNELIAN, COFFIN, GOLD, LAPIS, wood_tex
 
@@ -722,7 +725,7 @@ def jigsaw_lid(picture, w, h, border=12):
     """The puzzle box's lid, lying on the table: a card box covered in dark blue paper with gilt edging, the
     finished picture pasted on it large enough to work from."""
     from PIL import Image
-    from .paint import from_image
+    from .kit.canvas import from_image
     c = Canvas(w, h, alpha=0.0)
     pen = Pen(c, 0, 0, 1)
     body = pen.rounded(0, 0, w, h, 3)
@@ -795,7 +798,8 @@ FLOOR = 398
 def _winch(c):
     """The windlass close up: two timber trestles, the drum between them with the chain wound on it and its
     iron crank, the chain's end hanging from the drum (the hook is a thing of its own)."""
-    from .workshop_things import DARK_IRON, IRON, WOOD, WOOD_DARK
+    from .workshop_things import DARK_IRON, WOOD, WOOD_DARK
+    from .shade import IRON
     ox, oy = WINCH_AT
     pen = Pen(c, ox, oy, WINCH_K)
     w, h = c.w, c.h
@@ -862,7 +866,8 @@ def rope_coil(c, cx, cy, r, turns=9):
 
 def _block(c, x, y_top, y):
     """A pulley block hanging from the beam on a short chain: what the lid will be lifted by."""
-    from .workshop_things import DARK_IRON, IRON, WOOD
+    from .workshop_things import DARK_IRON, WOOD
+    from .shade import IRON
     pen = Pen(c, 0, 0, 1)
     for k in range(int((y - y_top) / 10)):
         yy = y_top + k * 10
@@ -884,7 +889,8 @@ def winch_back():
     in it, its chain's end hanging from the drum; on the wall a coil of rope, from the beam a pulley block.
     The posts the chain goes round and the hook are things of their own (minigames2.py)."""
     from . import workshop_room as room
-    from .interior import H, W, dither, floor_boards, hanging_lamp, skirting
+    from .interior import H, W, floor_boards, hanging_lamp, skirting
+    from .kit.blur_noise import dither
     rng = np.random.default_rng(271)
     c = Canvas(W, H)
     room._walls(c, rng)

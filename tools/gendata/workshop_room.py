@@ -6,9 +6,12 @@ import math
 
 import numpy as np
 
-from .interior import H, W, box, dither, floor_boards, grain, hanging_lamp, skirting, soft_shadow, textured, window
-from .paint import M, Canvas, blur_f, radial, radial_at
-from .shade import BRASS, IRON, STEEL, Pen, cast_shadow, metal_sheen, relief
+from .interior import H, W, floor_boards, grain, hanging_lamp, skirting, window
+from .kit.blur_noise import blur_f, dither
+from .kit.canvas import M, Canvas
+from .kit.shade import Pen, cast_shadow, relief, soft_shadow
+from .kit.shapes import box, radial, radial_at, textured
+from .shade import BRASS, IRON, STEEL, metal_sheen
 
 FLOOR_Y = 478
 LAMPS = ((300, 120), (720, 66))  # where the hanging lamps hang
@@ -330,7 +333,7 @@ def _bucket(c, x, foot):
 def _packing_crate(c, rng):
     """The crate the sarcophagus came ashore in, empty, its lid leaning on it: straw hanging out, the shipping
     marks stencilled on its boards (where it was bound from and for) and a rescue mark scrawled on it since."""
-    from .paint import font, text_mask
+    from .kit.text import font, text_mask
     x0, y0, x1, y1 = 922, 430, 1018, 526
     pen = Pen(c, 0, 0, 1)
     soft_shadow(c, [(x0 - 6, y1 - 4), (x1 + 6, y1 - 4), (x1 + 10, y1 + 10), (x0 - 14, y1 + 10)], 6, 0.6)

@@ -5,8 +5,11 @@ import math
 
 import numpy as np
 
-from .paint import M, Canvas, blur, glow, noise2d, radial_at
-from .shade import BRASS, COPPER, IRON, Pen, STEEL, cast_shadow, relief
+from .kit.blur_noise import blur, noise2d
+from .kit.canvas import M, Canvas
+from .kit.shade import Pen, cast_shadow, relief
+from .kit.shapes import glow, radial_at
+from .shade import BRASS, COPPER, IRON, STEEL
 
 DARK_IRON = (44, 42, 48)
 PAPER = (228, 214, 176)
@@ -99,21 +102,21 @@ def burner_stage(n, w=200, h=200, ox=0.0, oy=0.0, k=1.0):
 
 def tag(c, x, y, number, size=24, angle=-0.2):
     """A keeper's paper tag on a string, its number in ink, centred at (x, y)."""
-    from .minigame_common import label
+    from .kit.text import label
     t = Canvas(size + 8, size + 8, alpha=0.0)
     tp = Pen(t, 4, 4, size / 24)
     tp.fill(PAPER, tp.poly([(0, 4), (18, 0), (24, 4), (24, 24), (0, 24)]), 1.5, 0.35)
     tp.fill((120, 100, 70), tp.ellipse(17, 3, 21, 7))
     label(t, str(number), int(size * 0.62), (50, 30, 20), t.w / 2 - 1, t.h / 2 + size * 0.08)
     from PIL import Image
-    from .paint import from_image
+    from .kit.canvas import from_image
     rot = from_image(t.image().rotate(math.degrees(angle), Image.BICUBIC, expand=True))
     cast_shadow(c, _placed_alpha(c, rot, x, y), 2, 3, 2.0, 0.45)
     c.paste(rot, int(x - rot.w / 2), int(y - rot.h / 2))
 
 
 def _placed_alpha(c, piece, x, y):
-    from .paint import M
+    from .kit.canvas import M
     return M(piece.a, int(x - piece.w / 2), int(y - piece.h / 2))
 
 
@@ -130,7 +133,7 @@ def burner_part(n, w, h):
         piece = Canvas(200, 200, alpha=0.0)
         burner_riser(Pen(piece, 0, 0, 1.0))
         from PIL import Image
-        from .paint import from_image
+        from .kit.canvas import from_image
         turned_piece = from_image(piece.image().rotate(-80, Image.BICUBIC, center=(100, 86)))
         box = turned_piece.image().getbbox()
         part = from_image(turned_piece.image().crop(box))
@@ -185,7 +188,7 @@ def post(state, w=50, h=120):
     pen = Pen(c, 0, 0, 1)
     body = pen.rounded(6, 14, w - 6, h - 2, 4)
     tex = wood_tex(w, h, WOOD, 71, 0.3)
-    from .shade import turned as turned_arr
+    from .kit.shade import turned as turned_arr
     light = turned_arr(w, h, 6, w - 6, (255, 255, 255), gloss=0.15, floor=0.3)
     c.over(np.clip(tex * light * 1.15, 0, 1), body)
     for y in (30, h - 22):  # iron bands
@@ -344,7 +347,7 @@ def jigsaw(open_, picture, w=120, h=100):
     """The keeper's picture puzzle on a little easel: its pieces jumbled on the board, or the picture whole
     (picture: the finished jigsaw, a Canvas)."""
     from PIL import Image
-    from .paint import from_image
+    from .kit.canvas import from_image
     c = Canvas(w, h, alpha=0.0)
     pen = Pen(c, 0, 0, 1)
     # The easel's back leg and foot.
@@ -484,7 +487,7 @@ def sarcophagus(state, w=200, h=180, k=1.8):
     """The mummy case standing by the wall: sealed; its lid drawn aside by the winch's chain with the wrapped
     mummy inside ("lifted"); or open and empty (True). Its middle is x 90."""
     from PIL import Image
-    from .paint import from_image
+    from .kit.canvas import from_image
     c = Canvas(w, h, alpha=0.0)
     pen = Pen(c, 0, 0, 1)
     foot = h - 8
