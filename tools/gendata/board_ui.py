@@ -8,6 +8,7 @@ import shutil
 from PIL import Image, ImageDraw, ImageFilter
 
 from .kit.canvas import SS, downsampled, supersampled
+from .materials.sea_sky import bay
 
 BRASS_HI = (255, 226, 140, 255)
 BRASS_LO = (150, 96, 34, 255)
@@ -205,19 +206,6 @@ def _to_image(c, w, h, top):
     return Image.fromarray((np.clip(rgb, 0, 1) * 255 + 0.5).astype(np.uint8), "RGB")
 
 
-def _bay(night=False, land=True):
-    import numpy as np
-    from . import harbour
-    from .kit.canvas import Canvas
-    c = Canvas(harbour.W, harbour.H)
-    rng = np.random.default_rng(3)
-    harbour.sky(c, rng, night)
-    if land:
-        harbour.far_land(c, rng)
-    harbour.sea(c, rng, night)
-    return c
-
-
 def _lightning(w, h):
     """A forked bolt with its glow, on a clear picture."""
     import numpy as np
@@ -250,9 +238,9 @@ def movie_picture(kind, w, h):
     if made is not None:
         return made
     if kind == "dusk":
-        return _to_image(_bay(), w, h, 150)
+        return _to_image(bay(), w, h, 150)
     if kind == "night":
-        return _to_image(_bay(night=True, land=False), w, h, 150)
+        return _to_image(bay(night=True, land=False), w, h, 150)
     if kind == "lightning":
         return _lightning(360, 420)
     if kind == "lantern":

@@ -6,13 +6,15 @@ import math
 
 import numpy as np
 
-from . import harbour, keeper_boat, props
-from .interior import grain
+from . import keeper_boat, props
 from .kit.blur_noise import blur_f, noise2d
 from .kit.canvas import M, Canvas
 from .kit.shade import Pen, cast_shadow, floor_shadow, relief
 from .kit.shapes import glow, polygon, radial, radial_at, shapes, vgradient
-from .shade import IRON, folded_cloth
+from .materials import sea_sky
+from .materials.cloth import folded_cloth
+from .materials.metal import IRON
+from .materials.wood import grain
 
 W, H = 1024, 768
 HORIZON = 300
@@ -53,7 +55,7 @@ def _sky_and_sea(c, rng):
 
 def _clouds(c, rng):
     """Thin night clouds drifting across the sky, their edges silvered where the moon is near."""
-    harbour.moon_clouds(c, rng, ((700, 150, 380, 10), (240, 90, 320, 9), (560, 230, 440, 7), (930, 250, 240, 6)),
+    sea_sky.moon_clouds(c, rng, ((700, 150, 380, 10), (240, 90, 320, 9), (560, 230, 440, 7), (930, 250, 240, 6)),
                         HORIZON, MOON[0], ((22, 24, 50), (140, 150, 196)), 480, 0.75)
 
 

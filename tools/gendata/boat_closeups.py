@@ -8,15 +8,15 @@ from .kit.blur_noise import noise2d
 from .kit.canvas import M, Canvas
 from .kit.shade import Pen, cast_shadow, relief
 from .kit.shapes import radial
-from .shade import BRASS
-from .workshop_things import wood_tex
+from .materials.metal import BRASS
+from .materials.wood import wood_tex
 
 W, H = 500, 420
 X0, Y0 = 262, 150  # the backdrop's place on the screen
 
 
 def log_back():
-    from .gui import paper
+    from .materials.paper import paper
     rng = np.random.default_rng(9)
     c = Canvas(W, H)
     # The chest's lid under the book: old planks, dark, catching the light.

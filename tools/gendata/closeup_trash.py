@@ -13,7 +13,7 @@ from .kit.canvas import Canvas
 from .kit.shade import relief
 from .kit.shapes import polygon, radial, vgradient
 from .kit.text import font, text_mask
-from .shade import BRASS
+from .materials.metal import BRASS
 
 
 def _crest(c, cx, cy, r):

@@ -7,6 +7,7 @@ from .kit.blur_noise import blur, dilate, noise2d
 from .kit.canvas import M, Canvas
 from .kit.shapes import polygon, radial, radial_at, shapes, vgradient
 from .kit.text import font, text_mask
+from .materials.paper import paper
 
 
 # Big noisy layers: zlib's top level costs ten times the time for a tenth less size.
@@ -24,19 +25,6 @@ TEXT_BROWN = (43, 14, 0)
 def rounded(w, h, x0, y0, x1, y1, r):
     return shapes(w, h, lambda d, s: d.rounded_rectangle([x0 * s, y0 * s, x1 * s, y1 * s], radius=r * s,
                                                          fill=255)).full(w, h)
-
-
-def paper(w, h, rng, base=(238, 220, 178), stain=0.0):
-    """Paper colour with fibres and blotches (an HxWx3 array)."""
-    n = noise2d(w, h, rng, cell=18, octaves=3)
-    fine = noise2d(w, h, rng, cell=3, octaves=1)
-    col = np.empty((h, w, 3), np.float32)
-    col[:] = np.array(base, np.float32) / 255
-    col *= (0.9 + 0.12 * n + 0.04 * fine)[..., None]
-    if stain:
-        blot = np.clip(noise2d(w, h, rng, cell=60, octaves=2) * 2.2 - 1.2, 0, 1) * stain
-        col *= 1 - blot[..., None] * np.array([0.12, 0.2, 0.34], np.float32)
-    return col
 
 
 def edge_darken(c, mask, width, amount=(0.74, 0.62, 0.48)):

@@ -7,9 +7,10 @@ from .kit.blur_noise import blur_f, noise2d
 from .kit.canvas import M, Canvas
 from .kit.shade import Pen, cast_shadow, relief
 from .kit.shapes import radial, vgradient
+from .materials.cloth import folded_cloth
+from .materials.metal import IRON
+from .materials.wood import wood_tex
 from .minigame_common import BACK_H, BACK_W
-from .shade import IRON, folded_cloth
-from .workshop_things import wood_tex
 
 CHEST_WOOD = (112, 66, 42)
 KEY_BRASS = (206, 164, 80)

@@ -9,12 +9,12 @@ import numpy as np
 
 from . import workshop_room as room
 from .hog_scenes import H, W, Place, Spot, bake, dither, folds, lamp_light, vignette
-from .interior import grain
 from .kit.blur_noise import blur, noise2d
 from .kit.canvas import M, Canvas
 from .kit.shade import Pen, cast_shadow, relief
 from .kit.shapes import radial, vgradient
-from .shade import BRASS, IRON, STEEL, metal_sheen
+from .materials.metal import BRASS, IRON, STEEL, metal_sheen
+from .materials.wood import grain
 from .workshop_closeups import rope_coil
 
 SHELVES = (134, 284)  # the shelves' tops

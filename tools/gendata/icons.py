@@ -7,7 +7,7 @@ import numpy as np
 from .kit.canvas import M, Canvas
 from .kit.shade import Pen, cast_shadow, relief
 from .kit.shapes import radial
-from .shade import BRASS, IRON, STEEL
+from .materials.metal import BRASS, IRON, STEEL
 
 SIZE = 72
 
@@ -109,7 +109,7 @@ def boat_key():
 def chart():
     """The keeper's sea chart, folded once: paper with the coast's outline, soundings, a compass rose and a red
     course."""
-    from .gui import paper
+    from .materials.paper import paper
     c = Canvas(SIZE, SIZE, alpha=0.0)
     pen = Pen(c, 0, 0, 1)
     sheet = pen.poly([(5, 12), (67, 7), (66, 62), (7, 66)])

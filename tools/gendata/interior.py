@@ -7,28 +7,14 @@ import functools
 
 import numpy as np
 
-from . import harbour
 from .kit.blur_noise import dither, noise2d
 from .kit.canvas import Canvas
 from .kit.shade import soft_shadow
 from .kit.shapes import box, glow, polygon, radial, textured, vgradient
+from .materials import sea_sky
+from .materials.wood import grain
 
 W, H = 1024, 768
-
-
-def grain(w, h, rng, base, streak=0.18, horizontal=True, cell=6):
-    """A wood texture (h x w x 3 in 0..1): long streaks along the grain and broad blotches."""
-    if horizontal:
-        n = noise2d(w // 8 + 2, h, rng, cell=cell, octaves=3)
-        n = np.repeat(n, 8, axis=1)[:, :w]
-    else:
-        n = noise2d(w, h // 8 + 2, rng, cell=cell, octaves=3)
-        n = np.repeat(n, 8, axis=0)[:h]
-    b = noise2d(w, h, rng, cell=48, octaves=2)
-    tone = 1 - streak + streak * 2 * (0.65 * n + 0.35 * b)
-    col = np.empty((h, w, 3), np.float32)
-    col[:] = np.array(base, np.float32) / 255
-    return col * tone[..., None]
 
 
 def floor_boards(c, rng, top, base, vx=512, vy=-200):
@@ -67,8 +53,8 @@ def bay(night=False):
     """The harbour's sky and sea (H x W x 3), painted once per process."""
     view = Canvas(W, H)
     rng = np.random.default_rng(5)
-    harbour.sky(view, rng, night=night)
-    harbour.sea(view, rng, night=night)
+    sea_sky.sky(view, rng, night=night)
+    sea_sky.sea(view, rng, night=night)
     view.rgb.setflags(write=False)
     return view.rgb
 
@@ -79,8 +65,8 @@ def window(c, rng, x0, y0, x1, y1, frame=(84, 58, 40), night=False):
     view = Canvas(W, H)
     view.rgb = bay(night)
     # The bay seen through the window: a crop round the sun (or the moon).
-    sx = (harbour.MOON[0] if night else harbour.SUN[0]) - w // 2
-    sy = harbour.HZ - int(h * 0.62)
+    sx = (sea_sky.MOON[0] if night else sea_sky.SUN[0]) - w // 2
+    sy = sea_sky.HZ - int(h * 0.62)
     sx, sy = max(0, min(W - w, sx)), max(0, min(H - h, sy))
     c.rgb[y0:y1, x0:x1] = view.rgb[sy:sy + h, sx:sx + w]
     # Glass: a faint sheen.

@@ -18,6 +18,7 @@ from . import icons, interior, study_closeups, study_things
 from .kit.canvas import Canvas
 from .kit.shapes import polygon, shapes
 from .kit.text import label as _label
+from .materials import wood
 from .minigame_common import (BACK_H, BACK_W, BACK_X, BACK_Y, add_objects, add_sounds, add_texts, add_tiles,
                               add_to_cluster, closeup_back, exit_sign, rect as _rect, write_scene)
 
@@ -159,7 +160,7 @@ def _tile_picture():
 
 def _lock_plate(size=56):
     """A lock's brass plate with its keyhole, turned by the key."""
-    from .shade import BRASS
+    from .materials.metal import BRASS
     from .kit.shade import Pen
     c = Canvas(size, size, alpha=0.0)
     pen = Pen(c, 0, 0, size / 56)
@@ -173,7 +174,7 @@ def _lock_plate(size=56):
 
 def _lock_key(w=44, h=12):
     """The small iron key as it lies turned in a lock: its bow and shaft across the plate."""
-    from .shade import IRON
+    from .materials.metal import IRON
     from .kit.shade import Pen
     c = Canvas(w, h, alpha=0.0)
     pen = Pen(c, 0, 0, 1)
@@ -183,7 +184,7 @@ def _lock_key(w=44, h=12):
 
 
 def _lock_layers(pic):
-    from .shade import BRASS
+    from .materials.metal import BRASS
     from .kit.shade import Pen, cast_shadow, relief
     n = 3 * LOCK_TILE
     # The lock's own layers are drawn over its tiles: the box's lid round them, rosewood with brass corners.
@@ -192,7 +193,7 @@ def _lock_layers(pic):
     lid = pen.poly([(LOCK_X - 24, LOCK_Y - 24), (LOCK_X + n + 24, LOCK_Y - 24), (LOCK_X + n + 24, LOCK_Y + n + 24),
                     (LOCK_X - 24, LOCK_Y + n + 24)])
     cast_shadow(back, lid, 6, 9, 8, 0.5)
-    back.over(np.clip(study_things.wood_tex(BACK_W, BACK_H, study_things.ROSEWOOD, 151, 0.22) * 1.1, 0, 1), lid)
+    back.over(np.clip(wood.wood_tex(BACK_W, BACK_H, wood.ROSEWOOD, 151, 0.22) * 1.1, 0, 1), lid)
     relief(back, lid, 6, 0.6)
     pen.fill(BRASS, pen.rounded(LOCK_X - 6, LOCK_Y - 6, LOCK_X + n + 6, LOCK_Y + n + 6, 3, width=3), 1.5, gloss=0.3)
     for cx, cy in ((LOCK_X - 24, LOCK_Y - 24), (LOCK_X + n + 24, LOCK_Y - 24), (LOCK_X - 24, LOCK_Y + n + 24),

@@ -176,19 +176,20 @@ def jigsaw_picture():
     """The keeper's boat moored before the boathouse at dusk, painted like the harbour and cut to the
     jigsaw's size."""
     from PIL import Image
-    from . import harbour, keeper_boat, pier_view, scenes
+    from . import harbour, keeper_boat, pier_view
+    from .materials import sea_sky, wood
     from .kit.canvas import from_image
-    W, H = harbour.W, harbour.H
+    W, H = sea_sky.W, sea_sky.H
     rng = np.random.default_rng(5)
     c = Canvas(W, H)
-    harbour.sky(c, rng)
-    harbour.far_land(c, rng)
-    harbour.sea(c, rng)
+    sea_sky.sky(c, rng)
+    sea_sky.far_land(c, rng)
+    sea_sky.sea(c, rng)
     harbour.quay(c, rng)
     top = harbour.QUAY_TOP - 10
     # The boathouse on the quay: a plank shed under a gable roof, its door shut.
     x0, x1 = 150, 420
-    scenes._planks(c, x0, top - 170, x1, top, 9, (112, 74, 50), (58, 38, 28))
+    wood.plank_panel(c, x0, top - 170, x1, top, 9, (112, 74, 50), (58, 38, 28))
     c.over((70, 40, 36), polygon(W, H, [(x0 - 20, top - 168), (x1 + 20, top - 168), ((x0 + x1) / 2, top - 250)]))
     c.over((120, 60, 50), polygon(W, H, [(x0 - 10, top - 172), (x1 + 10, top - 172), ((x0 + x1) / 2, top - 240)]))
     door = pier_view.pier_boathouse()[0]
@@ -229,8 +230,8 @@ def _workbench_back(wall_top, wall_bottom, table_y, cloth=None):
     from .kit.canvas import M
     from .kit.blur_noise import noise2d
     from .kit.shade import Pen, cast_shadow, relief
-    from .shade import folded_cloth
-    from .workshop_things import wood_tex
+    from .materials.cloth import folded_cloth
+    from .materials.wood import wood_tex
     c = closeup_back(wall_top, wall_bottom)
     ty = table_y - BACK_Y
     top = wood_tex(BACK_W, BACK_H, (118, 84, 54), 91, 0.2, along_y=False)

@@ -8,10 +8,11 @@ import numpy as np
 from PIL import Image, ImageDraw, ImageFilter
 
 from . import harbour, keeper_boat
-from .harbour import H, W
 from .kit.blur_noise import blur, blur_f, noise2d
 from .kit.canvas import Canvas
 from .kit.shapes import glow, polygon, radial, shapes
+from .materials import sea_sky
+from .materials.sea_sky import H, W
 
 SEED = 4
 
@@ -69,16 +70,16 @@ def harbour_storm():
     grey = c.rgb.mean(axis=-1, keepdims=True)
     c.rgb = (c.rgb * 0.3 + grey * 0.7) * np.array([0.5, 0.56, 0.68], np.float32)
     rows = np.arange(H, dtype=np.float32)[:, None]
-    sky = rows < harbour.HZ
+    sky = rows < sea_sky.HZ
     n = noise2d(W, H, rng, cell=90, octaves=4)
     clouds = np.clip((n - 0.35) * 2.4, 0, 1)
     c.rgb = np.where(sky[..., None], c.rgb * (1 - 0.5 * clouds[..., None]) + 0.06 * (1 - clouds[..., None]), c.rgb)
-    sea = (rows >= harbour.HZ) & np.ones((1, W), bool)
+    sea = (rows >= sea_sky.HZ) & np.ones((1, W), bool)
     sea &= ~((np.arange(W)[None, :] < 560) & (rows >= harbour.QUAY_TOP - 12))
     # White caps: short streaks along the waves.
     streaks = np.repeat(noise2d(W // 5 + 2, H, rng, cell=4, octaves=2), 5, axis=1)[:, :W]
     caps = (streaks > 0.8) & sea
-    c.rgb += blur_f(caps.astype(np.float32), 0.7)[..., None] * 0.16 * np.clip((rows - harbour.HZ) / 200, 0.2, 1)[..., None]
+    c.rgb += blur_f(caps.astype(np.float32), 0.7)[..., None] * 0.16 * np.clip((rows - sea_sky.HZ) / 200, 0.2, 1)[..., None]
     return _rgb(c)
 
 
@@ -325,9 +326,9 @@ def picture(kind, w, h):
         return rain(w, h, 33 if kind == "rain" else 34)
     # The water right of the town, from the horizon down to the pier (placed at x 600).
     if kind in ("glitter", "glitter2"):
-        return glitter(424, 160, 35 if kind == "glitter" else 36, (255, 200, 140), harbour.SUN[0] - 600)
+        return glitter(424, 160, 35 if kind == "glitter" else 36, (255, 200, 140), sea_sky.SUN[0] - 600)
     if kind in ("moon_glitter", "moon_glitter2"):
-        return glitter(424, 160, 37 if kind == "moon_glitter" else 38, (210, 220, 250), harbour.MOON[0] - 600)
+        return glitter(424, 160, 37 if kind == "moon_glitter" else 38, (210, 220, 250), sea_sky.MOON[0] - 600)
     if kind in ("stars", "stars2"):
         return stars(w, 300, 39 if kind == "stars" else 40)
     if kind == "gulls":
@@ -349,9 +350,8 @@ def credits_picture():
     """The credits' own picture: the two lights met on the night sea, the keeper's boat with its lantern burning
     on the mast (drawn as in every scene) and the old light-ship far out, the harbour's lights low on the
     horizon behind the boat; darker down the middle, where the credits rise."""
-    from . import board_ui
-    c = board_ui._bay(night=True, land=False)
-    hz = harbour.HZ
+    c = sea_sky.bay(night=True, land=False)
+    hz = sea_sky.HZ
     far = np.asarray(town_lights(), np.float32) / 255
     c.over(far[:, 270:, :3], far[:, 270:, 3], 0, hz - 52)
     ls = lightship().resize((156, 138), Image.LANCZOS)
@@ -363,7 +363,7 @@ def credits_picture():
     y = int(round(BOAT_WATER - pts["water"]))
     lx, ly = pts["lantern"]
     c.add((255, 170, 90), glow(W, H, x + lx, y + ly, 300, 2.0) * 0.5)
-    harbour.reflect_light(c, x + lx, BOAT_WATER + 4, (255, 170, 80), 0.5, np.random.default_rng(12), width=8,
+    sea_sky.reflect_light(c, x + lx, BOAT_WATER + 4, (255, 170, 80), 0.5, np.random.default_rng(12), width=8,
                           length=150)
     c.paste(boat, x, y)
     # Down the middle the picture is darker, for the credits.

@@ -8,9 +8,8 @@ from .kit.canvas import M, Canvas
 from .kit.shade import Pen, cast_shadow, relief
 from .kit.shapes import glow, radial
 from .kit.text import label
-from .quay_things import painted_letters
-from .shade import BRASS
-from .workshop_things import wood_tex
+from .materials.metal import BRASS
+from .materials.wood import painted_letters, wood_tex
 
 TIMBER = (92, 64, 46)
 CABINET = (52, 72, 64)

@@ -7,17 +7,18 @@ import math
 
 import numpy as np
 
-from . import harbour, keeper_boat
-from .interior import grain
+from . import keeper_boat
 from .kit.blur_noise import noise2d
 from .kit.canvas import M, Canvas
 from .kit.shade import Pen, cast_shadow, relief
 from .kit.shapes import box, glow, polygon, radial, radial_at
 from .kit.text import font, text_mask
-from .shade import BRASS
+from .materials import sea_sky
+from .materials.metal import BRASS
+from .materials.wood import grain
 
 W, H = 1024, 768
-HZ = harbour.HZ
+HZ = sea_sky.HZ
 DECK_FAR, DECK_NEAR = 566, 588  # the pier's deck, its far and near edges
 FACE = 604  # the foot of the deck's front beam
 PILE_WATER = 652  # where the piles stand in the water
@@ -43,9 +44,9 @@ def _bay():
     """The harbour's sky, headland and sea, later in the evening: the sun gone, its glow low and red."""
     rng = np.random.default_rng(11)
     c = Canvas(W, H)
-    harbour.sky(c, rng)
-    harbour.far_land(c, rng)
-    harbour.sea(c, rng)
+    sea_sky.sky(c, rng)
+    sea_sky.far_land(c, rng)
+    sea_sky.sea(c, rng)
     rows = np.arange(H, dtype=np.float32)[:, None]
     deep = np.clip(1 - np.abs(rows - HZ) / 420, 0, 1) ** 1.5
     c.rgb *= (TWILIGHT[None, None, :] * (0.75 + 0.35 * deep[..., None]))
@@ -287,7 +288,7 @@ def _shine(c, x, y, strength, reach, rng, water_x=None):
     c.add(LAMP, glow(W, H, x, y, reach, 2.4) * 0.5 * strength)
     c.add((255, 214, 150), glow(W, H, x, y, reach * 0.28, 2.0) * 0.7 * strength)
     c.add((255, 180, 110), radial_at(W, H, x, (DECK_FAR + DECK_NEAR) / 2, reach * 0.7, 16, 1.3) * 0.45 * strength)
-    harbour.reflect_light(c, water_x if water_x is not None else x, PILE_WATER + 4, (255, 170, 80), 0.6 * strength,
+    sea_sky.reflect_light(c, water_x if water_x is not None else x, PILE_WATER + 4, (255, 170, 80), 0.6 * strength,
                           rng, width=9, length=110)
 
 

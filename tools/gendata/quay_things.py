@@ -6,13 +6,13 @@ import math
 
 import numpy as np
 
-from .interior import grain
 from .kit.blur_noise import blur_f
 from .kit.canvas import M, Canvas
 from .kit.shade import Pen, cast_shadow, relief, turned, turned_y
 from .kit.shapes import glow, radial, radial_at
 from .kit.text import font, text_mask
-from .shade import BRASS, IRON
+from .materials.metal import BRASS, IRON
+from .materials.wood import carve, grain
 
 LIGHT = (0.55, -0.83)  # the sunset is low on the right
 SUNSET = (255, 168, 110)
@@ -60,30 +60,6 @@ def ground_shadow(c, x0, x1, y, depth=6, strength=0.55):
                                      * 1.6, 0, strength))
     shadow.paste(c, 0, 0)
     c.rgb, c.a = shadow.rgb, shadow.a
-
-
-def carve(c, text, size, cx, cy, paint=None, bold=True):
-    """Letters cut into the wood at (cx, cy): dark cuts, their lower lips catching the light, an old paint
-    (colour or None) left in them."""
-    m, _ = text_mask(text, font("DejaVuSerif-Bold.ttf" if bold else "DejaVuSerif.ttf", size), pad=2)
-    mx, my = int(round(cx - m.shape[1] / 2)), int(round(cy - m.shape[0] / 2))
-    c.over((30, 20, 14), M(np.clip(blur_f(m, 0.7) * 1.5, 0, 1), mx, my) * 0.9)
-    if paint:
-        c.over(paint, M(m, mx, my) * 0.8)
-        c.multiply(0.6, M(np.clip(m - np.roll(np.roll(m, 1, 0), 1, 1), 0, 1), mx, my))
-    lip = np.clip(m - np.roll(np.roll(m, -1, 0), -1, 1), 0, 1)
-    c.add((255, 214, 160), M(lip, mx, my) * 0.3)
-
-
-def painted_letters(c, text, size, cx, cy, colour, seed, bold=True, worn=0.35):
-    """Letters brushed onto the wood at (cx, cy) in colour: the grain showing through, chipped where the
-    weather took the paint."""
-    from .kit.blur_noise import noise2d
-    m, _ = text_mask(text, font("DejaVuSans-Bold.ttf" if bold else "DejaVuSans.ttf", size), pad=2)
-    mx, my = int(round(cx - m.shape[1] / 2)), int(round(cy - m.shape[0] / 2))
-    rng = np.random.default_rng(seed)
-    chips = np.clip((noise2d(m.shape[1], m.shape[0], rng, cell=2, octaves=2) - worn) * 4, 0, 1)
-    c.over(colour, M(np.clip(blur_f(m, 0.3), 0, 1) * (0.7 + 0.3 * chips), mx, my))
 
 
 # --- the crate ------------------------------------------------------------------------------------------

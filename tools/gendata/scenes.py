@@ -18,19 +18,9 @@ from .kit.blur_noise import blur_f, grip
 from .kit.canvas import Canvas, cropped, from_image, light_layer
 from .kit.save import LayeredPicture
 from .kit.shapes import box, polygon, radial, shapes
+from .materials.wood import plank_panel
 
-PLANK, PLANK_DARK = (128, 86, 56), (62, 40, 30)
 IRON = (70, 66, 72)
-
-
-def _planks(c, x0, y0, x1, y1, n, col=PLANK, dark=PLANK_DARK):
-    body = box(c, x0, y0, x1, y1, col)
-    for k in range(1, n):
-        yy = y0 + (y1 - y0) * k / n
-        box(c, x0, yy - 1, x1, yy + 1, dark)
-    # Light from the lamps on the right.
-    c.add((255, 170, 90), polygon(c.w, c.h, [(x1 - 6, y0), (x1, y0), (x1, y1), (x1 - 6, y1)]) * 0.3)
-    return body
 
 
 def match_icon():
@@ -80,7 +70,7 @@ def closeup_back():
 
 def lid_closed():
     c = Canvas(300, 190, alpha=0.0)
-    _planks(c, 0, 20, 300, 190, 5, (110, 66, 44))
+    plank_panel(c, 0, 20, 300, 190, 5, (110, 66, 44))
     c.over((110, 66, 44), shapes(300, 190, lambda d, s: d.chord([0, 0, 300 * s, 80 * s], 180, 360, fill=255)))
     for x in (30, 262):
         box(c, x, 8, x + 10, 190, IRON)

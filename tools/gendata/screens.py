@@ -11,6 +11,7 @@ from .kit.canvas import Canvas, cropped, from_image
 from .kit.save import LayeredPicture, save_jpg
 from .kit.shapes import glow, polygon, radial, radial_at, shapes, vgradient
 from .kit.text import fancy_text, font, text_mask
+from .materials import sea_sky
 
 
 def lamp_glow(r, colour=(255, 200, 120)):
@@ -31,7 +32,7 @@ def main_menu(spec, out_root, rng):
         g = lamp_glow(44)
         pic.add(f"fx/lamp{i + 1}", g, x - 44, y - 44, 10)
     lh = lamp_glow(60, (255, 230, 160))
-    pic.add("fx/lighthouse", lh, 742 - 60, harbour.HZ - 44 - 71 - 60, 10)
+    pic.add("fx/lighthouse", lh, 742 - 60, sea_sky.HZ - 44 - 71 - 60, 10)
     for i, (x, y) in enumerate(scene["windows"][::9][:6]):
         pic.add(f"fx/window{i + 1}", lamp_glow(22, (255, 190, 100)), x - 22, y - 22, 10)
     t = spec["title"]

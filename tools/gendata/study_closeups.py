@@ -10,10 +10,10 @@ from .kit.canvas import M, Canvas
 from .kit.shade import Pen, cast_shadow, relief
 from .kit.shapes import radial
 from .kit.text import font, label, text_mask
+from .materials.metal import BRASS, IRON, STEEL, brass_fill, engraved, screw
+from .materials.wood import MAHOGANY, WALNUT, wood_tex
 from .minigame_common import BACK_H, BACK_W, BACK_X, BACK_Y
-from .shade import BRASS, IRON, STEEL, metal_sheen
-from .study_things import MAHOGANY, SAFE_GREEN, WALNUT
-from .workshop_things import wood_tex
+from .study_things import SAFE_GREEN
 
 INK = (34, 24, 30)
 IVORY = (236, 226, 200)
@@ -47,32 +47,6 @@ def velvet(w, h, seed, base=VELVET):
     col = np.empty((h, w, 3), np.float32)
     col[:] = np.array(base, np.float32) / 255
     return col * (0.5 + 0.7 * broad ** 1.5 + 0.12 * fine)[..., None]
-
-
-def brass_fill(pen, mask, radius=2.0, strength=0.6, gloss=0.3, base=BRASS, seed=0, angle=0.5):
-    """Worked brass under mask: brushed bands, rounded by the light."""
-    c = pen.c
-    c.over(metal_sheen(c.w, c.h, base, angle=angle, seed=seed, gloss=0.18), mask)
-    relief(c, mask, max(1.0, radius * pen.k), strength, gloss=gloss)
-    return mask
-
-
-def screw(pen, x, y, r=4.0, angle=0.6, col=BRASS):
-    """A slotted screw head."""
-    pen.fill(tuple(int(v * 0.5) for v in col), pen.ellipse(x - r - 0.8, y - r - 0.8, x + r + 0.8, y + r + 0.8))
-    pen.fill(col, pen.ellipse(x - r, y - r, x + r, y + r), r * 0.5, 0.6, gloss=0.4)
-    dx, dy = math.cos(angle) * r * 0.8, math.sin(angle) * r * 0.8
-    pen.fill((50, 36, 18), pen.line([(x - dx, y - dy), (x + dx, y + dy)], max(0.9, r * 0.28)))
-
-
-def engraved(c, text, size, cx, cy, col=(60, 40, 20), lit=(255, 236, 180), bold=True, serif=True):
-    """Letters cut into metal or wood: dark, with a light lower edge."""
-    name = ("DejaVuSerif-Bold.ttf" if bold else "DejaVuSerif.ttf") if serif else "DejaVuSans-Bold.ttf"
-    m, _ = text_mask(text, font(name, size), pad=3)
-    h, w = m.shape
-    x, y = int(round(cx - w / 2)), int(round(cy - h / 2))
-    c.add(lit, m * 0.35, x, y + 1)
-    c.over(col, m * 0.92, x, y)
 
 
 def soft_shadow(c, mask, dx, dy, radius, strength):
@@ -226,7 +200,7 @@ def tune_card(w, h):
     lines and between them) that ends in a double bar; two cards, one above the other (the game rolls it).
     h is one card's height."""
     rng = np.random.default_rng(83)
-    from .gui import paper
+    from .materials.paper import paper
     c = Canvas(w, 2 * h)
     c.rgb[:] = paper(w, 2 * h, rng, base=(238, 226, 196))
     pen = Pen(c, 0, 0, 1)

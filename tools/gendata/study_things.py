@@ -9,10 +9,9 @@ import numpy as np
 
 from .kit.canvas import Canvas
 from .kit.shade import Pen, relief
-from .shade import BRASS, IRON
-from .workshop_things import wood_tex
+from .materials.metal import BRASS, IRON
+from .materials.wood import MAHOGANY, ROSEWOOD, WALNUT, wood_tex
 
-WALNUT, MAHOGANY, ROSEWOOD = (110, 70, 44), (120, 56, 40), (86, 46, 34)
 IVORY = (236, 226, 200)
 SAFE_GREEN = (44, 60, 52)
 

@@ -6,12 +6,13 @@ import math
 
 import numpy as np
 
-from .interior import H, W, floor_boards, grain, hanging_lamp, skirting, window
+from .interior import H, W, floor_boards, hanging_lamp, skirting, window
 from .kit.blur_noise import blur_f, dither
 from .kit.canvas import M, Canvas
 from .kit.shade import Pen, cast_shadow, relief, soft_shadow
 from .kit.shapes import box, radial, radial_at, textured
-from .shade import BRASS, IRON, STEEL, metal_sheen
+from .materials.metal import BRASS, IRON, STEEL, metal_sheen
+from .materials.wood import grain
 
 FLOOR_Y = 478
 LAMPS = ((300, 120), (720, 66))  # where the hanging lamps hang

@@ -9,7 +9,8 @@ from .kit.blur_noise import blur, noise2d
 from .kit.canvas import M, Canvas
 from .kit.shade import Pen, cast_shadow, relief
 from .kit.shapes import glow, radial_at
-from .shade import BRASS, COPPER, IRON, STEEL
+from .materials.metal import BRASS, COPPER, IRON, STEEL
+from .materials.wood import wood_tex
 
 DARK_IRON = (44, 42, 48)
 PAPER = (228, 214, 176)
@@ -154,12 +155,6 @@ def burner_part(n, w, h):
 
 WOOD = (120, 84, 54)
 WOOD_DARK = (70, 48, 32)
-
-
-def wood_tex(w, h, base, seed, streak=0.22, along_y=True):
-    """A plank's colour: its grain along y (or x)."""
-    from .interior import grain
-    return grain(w, h, np.random.default_rng(seed), base, streak, horizontal=not along_y, cell=6)
 
 
 def hook(w=60, h=64):
@@ -507,7 +502,7 @@ def sarcophagus(state, w=200, h=180, k=1.8):
     c.multiply(0.6, sub.poly([(22, 4), (52, 4), (50, 12), (24, 12)]))  # the shadow under the top
     if state == "lifted":
         # The mummy in its wrappings, wound as the close-up shows it, in narrower strips at this size.
-        from .workshop_closeups import wound_linen
+        from .materials.cloth import wound_linen
         m = sub.poly([(30, 6), (44, 6), (50, 20), (48, 40), (46, 76), (28, 76), (26, 40), (24, 20)])
         cast_shadow(c, m, 3, 3, 3, 0.5)
         wound_linen(c, m, 307, widths=(3.5, 5.0), tone=1.05, bow=1.0, gaps=0.15)
