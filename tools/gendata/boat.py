@@ -6,7 +6,6 @@ import math
 
 import numpy as np
 
-from . import keeper_boat, props
 from .kit.blur_noise import blur_f, noise2d
 from .kit.canvas import M, Canvas
 from .kit.shade import Pen, cast_shadow, floor_shadow, relief
@@ -15,6 +14,7 @@ from .materials import sea_sky
 from .materials.cloth import folded_cloth
 from .materials.metal import IRON
 from .materials.wood import grain
+from .things import keeper_boat, props
 
 W, H = 1024, 768
 HORIZON = 300

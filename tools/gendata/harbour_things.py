@@ -10,7 +10,7 @@ from .kit.shapes import radial, vgradient
 from .materials.cloth import folded_cloth
 from .materials.metal import IRON
 from .materials.wood import wood_tex
-from .minigame_common import BACK_H, BACK_W
+from .things.closeup import BACK_H, BACK_W
 
 CHEST_WOOD = (112, 66, 42)
 KEY_BRASS = (206, 164, 80)

@@ -214,7 +214,7 @@ def hog_interface(spec, out_root):
     pic = gui.LayeredPicture(out_root, "data/gui/hog_interface")
     W, H = 1024, 768
     rng = np.random.default_rng(31)
-    from . import ui
+    from .things import ui
     x0, y0, x1, y1 = spec["picture"]
     nx, ny, nw, nh = spec["notepad"]
     px0, py0, px1, py1 = nx - 10, ny - 6, nx + nw + 10, ny + nh + 4

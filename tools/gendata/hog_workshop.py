@@ -7,7 +7,6 @@ import math
 
 import numpy as np
 
-from . import workshop_room as room
 from .hog_scenes import H, W, Place, Spot, bake, dither, folds, lamp_light, vignette
 from .kit.blur_noise import blur, noise2d
 from .kit.canvas import M, Canvas
@@ -15,7 +14,8 @@ from .kit.shade import Pen, cast_shadow, relief
 from .kit.shapes import radial, vgradient
 from .materials.metal import BRASS, IRON, STEEL, metal_sheen
 from .materials.wood import grain
-from .workshop_closeups import rope_coil
+from .things import fittings, workshop_room
+from .things.workshop import rope_coil
 
 SHELVES = (134, 284)  # the shelves' tops
 BENCH_TOP, BENCH_EDGE = 392, 458
@@ -359,8 +359,8 @@ def workshop(rng):
     _wall(c, rng)
     _window(c, rng)
     # Tools hung between the shelves: the bow saw, a coil of rope, a row of clamps' pegs.
-    hung = Canvas(room.W, room.H, alpha=0.0)  # the room's painter works on a canvas of the room's size
-    room._bow_saw(hung, 96, 172)
+    hung = Canvas(fittings.W, fittings.H, alpha=0.0)  # the room's painter works on a canvas of the room's size
+    workshop_room.bow_saw(hung, 96, 172)
     c.paste(hung.crop(0, 0, W, H), 0, 0)
     rope_coil(c, 410, 222, 34, turns=8)
     for y in SHELVES:

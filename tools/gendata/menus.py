@@ -1,10 +1,11 @@
 """Layered pictures of the menu popups and boards: profiles, name-entry dialog, exit confirmation, credits."""
 import numpy as np
 
-from . import gui, movie_art, ui
+from . import gui, movie_art
 from .kit.blur_noise import dilate
 from .kit.canvas import Canvas
 from .kit.shapes import radial_at
+from .things import ui
 
 
 # Pixel places of the layouts (screen coordinates of a 1024 x 768 board).
@@ -21,12 +22,12 @@ EXIT = dict(back=(272, 250, 480, 290), text=(48, 46, 384, 110), yes=(74, 194), n
 def dark_board(w, h, rng):
     """A dark wooden board with a brass rim, for light text."""
     c = Canvas(w, h, alpha=0.0)
-    body = gui.rounded(w, h, 6, 4, w - 8, h - 10, 14)
-    gui.drop_shadow(c, body)
+    body = ui.rounded(w, h, 6, 4, w - 8, h - 10, 14)
+    ui.drop_shadow(c, body)
     c.over(ui.wood(w, h, rng, base=(78, 46, 30)), body)
-    inner = gui.rounded(w, h, 14, 12, w - 16, h - 18, 10)
+    inner = ui.rounded(w, h, 14, 12, w - 16, h - 18, 10)
     c.multiply(0.7, np.clip(body - inner, 0, 1))
-    c.over((200, 150, 70), np.clip(inner - gui.rounded(w, h, 16, 14, w - 18, h - 20, 9), 0, 1) * 0.8)
+    c.over((200, 150, 70), np.clip(inner - ui.rounded(w, h, 16, 14, w - 18, h - 20, 9), 0, 1) * 0.8)
     gui.brass_corners(c, 6, 4, w - 8, h - 10)
     return c
 
@@ -34,7 +35,7 @@ def dark_board(w, h, rng):
 def recess(w, h, strength=0.45):
     """A shallow dark hollow (button backgrounds, the name field)."""
     c = Canvas(w, h, alpha=0.0)
-    m = gui.rounded(w, h, 2, 2, w - 2, h - 2, min(12, h // 3))
+    m = ui.rounded(w, h, 2, 2, w - 2, h - 2, min(12, h // 3))
     c.over((20, 10, 4), m * strength)
     c.over((255, 220, 160), np.clip(np.roll(m, 2, 0) - m, 0, 1) * 0.4)
     return c
@@ -43,7 +44,7 @@ def recess(w, h, strength=0.45):
 def slot(w, h, rng, selected):
     """A profile slot: a dark strip, lit and rimmed in brass when selected."""
     c = Canvas(w, h, alpha=0.0)
-    m = gui.rounded(w, h, 2, 2, w - 2, h - 4, 10)
+    m = ui.rounded(w, h, 2, 2, w - 2, h - 4, 10)
     base = (112, 64, 34) if selected else (74, 46, 30)
     c.over(ui.wood(w, h, rng, base=base), m)
     rim = np.clip(dilate(m, 2) - m, 0, 1)

@@ -9,10 +9,8 @@ import numpy as np
 from .kit.blur_noise import fixed_seed, noise2d
 from .kit.canvas import Canvas
 from .kit.save import LayeredPicture
-from .kit.shapes import polygon, radial, shapes, vgradient
+from .kit.shapes import polygon, radial, shapes
 from .kit.text import label
-
-BACK_X, BACK_Y, BACK_W, BACK_H = 262, 150, 500, 420
 
 
 def disc(size, col, ring=None, alpha=1.0):
@@ -49,43 +47,6 @@ def rect(w, h, col, alpha=1.0, border=None):
     return c
 
 
-def closeup_back(top, bottom):
-    """A close-up's backdrop: a board of planks in the colours given, grained and worn, lit by a lamp above
-    its middle and dark toward the corners."""
-    c = Canvas(BACK_W, BACK_H)
-    c.rgb = vgradient(BACK_W, BACK_H, [(0, top), (BACK_H, bottom)])
-    rng = np.random.default_rng(fixed_seed(*top, *bottom))
-    # Upright planks with their own grain and tone, and dark seams.
-    streak = noise2d(BACK_W // 5 + 2, BACK_H, rng, cell=8, octaves=3)
-    streak = np.repeat(streak, 5, axis=1)[:, :BACK_W]
-    blotch = noise2d(BACK_W, BACK_H, rng, cell=40, octaves=3)
-    tone = np.ones(BACK_W, np.float32)
-    seams = np.zeros(BACK_W, np.float32)
-    x = 0
-    while x < BACK_W:
-        pw = int(rng.integers(56, 96))
-        tone[x:x + pw] = rng.uniform(0.86, 1.1)
-        seams[x:x + 2] = 1
-        if x + 2 < BACK_W:
-            seams[x + 2] = -0.6  # the lit edge of the next plank
-        x += pw
-    shade = tone[None, :] * (0.82 + 0.22 * streak + 0.16 * blotch)
-    c.rgb *= shade[..., None]
-    c.rgb *= (1 - 0.55 * np.clip(seams, 0, 1))[None, :, None]
-    c.rgb = np.clip(c.rgb * (1 + 0.25 * np.clip(-seams, 0, 1))[None, :, None], 0, 1)
-    # Lamplight from above the middle, dark corners.
-    c.rgb *= (0.5 + 0.62 * radial(BACK_W, BACK_H, BACK_W / 2, BACK_H * 0.3, BACK_W * 0.85, BACK_H * 0.95,
-                                  0.9))[..., None]
-    c.add((255, 190, 120), radial(BACK_W, BACK_H, BACK_W / 2, BACK_H * 0.25, BACK_W * 0.45, BACK_H * 0.4,
-                                  1.8) * 0.12)
-    # A bevelled frame: a light top and left edge, a dark bottom and right.
-    c.rgb[:4] = np.clip(c.rgb[:4] * 1.35, 0, 1)
-    c.rgb[:, :4] = np.clip(c.rgb[:, :4] * 1.2, 0, 1)
-    c.rgb[-5:] *= 0.45
-    c.rgb[:, -5:] *= 0.55
-    return c
-
-
 def lit_object(c, foot_y=None, lamp=(0.3, 0.0)):
     """Lights a drawn object in place: brighter toward the lamp (lamp: the light's place as fractions of the
     picture), a light rim on its upper edges, a dark one below, a soft shadow round it and a cast shadow on
@@ -116,9 +77,9 @@ def lit_object(c, foot_y=None, lamp=(0.3, 0.0)):
 def _things():
     """The painted things of the rooms: name -> (painter of a 120 x 100 picture given its state, the y its foot
     stands at)."""
-    from . import study_things as st, workshop_things as wt
-    return {"burner": (wt.burner_object, 96), "telescope": (wt.telescope, 84), "winch": (wt.winch, 96),
-            "sarcophagus": (wt.sarcophagus, 174), "jigsaw": (wt.jigsaw_object, 97),
+    from .things import burner, mummy_case, study as st, workshop
+    return {"burner": (burner.burner_object, 96), "telescope": (workshop.telescope, 84), "winch": (workshop.winch, 96),
+            "sarcophagus": (mummy_case.sarcophagus, 174), "jigsaw": (workshop.jigsaw_object, 97),
             "safe": (st.safe, 96), "bureau": (st.bureau, 97), "door": (st.little_door, None),
             "tiles": (st.tile_box, 97), "musicbox": (st.music_box, 97)}
 

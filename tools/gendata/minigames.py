@@ -14,13 +14,15 @@ import math
 
 import numpy as np
 
-from . import icons, interior, study_closeups, study_things
+from . import interior, study_closeups
 from .kit.canvas import Canvas
 from .kit.shapes import polygon, shapes
 from .kit.text import label as _label
 from .materials import wood
-from .minigame_common import (BACK_H, BACK_W, BACK_X, BACK_Y, add_objects, add_sounds, add_texts, add_tiles,
-                              add_to_cluster, closeup_back, exit_sign, rect as _rect, write_scene)
+from .minigame_common import (add_objects, add_sounds, add_texts, add_tiles, add_to_cluster, exit_sign, rect as _rect,
+                              write_scene)
+from .things import icons, lock, study as study_things
+from .things.closeup import BACK_H, BACK_W, BACK_X, BACK_Y, closeup_back
 
 SCENE = "study"
 OBJECT_BORDER = (40, 28, 20)
@@ -137,7 +139,7 @@ def _buro_layers(pic):
 
 def door_lock_layers(pic, prefix, kind="door"):
     """A hairpin lock's close-up, named prefix/...: kind "door" (the little door's) or "chest"."""
-    study_closeups.door_lock_layers(pic, prefix, kind)
+    lock.door_lock_layers(pic, prefix, kind)
 
 
 def _door_layers(pic):

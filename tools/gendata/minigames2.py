@@ -11,16 +11,17 @@ game strews them there), the burner's stages share one place, the chain's
 anchors in the scene XML sit where the chain leaves the winch's drum and on
 the first post's cap.
 """
-import functools
-
 import numpy as np
 
-from . import icons, props, workshop_closeups, workshop_room, workshop_things
+from . import props, workshop_closeups
 from .kit.blur_noise import grip
 from .kit.canvas import Canvas
-from .kit.shapes import polygon, radial
-from .minigame_common import (BACK_H, BACK_W, BACK_X, BACK_Y, add_objects, add_sounds, add_texts, add_to_cluster,
-                              closeup_back, exit_sign, object_picture, write_scene)
+from .kit.shapes import radial
+from .minigame_common import add_objects, add_sounds, add_texts, add_to_cluster, exit_sign, object_picture, write_scene
+from .things import icons, workshop as workshop_things, workshop_room
+from .things.burner import burner_part, burner_stage
+from .things.closeup import BACK_H, BACK_W, BACK_X, BACK_Y, closeup_back
+from .things.workshop import JIG_TILE, jigsaw_picture
 
 SCENE = "workshop"
 
@@ -30,7 +31,7 @@ SCENE = "workshop"
 # that room: the game strews them over it, inset by 20) and for the box's
 # lid with the picture at the top right.
 JIG_X, JIG_Y, JIG_PAD = 200, 156, 23
-JIG_TILE = 80
+
 JIG_BACK = (172, 128, 680, 480)
 JIG_LID = (596, 150, 232, 160)
 JIG_SCATTER = (172, 296, 680, 312)
@@ -171,39 +172,6 @@ def _main_layers(pic):
     pic.add("pool/compass", icons.compass(), 0, 0, 90)
 
 
-@functools.lru_cache(maxsize=1)
-def jigsaw_picture():
-    """The keeper's boat moored before the boathouse at dusk, painted like the harbour and cut to the
-    jigsaw's size."""
-    from PIL import Image
-    from . import harbour, keeper_boat, pier_view
-    from .materials import sea_sky, wood
-    from .kit.canvas import from_image
-    W, H = sea_sky.W, sea_sky.H
-    rng = np.random.default_rng(5)
-    c = Canvas(W, H)
-    sea_sky.sky(c, rng)
-    sea_sky.far_land(c, rng)
-    sea_sky.sea(c, rng)
-    harbour.quay(c, rng)
-    top = harbour.QUAY_TOP - 10
-    # The boathouse on the quay: a plank shed under a gable roof, its door shut.
-    x0, x1 = 150, 420
-    wood.plank_panel(c, x0, top - 170, x1, top, 9, (112, 74, 50), (58, 38, 28))
-    c.over((70, 40, 36), polygon(W, H, [(x0 - 20, top - 168), (x1 + 20, top - 168), ((x0 + x1) / 2, top - 250)]))
-    c.over((120, 60, 50), polygon(W, H, [(x0 - 10, top - 172), (x1 + 10, top - 172), ((x0 + x1) / 2, top - 240)]))
-    door = pier_view.pier_boathouse()[0]
-    c.paste(door, int((x0 + x1) / 2 - door.w / 2), top - door.h)
-    lx, ly = harbour.lantern_post(c, 470, top, 80, rng)
-    harbour.lamp_light(c, lx, ly, top, top + 60, rng)
-    # The keeper's boat (drawn as in every scene), her lamp burning on the mast.
-    boat, pts = keeper_boat.paint(300, "furled", "lit", "dusk", window=True)
-    c.paste(boat, int(260 - pts["hull"][0]), int(harbour.QUAY_TOP + 96 - pts["water"]))
-    c.rgb *= (1 - 0.35 * (1 - radial(W, H, 420, 560, 520, 360, 0.8)))[..., None]
-    part = c.crop(100, 300, 720, 480).image_rgb()
-    return from_image(part.resize((3 * JIG_TILE, 2 * JIG_TILE), Image.LANCZOS).convert("RGBA"))
-
-
 def _puzzle_layers(pic):
     w, h = 3 * JIG_TILE, 2 * JIG_TILE
     bx, by, bw, bh = JIG_BACK
@@ -273,7 +241,7 @@ def _burner_sketch():
     c = Canvas(w, h, alpha=0.0)
     pen = Pen(c, 0, 0, 1)
     pen.fill((222, 208, 170), pen.poly([(6, 4), (124, 8), (122, 146), (4, 142)]), 3, 0.35)
-    burner = workshop_things.burner_stage(4)
+    burner = burner_stage(4)
     lum = burner.rgb.mean(axis=2) * burner.a
     gy, gx = np.gradient(lum)
     ay, ax = np.gradient(burner.a)
@@ -306,9 +274,9 @@ def _burner_layers(pic):
         shadow = Canvas(STAGE_W, STAGE_H, alpha=0.0)
         shadow.over((0, 0, 0), np.clip(radial(STAGE_W, STAGE_H, 106, 188, 84, 12, 0.8) * 1.2, 0, 0.7))
         pic.add(f"burner/gorelka/_st_{n:02d}_sh", shadow, STAGE_X - BACK_X, STAGE_Y - BACK_Y, 51)
-        pic.add(f"burner/gorelka/st_{n:02d}", workshop_things.burner_stage(n), STAGE_X - BACK_X, STAGE_Y - BACK_Y, 52)
+        pic.add(f"burner/gorelka/st_{n:02d}", burner_stage(n), STAGE_X - BACK_X, STAGE_Y - BACK_Y, 52)
     for k, (x, y) in enumerate(PART_PLACES, start=1):
-        part = workshop_things.burner_part(k, PART_W, PART_H)
+        part = burner_part(k, PART_W, PART_H)
         shadow = Canvas(PART_W, PART_H, alpha=0.0)
         shadow.over((0, 0, 0), np.clip(blur(np.roll(np.roll(part.a, 4, 0), 3, 1), 3) * 0.55, 0, 1))
         pic.add(f"burner/parts/_part_{k:02d}_sh", shadow, x - BACK_X, y - BACK_Y, 53)

@@ -7,12 +7,14 @@ import functools
 import numpy as np
 from PIL import Image, ImageDraw, ImageFilter
 
-from . import harbour, keeper_boat
 from .kit.blur_noise import blur, blur_f, noise2d
 from .kit.canvas import Canvas
-from .kit.shapes import glow, polygon, radial, shapes
+from .kit.shapes import glow, radial
 from .materials import sea_sky
 from .materials.sea_sky import H, W
+from .things import harbour_town as harbour, keeper_boat
+from .things.harbour_town import town_lights
+from .things.lightship import lightship
 
 SEED = 4
 
@@ -103,59 +105,6 @@ def ship_points():
     return _ship("set", "lit", "night", True)[1]
 
 
-def _keeper(c):
-    """The keeper on the light-ship's foredeck, waiting: a figure in a dark coat and cap, one arm up with a
-    hand lantern, lit from the mast's lamp behind him (on the light-ship's 260 x 230 picture)."""
-    w, h = c.w, c.h
-    coat = (34, 38, 58)
-    body = polygon(w, h, [(199, 90), (211, 90), (213, 108), (197, 108)])
-    legs = polygon(w, h, [(199, 107), (204.5, 107), (204, 120), (200, 120)]).full(w, h) + \
-        polygon(w, h, [(205.5, 107), (211, 107), (210, 120), (206, 120)]).full(w, h)
-    arm = shapes(w, h, lambda d, s: d.line([210 * s, 92 * s, 215 * s, 84 * s, 217 * s, 75 * s], fill=255,
-                                           width=3 * s, joint="curve"))
-    down = shapes(w, h, lambda d, s: d.line([200 * s, 92 * s, 197 * s, 104 * s], fill=255, width=3 * s))
-    for m in (body, legs, arm, down):
-        c.over(coat, m)
-    head = shapes(w, h, lambda d, s: d.ellipse([201.5 * s, 81 * s, 208.5 * s, 89 * s], fill=255))
-    c.over((200, 156, 120), head)
-    c.over((26, 28, 40), polygon(w, h, [(200, 83), (210, 83), (208.5, 79), (201.5, 79)]))  # the cap
-    c.over((26, 28, 40), polygon(w, h, [(199, 83.5), (211.5, 83.5), (211.5, 85), (199, 85)]))  # its peak
-    # The rim of light from the mast's lamp, up and to his left.
-    whole = np.clip(body.full(w, h) + legs + arm.full(w, h) + down.full(w, h) + head.full(w, h), 0, 1)
-    rim = np.clip(whole - np.roll(np.roll(whole, 1, axis=1), 1, axis=0), 0, 1)
-    c.add((255, 200, 130), rim * 0.7)
-    # The hand lantern he holds up.
-    c.over((40, 30, 30), polygon(w, h, [(214.5, 69), (219.5, 69), (219.5, 77), (214.5, 77)]))
-    c.over((255, 226, 150), polygon(w, h, [(215.5, 70.5), (218.5, 70.5), (218.5, 75.5), (215.5, 75.5)]))
-    c.add((255, 190, 100), glow(w, h, 217, 73, 16, 2.2) * 0.8)
-
-
-def lightship():
-    """The old light-ship: a squat dark hull, a short mast with the lantern's cage, riding at anchor, the keeper
-    waiting on its foredeck."""
-    w, h = 260, 230
-    water = 168
-    c = Canvas(w, h, alpha=0.0)
-    c.over((40, 30, 38), polygon(w, h, [(6, 124), (254, 118), (232, 168), (30, 170)]))
-    c.over((150, 50, 50), polygon(w, h, [(8, 130), (252, 124), (248, 134), (12, 140)]))
-    c.over((60, 44, 50), polygon(w, h, [(90, 100), (170, 100), (170, 122), (90, 124)]))
-    c.over((255, 210, 140), polygon(w, h, [(104, 106), (116, 106), (116, 116), (104, 116)]))
-    c.over((255, 210, 140), polygon(w, h, [(136, 106), (148, 106), (148, 116), (136, 116)]))
-    c.over((46, 36, 42), polygon(w, h, [(126, 20), (134, 20), (134, 100), (126, 100)]))
-    c.over((46, 36, 42), polygon(w, h, [(114, 30), (146, 30), (146, 60), (114, 60)]))
-    c.over((255, 230, 160), polygon(w, h, [(118, 34), (142, 34), (142, 56), (118, 56)]))
-    c.over((46, 36, 42), polygon(w, h, [(110, 30), (150, 30), (130, 14)]))
-    c.add((255, 200, 110), glow(w, h, 130, 45, 70, 2.2) * 0.9)
-    c.over((40, 30, 38), shapes(w, h, lambda d, s: d.line([20 * s, 124 * s, 130 * s, 22 * s, 240 * s, 118 * s],
-                                                          fill=200, width=s)))
-    _keeper(c)
-    a = np.zeros((h, w), np.float32)
-    rows = h - water
-    a[water:] = c.a[water - rows:water][::-1] * np.linspace(0.6, 0, rows, dtype=np.float32)[:, None]
-    c.over((30, 28, 46), a * (1 - c.a))
-    return c.image()
-
-
 def cloud_band(w, h, seed, dark):
     """Drifting clouds on a clear picture: dusk-lit puffs, or the dark mass of a storm."""
     rng = np.random.default_rng(seed)
@@ -244,56 +193,6 @@ def gulls():
     rgb = np.empty((h, w, 3), np.float32)
     rgb[:] = np.array((40, 28, 52), np.float32) / 255
     return _rgba(rgb, a)
-
-
-def town_lights():
-    """The harbour seen far astern at night: the hill behind it, the town's roofs and the church's spire against
-    it with their lit windows, the quay's lamps in a row along the water and their light trailing on it."""
-    w, h = 420, 70
-    rng = np.random.default_rng(9)
-    c = Canvas(w, h, alpha=0.0)
-    shore = 56
-    hill = [(0, 46), (50, 30), (120, 22), (190, 26), (260, 34), (340, 40), (420, 48)]
-    c.over((30, 28, 54), polygon(w, h, hill + [(420, shore), (0, shore)]))
-    c.over((44, 38, 70), polygon(w, h, [(x, y) for x, y in hill] + [(x, y + 2) for x, y in hill[::-1]]) * 0.6)
-    # The houses up the hill's foot, roofs and gables, the church's spire among them.
-    houses = Canvas(w, h, alpha=0.0)
-    windows = []
-    x = 14.0
-    while x < 404:
-        hw, hh = rng.uniform(7, 14), rng.uniform(6, 13)
-        base = shore - 2 - rng.uniform(0, 3)
-        roof = rng.uniform(3, 6)
-        tone = rng.uniform(0.8, 1.15)
-        houses.over(tuple(int(v * tone) for v in (20, 18, 36)),
-                    polygon(w, h, [(x, base), (x + hw, base), (x + hw, base - hh), (x + hw / 2, base - hh - roof),
-                                   (x, base - hh)]))
-        for _ in range(int(rng.integers(0, 3))):
-            windows.append((x + rng.uniform(2, hw - 2), base - rng.uniform(2, hh - 1)))
-        x += hw + rng.uniform(-1, 2)
-    sx = 150
-    houses.over((18, 16, 32), polygon(w, h, [(sx - 5, shore), (sx + 5, shore), (sx + 5, shore - 24), (sx, shore - 40),
-                                             (sx - 5, shore - 24)]))
-    windows.append((sx, shore - 20))
-    c.paste(houses, 0, 0)
-    for wx, wy in windows:
-        c.over((255, 206, 130), polygon(w, h, [(wx - 0.8, wy - 1), (wx + 0.8, wy - 1), (wx + 0.8, wy + 1),
-                                                (wx - 0.8, wy + 1)]) * rng.uniform(0.6, 1.0))
-        c.add((255, 170, 90), radial(w, h, wx, wy, 5, power=2.0) * 0.18)
-    # The quay along the water and its lamps, their light on the water below.
-    c.over((14, 12, 26), polygon(w, h, [(0, shore - 2), (420, shore - 2), (420, shore + 2), (0, shore + 2)]))
-    for lx in np.arange(24, 400, 26) + rng.uniform(-4, 4, 15):
-        ly = shore - 4
-        c.add((255, 214, 140), radial(w, h, lx, ly, 2.5, power=1.0))
-        c.add((255, 160, 80), radial(w, h, lx, ly, 9, power=2.0) * 0.35)
-        for k in range(5):
-            ry = shore + 3 + k * 2.4
-            c.add((255, 170, 90), polygon(w, h, [(lx - 1.4 + rng.uniform(-1, 1), ry), (lx + 1.4 + rng.uniform(-1, 1), ry),
-                                                 (lx + 1.4, ry + 1.1), (lx - 1.4, ry + 1.1)]) * (0.5 - k * 0.09))
-    # The shore's ends fade into the dark.
-    xs = np.arange(w, dtype=np.float32)
-    c.a *= np.clip(np.minimum(xs, w - 1 - xs) / 36, 0, 1)[None, :]
-    return c.image()
 
 
 def picture(kind, w, h):

@@ -7,7 +7,6 @@ import math
 
 import numpy as np
 
-from . import keeper_boat
 from .kit.blur_noise import noise2d
 from .kit.canvas import M, Canvas
 from .kit.shade import Pen, cast_shadow, relief
@@ -15,17 +14,18 @@ from .kit.shapes import box, glow, polygon, radial, radial_at
 from .kit.text import font, text_mask
 from .materials import sea_sky
 from .materials.metal import BRASS
-from .materials.wood import grain
+from .things import keeper_boat
+from .things.pier import DECK_FAR, DECK_NEAR, DOOR, planks
 
 W, H = 1024, 768
 HZ = sea_sky.HZ
-DECK_FAR, DECK_NEAR = 566, 588  # the pier's deck, its far and near edges
+
 FACE = 604  # the foot of the deck's front beam
 PILE_WATER = 652  # where the piles stand in the water
 PIER_END = 996
 BOATHOUSE = (-12, 262)  # its walls' x span
 EAVES, RIDGE = 380, 296
-DOOR = (40, 434, 160, DECK_NEAR)  # the boathouse door's opening
+
 WINDOW = (188, 430, 232, 486)
 LIGHT_POSTS = (416,)  # the pier lights' posts (the group "lights"), beside the lamp over the door
 DOOR_LAMP = (100, 404)  # the pier light over the boathouse door
@@ -83,14 +83,10 @@ def _town(c, rng):
     c.over((255, 210, 140), radial_at(W, H, 214, HZ - 60, 2.2, 3.2, 0.5))
 
 
-def _planks(w, h, rng, base, horizontal):
-    return grain(w, h, rng, base, 0.24, horizontal=horizontal, cell=6)
-
-
 def _pier(c, rng):
     """The deck seen a little from above, its front beam, the piles and their cross braces, bollards and the
     iron ladder at its end; the water round the piles."""
-    wood = _planks(W, H, rng, TIMBER, False)
+    wood = planks(W, H, rng, TIMBER, False)
     deck = polygon(W, H, [(-4, DECK_FAR), (PIER_END, DECK_FAR), (PIER_END + 6, DECK_NEAR), (-4, DECK_NEAR)])
     c.over(wood, deck)
     # The planks run across: seams from the far edge to the near, a little splayed by the view.
@@ -110,7 +106,7 @@ def _pier(c, rng):
                                    (-4, DECK_FAR + 3)]))
     # The front beam, its top catching the last of the sky.
     beam = polygon(W, H, [(-4, DECK_NEAR), (PIER_END + 6, DECK_NEAR), (PIER_END + 6, FACE), (-4, FACE)])
-    c.over(_planks(W, H, rng, (86, 64, 50), True), beam)
+    c.over(planks(W, H, rng, (86, 64, 50), True), beam)
     box(c, -4, DECK_NEAR, PIER_END + 6, DECK_NEAR + 2, (200, 150, 130), 0.35)
     box(c, -4, FACE - 3, PIER_END + 6, FACE, (12, 8, 10), 0.5)
     for bx in range(30, PIER_END, 74):  # bolt heads
@@ -189,7 +185,7 @@ def _boathouse(c, rng):
     pen = Pen(c)
     cast_shadow(c, polygon(W, H, [(x0, RIDGE), (x1, EAVES), (x1, DECK_NEAR), (x0, DECK_NEAR)]), 12, 4, 8, 0.35)
     walls = polygon(W, H, [(x0, EAVES), (mid, RIDGE + 18), (x1, EAVES), (x1, DECK_NEAR), (x0, DECK_NEAR)])
-    c.over(_planks(W, H, rng, (88, 74, 62), False), walls)
+    c.over(planks(W, H, rng, (88, 74, 62), False), walls)
     for bx in np.arange(x0 + 4, x1, 19.0):  # battens over the board seams
         batten = polygon(W, H, [(bx, RIDGE), (bx + 5, RIDGE), (bx + 5, DECK_NEAR), (bx, DECK_NEAR)]) * walls
         c.over((70, 58, 50), batten)
@@ -504,75 +500,3 @@ def pier_boat_moored():
         full.over((176, 150, 104), pen.ellipse(bx - 9, by - 2, bx + 9, by + 5, width=2.4))  # the loop on the bollard
     from .kit.canvas import cropped
     return cropped(full)
-
-
-# --- the boathouse's door -----------------------------------------------------------------------------------
-
-def _door(open_):
-    """The boathouse's big plank door in its opening: shut with a padlocked hasp, or swung in on the workshop's
-    lamplight. The opening's size, at its place: (canvas, x, y)."""
-    x0, y0, x1, y1 = DOOR
-    w, h = x1 - x0, y1 - y0
-    c = Canvas(w, h, alpha=0.0)
-    pen = Pen(c)
-    light = (0.7, -0.7)
-    rng = np.random.default_rng(303)
-    if open_:
-        # Inside: the workshop in the glow of a lamp left burning, its floor and the end of the bench.
-        c.over((150, 100, 60), pen.poly([(0, 0), (w, 0), (w, h), (0, h)]))
-        c.rgb *= (0.35 + 0.75 * radial(w, h, w * 0.62, h * 0.3, w * 0.9, h * 0.9, 1.2))[..., None]
-        for bx in range(6, w, 17):  # the plank wall at the back
-            c.over((40, 26, 18), pen.poly([(bx, 0), (bx + 1.2, 0), (bx + 1.2, h * 0.72), (bx, h * 0.72)]) * np.float32(0.6))
-        c.over((96, 64, 40), pen.poly([(0, h * 0.72), (w, h * 0.7), (w, h), (0, h)]))
-        c.rgb[int(h * 0.7):] *= np.linspace(0.6, 1.0, h - int(h * 0.7), dtype=np.float32)[:, None, None]
-        bench = pen.poly([(w * 0.5, h * 0.5), (w, h * 0.48), (w, h * 0.55), (w * 0.5, h * 0.57)])
-        c.over((70, 46, 30), bench)
-        c.over((50, 34, 24), pen.poly([(w * 0.56, h * 0.57), (w * 0.6, h * 0.57), (w * 0.6, h * 0.72), (w * 0.56, h * 0.72)]))
-        c.add((255, 226, 160), radial_at(w, h, w * 0.7, h * 0.16, 6, 8, 0.8))
-        c.add((255, 170, 90), radial(w, h, w * 0.7, h * 0.2, w * 0.6, h * 0.5, 1.5) * 0.35)
-        # The door swung in against the left jamb: its edge and a sliver of its face.
-        leaf = pen.poly([(0, 0), (26, 6), (26, h - 4), (0, h)])
-        c.over(_planks(w, h, rng, (96, 74, 58), False), leaf)
-        relief(c, leaf, 2, 0.5, light)
-        c.rgb *= 0.85
-        return c, x0, y0
-    c.over(_planks(w, h, rng, (98, 76, 60), False), pen.poly([(0, 0), (w, 0), (w, h), (0, h)]))
-    for bx in range(0, w, 15):  # the boards
-        c.over((30, 22, 20), pen.poly([(bx, 0), (bx + 1.2, 0), (bx + 1.2, h), (bx, h)]) * np.float32(0.7))
-    c.over((30, 22, 20), pen.poly([(w / 2 - 1, 0), (w / 2 + 1, 0), (w / 2 + 1, h), (w / 2 - 1, h)]))
-    for y in (22, h - 30):  # the ledges and the strap hinges
-        ledge = pen.poly([(2, y), (w - 2, y), (w - 2, y + 10), (2, y + 10)])
-        c.over((86, 66, 52), ledge)
-        relief(c, ledge, 2, 0.5, light)
-        for side in (0, 1):
-            x_a, x_b = (0, 44) if side == 0 else (w, w - 44)
-            strap = pen.poly([(x_a, y + 2), (x_b, y + 3), (x_b, y + 7), (x_a, y + 8)])
-            c.over((34, 30, 32), strap)
-            relief(c, strap, 1, 0.5, light, gloss=0.2)
-    brace = pen.line([(6, h - 22), (w / 2 - 6, 34)], 8)
-    c.over((86, 66, 52), brace)
-    relief(c, brace, 2, 0.5, light)
-    brace = pen.line([(w - 6, h - 22), (w / 2 + 6, 34)], 8)
-    c.over((86, 66, 52), brace)
-    relief(c, brace, 2, 0.5, light)
-    # The hasp across the middle and its padlock.
-    hasp = pen.rounded(w / 2 - 16, h * 0.5 - 4, w / 2 + 16, h * 0.5 + 4, 2)
-    c.over((40, 38, 42), hasp)
-    relief(c, hasp, 1, 0.5, light, gloss=0.3)
-    lock = pen.rounded(w / 2 - 7, h * 0.5 + 2, w / 2 + 7, h * 0.5 + 18, 3)
-    c.over(BRASS, pen.arc(w / 2 - 5, h * 0.5 - 4, w / 2 + 5, h * 0.5 + 8, 180, 360, 2))
-    c.over(BRASS, lock)
-    relief(c, lock, 2, 0.5, light, gloss=0.4)
-    c.over((30, 24, 20), pen.rounded(w / 2 - 1, h * 0.5 + 8, w / 2 + 1, h * 0.5 + 13, 0.5))
-    # Dusk on it, the weather low on the boards.
-    c.rgb *= (0.72 + 0.2 * np.linspace(0, 1, w, dtype=np.float32))[None, :, None]
-    c.multiply(0.8, np.clip(np.linspace(-1, 1, h, dtype=np.float32)[:, None] * np.ones((1, w), np.float32), 0, 1))
-    return c, x0, y0
-
-
-def pier_boathouse():
-    return _door(False)
-
-
-def pier_boathouse_open():
-    return _door(True)

@@ -13,12 +13,13 @@ import tomllib
 
 import numpy as np
 
-from . import action_kinds, harbour, icons, minigame_common, pier_things
+from . import action_kinds
 from .kit.blur_noise import blur_f, grip
 from .kit.canvas import Canvas, cropped, from_image, light_layer
 from .kit.save import LayeredPicture
 from .kit.shapes import box, polygon, radial, shapes
 from .materials.wood import plank_panel
+from .things import closeup, harbour_town as harbour, icons, pier, pier as pier_things
 
 IRON = (70, 66, 72)
 
@@ -65,7 +66,7 @@ def wreck_searched():
 
 
 def closeup_back():
-    return minigame_common.closeup_back((58, 40, 32), (24, 16, 14))
+    return closeup.closeup_back((58, 40, 32), (24, 16, 14))
 
 
 def lid_closed():
@@ -187,7 +188,7 @@ def exit_glow(canvas, pad=8, colour=(255, 224, 140), fit=1.0):
         small = from_image(c.image().resize((sw, sh), Image.LANCZOS))
         c = Canvas(w, h, alpha=0.0)
         c.paste(small, (w - sw) // 2, (h - sh) // 2)
-    from . import ui
+    from .things import ui
     door = ui.door_cursor()
     c.paste(door, (w - door.w) // 2, (h - door.h) // 2)
     return c
@@ -202,9 +203,10 @@ def _harbour_paint(spec, cache, lamps=None):
 
 def _painter(name):
     """A painter by name: of this module, the boat's, the harbour's things' or the story props'."""
-    from . import below_deck, boat, harbour_things, pier_view, props, quay_things
-    for module in (globals(), vars(quay_things), vars(boat), vars(below_deck), vars(harbour_things), vars(pier_view),
-                   vars(props), vars(pier_things)):
+    from . import below_deck, boat, harbour_things, pier_view
+    from .things import props, quay
+    for module in (globals(), vars(quay), vars(boat), vars(below_deck), vars(harbour_things), vars(pier_view),
+                   vars(props), vars(pier)):
         if name in module:
             return module[name]
     raise ValueError("unknown painter " + name)
@@ -231,8 +233,8 @@ def _write_picture(spec, out_root, folder):
                                         _harbour_paint(spec, cache, False)["back"])
             pic.add(layer["name"], light, lx, ly, layer["z"])
         elif painter == "door_lock":
-            from . import study_closeups
-            study_closeups.door_lock_layers(pic, layer["name"], layer.get("kind", "door"))
+            from .things import lock
+            lock.door_lock_layers(pic, layer["name"], layer.get("kind", "door"))
         elif painter == "exit_glow":
             pad = layer.get("pad", 8)
             fit = layer.get("fit", 1.0)

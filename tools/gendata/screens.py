@@ -5,13 +5,13 @@ import os
 import numpy as np
 from PIL import Image
 
-from . import harbour, ui
 from .kit.blur_noise import blur, blur_f, dilate, noise2d
 from .kit.canvas import Canvas, cropped, from_image
 from .kit.save import LayeredPicture, save_jpg
 from .kit.shapes import glow, polygon, radial, radial_at, shapes, vgradient
 from .kit.text import fancy_text, font, text_mask
 from .materials import sea_sky
+from .things import harbour_town as harbour, ui
 
 
 def lamp_glow(r, colour=(255, 200, 120)):

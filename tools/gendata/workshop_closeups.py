@@ -14,9 +14,9 @@ from .kit.shapes import radial, vgradient
 from .materials.cloth import LINEN, wound_linen
 from .materials.metal import BRASS, brass_fill
 from .materials.wood import wood_tex
-from .minigame_common import BACK_H, BACK_W, BACK_X, BACK_Y
-from .study_closeups import back_canvas, finish_back
-from .workshop_things import CARNELIAN, COFFIN, GOLD, LAPIS
+from .things.closeup import BACK_H, BACK_W, BACK_X, BACK_Y, back_canvas, finish_back
+from .things.mummy_case import CARNELIAN, COFFIN, GOLD, LAPIS
+from .things.workshop import rope_coil
 
 
 # --- the mummy ------------------------------------------------------------------------------------------
@@ -49,7 +49,7 @@ def mummy_back():
     sub = _case_pen(c)
     # The lid leaning against the wall at the right, turned half away, on the winch's chain.
     lid = Canvas(BACK_W, BACK_H, alpha=0.0)
-    from .workshop_things import coffin_lid
+    from .things.mummy_case import coffin_lid
     coffin_lid(Pen(lid, 690 - BACK_X - 37 * 3.5, CASE_FOOT - 4 - BACK_Y - 80 * 3.5, 3.5))
     lid.rgb *= 0.4
     cast_shadow(c, M(lid.a, 0, 0), -10, 6, 8, 0.6)
@@ -681,7 +681,7 @@ FLOOR = 398
 def _winch(c):
     """The windlass close up: two timber trestles, the drum between them with the chain wound on it and its
     iron crank, the chain's end hanging from the drum (the hook is a thing of its own)."""
-    from .workshop_things import DARK_IRON, WOOD, WOOD_DARK
+    from .things.workshop import DARK_IRON, WOOD, WOOD_DARK
     from .materials.metal import IRON
     ox, oy = WINCH_AT
     pen = Pen(c, ox, oy, WINCH_K)
@@ -730,26 +730,9 @@ def _winch(c):
         flat.fill((140, 138, 148), link, 1.2, 0.6, gloss=0.35)
 
 
-def rope_coil(c, cx, cy, r, turns=9):
-    """A coil of rope hung on a peg of the wall, its end hanging down."""
-    pen = Pen(c, 0, 0, 1)
-    peg = pen.poly([(cx - 4, cy - r - 8), (cx + 4, cy - r - 8), (cx + 4, cy - r + 6), (cx - 4, cy - r + 6)])
-    pen.fill((70, 48, 32), peg, 1.5)
-    body = pen.ellipse(cx - r, cy - r, cx + r, cy + r * 1.1)
-    cast_shadow(c, body, 8, 10, 6, 0.5)
-    for k in range(turns):
-        rr = r - k * 1.6
-        ring = pen.ellipse(cx - rr, cy - rr, cx + rr, cy + rr * 1.1, width=4.5)
-        pen.fill((170, 140, 96) if k % 2 else (150, 122, 82), ring, 2, 0.55)
-    c.multiply(0.5, pen.ellipse(cx - r + 12, cy - r + 12, cx + r - 12, cy + r * 1.1 - 12))
-    tail = pen.line([(cx + r * 0.4, cy + r), (cx + r * 0.5, cy + r + 30), (cx + r * 0.2, cy + r + 52)], 4.5)
-    cast_shadow(c, tail, 6, 8, 4, 0.4)
-    pen.fill((160, 132, 90), tail, 2, 0.55)
-
-
 def _block(c, x, y_top, y):
     """A pulley block hanging from the beam on a short chain: what the lid will be lifted by."""
-    from .workshop_things import DARK_IRON, WOOD
+    from .things.workshop import DARK_IRON, WOOD
     from .materials.metal import IRON
     pen = Pen(c, 0, 0, 1)
     for k in range(int((y - y_top) / 10)):
@@ -771,12 +754,12 @@ def winch_back():
     """The winch's close-up: a corner of the boathouse floor lit by a hanging lamp, the windlass standing large
     in it, its chain's end hanging from the drum; on the wall a coil of rope, from the beam a pulley block.
     The posts the chain goes round and the hook are things of their own (minigames2.py)."""
-    from . import workshop_room as room
-    from .interior import H, W, floor_boards, hanging_lamp, skirting
+    from .things import workshop_room as room
+    from .things.fittings import H, W, floor_boards, hanging_lamp, skirting
     from .kit.blur_noise import dither
     rng = np.random.default_rng(271)
     c = Canvas(W, H)
-    room._walls(c, rng)
+    room.walls(c, rng)
     floor_boards(c, rng, FLOOR, (96, 82, 64), vx=520, vy=-120)
     skirting(c, FLOOR, (60, 50, 40))
     rope_coil(c, 616, 300, 36)

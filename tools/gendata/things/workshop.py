@@ -1,154 +1,19 @@
 """The keeper's things in the workshop, painted once and drawn at the sizes the room and the close-ups need: the
 paraffin burner and its three parts, the winch with its chain and hook, the posts the chain goes round, the
 telescope, the jigsaw board, the sarcophagus, the torch and the keeper's bench."""
+import functools
 import math
 
 import numpy as np
 
-from .kit.blur_noise import blur, noise2d
-from .kit.canvas import M, Canvas
-from .kit.shade import Pen, cast_shadow, relief
-from .kit.shapes import glow, radial_at
-from .materials.metal import BRASS, COPPER, IRON, STEEL
-from .materials.wood import wood_tex
+from ..kit.canvas import M, Canvas
+from ..kit.shade import Pen, cast_shadow, relief
+from ..kit.shapes import glow, polygon, radial
+from ..materials.metal import BRASS, IRON, STEEL
+from ..materials.wood import wood_tex
 
 DARK_IRON = (44, 42, 48)
 PAPER = (228, 214, 176)
-
-
-# --- the burner ----------------------------------------------------------------------------------
-# Drawn in a 200 x 200 frame: its foot stands at y 190, its middle is x 100.
-
-def burner_base(pen):
-    """The iron stand: a ring on three feet with the socket the tank sits in."""
-    for fx in (46, 100, 154):
-        pen.fill(DARK_IRON, pen.poly([(fx - 6, 176), (fx + 6, 176), (fx + 9, 192), (fx - 9, 192)]), 1.5)
-    pen.fill(IRON, pen.ellipse(28, 166, 172, 186), 3, gloss=0.15)
-    pen.fill(DARK_IRON, pen.ellipse(40, 168, 160, 180))
-    pen.fill(IRON, pen.ellipse(44, 166, 156, 178), 2)
-    pen.turned((96, 94, 104), pen.rounded(84, 156, 116, 176, 3), 84, 116, gloss=0.25)
-    pen.fill((30, 28, 32), pen.ellipse(88, 153, 112, 160))
-
-
-def burner_tank(pen, loose=False):
-    """The brass paraffin tank with its filler cap and pump; loose, it stands by itself (no socket under it)."""
-    body = pen.ellipse(44, 112, 156, 176)
-    pen.turned(BRASS, body, 44, 156, gloss=0.5)
-    pen.c.multiply(0.72, pen.ellipse(44, 150, 156, 176) * body)  # its lower half turns away from the lamp
-    relief(pen.c, body, 3 * pen.k, 0.5)
-    pen.fill((150, 106, 44), pen.poly([(46, 144), (154, 144), (154, 147), (46, 147)]) * body)  # the seam
-    pen.turned(BRASS, pen.rounded(60, 104, 78, 118, 3), 60, 78, gloss=0.4)  # the filler cap
-    pen.fill((120, 84, 36), pen.poly([(58, 116), (80, 116), (80, 120), (58, 120)]))
-    pen.turned(STEEL, pen.poly([(134, 88), (140, 88), (140, 122), (134, 122)]), 134, 140, gloss=0.5)  # the pump
-    pen.fill((110, 60, 36), pen.rounded(126, 82, 148, 92, 4), 1.5, gloss=0.2)
-    pen.turned(BRASS, pen.rounded(88, 110, 112, 122, 3), 88, 112, gloss=0.4)  # the riser's socket
-    if loose:
-        pen.fill((70, 52, 30), pen.ellipse(60, 170, 140, 180), alpha=0.5)
-
-
-def burner_riser(pen):
-    """The riser: a brass pipe with its red valve wheel and the vaporiser coil round its top."""
-    pen.turned(BRASS, pen.poly([(95, 58), (105, 58), (105, 114), (95, 114)]), 95, 105, gloss=0.45)
-    pen.turned((180, 140, 64), pen.rounded(91, 96, 109, 106, 2), 91, 109)
-    pen.fill((70, 66, 70), pen.poly([(105, 99), (120, 99), (120, 103), (105, 103)]))
-    pen.fill((170, 40, 30), pen.ellipse(116, 88, 134, 114, width=4), 1.5, gloss=0.3)  # the valve wheel
-    pen.fill((170, 40, 30), pen.poly([(124, 90), (126, 90), (126, 112), (124, 112)]))
-    pen.fill((170, 40, 30), pen.poly([(117, 100), (133, 100), (133, 102), (117, 102)]))
-    for k in range(4):  # the coil
-        y = 64 + k * 7
-        pen.fill(COPPER, pen.ellipse(86, y, 114, y + 8, width=3), 1, gloss=0.4)
-
-
-def burner_head(pen):
-    """The burner's rose: a perforated brass cup on a short neck, three prongs round it for the pot."""
-    pen.turned(BRASS, pen.poly([(94, 52), (106, 52), (104, 62), (96, 62)]), 94, 106)
-    cup = pen.poly([(74, 34), (126, 34), (118, 52), (82, 52)])
-    pen.turned(BRASS, cup, 74, 126, gloss=0.5)
-    pen.fill((236, 200, 120), pen.ellipse(74, 30, 126, 38), 1.5)
-    pen.fill((60, 40, 20), pen.ellipse(80, 31, 120, 37))
-    for k in range(6):
-        x = 82 + k * 7
-        pen.fill((70, 48, 24), pen.ellipse(x, 42, x + 3, 45))
-    for px, lean in ((72, -10), (100, 0), (128, 10)):
-        pen.fill(IRON, pen.line([(px, 40), (px + lean, 20)], 3), 1)
-
-
-def burner_flame(pen, c=None):
-    """The roaring flame over the rose, and its light."""
-    c = pen.c
-    x, y = pen.p([(100, 30)])[0]
-    k = pen.k
-    c.add((255, 170, 80), glow(c.w, c.h, x, y - 12 * k, 80 * k, 2.0) * 0.6)
-    pen.fill((255, 150, 40), pen.poly([(78, 32), (122, 32), (114, 10), (104, -14), (100, 2), (94, -8), (86, 12)]),
-             alpha=0.85)
-    pen.fill((255, 220, 120), pen.poly([(84, 32), (116, 32), (108, 12), (100, -2), (92, 14)]), alpha=0.9)
-    pen.fill((120, 170, 255), pen.poly([(88, 32), (112, 32), (104, 20), (100, 14), (96, 20)]), alpha=0.9)
-    c.add((255, 250, 230), radial_at(c.w, c.h, x, y - 4 * k, 10 * k, 8 * k, 1.0) * 0.8)
-
-
-def burner_stage(n, w=200, h=200, ox=0.0, oy=0.0, k=1.0):
-    """The burner with n - 1 parts on it; the fourth stage burns."""
-    c = Canvas(w, h, alpha=0.0)
-    pen = Pen(c, ox, oy, k)
-    burner_base(pen)
-    if n >= 2:
-        burner_tank(pen)
-    if n >= 3:
-        burner_riser(pen)
-    if n >= 4:
-        burner_head(pen)
-        burner_flame(pen)
-    return c
-
-
-def tag(c, x, y, number, size=24, angle=-0.2):
-    """A keeper's paper tag on a string, its number in ink, centred at (x, y)."""
-    from .kit.text import label
-    t = Canvas(size + 8, size + 8, alpha=0.0)
-    tp = Pen(t, 4, 4, size / 24)
-    tp.fill(PAPER, tp.poly([(0, 4), (18, 0), (24, 4), (24, 24), (0, 24)]), 1.5, 0.35)
-    tp.fill((120, 100, 70), tp.ellipse(17, 3, 21, 7))
-    label(t, str(number), int(size * 0.62), (50, 30, 20), t.w / 2 - 1, t.h / 2 + size * 0.08)
-    from PIL import Image
-    from .kit.canvas import from_image
-    rot = from_image(t.image().rotate(math.degrees(angle), Image.BICUBIC, expand=True))
-    cast_shadow(c, _placed_alpha(c, rot, x, y), 2, 3, 2.0, 0.45)
-    c.paste(rot, int(x - rot.w / 2), int(y - rot.h / 2))
-
-
-def _placed_alpha(c, piece, x, y):
-    from .kit.canvas import M
-    return M(piece.a, int(x - piece.w / 2), int(y - piece.h / 2))
-
-
-def burner_part(n, w, h):
-    """A loose part of the burner as it lies by the stand, with its numbered tag, filling a w x h picture."""
-    c = Canvas(w, h, alpha=0.0)
-    if n == 1:
-        pen = Pen(c, w / 2 - 100 * 0.86, h - 180 * 0.86 - 4, 0.86)
-        burner_tank(pen, loose=True)
-        tag(c, w * 0.2, h * 0.28, 1)
-    elif n == 2:
-        # The riser lies on its side.
-        pen = Pen(c, w / 2, h / 2 + 4, 1.0)
-        piece = Canvas(200, 200, alpha=0.0)
-        burner_riser(Pen(piece, 0, 0, 1.0))
-        from PIL import Image
-        from .kit.canvas import from_image
-        turned_piece = from_image(piece.image().rotate(-80, Image.BICUBIC, center=(100, 86)))
-        box = turned_piece.image().getbbox()
-        part = from_image(turned_piece.image().crop(box))
-        scale = min((w - 10) / part.w, (h - 14) / part.h, 0.95)
-        part = from_image(part.image().resize((max(1, int(part.w * scale)), max(1, int(part.h * scale))),
-                                              Image.LANCZOS))
-        c.paste(part, int(w / 2 - part.w / 2), int(h / 2 - part.h / 2 + 6))
-        del pen
-        tag(c, w * 0.2, h * 0.3, 2)
-    else:
-        pen = Pen(c, w / 2 - 100 * 1.1, h / 2 - 48, 1.1)
-        burner_head(pen)
-        tag(c, w * 0.18, h * 0.3, 3)
-    return c
 
 
 # --- the winch, its hook and chain, and the posts --------------------------------------------------
@@ -183,7 +48,7 @@ def post(state, w=50, h=120):
     pen = Pen(c, 0, 0, 1)
     body = pen.rounded(6, 14, w - 6, h - 2, 4)
     tex = wood_tex(w, h, WOOD, 71, 0.3)
-    from .kit.shade import turned as turned_arr
+    from ..kit.shade import turned as turned_arr
     light = turned_arr(w, h, 6, w - 6, (255, 255, 255), gloss=0.15, floor=0.3)
     c.over(np.clip(tex * light * 1.15, 0, 1), body)
     for y in (30, h - 22):  # iron bands
@@ -334,7 +199,6 @@ def torch(w, h, lit=True, angle=-0.18):
 # --- the jigsaw -----------------------------------------------------------------------------------
 
 def jigsaw_object(open_):
-    from .minigames2 import jigsaw_picture
     return jigsaw(open_, jigsaw_picture())
 
 
@@ -342,7 +206,7 @@ def jigsaw(open_, picture, w=120, h=100):
     """The keeper's picture puzzle on a little easel: its pieces jumbled on the board, or the picture whole
     (picture: the finished jigsaw, a Canvas)."""
     from PIL import Image
-    from .kit.canvas import from_image
+    from ..kit.canvas import from_image
     c = Canvas(w, h, alpha=0.0)
     pen = Pen(c, 0, 0, 1)
     # The easel's back leg and foot.
@@ -389,137 +253,6 @@ def jigsaw(open_, picture, w=120, h=100):
     pen.fill((110, 74, 44), pen.poly([(x0 - 6, y1), (x1 + 6, y1), (x1 + 6, y1 + 5), (x0 - 6, y1 + 5)]), 1.5)
     for fx in (18, 98):
         pen.fill(WOOD_DARK, pen.poly([(fx, y1 + 5), (fx + 5, y1 + 5), (fx + 6, 97), (fx - 1, 97)]), 1)
-    return c
-
-
-# --- the sarcophagus ------------------------------------------------------------------------------
-
-GOLD, LAPIS, CARNELIAN = (214, 170, 72), (40, 72, 140), (160, 52, 36)
-
-
-COFFIN = [(24, 0), (50, 0), (60, 12), (62, 30), (58, 40), (56, 80), (18, 80), (16, 40), (12, 30), (14, 12)]
-
-
-def coffin_lid(sub):
-    """The painted lid of the mummy case, drawn with sub in an 80-high frame whose middle is x 37."""
-    c = sub.c
-    body = sub.poly(COFFIN)
-    c.over((150, 110, 60), body)
-    # The headdress: gold and blue stripes falling to the shoulders.
-    head = sub.poly([(22, 2), (52, 2), (60, 14), (62, 32), (52, 34), (50, 18), (24, 18), (22, 34), (12, 32),
-                     (14, 14)])
-    c.over(GOLD, head)
-    for k in range(7):
-        y = 4 + k * 4.2
-        c.over(LAPIS, sub.poly([(10, y), (64, y), (64, y + 2), (10, y + 2)]) * head)
-    # The gilded face, a mask: almond eyes lined in kohl under brows of lapis, the nose's ridge in the lamp's
-    # light, a closed mouth.
-    face = sub.poly([(29, 9.5), (45, 9.5), (47.5, 14), (47.5, 20), (45.5, 26), (41.5, 31), (37, 32.5), (32.5, 31),
-                     (28.5, 26), (26.5, 20), (26.5, 14)])
-    c.over((226, 184, 88), face)
-    kohl = (22, 18, 24)
-    for ex, side in ((32.6, -1), (41.4, 1)):
-        outer, inner = ex + 2.9 * side, ex - 2.4 * side
-        upper = [(inner, 17.6), (ex - 0.8 * side, 16.5), (ex + 1.2 * side, 16.4), (outer, 17.3)]
-        lower = [(outer, 17.3), (ex + 1.2 * side, 18.5), (ex - 0.8 * side, 18.7), (inner, 17.6)]
-        almond = sub.poly(upper + lower[1:3])
-        c.over((232, 222, 196), almond)
-        c.over((34, 26, 30), sub.ellipse(ex - 1.05, 16.5, ex + 1.05, 18.6) * almond)
-        c.over(kohl, sub.line(upper + [(outer + 2.6 * side, 17.9)], 0.55))
-        c.over(kohl, sub.line(lower, 0.3))
-        c.over(LAPIS, sub.line([(inner - 0.3 * side, 15.6), (ex, 14.5), (outer + 0.5 * side, 14.8),
-                                (outer + 2.8 * side, 15.6)], 0.8))
-    c.over((250, 214, 120), sub.line([(36.6, 18), (36.4, 23.5)], 0.6) * face)
-    c.over((170, 124, 58), sub.line([(38, 18.5), (38.6, 24)], 0.7) * face)
-    c.over((150, 104, 50), sub.poly([(35.6, 24.3), (38.8, 24.3), (38.2, 25), (36.2, 25)]))
-    c.over((178, 108, 70), sub.poly([(34.4, 27.2), (37.2, 26.6), (40, 27.2), (37.2, 28.6)]))
-    c.over((96, 52, 36), sub.line([(34.4, 27.2), (37.2, 27.5), (40, 27.2)], 0.3))
-    c.over((120, 80, 40), sub.poly([(35, 32), (39, 32), (38, 38), (36, 38)]))  # the beard
-    # The broad collar in bands.
-    for k, col in enumerate((CARNELIAN, GOLD, LAPIS, GOLD, CARNELIAN)):
-        r = 14 + k * 3
-        c.over(col, sub.arc(37 - r - 6, 22, 37 + r + 6, 22 + 2 * r + 2, 20, 160, 3) * body)
-    # Crossed arms and a column of signs down the front.
-    c.over((200, 150, 70), sub.poly([(18, 50), (56, 44), (56, 49), (18, 55)]) * body)
-    c.over((180, 130, 60), sub.poly([(18, 44), (56, 50), (56, 55), (18, 49)]) * body)
-    c.over((232, 214, 160), sub.poly([(31, 57), (43, 57), (43, 79), (31, 79)]))
-    for k in range(5):
-        y = 59 + k * 4
-        c.over((30, 30, 40) if k % 2 else CARNELIAN, sub.poly([(33 + (k % 3), y), (40 - (k % 2), y),
-                                                               (40 - (k % 2), y + 2), (33 + (k % 3), y + 2)]))
-    for y in (60, 72):
-        c.over(LAPIS, sub.poly([(17, y), (57, y), (57, y + 2), (17, y + 2)]) * body)
-    relief(c, body, 3 * sub.k, 0.55, gloss=0.12)
-    relief(c, face, 2 * sub.k, 0.5, gloss=0.2)
-    _aged(sub, body, face)
-    return body
-
-
-def _aged(sub, body, face):
-    """Age on the painted case: paint and gilt worn away in patches, a net of fine cracks, the workshop's lamp
-    from the upper left and the shade to the right and below."""
-    c = sub.c
-    rng = np.random.default_rng(411)
-    inside = body.full(c.w, c.h)
-    worn = np.clip(noise2d(c.w, c.h, rng, cell=max(2, int(3 * sub.k)), octaves=3) * 2.4 - 1.3, 0, 1)
-    c.over((112, 84, 52), M(worn * inside * (0.7 - 0.55 * face.full(c.w, c.h)), 0, 0))  # the face kept best
-    for _ in range(16):
-        x, y = rng.uniform(14, 60), rng.uniform(2, 78)
-        pts = [(x, y)]
-        for _ in range(int(rng.integers(3, 7))):
-            x, y = x + rng.uniform(-2.5, 2.5), y + rng.uniform(0.8, 3.0)
-            pts.append((x, y))
-        c.over((46, 30, 20), M(sub.line(pts, 0.35).full(c.w, c.h) * inside * 0.75, 0, 0))
-    x0, y0 = sub.p([(12, 0)])[0]
-    x1, y1 = sub.p([(62, 80)])[0]
-    yy, xx = np.mgrid[0:c.h, 0:c.w].astype(np.float32)
-    shade = np.clip((xx - x0) / max(1.0, x1 - x0) * 0.7 + (yy - y0) / max(1.0, y1 - y0) * 0.4, 0, 1) ** 1.3
-    c.multiply(0.55, M(shade * inside, 0, 0))
-    c.add((255, 176, 100), M(np.clip(1 - shade * 1.6, 0, 1) * inside * 0.12, 0, 0))
-
-
-def sarcophagus(state, w=200, h=180, k=1.8):
-    """The mummy case standing by the wall: sealed; its lid drawn aside by the winch's chain with the wrapped
-    mummy inside ("lifted"); or open and empty (True). Its middle is x 90."""
-    from PIL import Image
-    from .kit.canvas import from_image
-    c = Canvas(w, h, alpha=0.0)
-    pen = Pen(c, 0, 0, 1)
-    foot = h - 8
-    sub = Pen(c, 90 - 37 * k, foot - 80 * k, k)
-    pen.fill((96, 72, 44), pen.poly([(90 - 52, foot - 2), (90 + 52, foot - 2), (90 + 56, foot + 6),
-                                     (90 - 56, foot + 6)]), 1.5)  # the plinth
-    if state is False or state == "sealed":
-        coffin_lid(sub)
-        return c
-    # The case itself: its rim and the dark inside.
-    case = sub.poly(COFFIN)
-    c.over((120, 86, 48), case)
-    inner = sub.poly([(26, 4), (48, 4), (56, 14), (57, 30), (53, 40), (52, 77), (22, 77), (21, 40), (17, 30),
-                      (18, 14)])
-    c.over((26, 18, 14), inner)
-    relief(c, case, 2.5 * k, 0.5)
-    c.multiply(0.6, sub.poly([(22, 4), (52, 4), (50, 12), (24, 12)]))  # the shadow under the top
-    if state == "lifted":
-        # The mummy in its wrappings, wound as the close-up shows it, in narrower strips at this size.
-        from .materials.cloth import wound_linen
-        m = sub.poly([(30, 6), (44, 6), (50, 20), (48, 40), (46, 76), (28, 76), (26, 40), (24, 20)])
-        cast_shadow(c, m, 3, 3, 3, 0.5)
-        wound_linen(c, m, 307, widths=(3.5, 5.0), tone=1.05, bow=1.0, gaps=0.15)
-        for ex in (33, 40):
-            c.over((34, 24, 18), M(blur(sub.ellipse(ex, 12.5, ex + 3.5, 15.5).full(w, h), 0.8), 0, 0))
-    else:
-        # Open and empty: dust and rags on its floor.
-        c.over((150, 136, 110), sub.poly([(24, 66), (50, 62), (52, 77), (22, 77)]))
-        c.over((120, 108, 86), sub.poly([(28, 58), (40, 60), (38, 64), (26, 63)]))
-    # The lid drawn aside to the right, hung on the winch's chain.
-    lid = Canvas(w, h, alpha=0.0)
-    coffin_lid(Pen(lid, 90 - 37 * k, foot - 80 * k, k))
-    turned_lid = from_image(lid.image().rotate(-9, Image.BICUBIC, center=(90, foot - 40 * k),
-                                                translate=(64, -10)))
-    cast_shadow(c, M(turned_lid.a), -6, 6, 5, 0.55)
-    c.paste(turned_lid, 0, 0)
-    pen.fill((120, 118, 128), pen.line([(154, 0), (162, 30)], 2.5), 1, gloss=0.3)
     return c
 
 
@@ -613,31 +346,54 @@ def bench(w=230, h=150):
     return c
 
 
-def burner_object(open_, w=120, h=100):
-    """The burner on the work table: its stand with the three parts lying by it (to be put together in the
-    close-up), or put together and burning, its flame at (60, 10)."""
-    c = Canvas(w, h, alpha=0.0)
-    k = 0.5
-    pen = Pen(c, 60 - 100 * k, h - 4 - 192 * k, k)
-    if open_:
-        burner_base(pen)
-        burner_tank(pen)
-        burner_riser(pen)
-        burner_head(pen)
-        burner_flame(pen)
-        return c
-    # Its parts packed in a little crate (the crate covers the picture's middle, where a click takes the
-    # burner), the riser and the rose showing over its rim; the stand and the tank beside it.
-    k = 0.5
-    burner_riser(Pen(c, 70 - 100 * k, -2, k))
-    burner_head(Pen(c, 48 - 100 * k, 16, k))
-    crate = Pen(c, 0, 0, 1).poly([(34, 46), (86, 46), (86, 96), (34, 96)])
-    c.over(wood_tex(w, h, (136, 96, 60), 79, 0.25, along_y=False), crate)
-    relief(c, crate, 2, 0.6)
+JIG_TILE = 80
+
+
+@functools.lru_cache(maxsize=1)
+def jigsaw_picture():
+    """The keeper's boat moored before the boathouse at dusk, painted like the harbour and cut to the
+    jigsaw's size."""
+    from PIL import Image
+    from . import harbour_town as harbour, keeper_boat, pier
+    from ..materials import sea_sky, wood
+    from ..kit.canvas import from_image
+    W, H = sea_sky.W, sea_sky.H
+    rng = np.random.default_rng(5)
+    c = Canvas(W, H)
+    sea_sky.sky(c, rng)
+    sea_sky.far_land(c, rng)
+    sea_sky.sea(c, rng)
+    harbour.quay(c, rng)
+    top = harbour.QUAY_TOP - 10
+    # The boathouse on the quay: a plank shed under a gable roof, its door shut.
+    x0, x1 = 150, 420
+    wood.plank_panel(c, x0, top - 170, x1, top, 9, (112, 74, 50), (58, 38, 28))
+    c.over((70, 40, 36), polygon(W, H, [(x0 - 20, top - 168), (x1 + 20, top - 168), ((x0 + x1) / 2, top - 250)]))
+    c.over((120, 60, 50), polygon(W, H, [(x0 - 10, top - 172), (x1 + 10, top - 172), ((x0 + x1) / 2, top - 240)]))
+    door = pier.pier_boathouse()[0]
+    c.paste(door, int((x0 + x1) / 2 - door.w / 2), top - door.h)
+    lx, ly = harbour.lantern_post(c, 470, top, 80, rng)
+    harbour.lamp_light(c, lx, ly, top, top + 60, rng)
+    # The keeper's boat (drawn as in every scene), her lamp burning on the mast.
+    boat, pts = keeper_boat.paint(300, "furled", "lit", "dusk", window=True)
+    c.paste(boat, int(260 - pts["hull"][0]), int(harbour.QUAY_TOP + 96 - pts["water"]))
+    c.rgb *= (1 - 0.35 * (1 - radial(W, H, 420, 560, 520, 360, 0.8)))[..., None]
+    part = c.crop(100, 300, 720, 480).image_rgb()
+    return from_image(part.resize((3 * JIG_TILE, 2 * JIG_TILE), Image.LANCZOS).convert("RGBA"))
+
+
+def rope_coil(c, cx, cy, r, turns=9):
+    """A coil of rope hung on a peg of the wall, its end hanging down."""
     pen = Pen(c, 0, 0, 1)
-    for y in (62, 79):
-        c.multiply(0.55, pen.poly([(34, y), (86, y), (86, y + 1.5), (34, y + 1.5)]))
-    c.over((40, 28, 18), pen.poly([(36, 46), (84, 46), (84, 49), (36, 49)]))
-    burner_base(Pen(c, 22 - 100 * 0.3, h - 3 - 192 * 0.3, 0.3))
-    burner_tank(Pen(c, 102 - 100 * 0.3, h - 3 - 180 * 0.3, 0.3), loose=True)
-    return c
+    peg = pen.poly([(cx - 4, cy - r - 8), (cx + 4, cy - r - 8), (cx + 4, cy - r + 6), (cx - 4, cy - r + 6)])
+    pen.fill((70, 48, 32), peg, 1.5)
+    body = pen.ellipse(cx - r, cy - r, cx + r, cy + r * 1.1)
+    cast_shadow(c, body, 8, 10, 6, 0.5)
+    for k in range(turns):
+        rr = r - k * 1.6
+        ring = pen.ellipse(cx - rr, cy - rr, cx + rr, cy + rr * 1.1, width=4.5)
+        pen.fill((170, 140, 96) if k % 2 else (150, 122, 82), ring, 2, 0.55)
+    c.multiply(0.5, pen.ellipse(cx - r + 12, cy - r + 12, cx + r - 12, cy + r * 1.1 - 12))
+    tail = pen.line([(cx + r * 0.4, cy + r), (cx + r * 0.5, cy + r + 30), (cx + r * 0.2, cy + r + 52)], 4.5)
+    cast_shadow(c, tail, 6, 8, 4, 0.4)
+    pen.fill((160, 132, 90), tail, 2, 0.55)

@@ -6,13 +6,13 @@ import math
 
 import numpy as np
 
-from .kit.blur_noise import blur_f
-from .kit.canvas import M, Canvas
-from .kit.shade import Pen, cast_shadow, relief, turned, turned_y
-from .kit.shapes import glow, radial, radial_at
-from .kit.text import font, text_mask
-from .materials.metal import BRASS, IRON
-from .materials.wood import carve, grain
+from ..kit.blur_noise import blur_f
+from ..kit.canvas import M, Canvas
+from ..kit.shade import Pen, cast_shadow, relief, turned, turned_y
+from ..kit.shapes import glow, radial, radial_at
+from ..kit.text import font, text_mask
+from ..materials.metal import BRASS, IRON
+from ..materials.wood import carve, grain
 
 LIGHT = (0.55, -0.83)  # the sunset is low on the right
 SUNSET = (255, 168, 110)
@@ -37,7 +37,7 @@ def nail(c, x, y, r=1.3):
 
 def wear(c, mask, seed, amount=0.22):
     """Scuffs and dirt: the picture under mask darkened in blotches, its lower part the most."""
-    from .kit.blur_noise import noise2d
+    from ..kit.blur_noise import noise2d
     n = noise2d(c.w, c.h, np.random.default_rng(seed), cell=6, octaves=2)
     low = np.clip(np.linspace(-0.2, 1.0, c.h, dtype=np.float32), 0, 1)[:, None]
     m = mask.full(c.w, c.h) if isinstance(mask, M) else mask
@@ -83,7 +83,7 @@ def _crate_body(c, pen, top, seed, mark="H \u2022 L"):
     if mark:
         m, _ = text_mask(mark, font("DejaVuSans-Bold.ttf", 15), pad=1)
         mx, my = int((x0 + x1) / 2 - m.shape[1] / 2 + 4), int((top + y1) / 2 - m.shape[0] / 2 + 4)
-        from .kit.blur_noise import noise2d
+        from ..kit.blur_noise import noise2d
         rub = np.clip(noise2d(m.shape[1], m.shape[0], rng, cell=3, octaves=1) * 1.6 - 0.25, 0, 1)
         c.over((58, 40, 32), M(m * rub * 0.55, mx, my))
     # The corner battens and the brace between them.

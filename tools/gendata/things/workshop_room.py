@@ -6,13 +6,13 @@ import math
 
 import numpy as np
 
-from .interior import H, W, floor_boards, hanging_lamp, skirting, window
-from .kit.blur_noise import blur_f, dither
-from .kit.canvas import M, Canvas
-from .kit.shade import Pen, cast_shadow, relief, soft_shadow
-from .kit.shapes import box, radial, radial_at, textured
-from .materials.metal import BRASS, IRON, STEEL, metal_sheen
-from .materials.wood import grain
+from ..kit.blur_noise import blur_f, dither
+from ..kit.canvas import M, Canvas
+from ..kit.shade import Pen, cast_shadow, relief, soft_shadow
+from ..kit.shapes import box, radial, radial_at, textured
+from ..materials.metal import BRASS, IRON, STEEL, metal_sheen
+from ..materials.wood import grain
+from .fittings import H, W, floor_boards, hanging_lamp, skirting, window
 
 FLOOR_Y = 478
 LAMPS = ((300, 120), (720, 66))  # where the hanging lamps hang
@@ -34,7 +34,7 @@ def _wood(base, horizontal=True):
     return _tone(horizontal) * (np.array(base, np.float32) / 255)
 
 
-def _walls(c, rng):
+def walls(c, rng):
     """Upright planks, grey-brown and old, with knots and nail heads; beams along the top and across."""
     c.rgb[:] = grain(W, H, rng, (88, 76, 62), 0.26, horizontal=False, cell=8)
     x = 0
@@ -150,7 +150,7 @@ def _spanner(c, x, y, length, angle, col=STEEL):
     relief(c, m, 2, 0.6, gloss=0.35)
 
 
-def _bow_saw(c, x, y):
+def bow_saw(c, x, y):
     """A bow saw: its wooden frame, the blade below and the twisted cord above."""
     pen = Pen(c, x, y, 1.0)
     parts = [pen.poly([(0, 30), (200, 30), (200, 36), (0, 36)]),  # the stretcher
@@ -334,7 +334,7 @@ def _bucket(c, x, foot):
 def _packing_crate(c, rng):
     """The crate the sarcophagus came ashore in, empty, its lid leaning on it: straw hanging out, the shipping
     marks stencilled on its boards (where it was bound from and for) and a rescue mark scrawled on it since."""
-    from .kit.text import font, text_mask
+    from ..kit.text import font, text_mask
     x0, y0, x1, y1 = 922, 430, 1018, 526
     pen = Pen(c, 0, 0, 1)
     soft_shadow(c, [(x0 - 6, y1 - 4), (x1 + 6, y1 - 4), (x1 + 10, y1 + 10), (x0 - 14, y1 + 10)], 6, 0.6)
@@ -364,7 +364,7 @@ def paint():
     """The workshop's back picture (opaque, W x H)."""
     rng = np.random.default_rng(62)
     c = Canvas(W, H)
-    _walls(c, rng)
+    walls(c, rng)
     window(c, rng, *WINDOW, frame=(70, 60, 50))
     wall = c.rgb.copy()
     # The tool wall left of the window, its lamp beside the saw (no coil of rope: the one the story needs is in
@@ -372,7 +372,7 @@ def paint():
     _saw(c, wall)
     _chisels(c, 258, 156)
     _hammer(c, 196, 150)
-    _bow_saw(c, 120, 290)
+    bow_saw(c, 120, 290)
     for k, (length, ang) in enumerate(((70, 1.45), (84, 1.5), (96, 1.55), (60, 1.42))):
         _spanner(c, 642 + k * 26, 284, length, ang)
     # The corner: the net with its floats, a lifebuoy, the oars.

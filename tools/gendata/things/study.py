@@ -7,10 +7,10 @@ import math
 
 import numpy as np
 
-from .kit.canvas import Canvas
-from .kit.shade import Pen, relief
-from .materials.metal import BRASS, IRON
-from .materials.wood import MAHOGANY, ROSEWOOD, WALNUT, wood_tex
+from ..kit.canvas import Canvas
+from ..kit.shade import Pen, relief
+from ..materials.metal import BRASS, IRON
+from ..materials.wood import MAHOGANY, ROSEWOOD, WALNUT, wood_tex
 
 IVORY = (236, 226, 200)
 SAFE_GREEN = (44, 60, 52)
@@ -72,7 +72,7 @@ def bureau(open_, w=120, h=100):
     front, a drawer below; open, the drawer pulled out with the keeper's letter in it."""
     c = Canvas(w, h, alpha=0.0)
     pen = Pen(c, 0, 0, 1)
-    from .kit.text import label
+    from ..kit.text import label
     body = pen.poly([(12, 40), (108, 40), (108, 96), (12, 96)])
     _wood_fill(pen, body, MAHOGANY, 101)
     lid = pen.poly([(16, 14), (104, 14), (110, 40), (10, 40)])
@@ -190,7 +190,7 @@ def tile_box(open_, w=120, h=100):
     locked) with four keyholes where they meet; open, the lid stands up with the tiles in order and the red
     lining shows."""
     from PIL import Image
-    from .kit.canvas import from_image
+    from ..kit.canvas import from_image
     c = Canvas(w, h, alpha=0.0)
     pen = Pen(c, 0, 0, 1)
     front = pen.poly([(14, 70), (106, 70), (106, 96), (14, 96)])

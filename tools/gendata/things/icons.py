@@ -4,10 +4,10 @@ import math
 
 import numpy as np
 
-from .kit.canvas import M, Canvas
-from .kit.shade import Pen, cast_shadow, relief
-from .kit.shapes import radial
-from .materials.metal import BRASS, IRON, STEEL
+from ..kit.canvas import M, Canvas
+from ..kit.shade import Pen, cast_shadow, relief
+from ..kit.shapes import radial
+from ..materials.metal import BRASS, IRON, STEEL
 
 SIZE = 72
 
@@ -109,7 +109,7 @@ def boat_key():
 def chart():
     """The keeper's sea chart, folded once: paper with the coast's outline, soundings, a compass rose and a red
     course."""
-    from .materials.paper import paper
+    from ..materials.paper import paper
     c = Canvas(SIZE, SIZE, alpha=0.0)
     pen = Pen(c, 0, 0, 1)
     sheet = pen.poly([(5, 12), (67, 7), (66, 62), (7, 66)])
@@ -160,7 +160,7 @@ def compass():
 
 def oilcan():
     """The keeper's oil can: a red-painted tin with a long brass spout, its handle over the top and a worn label."""
-    from .kit.text import label
+    from ..kit.text import label
     c = Canvas(SIZE, SIZE, alpha=0.0)
     pen = Pen(c, 0, 0, 1)
     body = pen.rounded(12, 28, 52, 66, 7)
@@ -183,7 +183,7 @@ def lantern(state):
     """The keeper's ship's lantern: a dark iron cage with brass fittings (the bail, the hood's rim, the fount)
     round a glass chimney; state "empty" (clear glass, a dry wick), "full" (lamp oil showing amber in the
     glass fount) or "lit" (a flame and its glow through the glass)."""
-    from .kit.shapes import glow
+    from ..kit.shapes import glow
     c = Canvas(SIZE, SIZE, alpha=0.0)
     pen = Pen(c, 0, 0, 1)
     bail = pen.arc(27, 0, 45, 16, 180, 360, 3)

@@ -1,12 +1,15 @@
-"""The harbour town at dusk: the picture behind the title and the menus."""
+"""The harbour town at dusk: its houses and church on the hill, the quay with its lamp
+posts, crates and bollards, the moored boats, the gulls; painted whole (paint) as the picture behind the
+harbour scene, the title, the menus, the loading screen and the movies. Also the town far astern at night, its
+lights low on the horizon."""
 import math
 
 import numpy as np
 
-from .kit.blur_noise import noise2d
-from .kit.canvas import Canvas
-from .kit.shapes import glow, polygon, radial, radial_at, shapes
-from .materials.sea_sky import H, W, far_land, reflect_light, sea, sky
+from ..kit.blur_noise import noise2d
+from ..kit.canvas import Canvas
+from ..kit.shapes import glow, polygon, radial, radial_at, shapes
+from ..materials.sea_sky import H, W, far_land, reflect_light, sea, sky
 
 HOUSE_COLOURS = [(196, 150, 98), (170, 92, 70), (120, 136, 130), (214, 190, 150), (150, 110, 130),
                  (186, 120, 80), (104, 120, 150), (200, 170, 120)]
@@ -207,7 +210,7 @@ def lamp_light(c, x, y, ground, water, rng, strength=1.0):
 
 def crates(c, rng):
     """Foreground cargo on the quay: crates and a barrel (no loose rope: the one the story needs is in the wreck)."""
-    from . import quay_things
+    from . import quay as quay_things
     g = QUAY_TOP - 6
     for bx, bw, bh, by, seed in [(18, 64, 52, g, 371), (70, 52, 44, g, 372), (34, 50, 40, g - 52, 373)]:
         c.paste(quay_things.cargo_crate(bw, bh, seed, shade=0.72), bx, by - bh)
@@ -302,3 +305,53 @@ def composite(scene):
     full.rgb = scene["back"].rgb.copy()
     full.paste(scene["front"], 0, 0)
     return full
+
+
+def town_lights():
+    """The harbour seen far astern at night: the hill behind it, the town's roofs and the church's spire against
+    it with their lit windows, the quay's lamps in a row along the water and their light trailing on it."""
+    w, h = 420, 70
+    rng = np.random.default_rng(9)
+    c = Canvas(w, h, alpha=0.0)
+    shore = 56
+    hill = [(0, 46), (50, 30), (120, 22), (190, 26), (260, 34), (340, 40), (420, 48)]
+    c.over((30, 28, 54), polygon(w, h, hill + [(420, shore), (0, shore)]))
+    c.over((44, 38, 70), polygon(w, h, [(x, y) for x, y in hill] + [(x, y + 2) for x, y in hill[::-1]]) * 0.6)
+    # The houses up the hill's foot, roofs and gables, the church's spire among them.
+    houses = Canvas(w, h, alpha=0.0)
+    windows = []
+    x = 14.0
+    while x < 404:
+        hw, hh = rng.uniform(7, 14), rng.uniform(6, 13)
+        base = shore - 2 - rng.uniform(0, 3)
+        roof = rng.uniform(3, 6)
+        tone = rng.uniform(0.8, 1.15)
+        houses.over(tuple(int(v * tone) for v in (20, 18, 36)),
+                    polygon(w, h, [(x, base), (x + hw, base), (x + hw, base - hh), (x + hw / 2, base - hh - roof),
+                                   (x, base - hh)]))
+        for _ in range(int(rng.integers(0, 3))):
+            windows.append((x + rng.uniform(2, hw - 2), base - rng.uniform(2, hh - 1)))
+        x += hw + rng.uniform(-1, 2)
+    sx = 150
+    houses.over((18, 16, 32), polygon(w, h, [(sx - 5, shore), (sx + 5, shore), (sx + 5, shore - 24), (sx, shore - 40),
+                                             (sx - 5, shore - 24)]))
+    windows.append((sx, shore - 20))
+    c.paste(houses, 0, 0)
+    for wx, wy in windows:
+        c.over((255, 206, 130), polygon(w, h, [(wx - 0.8, wy - 1), (wx + 0.8, wy - 1), (wx + 0.8, wy + 1),
+                                                (wx - 0.8, wy + 1)]) * rng.uniform(0.6, 1.0))
+        c.add((255, 170, 90), radial(w, h, wx, wy, 5, power=2.0) * 0.18)
+    # The quay along the water and its lamps, their light on the water below.
+    c.over((14, 12, 26), polygon(w, h, [(0, shore - 2), (420, shore - 2), (420, shore + 2), (0, shore + 2)]))
+    for lx in np.arange(24, 400, 26) + rng.uniform(-4, 4, 15):
+        ly = shore - 4
+        c.add((255, 214, 140), radial(w, h, lx, ly, 2.5, power=1.0))
+        c.add((255, 160, 80), radial(w, h, lx, ly, 9, power=2.0) * 0.35)
+        for k in range(5):
+            ry = shore + 3 + k * 2.4
+            c.add((255, 170, 90), polygon(w, h, [(lx - 1.4 + rng.uniform(-1, 1), ry), (lx + 1.4 + rng.uniform(-1, 1), ry),
+                                                 (lx + 1.4, ry + 1.1), (lx - 1.4, ry + 1.1)]) * (0.5 - k * 0.09))
+    # The shore's ends fade into the dark.
+    xs = np.arange(w, dtype=np.float32)
+    c.a *= np.clip(np.minimum(xs, w - 1 - xs) / 36, 0, 1)[None, :]
+    return c.image()

@@ -1,13 +1,14 @@
-"""Pictures of the interface: plaques, titles, cursors, the particle sheet."""
+"""The interface's things: wooden plaques and brass plates (buttons), bevels, titles, parchment
+tags, ropes, round buttons, rounded panels and their drop shadows, the cursors, and the particle sheet."""
 import math
 
 import numpy as np
 from PIL import Image
 
-from .kit.blur_noise import blur, dilate, noise2d
-from .kit.canvas import Canvas, from_image
-from .kit.shapes import polygon, radial, radial_at, shapes, vgradient
-from .kit.text import fancy_text, font, text_mask
+from ..kit.blur_noise import blur, dilate, noise2d
+from ..kit.canvas import Canvas, from_image
+from ..kit.shapes import polygon, radial, radial_at, shapes, vgradient
+from ..kit.text import fancy_text, font, text_mask
 
 SERIF_BOLD = "DejaVuSerif-Bold.ttf"
 SERIF = "DejaVuSerif.ttf"
@@ -334,3 +335,45 @@ def particle_sheet(cel=64, cols=4, rows=4):
     put(14, blur(petal, 1.5))
     put(15, np.exp(-(d * 5) ** 2) + np.exp(-(d * 1.6) ** 2) * 0.35)
     return c
+
+
+# --- materials ---------------------------------------------------------------
+
+def rounded(w, h, x0, y0, x1, y1, r):
+    return shapes(w, h, lambda d, s: d.rounded_rectangle([x0 * s, y0 * s, x1 * s, y1 * s], radius=r * s,
+                                                         fill=255)).full(w, h)
+
+
+def drop_shadow(c, mask, dx=4, dy=6, radius=6, strength=0.55):
+    sh = np.roll(np.roll(blur(mask, radius), dy, 0), dx, 1)
+    c.over((8, 4, 10), sh * strength)
+
+
+def plate(w, h, rng, state, light=True, pad=14):
+    """A button without its label: light brass (dark text on it) or dark wood (light text on it).
+    state: 'in' normal, 'ac' hovered, 'dn' pressed. Returns (canvas, dx, dy) from the plate's top-left."""
+    c = Canvas(w + 2 * pad, h + 2 * pad, alpha=0.0)
+    body = rounded(c.w, c.h, pad, pad, pad + w, pad + h, min(12, h // 3))
+    if state == "ac":
+        c.over((255, 196, 96), blur(dilate(body, 3), 7) * 0.8)
+    drop_shadow(c, body, 2, 4, 3, 0.5)
+    tint = {"in": 1.0, "ac": 1.12, "dn": 0.84}[state]
+    if light:
+        face = vgradient(c.w, c.h, [(pad, (250, 222, 150)), (pad + h * 0.45, (232, 188, 104)),
+                                    (pad + h, (186, 126, 52))])
+        face *= (0.94 + 0.08 * noise2d(c.w, c.h, rng, cell=8, octaves=2))[..., None]
+    else:
+        face = wood(c.w, c.h, rng, base=(96, 58, 36))
+    c.over(np.clip(face * tint, 0, 1), body)
+    inner = rounded(c.w, c.h, pad + 3, pad + 3, pad + w - 3, pad + h - 3, min(9, h // 3 - 2))
+    bevel(c, body, inner, pad, h, state, (255, 240, 200), 0.45)
+    if light:
+        c.over((110, 66, 24), np.clip(dilate(body, 1) - body, 0, 1))
+    for nx in (pad + 9, pad + w - 9):
+        c.over((80, 50, 20), radial_at(c.w, c.h, nx, pad + h / 2, 3.6, power=0.4))
+        c.add((255, 240, 190), radial_at(c.w, c.h, nx - 0.8, pad + h / 2 - 1, 1.6, power=1.0) * 0.9)
+    if state == "dn":
+        shifted = Canvas(c.w, c.h, alpha=0.0)
+        shifted.paste(c, 0, 2)
+        c = shifted
+    return c, -pad, -pad

@@ -7,9 +7,9 @@ import math
 
 import numpy as np
 
-from .kit.canvas import Canvas
-from .kit.shade import Pen, relief
-from .kit.shapes import glow, radial_at
+from ..kit.canvas import Canvas
+from ..kit.shade import Pen, relief
+from ..kit.shapes import glow, radial_at
 
 HULL = (34, 74, 66)
 STRAKE = (224, 212, 184)

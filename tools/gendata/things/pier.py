@@ -1,15 +1,16 @@
-"""Things on the pier at dusk, painted into its light: the fuse box of the pier's lights on its post (shut, or
-sparking with its door blown open after the storm) and the harbour's weather board with its storm notice and
-pennant. Lit warm from the lamps on the right, dark on the left against the evening."""
+"""Things on the pier at dusk, painted into its light: the fuse box of the pier's lights on its
+post (shut, or sparking with its door blown open after the storm), the fuse board inside it, the harbour's
+weather board with its storm notice and pennant, the wreck off the pier's end, and the boathouse's door (shut,
+or open on the workshop). Lit warm from the lamps on the right, dark on the left against the evening."""
 import numpy as np
 
-from .kit.blur_noise import noise2d
-from .kit.canvas import M, Canvas
-from .kit.shade import Pen, cast_shadow, relief
-from .kit.shapes import glow, radial
-from .kit.text import label
-from .materials.metal import BRASS
-from .materials.wood import painted_letters, wood_tex
+from ..kit.blur_noise import noise2d
+from ..kit.canvas import M, Canvas
+from ..kit.shade import Pen, cast_shadow, relief
+from ..kit.shapes import glow, radial, radial_at
+from ..kit.text import label
+from ..materials.metal import BRASS
+from ..materials.wood import grain, painted_letters, wood_tex
 
 TIMBER = (92, 64, 46)
 CABINET = (52, 72, 64)
@@ -143,9 +144,9 @@ def pier_sign():
 def locker_back():
     """Inside the fuse box, its door blown open: green painted iron, scorched and rusty, the cables coming in at
     the top, the door hanging at the left; lit by the pier's lamps from the right."""
-    from .minigame_common import BACK_H, BACK_W
-    from .kit.canvas import M
-    from .kit.blur_noise import blur, noise2d
+    from .closeup import BACK_H, BACK_W
+    from ..kit.canvas import M
+    from ..kit.blur_noise import blur, noise2d
     w, h = BACK_W, BACK_H
     rng = np.random.default_rng(261)
     c = Canvas(w, h)
@@ -187,7 +188,7 @@ def fuse_panel(up):
     """The fuse board: black slate on the cabinet's back, four porcelain fuses in brass clips, the big knife
     switch with its red handle (up: tripped, "OFF"; down: the lights on, "ON") and the brass plate that names it.
     300 x 226; a click anywhere on it pulls the switch."""
-    from .kit.blur_noise import noise2d
+    from ..kit.blur_noise import noise2d
     w, h = 300, 226
     c = Canvas(w, h, alpha=0.0)
     pen = Pen(c, 0, 0, 1)
@@ -375,3 +376,84 @@ def wreck():
 def wreck_searched():
     """The wreck once searched: the same, its planks torn further open."""
     return _wreck(True)
+
+
+DECK_FAR, DECK_NEAR = 566, 588  # the pier's deck, its far and near edges
+
+DOOR = (40, 434, 160, DECK_NEAR)  # the boathouse door's opening
+
+
+def planks(w, h, rng, base, horizontal):
+    return grain(w, h, rng, base, 0.24, horizontal=horizontal, cell=6)
+
+
+# --- the boathouse's door -----------------------------------------------------------------------------------
+
+def _door(open_):
+    """The boathouse's big plank door in its opening: shut with a padlocked hasp, or swung in on the workshop's
+    lamplight. The opening's size, at its place: (canvas, x, y)."""
+    x0, y0, x1, y1 = DOOR
+    w, h = x1 - x0, y1 - y0
+    c = Canvas(w, h, alpha=0.0)
+    pen = Pen(c)
+    light = (0.7, -0.7)
+    rng = np.random.default_rng(303)
+    if open_:
+        # Inside: the workshop in the glow of a lamp left burning, its floor and the end of the bench.
+        c.over((150, 100, 60), pen.poly([(0, 0), (w, 0), (w, h), (0, h)]))
+        c.rgb *= (0.35 + 0.75 * radial(w, h, w * 0.62, h * 0.3, w * 0.9, h * 0.9, 1.2))[..., None]
+        for bx in range(6, w, 17):  # the plank wall at the back
+            c.over((40, 26, 18), pen.poly([(bx, 0), (bx + 1.2, 0), (bx + 1.2, h * 0.72), (bx, h * 0.72)]) * np.float32(0.6))
+        c.over((96, 64, 40), pen.poly([(0, h * 0.72), (w, h * 0.7), (w, h), (0, h)]))
+        c.rgb[int(h * 0.7):] *= np.linspace(0.6, 1.0, h - int(h * 0.7), dtype=np.float32)[:, None, None]
+        bench = pen.poly([(w * 0.5, h * 0.5), (w, h * 0.48), (w, h * 0.55), (w * 0.5, h * 0.57)])
+        c.over((70, 46, 30), bench)
+        c.over((50, 34, 24), pen.poly([(w * 0.56, h * 0.57), (w * 0.6, h * 0.57), (w * 0.6, h * 0.72), (w * 0.56, h * 0.72)]))
+        c.add((255, 226, 160), radial_at(w, h, w * 0.7, h * 0.16, 6, 8, 0.8))
+        c.add((255, 170, 90), radial(w, h, w * 0.7, h * 0.2, w * 0.6, h * 0.5, 1.5) * 0.35)
+        # The door swung in against the left jamb: its edge and a sliver of its face.
+        leaf = pen.poly([(0, 0), (26, 6), (26, h - 4), (0, h)])
+        c.over(planks(w, h, rng, (96, 74, 58), False), leaf)
+        relief(c, leaf, 2, 0.5, light)
+        c.rgb *= 0.85
+        return c, x0, y0
+    c.over(planks(w, h, rng, (98, 76, 60), False), pen.poly([(0, 0), (w, 0), (w, h), (0, h)]))
+    for bx in range(0, w, 15):  # the boards
+        c.over((30, 22, 20), pen.poly([(bx, 0), (bx + 1.2, 0), (bx + 1.2, h), (bx, h)]) * np.float32(0.7))
+    c.over((30, 22, 20), pen.poly([(w / 2 - 1, 0), (w / 2 + 1, 0), (w / 2 + 1, h), (w / 2 - 1, h)]))
+    for y in (22, h - 30):  # the ledges and the strap hinges
+        ledge = pen.poly([(2, y), (w - 2, y), (w - 2, y + 10), (2, y + 10)])
+        c.over((86, 66, 52), ledge)
+        relief(c, ledge, 2, 0.5, light)
+        for side in (0, 1):
+            x_a, x_b = (0, 44) if side == 0 else (w, w - 44)
+            strap = pen.poly([(x_a, y + 2), (x_b, y + 3), (x_b, y + 7), (x_a, y + 8)])
+            c.over((34, 30, 32), strap)
+            relief(c, strap, 1, 0.5, light, gloss=0.2)
+    brace = pen.line([(6, h - 22), (w / 2 - 6, 34)], 8)
+    c.over((86, 66, 52), brace)
+    relief(c, brace, 2, 0.5, light)
+    brace = pen.line([(w - 6, h - 22), (w / 2 + 6, 34)], 8)
+    c.over((86, 66, 52), brace)
+    relief(c, brace, 2, 0.5, light)
+    # The hasp across the middle and its padlock.
+    hasp = pen.rounded(w / 2 - 16, h * 0.5 - 4, w / 2 + 16, h * 0.5 + 4, 2)
+    c.over((40, 38, 42), hasp)
+    relief(c, hasp, 1, 0.5, light, gloss=0.3)
+    lock = pen.rounded(w / 2 - 7, h * 0.5 + 2, w / 2 + 7, h * 0.5 + 18, 3)
+    c.over(BRASS, pen.arc(w / 2 - 5, h * 0.5 - 4, w / 2 + 5, h * 0.5 + 8, 180, 360, 2))
+    c.over(BRASS, lock)
+    relief(c, lock, 2, 0.5, light, gloss=0.4)
+    c.over((30, 24, 20), pen.rounded(w / 2 - 1, h * 0.5 + 8, w / 2 + 1, h * 0.5 + 13, 0.5))
+    # Dusk on it, the weather low on the boards.
+    c.rgb *= (0.72 + 0.2 * np.linspace(0, 1, w, dtype=np.float32))[None, :, None]
+    c.multiply(0.8, np.clip(np.linspace(-1, 1, h, dtype=np.float32)[:, None] * np.ones((1, w), np.float32), 0, 1))
+    return c, x0, y0
+
+
+def pier_boathouse():
+    return _door(False)
+
+
+def pier_boathouse_open():
+    return _door(True)
