@@ -7,15 +7,15 @@ import math
 
 import numpy as np
 
-from .kit.blur_noise import noise2d
-from .kit.canvas import M, Canvas
-from .kit.shade import Pen, cast_shadow, relief
-from .kit.shapes import box, glow, polygon, radial, radial_at
-from .kit.text import font, text_mask
-from .materials import sea_sky
-from .materials.metal import BRASS
-from .things import keeper_boat
-from .things.pier import DECK_FAR, DECK_NEAR, DOOR, planks
+from ..kit.blur_noise import noise2d
+from ..kit.canvas import M, Canvas
+from ..kit.shade import Pen, cast_shadow, relief
+from ..kit.shapes import box, glow, polygon, radial, radial_at
+from ..kit.text import font, text_mask
+from ..materials import sea_sky
+from ..materials.metal import BRASS
+from ..things import keeper_boat
+from ..things.pier import DECK_FAR, DECK_NEAR, DOOR, planks
 
 W, H = 1024, 768
 HZ = sea_sky.HZ
@@ -269,8 +269,8 @@ def _paint_back():
 def _over_light(dark, lit, parts):
     """A layer that turns the dark backdrop into the lit one (what the light adds), with the lit lamp's own
     drawing (parts: (canvas, x, y) on the screen) laid over it; (canvas, x, y) cut to what it shows."""
-    from .kit.canvas import light_layer
-    from .kit.canvas import cropped
+    from ..kit.canvas import light_layer
+    from ..kit.canvas import cropped
     light, lx, ly = light_layer(lit, dark)
     full = Canvas(W, H, alpha=0.0)
     full.paste(light, lx, ly)
@@ -451,7 +451,7 @@ def _boat(sail=False):
                     * 0.12, 0, 1)
     if sail:
         c.rgb *= 0.85  # the sails are high above the lamp, in the dusk
-    from .kit.canvas import cropped
+    from ..kit.canvas import cropped
     part, px, py = cropped(c.crop(0, 0, c.w, min(c.h, H - y0)))
     return part, x0 + px, y0 + py
 
@@ -498,5 +498,5 @@ def pier_boat_moored():
         full.over((176, 150, 104), rope)
         relief(full, rope, 1, 0.5, (0.7, -0.7))
         full.over((176, 150, 104), pen.ellipse(bx - 9, by - 2, bx + 9, by + 5, width=2.4))  # the loop on the bollard
-    from .kit.canvas import cropped
+    from ..kit.canvas import cropped
     return cropped(full)

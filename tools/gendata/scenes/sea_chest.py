@@ -3,14 +3,14 @@ lamplight, a ship painted inside its lid, and the old brass key lying on a folde
 the bag. The chest's lock close-up is study_closeups' lock set in the chest's planks."""
 import numpy as np
 
-from .kit.blur_noise import blur_f, noise2d
-from .kit.canvas import M, Canvas
-from .kit.shade import Pen, cast_shadow, relief
-from .kit.shapes import radial, vgradient
-from .materials.cloth import folded_cloth
-from .materials.metal import IRON
-from .materials.wood import wood_tex
-from .things.closeup import BACK_H, BACK_W
+from ..kit.blur_noise import blur_f, noise2d
+from ..kit.canvas import M, Canvas
+from ..kit.shade import Pen, cast_shadow, relief
+from ..kit.shapes import radial, vgradient
+from ..materials.cloth import folded_cloth
+from ..materials.metal import IRON
+from ..materials.wood import wood_tex
+from ..things.closeup import BACK_H, BACK_W
 
 CHEST_WOOD = (112, 66, 42)
 KEY_BRASS = (206, 164, 80)

@@ -6,15 +6,15 @@ import math
 
 import numpy as np
 
-from .kit.blur_noise import blur_f, noise2d
-from .kit.canvas import M, Canvas
-from .kit.shade import Pen, cast_shadow, floor_shadow, relief
-from .kit.shapes import glow, polygon, radial, radial_at, shapes, vgradient
-from .materials import sea_sky
-from .materials.cloth import folded_cloth
-from .materials.metal import IRON
-from .materials.wood import grain
-from .things import keeper_boat, props
+from ..kit.blur_noise import blur_f, noise2d
+from ..kit.canvas import M, Canvas
+from ..kit.shade import Pen, cast_shadow, floor_shadow, relief
+from ..kit.shapes import glow, polygon, radial, radial_at, shapes, vgradient
+from ..materials import sea_sky
+from ..materials.cloth import folded_cloth
+from ..materials.metal import IRON
+from ..materials.wood import grain
+from ..things import keeper_boat, props
 
 W, H = 1024, 768
 HORIZON = 300

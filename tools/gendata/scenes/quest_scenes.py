@@ -14,12 +14,12 @@ import tomllib
 import numpy as np
 
 from . import action_kinds
-from .kit.blur_noise import blur_f, grip
-from .kit.canvas import Canvas, cropped, from_image, light_layer
-from .kit.save import LayeredPicture
-from .kit.shapes import box, polygon, radial, shapes
-from .materials.wood import plank_panel
-from .things import closeup, harbour_town as harbour, icons, pier, pier as pier_things
+from ..kit.blur_noise import blur_f, grip
+from ..kit.canvas import Canvas, cropped, from_image, light_layer
+from ..kit.save import LayeredPicture
+from ..kit.shapes import box, polygon, radial, shapes
+from ..materials.wood import plank_panel
+from ..things import closeup, harbour_town as harbour, icons, pier, pier as pier_things
 
 IRON = (70, 66, 72)
 
@@ -188,7 +188,7 @@ def exit_glow(canvas, pad=8, colour=(255, 224, 140), fit=1.0):
         small = from_image(c.image().resize((sw, sh), Image.LANCZOS))
         c = Canvas(w, h, alpha=0.0)
         c.paste(small, (w - sw) // 2, (h - sh) // 2)
-    from .things import ui
+    from ..things import ui
     door = ui.door_cursor()
     c.paste(door, (w - door.w) // 2, (h - door.h) // 2)
     return c
@@ -203,9 +203,9 @@ def _harbour_paint(spec, cache, lamps=None):
 
 def _painter(name):
     """A painter by name: of this module, the boat's, the harbour's things' or the story props'."""
-    from . import below_deck, boat, harbour_things, pier_view
-    from .things import props, quay
-    for module in (globals(), vars(quay), vars(boat), vars(below_deck), vars(harbour_things), vars(pier_view),
+    from . import below_deck, boat, pier_view, sea_chest
+    from ..things import props, quay
+    for module in (globals(), vars(quay), vars(boat), vars(below_deck), vars(sea_chest), vars(pier_view),
                    vars(props), vars(pier)):
         if name in module:
             return module[name]
@@ -233,7 +233,7 @@ def _write_picture(spec, out_root, folder):
                                         _harbour_paint(spec, cache, False)["back"])
             pic.add(layer["name"], light, lx, ly, layer["z"])
         elif painter == "door_lock":
-            from .things import lock
+            from ..things import lock
             lock.door_lock_layers(pic, layer["name"], layer.get("kind", "door"))
         elif painter == "exit_glow":
             pad = layer.get("pad", 8)

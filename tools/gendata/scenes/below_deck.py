@@ -8,13 +8,13 @@ import math
 
 import numpy as np
 
-from .kit.blur_noise import blur_f, noise2d
-from .kit.canvas import M, Canvas
-from .kit.shade import Pen, cast_shadow, floor_shadow, relief, turned_y
-from .kit.shapes import glow, polygon, radial, radial_at
-from .kit.text import font, text_mask
-from .materials.metal import BRASS, IRON
-from .materials.wood import carve, grain
+from ..kit.blur_noise import blur_f, noise2d
+from ..kit.canvas import M, Canvas
+from ..kit.shade import Pen, cast_shadow, floor_shadow, relief, turned_y
+from ..kit.shapes import glow, polygon, radial, radial_at
+from ..kit.text import font, text_mask
+from ..materials.metal import BRASS, IRON
+from ..materials.wood import carve, grain
 
 W, H = 1024, 768
 VP = (520, 292)  # where the hold's lines meet, far forward

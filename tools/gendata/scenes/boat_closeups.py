@@ -4,19 +4,19 @@ moonlight and the binnacle lamp's warm light on it. The pages stay clear where t
 (the left page 304..500, the right 524..720, from y 216 down)."""
 import numpy as np
 
-from .kit.blur_noise import noise2d
-from .kit.canvas import M, Canvas
-from .kit.shade import Pen, cast_shadow, relief
-from .kit.shapes import radial
-from .materials.metal import BRASS
-from .materials.wood import wood_tex
+from ..kit.blur_noise import noise2d
+from ..kit.canvas import M, Canvas
+from ..kit.shade import Pen, cast_shadow, relief
+from ..kit.shapes import radial
+from ..materials.metal import BRASS
+from ..materials.wood import wood_tex
 
 W, H = 500, 420
 X0, Y0 = 262, 150  # the backdrop's place on the screen
 
 
 def log_back():
-    from .materials.paper import paper
+    from ..materials.paper import paper
     rng = np.random.default_rng(9)
     c = Canvas(W, H)
     # The chest's lid under the book: old planks, dark, catching the light.

@@ -1,0 +1,1 @@
+"""The quest scenes and their close-ups: data\\scenes\\<scene>.xml and their layered pictures."""
