@@ -18,10 +18,11 @@ import tomllib
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gendata import (audio, board_ui, closeup_trash, fonts, gui, hog, interface, inventory, menus, minigames,
-                     minigames2, music as music_maker, own_particles, screens)  # noqa: E402
+from gendata import (audio, board_ui, closeup_trash, fonts, gui, hog, interface, inventory, menus, music as music_maker,
+                     own_particles, screens)  # noqa: E402
 from gendata.kit.save import save_jpg, save_png  # noqa: E402
-from gendata.minigame_common import check_text  # noqa: E402
+from gendata.puzzles import study as minigames, workshop as minigames2  # noqa: E402
+from gendata.puzzles.common import check_text  # noqa: E402
 from gendata.scenes import quest_scenes as scenes  # noqa: E402
 
 

@@ -6,11 +6,11 @@ import os
 
 import numpy as np
 
-from .kit.blur_noise import fixed_seed, noise2d
-from .kit.canvas import Canvas
-from .kit.save import LayeredPicture
-from .kit.shapes import polygon, radial, shapes
-from .kit.text import label
+from ..kit.blur_noise import fixed_seed, noise2d
+from ..kit.canvas import Canvas
+from ..kit.save import LayeredPicture
+from ..kit.shapes import polygon, radial, shapes
+from ..kit.text import label
 
 
 def disc(size, col, ring=None, alpha=1.0):
@@ -51,7 +51,7 @@ def lit_object(c, foot_y=None, lamp=(0.3, 0.0)):
     """Lights a drawn object in place: brighter toward the lamp (lamp: the light's place as fractions of the
     picture), a light rim on its upper edges, a dark one below, a soft shadow round it and a cast shadow on
     the ground at foot_y. The shadow round it has enough alpha to take the mouse, like the object."""
-    from .kit.blur_noise import blur, dilate
+    from ..kit.blur_noise import blur, dilate
     body = c.a.copy()
     lx, ly = lamp[0] * c.w, lamp[1] * c.h
     near = radial(c.w, c.h, lx, ly, c.w * 1.3, c.h * 1.5, 0.8)
@@ -77,7 +77,7 @@ def lit_object(c, foot_y=None, lamp=(0.3, 0.0)):
 def _things():
     """The painted things of the rooms: name -> (painter of a 120 x 100 picture given its state, the y its foot
     stands at)."""
-    from .things import burner, mummy_case, study as st, workshop
+    from ..things import burner, mummy_case, study as st, workshop
     return {"burner": (burner.burner_object, 96), "telescope": (workshop.telescope, 84), "winch": (workshop.winch, 96),
             "sarcophagus": (mummy_case.sarcophagus, 174), "jigsaw": (workshop.jigsaw_object, 97),
             "safe": (st.safe, 96), "bureau": (st.bureau, 97), "door": (st.little_door, None),

@@ -5,15 +5,15 @@ import math
 
 import numpy as np
 
-from .kit.blur_noise import blur, noise2d
-from .kit.canvas import M, Canvas
-from .kit.shade import Pen, cast_shadow, relief
-from .kit.shapes import radial
-from .kit.text import font, label, text_mask
-from .materials.metal import BRASS, STEEL, brass_fill, engraved, screw
-from .materials.wood import MAHOGANY, WALNUT, wood_tex
-from .things.closeup import BACK_H, BACK_W, BACK_X, BACK_Y, back_canvas, finish_back
-from .things.study import SAFE_GREEN
+from ..kit.blur_noise import blur, noise2d
+from ..kit.canvas import M, Canvas
+from ..kit.shade import Pen, cast_shadow, relief
+from ..kit.shapes import radial
+from ..kit.text import font, label, text_mask
+from ..materials.metal import BRASS, STEEL, brass_fill, engraved, screw
+from ..materials.wood import MAHOGANY, WALNUT, wood_tex
+from ..things.closeup import BACK_H, BACK_W, BACK_X, BACK_Y, back_canvas, finish_back
+from ..things.study import SAFE_GREEN
 
 INK = (34, 24, 30)
 IVORY = (236, 226, 200)
@@ -181,7 +181,7 @@ def tune_card(w, h):
     lines and between them) that ends in a double bar; two cards, one above the other (the game rolls it).
     h is one card's height."""
     rng = np.random.default_rng(83)
-    from .materials.paper import paper
+    from ..materials.paper import paper
     c = Canvas(w, 2 * h)
     c.rgb[:] = paper(w, 2 * h, rng, base=(238, 226, 196))
     pen = Pen(c, 0, 0, 1)
@@ -249,7 +249,7 @@ def pin_set(size):
 
 def play_button(lit):
     """The box's start button: a brass plate engraved "Play" with a pointing hand (lit: hovered)."""
-    from .things import ui
+    from ..things import ui
     rng = np.random.default_rng(91)
     c, dx, dy = ui.plate(100, 40, rng, "ac" if lit else "in")
     m, _ = text_mask("Play", font("DejaVuSerif-Bold.ttf", 19), pad=2)

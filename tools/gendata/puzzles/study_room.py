@@ -1,16 +1,15 @@
-"""The rooms of the puzzle scenes, painted like the harbour: the harbour
-master's study here, the keeper's workshop in workshop_room.py, with the
-painters they share. Each room is lit
-by its lamps and its window; the furniture the puzzles stand on is part of
-the room, so that they stand in it rather than float over it."""
+"""The harbour master's study, the room of the study's puzzles, painted like the harbour:
+its panelled walls, bookshelves and pictures, the cupboard round the little door, lit by its lamps and its
+window; the furniture the puzzles stand on is part of the room, so that they stand in it rather than float over
+it."""
 import numpy as np
 
-from .kit.blur_noise import dither, noise2d
-from .kit.canvas import Canvas
-from .kit.shade import soft_shadow
-from .kit.shapes import box, polygon, radial, textured, vgradient
-from .materials.wood import grain
-from .things.fittings import H, W, bay, floor_boards, hanging_lamp, skirting, window
+from ..kit.blur_noise import dither, noise2d
+from ..kit.canvas import Canvas
+from ..kit.shade import soft_shadow
+from ..kit.shapes import box, polygon, radial, textured, vgradient
+from ..materials.wood import grain
+from ..things.fittings import H, W, bay, floor_boards, hanging_lamp, skirting, window
 
 
 def bookshelf(c, rng, x0, y0, x1, y1, rows=3):
@@ -71,7 +70,7 @@ def vignette(c, strength=0.45):
 def wall_cupboard(c, x0, y0, x1, y1):
     """A cupboard built into the wall round the little door: a moulded cornice on two fluted pilasters, the
     recess for the door in shadow, a sill below; in walnut, lit by the hanging lamp above and to the right."""
-    from .kit.shade import Pen, cast_shadow, relief
+    from ..kit.shade import Pen, cast_shadow, relief
     light = (0.3, -0.95)
     rng = np.random.default_rng(62)
     pen = Pen(c)

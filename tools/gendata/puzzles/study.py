@@ -14,15 +14,14 @@ import math
 
 import numpy as np
 
-from . import interior, study_closeups
-from .kit.canvas import Canvas
-from .kit.shapes import polygon, shapes
-from .kit.text import label as _label
-from .materials import wood
-from .minigame_common import (add_objects, add_sounds, add_texts, add_tiles, add_to_cluster, exit_sign, rect as _rect,
-                              write_scene)
-from .things import icons, lock, study as study_things
-from .things.closeup import BACK_H, BACK_W, BACK_X, BACK_Y, closeup_back
+from . import study_closeups, study_room as interior
+from ..kit.canvas import Canvas
+from ..kit.shapes import polygon, shapes
+from ..kit.text import label as _label
+from ..materials import wood
+from ..things import icons, lock, study as study_things
+from ..things.closeup import BACK_H, BACK_W, BACK_X, BACK_Y, closeup_back
+from .common import add_objects, add_sounds, add_texts, add_tiles, add_to_cluster, exit_sign, rect as _rect, write_scene
 
 SCENE = "study"
 OBJECT_BORDER = (40, 28, 20)
@@ -149,7 +148,7 @@ def _door_layers(pic):
 def _tile_picture():
     """The tile box's inlaid picture at the close-up's size, each tile's number on a small ivory plate at its
     top edge (clear of the keyholes at the inner corners)."""
-    from .kit.shade import Pen
+    from ..kit.shade import Pen
     n = 3 * LOCK_TILE
     c = study_things.tile_picture(n).crop(0, 0, n, n)
     pen = Pen(c, 0, 0, 1)
@@ -162,8 +161,8 @@ def _tile_picture():
 
 def _lock_plate(size=56):
     """A lock's brass plate with its keyhole, turned by the key."""
-    from .materials.metal import BRASS
-    from .kit.shade import Pen
+    from ..materials.metal import BRASS
+    from ..kit.shade import Pen
     c = Canvas(size, size, alpha=0.0)
     pen = Pen(c, 0, 0, size / 56)
     pen.fill((90, 66, 30), pen.ellipse(1, 1, 55, 55))
@@ -176,8 +175,8 @@ def _lock_plate(size=56):
 
 def _lock_key(w=44, h=12):
     """The small iron key as it lies turned in a lock: its bow and shaft across the plate."""
-    from .materials.metal import IRON
-    from .kit.shade import Pen
+    from ..materials.metal import IRON
+    from ..kit.shade import Pen
     c = Canvas(w, h, alpha=0.0)
     pen = Pen(c, 0, 0, 1)
     pen.turned_y((110, 106, 116), pen.rounded(12, 4, 44, 8, 2), 4, 8, gloss=0.5)
@@ -186,8 +185,8 @@ def _lock_key(w=44, h=12):
 
 
 def _lock_layers(pic):
-    from .materials.metal import BRASS
-    from .kit.shade import Pen, cast_shadow, relief
+    from ..materials.metal import BRASS
+    from ..kit.shade import Pen, cast_shadow, relief
     n = 3 * LOCK_TILE
     # The lock's own layers are drawn over its tiles: the box's lid round them, rosewood with brass corners.
     back = _closeup_back()
@@ -248,7 +247,7 @@ def _main_layers(pic):
                                            (13, 42 + grow)]))
         hanging.over(col, polygon(22, 50, [(13, 45 - grow), (17 + grow, 45 - grow), (17 + grow, 49),
                                            (13, 49)]))
-    from .kit.shade import relief
+    from ..kit.shade import relief
     relief(hanging, hanging.a, 1.2, 0.6, gloss=0.4)  # round iron in the lamp's light
     pic.add("main/key", hanging, 499, 288, 20)
     # The key, the safe's sea chart and the tile box's boathouse key, as the bag shows them.

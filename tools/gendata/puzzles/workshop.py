@@ -13,15 +13,16 @@ the first post's cap.
 """
 import numpy as np
 
-from . import props, workshop_closeups
-from .kit.blur_noise import grip
-from .kit.canvas import Canvas
-from .kit.shapes import radial
-from .minigame_common import add_objects, add_sounds, add_texts, add_to_cluster, exit_sign, object_picture, write_scene
-from .things import icons, workshop as workshop_things, workshop_room
-from .things.burner import burner_part, burner_stage
-from .things.closeup import BACK_H, BACK_W, BACK_X, BACK_Y, closeup_back
-from .things.workshop import JIG_TILE, jigsaw_picture
+from . import mummy_closeup, workshop_closeups
+from ..kit.blur_noise import grip
+from ..kit.canvas import Canvas
+from ..kit.shapes import radial
+from ..things import icons, workshop as workshop_things, workshop_room
+from ..things.burner import burner_part, burner_stage
+from ..things.closeup import BACK_H, BACK_W, BACK_X, BACK_Y, closeup_back
+from ..things.props import oilcan_icon
+from ..things.workshop import JIG_TILE, jigsaw_picture
+from .common import add_objects, add_sounds, add_texts, add_to_cluster, exit_sign, object_picture, write_scene
 
 SCENE = "workshop"
 
@@ -121,7 +122,7 @@ POSTS = ((762, 508, 62), (786, 470, 52))
 def _posts_in_room(room):
     """The room with the two floor posts standing right of the winch, each with its shadow on the boards."""
     from PIL import Image
-    from .kit.canvas import from_image
+    from ..kit.canvas import from_image
     c = Canvas(room.w, room.h)
     c.rgb = room.rgb.copy()
     for x, foot, hgt in sorted(POSTS, key=lambda p: p[1]):
@@ -195,11 +196,11 @@ def _puzzle_layers(pic):
 def _workbench_back(wall_top, wall_bottom, table_y, cloth=None):
     """A close-up's backdrop in the workshop: the plank wall above the work table's top, lamplight from above;
     cloth (x0, y0, x1, y1 in the close-up) a piece of old sailcloth spread on the table."""
-    from .kit.canvas import M
-    from .kit.blur_noise import noise2d
-    from .kit.shade import Pen, cast_shadow, relief
-    from .materials.cloth import folded_cloth
-    from .materials.wood import wood_tex
+    from ..kit.canvas import M
+    from ..kit.blur_noise import noise2d
+    from ..kit.shade import Pen, cast_shadow, relief
+    from ..materials.cloth import folded_cloth
+    from ..materials.wood import wood_tex
     c = closeup_back(wall_top, wall_bottom)
     ty = table_y - BACK_Y
     top = wood_tex(BACK_W, BACK_H, (118, 84, 54), 91, 0.2, along_y=False)
@@ -235,8 +236,8 @@ def _burner_sketch():
     """The keeper's drawing of his burner pinned to the wall: its lines in ink, the parts numbered in the
     order they go on."""
     from PIL import Image
-    from .kit.text import label
-    from .kit.shade import Pen
+    from ..kit.text import label
+    from ..kit.shade import Pen
     w, h = 130, 150
     c = Canvas(w, h, alpha=0.0)
     pen = Pen(c, 0, 0, 1)
@@ -257,9 +258,9 @@ def _burner_sketch():
 
 
 def _burner_layers(pic):
-    from .kit.blur_noise import blur
-    from .kit.shade import cast_shadow
-    from .kit.canvas import M
+    from ..kit.blur_noise import blur
+    from ..kit.shade import cast_shadow
+    from ..kit.canvas import M
     back = _workbench_back((64, 52, 44), (28, 22, 18), STAGE_Y + 150,
                            (PART_PLACES[0][0] - 16, PART_PLACES[0][1] - 8,
                             PART_PLACES[2][0] + PART_W + 16, PART_PLACES[0][1] + PART_H + 6))
@@ -295,7 +296,7 @@ def _chain_layers(pic):
     # The winch close up; the chain's anchors in the scene XML sit where the
     # chain leaves the drum (workshop_closeups.CHAIN_FOOT) and on the cap of
     # the first post.
-    from .kit.shade import Pen
+    from ..kit.shade import Pen
     pic.add("chain/back", workshop_closeups.winch_back(), BACK_X, BACK_Y, 50)
     fx, fy = workshop_closeups.CHAIN_FOOT
     pic.add("chain/hook", grip(workshop_things.hook(66, 70)), fx - 33, fy + 26, 52)
@@ -316,12 +317,12 @@ def _chain_layers(pic):
 
 
 def _mummy_layers(pic):
-    workshop_closeups.mummy_layers(pic)
+    mummy_closeup.mummy_layers(pic)
 
 
 def make_minigames2(src, out):
     write_scene(src, out, SCENE, [_main_layers, _puzzle_layers, _burner_layers, _spy_layers, _chain_layers,
-                                  _mummy_layers, props.workshop_bench_layers])
+                                  _mummy_layers, workshop_bench_layers])
 
 
 def finish(out):
@@ -329,3 +330,16 @@ def finish(out):
     add_sounds(out, SOUNDS)
     add_texts(out, TEXTS)
     add_to_cluster(out, SCENE)
+
+
+def workshop_bench_layers(pic):
+    """The workshop's bench (the keeper's shelves, painted in workshop_things) and the oil can's inventory
+    picture."""
+    from ..kit.shade import cast_shadow
+    from ..things.workshop import bench as shelves
+    c = shelves()
+    shadow = Canvas(c.w, c.h, alpha=0.0)
+    cast_shadow(shadow, c.a, 5, 8, 4, 0.55)
+    shadow.paste(c, 0, 0)
+    pic.add("main/bench", grip(shadow), 690, 96, 10)
+    pic.add("pool/oilcan", oilcan_icon(), 0, 0, 90)

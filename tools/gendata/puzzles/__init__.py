@@ -1,0 +1,1 @@
+"""The puzzle scenes study and workshop (data-src/minigames/) with their close-ups."""
