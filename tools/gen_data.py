@@ -18,12 +18,15 @@ import tomllib
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gendata import (audio, board_ui, closeup_trash, fonts, gui, hog, interface, inventory, menus, music as music_maker,
-                     own_particles, screens)  # noqa: E402
+from gendata import audio, music as music_maker, own_particles  # noqa: E402
+from gendata.hog import levels as hog  # noqa: E402
 from gendata.kit.save import save_jpg, save_png  # noqa: E402
+from gendata.movies import pictures  # noqa: E402
 from gendata.puzzles import study as minigames, workshop as minigames2  # noqa: E402
 from gendata.puzzles.common import check_text  # noqa: E402
 from gendata.scenes import quest_scenes as scenes  # noqa: E402
+from gendata.screens import (board_ui, closeup_trash, fonts, gui, images as screens, interface, inventory, main_menu,
+                             menus)  # noqa: E402
 
 
 def load_toml(src, name):
@@ -112,8 +115,8 @@ def sound_resources(src):
 
 def make_screens(src, out):
     menu = load_toml(src, "screens/main_menu.toml")
-    scene = screens.main_menu(menu, out, np.random.default_rng(2))
-    screens.logos(load_toml(src, "screens/logo.toml"), out, scene)
+    scene = main_menu.main_menu(menu, out, np.random.default_rng(2))
+    main_menu.logos(load_toml(src, "screens/logo.toml"), out, scene)
 
 
 GUI_LAYOUTS = ("loading", "ramka", "ramka_tutorial", "notebook", "ingamemenu", "options")
@@ -129,8 +132,8 @@ def make_hog(src, out, level):
     if level >= 0:
         hog.make_level(out, spec["level"][level], 300 + level)
     else:
-        hog.hog_interface(spec["interface"], out)
-        hog.tutorial_hog(spec["tutorial"], out)
+        gui.hog_interface(spec["interface"], out)
+        gui.tutorial_hog(spec["tutorial"], out)
 
 
 def make_interface(src, out):
@@ -218,8 +221,8 @@ def generate(src, out, jobs):
         work.append(pool.submit(make_screens, src, out))
         work += [pool.submit(make_gui, src, out, name) for name in GUI_LAYOUTS]
         movie_spec = load_toml(src, "movies/board_ui.toml")["movies"]
-        work += [pool.submit(board_ui.make_movie_pictures, movie_spec, out, group)
-                 for group in board_ui.movie_picture_groups(movie_spec)]
+        work += [pool.submit(pictures.make_movie_pictures, movie_spec, out, group)
+                 for group in pictures.movie_picture_groups(movie_spec)]
         levels = len(load_toml(src, "hog/levels.toml")["level"])
         work += [pool.submit(make_hog, src, out, level) for level in range(-1, levels)]
         work.append(pool.submit(make_interface, src, out))

@@ -1,11 +1,16 @@
 """Layered pictures of the menu popups and boards: profiles, name-entry dialog, exit confirmation, credits."""
 import numpy as np
+from PIL import Image
 
-from . import gui, movie_art
-from .kit.blur_noise import dilate
-from .kit.canvas import Canvas
-from .kit.shapes import radial_at
-from .things import ui
+from . import gui
+from ..kit.blur_noise import dilate
+from ..kit.canvas import Canvas
+from ..kit.shapes import glow, radial_at
+from ..materials import sea_sky
+from ..materials.sea_sky import H, W
+from ..things import keeper_boat, ui
+from ..things.harbour_town import town_lights
+from ..things.lightship import lightship
 
 
 # Pixel places of the layouts (screen coordinates of a 1024 x 768 board).
@@ -122,7 +127,7 @@ def credits(out_root):
     rng = np.random.default_rng(37)
     w, h = 1024, 768
     # A picture of their own: the night sea from the keeper's boat, darker down the middle where they rise.
-    back = movie_art.credits_picture()
+    back = credits_picture()
     back.rgb += rng.uniform(-0.5, 0.5, back.rgb.shape).astype(np.float32) / 255
     pic.add("_back", back, 0, 0, 0, opaque=True)
     logos = ui.title_text("Pelleranthe", 96)
@@ -141,3 +146,36 @@ def generate(out_root):
     dialog(out_root)
     exit_screen(out_root)
     credits(out_root)
+
+
+# The credits and the game's title scroll up the middle of the screen, the title (the widest) from x 163 to 860:
+# the keeper's boat lies left of that path, the light-ship right of it, nothing in it but the sea and the sky.
+LIGHTSHIP_X = 866
+BOAT_STEM_X, BOAT_WATER, BOAT_LENGTH = 126, 528, 150
+
+
+def credits_picture():
+    """The credits' own picture: the two lights met on the night sea, the keeper's boat with its lantern burning
+    on the mast (drawn as in every scene) and the old light-ship far out, the harbour's lights low on the
+    horizon behind the boat; darker down the middle, where the credits rise."""
+    c = sea_sky.bay(night=True, land=False)
+    hz = sea_sky.HZ
+    far = np.asarray(town_lights(), np.float32) / 255
+    c.over(far[:, 270:, :3], far[:, 270:, 3], 0, hz - 52)
+    ls = lightship().resize((156, 138), Image.LANCZOS)
+    arr = np.asarray(ls, np.float32) / 255
+    c.over(arr[..., :3], arr[..., 3], LIGHTSHIP_X, hz + 6 - 101)
+    c.add((255, 200, 120), glow(W, H, LIGHTSHIP_X + 78, hz - 78, 90, 2.2) * 0.5)
+    boat, pts = keeper_boat.paint(BOAT_LENGTH, "furled", "lit", "night", window=True)
+    x = int(round(BOAT_STEM_X - pts["stem"]))
+    y = int(round(BOAT_WATER - pts["water"]))
+    lx, ly = pts["lantern"]
+    c.add((255, 170, 90), glow(W, H, x + lx, y + ly, 300, 2.0) * 0.5)
+    sea_sky.reflect_light(c, x + lx, BOAT_WATER + 4, (255, 170, 80), 0.5, np.random.default_rng(12), width=8,
+                          length=150)
+    c.paste(boat, x, y)
+    # Down the middle the picture is darker, for the credits.
+    xs = np.arange(W, dtype=np.float32)
+    band = np.clip(1 - np.abs(xs - W / 2) / 330, 0, 1) ** 0.8
+    c.rgb *= (1 - 0.5 * band)[None, :, None]
+    return c

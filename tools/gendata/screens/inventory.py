@@ -4,13 +4,13 @@ import os
 
 import numpy as np
 
+from ..kit.blur_noise import dilate
+from ..kit.canvas import Canvas
+from ..kit.save import save_png
+from ..kit.shapes import polygon, radial, vgradient
+from ..things import ui
+from ..things.ui import drop_shadow, rounded
 from .gui import brass
-from .kit.blur_noise import dilate
-from .kit.canvas import Canvas
-from .kit.save import save_png
-from .kit.shapes import polygon, radial, vgradient
-from .things import ui
-from .things.ui import drop_shadow, rounded
 
 PNG_LEVEL = 6
 

@@ -7,14 +7,14 @@ import functools
 import numpy as np
 from PIL import Image, ImageDraw, ImageFilter
 
-from .kit.blur_noise import blur, blur_f, noise2d
-from .kit.canvas import Canvas
-from .kit.shapes import glow, radial
-from .materials import sea_sky
-from .materials.sea_sky import H, W
-from .things import harbour_town as harbour, keeper_boat
-from .things.harbour_town import town_lights
-from .things.lightship import lightship
+from ..kit.blur_noise import blur, blur_f, noise2d
+from ..kit.canvas import Canvas
+from ..kit.shapes import radial
+from ..materials import sea_sky
+from ..materials.sea_sky import H, W
+from ..things import harbour_town as harbour, keeper_boat
+from ..things.harbour_town import town_lights
+from ..things.lightship import lightship
 
 SEED = 4
 
@@ -237,36 +237,3 @@ def picture(kind, w, h):
     if kind.startswith("lamp") and kind[4:5].isdigit():
         return lamp_patch(kind.endswith("_night"), int(kind[4]) - 1)[0]
     return None
-
-
-# The credits and the game's title scroll up the middle of the screen, the title (the widest) from x 163 to 860:
-# the keeper's boat lies left of that path, the light-ship right of it, nothing in it but the sea and the sky.
-LIGHTSHIP_X = 866
-BOAT_STEM_X, BOAT_WATER, BOAT_LENGTH = 126, 528, 150
-
-
-def credits_picture():
-    """The credits' own picture: the two lights met on the night sea, the keeper's boat with its lantern burning
-    on the mast (drawn as in every scene) and the old light-ship far out, the harbour's lights low on the
-    horizon behind the boat; darker down the middle, where the credits rise."""
-    c = sea_sky.bay(night=True, land=False)
-    hz = sea_sky.HZ
-    far = np.asarray(town_lights(), np.float32) / 255
-    c.over(far[:, 270:, :3], far[:, 270:, 3], 0, hz - 52)
-    ls = lightship().resize((156, 138), Image.LANCZOS)
-    arr = np.asarray(ls, np.float32) / 255
-    c.over(arr[..., :3], arr[..., 3], LIGHTSHIP_X, hz + 6 - 101)
-    c.add((255, 200, 120), glow(W, H, LIGHTSHIP_X + 78, hz - 78, 90, 2.2) * 0.5)
-    boat, pts = keeper_boat.paint(BOAT_LENGTH, "furled", "lit", "night", window=True)
-    x = int(round(BOAT_STEM_X - pts["stem"]))
-    y = int(round(BOAT_WATER - pts["water"]))
-    lx, ly = pts["lantern"]
-    c.add((255, 170, 90), glow(W, H, x + lx, y + ly, 300, 2.0) * 0.5)
-    sea_sky.reflect_light(c, x + lx, BOAT_WATER + 4, (255, 170, 80), 0.5, np.random.default_rng(12), width=8,
-                          length=150)
-    c.paste(boat, x, y)
-    # Down the middle the picture is darker, for the credits.
-    xs = np.arange(W, dtype=np.float32)
-    band = np.clip(1 - np.abs(xs - W / 2) / 330, 0, 1) ** 0.8
-    c.rgb *= (1 - 0.5 * band)[None, :, None]
-    return c

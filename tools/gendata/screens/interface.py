@@ -4,12 +4,12 @@ import math
 
 import numpy as np
 
+from ..kit import canvas
+from ..kit.blur_noise import blur, dilate, noise2d
+from ..kit.canvas import Canvas
+from ..kit.shapes import polygon, radial, shapes, vgradient
+from ..things.ui import drop_shadow, rounded
 from .gui import LayeredPicture, brass
-from .kit import canvas
-from .kit.blur_noise import blur, dilate, noise2d
-from .kit.canvas import Canvas
-from .kit.shapes import polygon, radial, shapes, vgradient
-from .things.ui import drop_shadow, rounded
 
 MOODS = ("neutral", "happy", "mad", "surprise")
 SKIN = (238, 196, 160)

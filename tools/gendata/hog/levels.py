@@ -11,10 +11,9 @@ import os
 import numpy as np
 from PIL import Image, ImageDraw, ImageFilter
 
-from . import board_ui, gui, hog_objects, hog_scenes
-from .kit.blur_noise import blur, noise2d
-from .kit.canvas import Canvas, from_image
-from .kit.save import save_jpg, save_png
+from . import objects as hog_objects, place_kit, places
+from ..kit.blur_noise import blur
+from ..kit.save import save_jpg, save_png
 
 SS = 4  # supersampling of the object drawings
 PNG_LEVEL = 6
@@ -127,9 +126,9 @@ def _placed_at(spot, px, py, w, h):
 def make_level(out_root, spec, seed):
     rng = np.random.default_rng(seed)
     W, H = spec["width"], spec["height"]
-    place = hog_scenes.PAINTERS[spec["place"]](rng)
+    place = places.PAINTERS[spec["place"]](rng)
     lv = Level(out_root, spec["name"], W, H)
-    light = hog_scenes.light_map(place.back)
+    light = place_kit.light_map(place.back)
 
     def light_at(x, y, w, h):
         return float(light[max(0, min(H - 1, y + h // 2)), max(0, min(W - 1, x + w // 2))])
@@ -204,69 +203,3 @@ def make_level(out_root, spec, seed):
     lv.write_layers()
     with open(os.path.join(lv.path, "pic.ini"), "wb") as f:
         f.write(("\r\n".join(pic_lines) + "\r\n").encode("ascii"))
-
-
-# --- the board's layouts -------------------------------------------------------------------------
-
-def hog_interface(spec, out_root):
-    """The board's frame ("interface", a picture widget drawn over the level, with holes for the picture and
-    the notepad), the notepad's paper under the notepad's lines, and the menu button."""
-    pic = gui.LayeredPicture(out_root, "data/gui/hog_interface")
-    W, H = 1024, 768
-    rng = np.random.default_rng(31)
-    from .things import ui
-    x0, y0, x1, y1 = spec["picture"]
-    nx, ny, nw, nh = spec["notepad"]
-    px0, py0, px1, py1 = nx - 10, ny - 6, nx + nw + 10, ny + nh + 4
-    mask = np.ones((H, W), np.float32)
-    mask[y0:y1, x0:x1] = 0
-    mask[py0:py1, px0:px1] = 0
-    # The menu button is drawn under the frame: the frame leaves its place free.
-    bx, by, bw, bh = spec["menu"]
-    mask[max(by, 0):by + bh, bx:bx + bw] = 0
-    # The hint compass stands in a round hole with a brass rim.
-    cx, cy, cr = spec["compass"]
-    yy, xx = np.mgrid[0:H, 0:W]
-    dist = np.hypot(xx - cx, yy - cy)
-    mask[dist < cr] = 0
-    frame = Canvas(W, H, alpha=0.0)
-    frame.over(ui.wood(W, H, rng, base=(70, 46, 30)), mask)
-    for (a0, b0, a1, b1) in ((x0, y0, x1, y1), (px0, py0, px1, py1)):
-        edge = np.zeros((H, W), np.float32)
-        edge[b0 - 4:b1 + 4, a0 - 4:a1 + 4] = 1
-        edge[b0:b1, a0:a1] = 0
-        frame.over((226, 178, 92), edge)
-    frame.over((226, 178, 92), ((dist >= cr) & (dist < cr + 4)).astype(np.float32))
-    pic.add("interface", frame, 0, 0, 10)
-    pw, ph = px1 - px0, py1 - py0
-    paper = Canvas(pw, ph, alpha=1.0)
-    n = noise2d(pw, ph, rng, cell=18, octaves=3)
-    paper.rgb[:] = np.array((236, 220, 180), np.float32) / 255
-    paper.rgb *= (0.92 + 0.1 * n)[..., None]
-    pic.add("paper", paper, px0, py0, 5)
-    bx, by, bw, bh = spec["menu"]
-    # The same brass plate with three bars as on the adventure board.
-    for lit, name in ((False, "menu/menu_in"), (True, "menu/menu_gl")):
-        pic.add(name, from_image(board_ui.plate(bw, bh, lit, "menu")), bx, by, 50)
-    gui.placeholder(pic, "inventory/place", 0, 0, 4, 4)
-    pic.write()
-
-
-def tutorial_hog(spec, out_root):
-    """The tutorial's arrows ("tut/a_NN") and the places its boxes point at ("tut/b_NN")."""
-    pic = gui.LayeredPicture(out_root, "data/gui/tutorial_hog")
-    for key, (x, y, w, h) in spec["boxes"].items():
-        img = Image.new("RGBA", (w * 2, h * 2), (0, 0, 0, 0))
-        d = ImageDraw.Draw(img)
-        if "/a_" in key:  # an arrow pointing down
-            d.polygon([(w * 0.6, 0), (w * 1.4, 0), (w * 1.4, h * 1.1), (w * 1.9, h * 1.1), (w, h * 2),
-                       (w * 0.1, h * 1.1), (w * 0.6, h * 1.1)], fill=(255, 214, 110, 235), outline=(90, 50, 10, 255))
-        else:  # a soft ring
-            d.ellipse([4, 4, w * 2 - 5, h * 2 - 5], outline=(255, 230, 150, 200), width=8)
-        c = Image.new("RGBA", (w, h))
-        c = img.resize((w, h), Image.LANCZOS)
-        full = os.path.join(out_root, "data/gui/tutorial_hog", key + ".png")
-        os.makedirs(os.path.dirname(full), exist_ok=True)
-        save_png(c, full, gui.PNG_LEVEL)
-        pic.layers.append((key, x, y, w, h, 60))
-    pic.write()

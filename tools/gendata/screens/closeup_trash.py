@@ -6,15 +6,15 @@ import math
 
 import numpy as np
 
+from ..kit.blur_noise import dilate
+from ..kit.canvas import Canvas
+from ..kit.shade import relief
+from ..kit.shapes import polygon, radial, vgradient
+from ..kit.text import font, text_mask
+from ..materials.metal import BRASS
+from ..things import ui
+from ..things.ui import drop_shadow, plate, rounded
 from .gui import LayeredPicture, brass_corners, placeholder
-from .kit.blur_noise import dilate
-from .kit.canvas import Canvas
-from .kit.shade import relief
-from .kit.shapes import polygon, radial, vgradient
-from .kit.text import font, text_mask
-from .materials.metal import BRASS
-from .things import ui
-from .things.ui import drop_shadow, plate, rounded
 
 
 def _crest(c, cx, cy, r):

@@ -2,8 +2,8 @@
 import numpy as np
 from PIL import Image, ImageDraw
 
-from .kit.save import save_png
-from .kit.text import font
+from ..kit.save import save_png
+from ..kit.text import font
 
 EXTRA = "\u2018\u2019\u201c\u201d\u2013\u2014\u2026\u20ac\u2022\u2122"
 CHARSET = [chr(c) for c in range(32, 127)] + [chr(c) for c in range(160, 256)] + list(EXTRA)

@@ -7,15 +7,15 @@ import math
 
 import numpy as np
 
-from .hog_scenes import H, W, Place, Spot, bake, dither, folds, lamp_light, vignette
-from .kit.blur_noise import blur, noise2d
-from .kit.canvas import M, Canvas
-from .kit.shade import Pen, cast_shadow, relief
-from .kit.shapes import radial, vgradient
-from .materials.metal import BRASS, IRON, STEEL, metal_sheen
-from .materials.wood import grain
-from .things import fittings, workshop_room
-from .things.workshop import rope_coil
+from ..kit.blur_noise import blur, noise2d
+from ..kit.canvas import M, Canvas
+from ..kit.shade import Pen, cast_shadow, relief
+from ..kit.shapes import radial, vgradient
+from ..materials.metal import BRASS, IRON, STEEL, metal_sheen
+from ..materials.wood import grain
+from ..things import fittings, workshop_room
+from ..things.workshop import rope_coil
+from .place_kit import H, W, Place, Spot, bake, dither, folds, lamp_light, vignette
 
 SHELVES = (134, 284)  # the shelves' tops
 BENCH_TOP, BENCH_EDGE = 392, 458

@@ -1,0 +1,1 @@
+"""The movies: their pictures and the art they are painted from."""
