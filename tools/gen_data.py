@@ -18,15 +18,16 @@ import tomllib
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gendata import audio, music as music_maker, own_particles  # noqa: E402
 from gendata.hog import levels as hog  # noqa: E402
 from gendata.kit.save import save_jpg, save_png  # noqa: E402
 from gendata.movies import pictures  # noqa: E402
+from gendata.particles import own_particles  # noqa: E402
 from gendata.puzzles import study as minigames, workshop as minigames2  # noqa: E402
 from gendata.puzzles.common import check_text  # noqa: E402
 from gendata.scenes import quest_scenes as scenes  # noqa: E402
 from gendata.screens import (board_ui, closeup_trash, fonts, gui, images as screens, interface, inventory, main_menu,
                              menus)  # noqa: E402
+from gendata.sound import audio, music  # noqa: E402
 
 
 def load_toml(src, name):
@@ -153,7 +154,7 @@ def make_effect(out, name, kind, seed, ogg, tmp):
 
 
 def make_track(out, track, tmp):
-    samples = music_maker.render_track(track)
+    samples = music.render_track(track)
     wav = os.path.join(tmp, track["file"] + ".wav")
     audio.write_wav(wav, samples)
     audio.encode_ogg(wav, os.path.join(out, "data", "music", track["file"]), track["serial"])

@@ -1,0 +1,1 @@
+"""Sound effects, the music's instruments, and the music composed from them."""
