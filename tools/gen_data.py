@@ -22,12 +22,12 @@ from gendata.hog import levels as hog  # noqa: E402
 from gendata.kit.save import save_jpg, save_png  # noqa: E402
 from gendata.movies import pictures  # noqa: E402
 from gendata.particles import own_particles  # noqa: E402
-from gendata.puzzles import study as minigames, workshop as minigames2  # noqa: E402
+from gendata.puzzles import study, workshop  # noqa: E402
 from gendata.puzzles.common import check_text  # noqa: E402
-from gendata.scenes import quest_scenes as scenes  # noqa: E402
-from gendata.screens import (board_ui, closeup_trash, fonts, gui, images as screens, interface, inventory, main_menu,
-                             menus)  # noqa: E402
-from gendata.sound import audio, music  # noqa: E402
+from gendata.scenes import quest_scenes  # noqa: E402
+from gendata.screens import board_ui, closeup_trash, fonts, gui, images as screens, interface, inventory  # noqa: E402
+from gendata.screens import main_menu, menus  # noqa: E402
+from gendata.sound import audio, music as music_maker  # noqa: E402
 
 
 def load_toml(src, name):
@@ -154,7 +154,7 @@ def make_effect(out, name, kind, seed, ogg, tmp):
 
 
 def make_track(out, track, tmp):
-    samples = music.render_track(track)
+    samples = music_maker.render_track(track)
     wav = os.path.join(tmp, track["file"] + ".wav")
     audio.write_wav(wav, samples)
     audio.encode_ogg(wav, os.path.join(out, "data", "music", track["file"]), track["serial"])
@@ -229,9 +229,9 @@ def generate(src, out, jobs):
         work.append(pool.submit(make_interface, src, out))
         work.append(pool.submit(menus.generate, out))
         work.append(pool.submit(closeup_trash.closeup_trash, load_toml(src, "screens/closeup_trash.toml"), out))
-        work.append(pool.submit(scenes.make_scenes, src, out))
-        work.append(pool.submit(minigames.make_minigames, src, out))
-        work.append(pool.submit(minigames2.make_minigames2, src, out))
+        work.append(pool.submit(quest_scenes.make_scenes, src, out))
+        work.append(pool.submit(study.make_minigames, src, out))
+        work.append(pool.submit(workshop.make_minigames2, src, out))
         fonts_job = pool.submit(make_fonts, src, out)
         image_jobs = [pool.submit(make_image, out, e) for e in images]
         for i, (name, kind) in enumerate(sounds["effect"].items()):
@@ -241,8 +241,8 @@ def generate(src, out, jobs):
         for w in work:
             w.result()
         inventory.inventory(load_toml(src, "screens/inventory.toml"), out)
-        minigames.finish(out)
-        minigames2.finish(out)
+        study.finish(out)
+        workshop.finish(out)
         board_ui.generate(load_toml(src, "movies/board_ui.toml"), src, out)
         manifest(out, fonts_job.result() + [j.result() for j in image_jobs] + sound_resources(src))
     shutil.rmtree(tmp)

@@ -1,8 +1,8 @@
 """Hidden-object levels: data/hog/<level>/ (layers.ini, pic.ini and the layer pictures) and the two
 layouts of the hidden-object board, data/gui/hog_interface/ and data/gui/tutorial_hog/.
 
-A level picture is a painted place (tools/gendata/hog_scenes.py): the picture behind everything, the
-things to find ("trash/<name>", painted by tools/gendata/hog_objects.py) lying where such things lie
+A level picture is a painted place (tools/gendata/hog/places.py): the picture behind everything, the
+things to find ("trash/<name>", painted by tools/gendata/hog/objects.py) lying where such things lie
 there, things of the place that are never asked for ("clutter<n>") and the parts of the place in front
 ("front<n>") that hide parts of some things. Each thing keeps at least a good half of its pixels in
 view, checked here against everything drawn above it."""

@@ -1,5 +1,5 @@
 """The places of the hidden-object levels, painted: the market stall, the keeper's cabin, the workshop
-shelf (hog_workshop.py) and the wreck in the shallows below the pier. A painter gives the picture behind everything
+shelf (bench.py) and the wreck in the shallows below the pier. A painter gives the picture behind everything
 ("back"), the parts of the place that stand in front of the things lying about (an awning's edge, a
 crate's front board, a blanket's fold, the ribs of the wreck, weed) and where things can lie."""
 import math
@@ -485,7 +485,7 @@ def wreck(rng):
 
 
 def workshop(rng):
-    """The keeper's bench (tools/gendata/hog_workshop.py)."""
+    """The keeper's bench (tools/gendata/hog/bench.py)."""
     from .bench import workshop as paint
     return paint(rng)
 

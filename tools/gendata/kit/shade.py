@@ -1,5 +1,6 @@
 """Light and form for painted things: a flat shape rounded by the light (relief), turned shapes (cylinders),
-metals and the shadows things cast on a wall or a floor. Works on paint.Canvas pictures."""
+the shadows things cast on a wall or a floor, and a pen that draws shapes in a thing's own units. Works on
+canvas.Canvas pictures."""
 import math
 
 import numpy as np

@@ -1,7 +1,8 @@
 """The pictures the demo movies move about: the harbour at dusk, in a storm and at night (whole, 1024 x 768,
 for the movies to pan over), each quay lamp's light as a patch of its own (shown over the dark harbour it
 lights that lamp alone), the keeper's boat, the old light-ship, clouds, rain, the glitter
-on the water, stars, gulls and the far lights of the town."""
+on the water, stars, gulls and the far lights of the town (the light-ship and the town's lights are
+things/lightship.py and things/harbour_town.py, as the credits show them too)."""
 import functools
 
 import numpy as np
@@ -94,7 +95,7 @@ def _ship(sail, lantern, tone, window):
 
 
 def ship(sail="set", lantern=None, tone="dusk", window=False):
-    """The keeper's boat from its side, drawn as in every scene (keeper_boat.py), with its reflection below
+    """The keeper's boat from its side, drawn as in every scene (things/keeper_boat.py), with its reflection below
     its water line."""
     return _ship(sail, lantern, tone, window)[0].image()
 

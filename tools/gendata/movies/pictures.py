@@ -43,7 +43,7 @@ def _lightning(w, h):
 
 
 def movie_picture(kind, w, h):
-    """The pictures the demo movies use: those of tools/gendata/movie_art.py, the bay at dusk and at
+    """The pictures the demo movies use: those of tools/gendata/movies/movie_art.py, the bay at dusk and at
     night, a lantern's glow, a bolt of lightning, black and white."""
     from . import movie_art
     made = movie_art.picture(kind, w, h)

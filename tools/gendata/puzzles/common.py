@@ -1,5 +1,5 @@
-"""What the mini-game demo scenes share: the close-up's frame, simple painted
-shapes, the main view's puzzle objects, the scene's picture and XML, and the
+"""What the mini-game demo scenes share: simple painted shapes, the main
+view's puzzle objects, the scene's picture and XML, and the
 additions to res\\sounds.ini, res\\lang.ini and the harbour's cluster in
 res\\game.ini."""
 import os

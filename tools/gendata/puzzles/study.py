@@ -14,7 +14,7 @@ import math
 
 import numpy as np
 
-from . import study_closeups, study_room as interior
+from . import study_closeups, study_room
 from ..kit.canvas import Canvas
 from ..kit.shapes import polygon, shapes
 from ..kit.text import label as _label
@@ -105,7 +105,7 @@ def _closeup_back():
 
 
 def _room():
-    return interior.study_room()
+    return study_room.study_room()
 
 
 # The way out: the doorway's upper part, painted as the room paints it, with the "Harbour" sign over it, so

@@ -1,6 +1,7 @@
 """The study's close-ups painted as the things they show: the music box open on its pinned drum, steel comb and
-tune card; the safe's door with its brass dial; the bureau's button lock; the little door's lock. Each keeps the
-places and sizes its puzzle reads (minigames.py gives them); what the game moves or lights is drawn apart."""
+tune card; the safe's door with its brass dial; the bureau's button lock (the little door's lock is
+things/lock.py). Each keeps the places and sizes its puzzle reads (study.py gives them); what the game moves or
+lights is drawn apart."""
 import math
 
 import numpy as np

@@ -333,7 +333,7 @@ def finish(out):
 
 
 def workshop_bench_layers(pic):
-    """The workshop's bench (the keeper's shelves, painted in workshop_things) and the oil can's inventory
+    """The workshop's bench (the keeper's shelves, painted in things/workshop.py) and the oil can's inventory
     picture."""
     from ..kit.shade import cast_shadow
     from ..things.workshop import bench as shelves

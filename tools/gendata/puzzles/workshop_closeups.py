@@ -1,7 +1,7 @@
-"""The workshop's close-ups painted as the things they show: the mummy standing in its open case, and the
-keeper's telescope looking out over the bay at dusk (the bare view and the lens's nearer, brighter one, where
-the old light-ship rides at anchor off the Gull Rock with her lamp lit). Each keeps the places and sizes its
-puzzle reads (minigames2.py gives them)."""
+"""The workshop's close-ups painted as the things they show (the mummy's is mummy_closeup.py): the keeper's
+telescope looking out over the bay at dusk (the bare view and the lens's nearer, brighter one, where the old
+light-ship rides at anchor off the Gull Rock with her lamp lit), the jigsaw on the work table, and the winch on
+the boathouse floor. Each keeps the places and sizes its puzzle reads (workshop.py gives them)."""
 import functools
 import math
 
@@ -332,7 +332,7 @@ def jigsaw_pieces(picture, tile, cols, rows, pad):
 
 # --- the winch -------------------------------------------------------------------------------------------
 
-WINCH_K = 2.5  # the winch drawn as in the room (workshop_things.winch, 120 x 100 units), this much larger
+WINCH_K = 2.5  # the winch drawn as in the room (things/workshop.py's winch, 120 x 100 units), this much larger
 WINCH_AT = (240, 230)  # where its drawing's corner lies, on the screen
 CHAIN_FOOT = (387, 366)  # where the chain leaves the drum: the hook hangs below it
 FLOOR = 398
@@ -413,7 +413,7 @@ def _block(c, x, y_top, y):
 def winch_back():
     """The winch's close-up: a corner of the boathouse floor lit by a hanging lamp, the windlass standing large
     in it, its chain's end hanging from the drum; on the wall a coil of rope, from the beam a pulley block.
-    The posts the chain goes round and the hook are things of their own (minigames2.py)."""
+    The posts the chain goes round and the hook are things of their own (workshop.py)."""
     from ..things import workshop_room as room
     from ..things.fittings import H, W, floor_boards, hanging_lamp, skirting
     from ..kit.blur_noise import dither

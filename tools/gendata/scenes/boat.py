@@ -1,5 +1,5 @@
 """The last chapter's scene aboard the keeper's boat at night: its deck
-(data-src/scenes/deck.toml), in the boat's own colours (keeper_boat.py); the
+(data-src/scenes/deck.toml), in the boat's own colours (things/keeper_boat.py); the
 hold below it is below_deck.py. Each function paints one layer; the toml
 names them."""
 import math

@@ -19,7 +19,7 @@ from ..kit.canvas import Canvas, cropped, from_image, light_layer
 from ..kit.save import LayeredPicture
 from ..kit.shapes import box, polygon, radial, shapes
 from ..materials.wood import plank_panel
-from ..things import closeup, harbour_town as harbour, icons, pier, pier as pier_things
+from ..things import closeup, harbour_town as harbour, icons, pier
 
 IRON = (70, 66, 72)
 
@@ -29,40 +29,40 @@ def match_icon():
 
 
 def fusebox():
-    """The pier lights' fuse box on its post (pier_things.py)."""
-    return pier_things.fusebox()
+    """The pier lights' fuse box on its post (things/pier.py)."""
+    return pier.fusebox()
 
 
 def fusebox_tripped():
-    """The fuse box after the storm's lightning (pier_things.py)."""
-    return pier_things.fusebox_tripped()
+    """The fuse box after the storm's lightning (things/pier.py)."""
+    return pier.fusebox_tripped()
 
 
 def fuse_lever_up():
-    return pier_things.fuse_panel(True)
+    return pier.fuse_panel(True)
 
 
 def fuse_lever_down():
-    return pier_things.fuse_panel(False)
+    return pier.fuse_panel(False)
 
 
 def locker_back():
-    """Inside the fuse box (pier_things.py)."""
-    return pier_things.locker_back()
+    """Inside the fuse box (things/pier.py)."""
+    return pier.locker_back()
 
 
 def pier_sign():
-    """A weather board on a post: the harbour's storm warning (pier_things.py)."""
-    return pier_things.pier_sign()
+    """A weather board on a post: the harbour's storm warning (things/pier.py)."""
+    return pier.pier_sign()
 
 
 def wreck():
-    """The wreck off the pier's end, its ladder and its marker board (pier_things.py)."""
-    return pier_things.wreck()
+    """The wreck off the pier's end, its ladder and its marker board (things/pier.py)."""
+    return pier.wreck()
 
 
 def wreck_searched():
-    return pier_things.wreck_searched()
+    return pier.wreck_searched()
 
 
 def closeup_back():
@@ -202,7 +202,7 @@ def _harbour_paint(spec, cache, lamps=None):
 
 
 def _painter(name):
-    """A painter by name: of this module, the boat's, the harbour's things' or the story props'."""
+    """A painter by name: of this module, the boat's, the harbour's things', the story props' or the pier's."""
     from . import below_deck, boat, pier_view, sea_chest
     from ..things import props, quay
     for module in (globals(), vars(quay), vars(boat), vars(below_deck), vars(sea_chest), vars(pier_view),

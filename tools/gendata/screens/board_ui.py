@@ -1,6 +1,6 @@
 """The adventure board's buttons and hint compass (added to data/gui/interface/ and the compass to
 data/gui/hog_interface/), the movie board's layout data/gui/movie/, its fast-forward picture, and the
-movies res/movies/<name>.dat with their pictures, from data-src/movies/."""
+movies res/movies/<name>.dat from data-src/movies/ (their pictures are movies/pictures.py)."""
 import math
 import os
 import shutil

@@ -1,4 +1,5 @@
-"""Layered pictures of the loading screen and of the shared popups: frames, journal, in-game menu, options."""
+"""Layered pictures of the loading screen and of the shared popups: frames, journal, in-game menu, options;
+and the hidden-object board's two layouts (its frame and the tutorial's arrows)."""
 import os
 
 import numpy as np

@@ -1,7 +1,6 @@
-"""Story props drawn for more than one scene: the keeper's shelves of the
-workshop (a hidden-object level) with the oil can found there, and the
-ship's lantern of the boat in its three inventory pictures (empty, filled,
-lit)."""
+"""Story props drawn for more than one scene: a name plaque, the oil can found
+on the keeper's shelves, and the ship's lantern of the boat in its three
+inventory pictures (empty, filled, lit) and burning on the mast."""
 from ..kit.canvas import Canvas
 from ..kit.shapes import glow, polygon, radial, shapes
 from ..kit.text import label

@@ -1,6 +1,7 @@
 """The keeper's things in the workshop, painted once and drawn at the sizes the room and the close-ups need: the
-paraffin burner and its three parts, the winch with its chain and hook, the posts the chain goes round, the
-telescope, the jigsaw board, the sarcophagus, the torch and the keeper's bench."""
+winch with its chain and hook, the posts the chain goes round, the telescope, the jigsaw board and its picture,
+the torch, the keeper's bench and a coil of rope on its peg (the burner and the mummy case have modules of
+their own)."""
 import functools
 import math
 
@@ -346,7 +347,7 @@ def bench(w=230, h=150):
     return c
 
 
-JIG_TILE = 80
+JIG_TILE = 80  # a jigsaw piece's side: the picture is 3 x 2 of them
 
 
 @functools.lru_cache(maxsize=1)

@@ -1,6 +1,6 @@
 """The keeper's workshop in the boathouse: a plank room lit by two hanging lamps and the window over the bay,
 his tools hung on the walls, the work table, the net and the oars in the corner, a sail heaped on the floor.
-The puzzles' things stand in it as layers of their own (workshop_things.py)."""
+The puzzles' things stand in it as layers of their own (workshop.py)."""
 import functools
 import math
 
