@@ -1,1 +1,1 @@
-"""The game's own-kind particle effects."""
+"""The game's own-kind particle effects. They import nothing of the painters."""

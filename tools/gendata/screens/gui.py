@@ -465,7 +465,7 @@ def options(spec, out_root):
     pic.write()
 
 
-# --- the board's layouts -------------------------------------------------------------------------
+# --- the hidden-object board's layouts --------------------------------------------------------
 
 def hog_interface(spec, out_root):
     """The board's frame ("interface", a picture widget drawn over the level, with holes for the picture and

@@ -1,1 +1,1 @@
-"""Sound effects, the music's instruments, and the music composed from them."""
+"""Sound effects, the music's instruments, and the music composed from them. They import nothing of the painters."""

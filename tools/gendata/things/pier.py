@@ -378,6 +378,8 @@ def wreck_searched():
     return _wreck(True)
 
 
+# --- the boathouse's door -----------------------------------------------------------------------------------
+
 DECK_FAR, DECK_NEAR = 566, 588  # the pier's deck, its far and near edges
 
 DOOR = (40, 434, 160, DECK_NEAR)  # the boathouse door's opening
@@ -386,8 +388,6 @@ DOOR = (40, 434, 160, DECK_NEAR)  # the boathouse door's opening
 def planks(w, h, rng, base, horizontal):
     return grain(w, h, rng, base, 0.24, horizontal=horizontal, cell=6)
 
-
-# --- the boathouse's door -----------------------------------------------------------------------------------
 
 def _door(open_):
     """The boathouse's big plank door in its opening: shut with a padlocked hasp, or swung in on the workshop's

@@ -337,7 +337,7 @@ def particle_sheet(cel=64, cols=4, rows=4):
     return c
 
 
-# --- materials ---------------------------------------------------------------
+# --- panels, their shadows, and plates (the popups' buttons) -------------------
 
 def rounded(w, h, x0, y0, x1, y1, r):
     return shapes(w, h, lambda d, s: d.rounded_rectangle([x0 * s, y0 * s, x1 * s, y1 * s], radius=r * s,

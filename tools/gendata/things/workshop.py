@@ -257,6 +257,42 @@ def jigsaw(open_, picture, w=120, h=100):
     return c
 
 
+JIG_TILE = 80  # a jigsaw piece's side: the picture is 3 x 2 of them
+
+
+@functools.lru_cache(maxsize=1)
+def jigsaw_picture():
+    """The keeper's boat moored before the boathouse at dusk, painted like the harbour and cut to the
+    jigsaw's size."""
+    from PIL import Image
+    from . import harbour_town as harbour, keeper_boat, pier
+    from ..materials import sea_sky, wood
+    from ..kit.canvas import from_image
+    W, H = sea_sky.W, sea_sky.H
+    rng = np.random.default_rng(5)
+    c = Canvas(W, H)
+    sea_sky.sky(c, rng)
+    sea_sky.far_land(c, rng)
+    sea_sky.sea(c, rng)
+    harbour.quay(c, rng)
+    top = harbour.QUAY_TOP - 10
+    # The boathouse on the quay: a plank shed under a gable roof, its door shut.
+    x0, x1 = 150, 420
+    wood.plank_panel(c, x0, top - 170, x1, top, 9, (112, 74, 50), (58, 38, 28))
+    c.over((70, 40, 36), polygon(W, H, [(x0 - 20, top - 168), (x1 + 20, top - 168), ((x0 + x1) / 2, top - 250)]))
+    c.over((120, 60, 50), polygon(W, H, [(x0 - 10, top - 172), (x1 + 10, top - 172), ((x0 + x1) / 2, top - 240)]))
+    door = pier.pier_boathouse()[0]
+    c.paste(door, int((x0 + x1) / 2 - door.w / 2), top - door.h)
+    lx, ly = harbour.lantern_post(c, 470, top, 80, rng)
+    harbour.lamp_light(c, lx, ly, top, top + 60, rng)
+    # The keeper's boat (drawn as in every scene), her lamp burning on the mast.
+    boat, pts = keeper_boat.paint(300, "furled", "lit", "dusk", window=True)
+    c.paste(boat, int(260 - pts["hull"][0]), int(harbour.QUAY_TOP + 96 - pts["water"]))
+    c.rgb *= (1 - 0.35 * (1 - radial(W, H, 420, 560, 520, 360, 0.8)))[..., None]
+    part = c.crop(100, 300, 720, 480).image_rgb()
+    return from_image(part.resize((3 * JIG_TILE, 2 * JIG_TILE), Image.LANCZOS).convert("RGBA"))
+
+
 # --- the keeper's bench: two shelves crowded with his things ----------------------------------------
 
 def _tin(pen, x, base, w, h, col, label_col=None):
@@ -347,41 +383,7 @@ def bench(w=230, h=150):
     return c
 
 
-JIG_TILE = 80  # a jigsaw piece's side: the picture is 3 x 2 of them
-
-
-@functools.lru_cache(maxsize=1)
-def jigsaw_picture():
-    """The keeper's boat moored before the boathouse at dusk, painted like the harbour and cut to the
-    jigsaw's size."""
-    from PIL import Image
-    from . import harbour_town as harbour, keeper_boat, pier
-    from ..materials import sea_sky, wood
-    from ..kit.canvas import from_image
-    W, H = sea_sky.W, sea_sky.H
-    rng = np.random.default_rng(5)
-    c = Canvas(W, H)
-    sea_sky.sky(c, rng)
-    sea_sky.far_land(c, rng)
-    sea_sky.sea(c, rng)
-    harbour.quay(c, rng)
-    top = harbour.QUAY_TOP - 10
-    # The boathouse on the quay: a plank shed under a gable roof, its door shut.
-    x0, x1 = 150, 420
-    wood.plank_panel(c, x0, top - 170, x1, top, 9, (112, 74, 50), (58, 38, 28))
-    c.over((70, 40, 36), polygon(W, H, [(x0 - 20, top - 168), (x1 + 20, top - 168), ((x0 + x1) / 2, top - 250)]))
-    c.over((120, 60, 50), polygon(W, H, [(x0 - 10, top - 172), (x1 + 10, top - 172), ((x0 + x1) / 2, top - 240)]))
-    door = pier.pier_boathouse()[0]
-    c.paste(door, int((x0 + x1) / 2 - door.w / 2), top - door.h)
-    lx, ly = harbour.lantern_post(c, 470, top, 80, rng)
-    harbour.lamp_light(c, lx, ly, top, top + 60, rng)
-    # The keeper's boat (drawn as in every scene), her lamp burning on the mast.
-    boat, pts = keeper_boat.paint(300, "furled", "lit", "dusk", window=True)
-    c.paste(boat, int(260 - pts["hull"][0]), int(harbour.QUAY_TOP + 96 - pts["water"]))
-    c.rgb *= (1 - 0.35 * (1 - radial(W, H, 420, 560, 520, 360, 0.8)))[..., None]
-    part = c.crop(100, 300, 720, 480).image_rgb()
-    return from_image(part.resize((3 * JIG_TILE, 2 * JIG_TILE), Image.LANCZOS).convert("RGBA"))
-
+# --- a coil of rope hung on a peg ------------------------------------------------------------
 
 def rope_coil(c, cx, cy, r, turns=9):
     """A coil of rope hung on a peg of the wall, its end hanging down."""
