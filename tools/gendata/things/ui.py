@@ -126,13 +126,16 @@ def ropes(w, h, xs, color=(150, 118, 78)):
 # --- cursors and small images ---------------------------------------------
 
 def arrow_cursor(colour=(250, 246, 236), outline=(20, 14, 10)):
-    w = h = 32
-    pts = [(1, 1), (1, 24), (7, 19), (11, 28), (15, 26), (11, 18), (19, 18)]
+    """The pointer. The game centres a cursor picture on the mouse, so the tip's outline is the middle pixel and
+    the arrow lies below right of it, in a picture with room for it and its shadow."""
+    w = h = 72
+    o = w // 2
+    pts = [(x + o, y + o) for x, y in [(1, 1), (1, 24), (7, 19), (11, 28), (15, 26), (11, 18), (19, 18)]]
     c = Canvas(w, h, alpha=0.0)
     m = polygon(w, h, pts).full(w, h)
     c.over((0, 0, 0), np.roll(np.roll(blur(m, 1.2), 2, 0), 2, 1) * 0.5)
     c.over(outline, dilate(m, 1))
-    grad = vgradient(w, h, [(0, colour), (28, tuple(v * 0.78 for v in colour))])
+    grad = vgradient(w, h, [(o, colour), (o + 28, tuple(v * 0.78 for v in colour))])
     c.over(grad, m)
     return c
 
@@ -146,29 +149,34 @@ def glyph_icon(ch, size, face, top, bottom, canvas=48, outline=(30, 18, 10), glo
 
 
 def magnifier(size=48, with_handle=True):
-    c = Canvas(size, size, alpha=0.0)
+    """A magnifying glass drawn for a size x size square. With its handle it is a cursor, which the game centres
+    on the mouse: the picture grows to hold the handle below right of a lens centred on the middle pixel."""
     r = size * 0.27
-    cx, cy = size * 0.4, size * 0.4
+    w = size * 3 // 2 if with_handle else size
+    cx = cy = w // 2 + 0.5 if with_handle else size * 0.4
+    e = size * 0.6 - 3  # from the lens's centre to the handle's end
+    c = Canvas(w, w, alpha=0.0)
     def draw(d, s):
         d.ellipse([(cx - r) * s, (cy - r) * s, (cx + r) * s, (cy + r) * s], outline=255, width=int(4 * s))
-    ring = shapes(size, size, draw).full(size, size)
-    handle = polygon(size, size, [(cx + r * 0.62, cy + r * 0.8), (cx + r * 0.8, cy + r * 0.62),
-                                  (size - 3, size - 7), (size - 7, size - 3)]).full(size, size)
-    glass = radial(size, size, cx, cy, r, power=0.2)
+    ring = shapes(w, w, draw).full(w, w)
+    handle = polygon(w, w, [(cx + r * 0.62, cy + r * 0.8), (cx + r * 0.8, cy + r * 0.62),
+                            (cx + e, cy + e - 4), (cx + e - 4, cy + e)]).full(w, w)
+    glass = radial(w, w, cx, cy, r, power=0.2)
     c.over((0, 0, 0), np.roll(np.roll(blur(ring + (handle if with_handle else 0), 1.5), 2, 0), 2, 1) * 0.5)
     c.over((170, 210, 230), glass * 0.35)
-    c.add((255, 255, 255), radial(size, size, cx - r * 0.35, cy - r * 0.35, r * 0.4, power=1.5) * 0.6)
+    c.add((255, 255, 255), radial(w, w, cx - r * 0.35, cy - r * 0.35, r * 0.4, power=1.5) * 0.6)
     if with_handle:
         c.over((90, 50, 30), dilate(handle, 1))
         c.over((150, 90, 50), handle)
     c.over((60, 40, 20), dilate(ring, 1))
-    c.over(vgradient(size, size, [(0, (255, 230, 150)), (size, (180, 120, 40))]), ring)
+    c.over(vgradient(w, w, [(cy - size * 0.4, (255, 230, 150)), (cy + size * 0.6, (180, 120, 40))]), ring)
     return c
 
 
 def crosshair(colour, size=48, cross=False):
+    """An aim, centred on the middle pixel: the game centres a cursor picture on the mouse."""
     c = Canvas(size, size, alpha=0.0)
-    cx = cy = size / 2
+    cx = cy = size // 2 + 0.5
     def draw(d, s):
         r = size * 0.32
         d.ellipse([(cx - r) * s, (cy - r) * s, (cx + r) * s, (cy + r) * s], outline=255, width=int(2.5 * s))
@@ -205,39 +213,48 @@ def door_cursor(size=48):
 
 
 def hand_cursor(closed=False, sparkle=False, size=40):
-    """A pointing hand, or a closed one holding something."""
+    """A pointing hand, or a closed one holding something, drawn in a size x size square. The game centres the
+    picture on the mouse, so the picture grows around the hand until its point is the middle pixel: the
+    fingertip's outline, or the middle of the fist that grips."""
+    px, py = (19, 23) if closed else (15, 1)
+    w, h = 2 * max(px, size + 4 - px), 2 * max(py, size + 4 - py)
+    ox, oy = w // 2 - px, h // 2 - py
     def draw(d, s):
         def rr(x0, y0, x1, y1, r):
-            d.rounded_rectangle([x0 * s, y0 * s, x1 * s, y1 * s], radius=r * s, fill=255)
+            d.rounded_rectangle([(x0 + ox) * s, (y0 + oy) * s, (x1 + ox) * s, (y1 + oy) * s], radius=r * s, fill=255)
+        def poly(pts):
+            d.polygon([((x + ox) * s, (y + oy) * s) for x, y in pts], fill=255)
         if closed:
             rr(9, 15, 31, 37, 7)
             for k in range(4):
-                d.ellipse([(9 + k * 5.5) * s, 10 * s, (15.5 + k * 5.5) * s, 20 * s], fill=255)
-            d.polygon([(9 * s, 24 * s), (4 * s, 19 * s), (7 * s, 15 * s), (14 * s, 21 * s)], fill=255)
+                d.ellipse([(9 + k * 5.5 + ox) * s, (10 + oy) * s, (15.5 + k * 5.5 + ox) * s, (20 + oy) * s], fill=255)
+            poly([(9, 24), (4, 19), (7, 15), (14, 21)])
         else:
             rr(10, 19, 31, 38, 6)
             rr(12.5, 2, 18.5, 24, 3)
             rr(18, 14, 23.5, 24, 2.6)
             rr(23, 15, 28.5, 25, 2.6)
             rr(27.5, 17, 32, 26, 2.2)
-            d.polygon([(10.5 * s, 27 * s), (4 * s, 20 * s), (6.5 * s, 17 * s), (13 * s, 22 * s)], fill=255)
-    m = shapes(size, size, draw).full(size, size)
-    c = Canvas(size, size, alpha=0.0)
+            poly([(10.5, 27), (4, 20), (6.5, 17), (13, 22)])
+    m = shapes(w, h, draw).full(w, h)
+    c = Canvas(w, h, alpha=0.0)
     c.over((0, 0, 0), np.roll(np.roll(blur(m, 1.3), 2, 0), 2, 1) * 0.45)
     c.over((60, 34, 20), dilate(m, 1))
-    c.over(vgradient(size, size, [(0, (255, 232, 204)), (size, (214, 160, 120))]), m)
+    c.over(vgradient(w, h, [(oy, (255, 232, 204)), (oy + size, (214, 160, 120))]), m)
     # Creases between the fingers.
     def creases(d, s):
+        def line(x, y0, y1):
+            d.line([(x + ox) * s, (y0 + oy) * s, (x + ox) * s, (y1 + oy) * s], fill=255, width=s)
         if closed:
             for k in range(1, 4):
-                d.line([(9 + k * 5.5 + 0.5) * s, 13 * s, (9 + k * 5.5 + 0.5) * s, 19 * s], fill=255, width=s)
+                line(9 + k * 5.5 + 0.5, 13, 19)
         else:
             for x in (18.2, 23.2, 27.7):
-                d.line([x * s, 17 * s, x * s, 24 * s], fill=255, width=s)
-    c.over((150, 96, 64), shapes(size, size, creases).full(size, size) * 0.8)
+                line(x, 17, 24)
+    c.over((150, 96, 64), shapes(w, h, creases).full(w, h) * 0.8)
     if sparkle:
         star = glyph_icon("\u2726", 14, SANS, (255, 255, 220), (255, 200, 80), canvas=18, glow_col=(255, 220, 120))
-        c.paste(star, size - 18, 0)
+        c.paste(star, ox + size - 18, oy)
     return c
 
 
