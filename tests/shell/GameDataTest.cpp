@@ -597,37 +597,131 @@ TEST_F(GameDataTest, ManifestDefinesEveryBoundResourceAndEachLoads)
     EXPECT_EQ(dark->height, 768);
 }
 
+// Whether a pixel of the picture is drawn solid (the shadows, at most half
+// opaque, are not).
+bool Solid(const ImageLib::Image& picture, int x, int y, uint32_t least = 128)
+{
+    return x >= 0 && y >= 0 && x < picture.width && y < picture.height &&
+           (picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)] >> 24) >= least;
+}
+
+// The game centres every cursor picture on the mouse (the display its
+// cursor image, the cursor widget its picture: the pixel (width / 2,
+// height / 2) on the mouse), so where each picture points is its middle:
+// the arrows' tip (their first solid pixel), the pointing hand's fingertip
+// (the middle of its top row), the fist that grips (the middle of its
+// mass), the magnifier's lens and the aims (the middle between the first
+// solid pixels met from the middle on each side, or of the whole cross).
+// The door stands for where a click leads and points nowhere. The display
+// draws no more of its cursor than 128 x 128 pixels about the mouse.
+TEST_F(GameDataTest, EveryCursorPicturePointsWithItsMiddle)
+{
+    enum class Mark { Tip, Fingertip, Mass, Lens, Cross };
+    struct Case {
+        const char* file;
+        Mark mark;
+    };
+    const Case cases[] = {
+        {"cursor_arrow", Mark::Tip},        {"cursor_arrow_red", Mark::Tip},  {"cursor_hand", Mark::Fingertip},
+        {"cursor_hand_closed", Mark::Mass}, {"cursor_magnifier", Mark::Lens}, {"cursor_aim", Mark::Cross},
+        {"cursor_aim_hit", Mark::Cross},    {"cursor_aim_miss", Mark::Cross},
+    };
+    // The edges drawn (the tip's outline among them), not the soft shadows.
+    constexpr uint32_t kSolid = 160;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = std::string("data\\images\\") + c.file + ".png";
+        std::unique_ptr<ImageLib::Image> picture = ImageLib::LoadImageFile(path, false);
+        ASSERT_NE(picture, nullptr);
+        const ImageLib::Image& p = *picture;
+        EXPECT_LE(p.width, 128);
+        EXPECT_LE(p.height, 128);
+        int left = p.width, top = p.height, right = -1, bottom = -1, count = 0;
+        double sumX = 0.0, sumY = 0.0;
+        int tipX = -1, tipY = -1;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                if (!Solid(p, x, y, kSolid))
+                    continue;
+                if (tipY < 0)
+                    tipX = x, tipY = y;
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+                sumX += x, sumY += y, ++count;
+            }
+        ASSERT_GT(count, 100);
+        const int midX = p.width / 2, midY = p.height / 2;
+        double pointX = 0.0, pointY = 0.0;
+        switch (c.mark) {
+        case Mark::Tip: pointX = tipX, pointY = tipY; break;
+        case Mark::Fingertip: {
+            int last = tipX;
+            while (Solid(p, last + 1, tipY, kSolid))
+                ++last;
+            pointX = (tipX + last) / 2.0, pointY = tipY;
+            // A finger, not the hand's top: a few pixels wide, the hand
+            // far below it.
+            EXPECT_LE(last - tipX, 8);
+            EXPECT_GE(bottom - tipY, 30);
+            break;
+        }
+        case Mark::Mass: pointX = sumX / count, pointY = sumY / count; break;
+        case Mark::Lens: {
+            // The glass is clear enough to see through: the rim is met first.
+            auto reach = [&](int dx, int dy) {
+                int k = 0;
+                while (k < 64 && !Solid(p, midX + dx * k, midY + dy * k, kSolid))
+                    ++k;
+                return k;
+            };
+            const int l = reach(-1, 0), r = reach(1, 0), u = reach(0, -1), d = reach(0, 1);
+            ASSERT_LT(std::max({l, r, u, d}), 64);
+            EXPECT_GE(std::min({l, r, u, d}), 6); // a lens, not its rim
+            pointX = midX + (r - l) / 2.0, pointY = midY + (d - u) / 2.0;
+            break;
+        }
+        case Mark::Cross: pointX = (left + right) / 2.0, pointY = (top + bottom) / 2.0; break;
+        }
+        EXPECT_LE(std::abs(pointX - midX), 1.0) << pointX << " for " << midX;
+        EXPECT_LE(std::abs(pointY - midY), 1.0) << pointY << " for " << midY;
+    }
+}
+
 // While an item is carried the pointer is the arrow, and the picture drawn
 // at the pointer (its pixel (1, 3) on the mouse) is what the item hangs
-// by: it starts at the arrow's tip and is a thin cord, not a second pointer
-// beside the arrow, and it ends at the item's middle, 70 pixels right of
-// and below the mouse whatever the item's size.
+// by: it starts at the arrow's tip as the display draws it (centred on the
+// mouse) and is a thin cord, not a second pointer beside the arrow, and it
+// ends at the item's middle, 70 pixels right of and below the mouse
+// whatever the item's size.
 TEST_F(GameDataTest, TheCarriedItemHangsFromThePointerByACord)
 {
     std::unique_ptr<ImageLib::Image> arrow = ImageLib::LoadImageFile("data\\images\\cursor_arrow.png", false);
     std::unique_ptr<ImageLib::Image> cord = ImageLib::LoadImageFile("data\\images\\cursor_item.png", false);
     ASSERT_NE(arrow, nullptr);
     ASSERT_NE(cord, nullptr);
-    auto solid = [](const ImageLib::Image& picture, int x, int y) {
-        return x >= 0 && y >= 0 && x < picture.width && y < picture.height &&
-               (picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)] >> 24) >= 128;
-    };
     int arrowArea = 0, cordArea = 0;
+    // The arrow's tip, its first solid pixel, from the mouse.
+    int tipX = -1, tipY = -1;
+    for (int y = 0; y < arrow->height; ++y)
+        for (int x = 0; x < arrow->width; ++x) {
+            if (!Solid(*arrow, x, y))
+                continue;
+            ++arrowArea;
+            if (tipY < 0)
+                tipX = x - arrow->width / 2, tipY = y - arrow->height / 2;
+        }
+    ASSERT_GT(arrowArea, 100);
     bool atTheTip = false, atTheItem = false;
     for (int y = 0; y < cord->height; ++y)
         for (int x = 0; x < cord->width; ++x) {
-            if (!solid(*cord, x, y))
+            if (!Solid(*cord, x, y))
                 continue;
             ++cordArea;
-            // The mouse is the arrow's pixel (0, 0) and the cord's (1, 3).
-            const int ax = x - 1, ay = y - 3;
-            atTheTip = atTheTip || (std::abs(ax - 1) <= 3 && std::abs(ay - 1) <= 3);
-            atTheItem = atTheItem || (std::abs(ax - 70) <= 4 && std::abs(ay - 70) <= 4);
+            // From the mouse, the cord's pixel (1, 3).
+            const int mx = x - 1, my = y - 3;
+            atTheTip = atTheTip || (std::abs(mx - tipX) <= 2 && std::abs(my - tipY) <= 2);
+            atTheItem = atTheItem || (std::abs(mx - 70) <= 4 && std::abs(my - 70) <= 4);
         }
-    for (int y = 0; y < arrow->height; ++y)
-        for (int x = 0; x < arrow->width; ++x)
-            arrowArea += solid(*arrow, x, y);
-    ASSERT_GT(arrowArea, 100);
     EXPECT_TRUE(atTheTip);
     EXPECT_TRUE(atTheItem);
     EXPECT_GT(cordArea, 20);
