@@ -9,7 +9,6 @@
 #include "platform/headless/HeadlessWindowSystem.h"
 #include "src/game/quest/QstField.h"
 #include "src/game/quest/QstFieldItemLayer.h"
-#include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstScene.h"
 #include "src/screens/CursorWidget.h"
 #include "src/screens/GameBoard.h"
@@ -178,13 +177,7 @@ TEST_F(Pointer, TheHandsFingertipIsOnTheMouseOverTheThingItClicks)
     QstScene* scene = board->scene;
     QstField* field = scene->GetField("main");
     ASSERT_NE(field, nullptr);
-    QstItem* crate = scene->GetItem("crate");
-    ASSERT_NE(crate, nullptr);
-    QstFieldItemLayer* layer = nullptr;
-    for (const auto& candidate : field->layers)
-        if (auto* itemLayer = dynamic_cast<QstFieldItemLayer*>(candidate.get()))
-            if (itemLayer->GetState() == crate->GetCurrentState())
-                layer = itemLayer;
+    QstFieldItemLayer* layer = ShownLayer(scene, "crate");
     ASSERT_NE(layer, nullptr);
     const FRect r = layer->GetRect();
     const Point origin = field->GetScreenPosition();

@@ -117,19 +117,28 @@ protected:
         Click(at.x + w->width / 2, at.y + w->height / 2);
     }
 
+    // The layer of the scene's main field that shows the item as it is now;
+    // null when none does.
+    static QstFieldItemLayer* ShownLayer(QstScene* scene, const std::string& name)
+    {
+        QstItem* item = scene->GetItem(name);
+        QstField* field = scene->GetField("main");
+        QstFieldItemLayer* layer = nullptr;
+        if (item && field)
+            for (const auto& candidate : field->layers)
+                if (auto* itemLayer = dynamic_cast<QstFieldItemLayer*>(candidate.get()))
+                    if (itemLayer->GetState() == item->GetCurrentState())
+                        layer = itemLayer;
+        return layer;
+    }
+
     // Clicks an opaque point of the item's picture in the scene's main field
     // that nothing covers.
     void ClickItem(QstScene* scene, const std::string& name)
     {
-        QstItem* item = scene->GetItem(name);
-        ASSERT_NE(item, nullptr) << name;
         QstField* field = scene->GetField("main");
         ASSERT_NE(field, nullptr);
-        QstFieldItemLayer* layer = nullptr;
-        for (const auto& candidate : field->layers)
-            if (auto* itemLayer = dynamic_cast<QstFieldItemLayer*>(candidate.get()))
-                if (itemLayer->GetState() == item->GetCurrentState())
-                    layer = itemLayer;
+        QstFieldItemLayer* layer = ShownLayer(scene, name);
         ASSERT_NE(layer, nullptr) << name;
         const FRect r = layer->GetRect();
         const Point origin = field->GetScreenPosition();
