@@ -333,13 +333,14 @@ def finish(out):
 
 
 def workshop_bench_layers(pic):
-    """The workshop's bench (the keeper's shelves, painted in things/workshop.py) and the oil can's inventory
-    picture."""
+    """The workshop's bench (the keeper's shelves, painted in things/workshop.py), before and after the oil can
+    was found there, and the oil can's inventory picture."""
     from ..kit.shade import cast_shadow
     from ..things.workshop import bench as shelves
-    c = shelves()
-    shadow = Canvas(c.w, c.h, alpha=0.0)
-    cast_shadow(shadow, c.a, 5, 8, 4, 0.55)
-    shadow.paste(c, 0, 0)
-    pic.add("main/bench", grip(shadow), 690, 96, 10)
+    for name, oilcan in (("main/bench", True), ("main/bench_searched", False)):
+        c = shelves(oilcan=oilcan)
+        shadow = Canvas(c.w, c.h, alpha=0.0)
+        cast_shadow(shadow, c.a, 5, 8, 4, 0.55)
+        shadow.paste(c, 0, 0)
+        pic.add(name, grip(shadow), 690, 96, 10)
     pic.add("pool/oilcan", oilcan_icon(), 0, 0, 90)

@@ -137,29 +137,21 @@ def lid_open():
     for x in (28, 272):
         c.multiply(0.6, M(radial(w, h, x, 140, 14, 70, 1.2) * (pen.poly([(10, 60), (290, 60), (290, 200),
                                                                         (10, 200)]).full(w, h)), 0, 0))
-    # The red wool blanket the key lies on, folded over itself: soft folds running across it, a cream stripe
-    # at its turned edge, the light from the right.
-    blanket = pen.poly([(70, 104), (262, 100), (266, 194), (64, 194)])
+    # The red wool blanket the key lies on, folded over itself from wall to wall: soft folds running across
+    # it, a cream stripe at its turned edge, the light from the right.
+    blanket = pen.poly([(36, 105), (262, 100), (266, 194), (30, 194)])
     cloth = folded_cloth(w, h, (132, 42, 38), rng, ((0.11, 0.0, 2.2), (0.043, 0.02, 3.0), (0.07, 0.042, 1.2)))
-    turn = pen.poly([(70, 104), (262, 100), (263, 116), (69, 121)])  # the turned-back edge, a cream stripe
+    turn = pen.poly([(36, 105), (262, 100), (263, 116), (35, 122)])  # the turned-back edge, a cream stripe
     c.over(cloth, blanket)
     stripe = np.clip(cloth * (np.array([222, 204, 170], np.float32) / np.array([132, 42, 38], np.float32)), 0, 1)
-    c.over(stripe, pen.poly([(70, 108), (262, 104), (262, 110), (70, 114)]))
-    c.multiply(0.6, M(blur_f(pen.line([(69, 122), (263, 117)], 2.5).full(w, h), 2), 0, 0))
+    c.over(stripe, pen.poly([(36, 109), (262, 104), (262, 110), (36, 115)]))
+    c.multiply(0.6, M(blur_f(pen.line([(35, 123), (263, 117)], 2.5).full(w, h), 2), 0, 0))
     c.add((255, 210, 180), turn * 0.08)
     relief(c, blanket, 5, 0.45)
     # Where it is folded over: a soft ridge catching the light and its shadow below.
-    c.add((255, 200, 170), M(blur_f(pen.line([(66, 150), (265, 144)], 3).full(w, h), 3), 0, 0) * 0.12)
-    c.multiply(0.65, M(blur_f(pen.line([(66, 157), (265, 151)], 3).full(w, h), 3), 0, 0))
-    c.multiply(0.55, M(blur_f(pen.poly([(64, 186), (266, 186), (266, 198), (64, 198)]).full(w, h), 4), 0, 0))
-    # A rolled chart tied with twine, lying along the left wall.
-    roll = pen.rounded(34, 104, 66, 190, 14)
-    cast_shadow(c, roll, 5, 3, 4, 0.6)
-    pen.turned((214, 198, 160), roll, 34, 66, gloss=0.15)
-    pen.fill((236, 224, 190), pen.ellipse(36, 100, 64, 112), 1.5, 0.4)
-    pen.fill((170, 150, 110), pen.ellipse(44, 103, 56, 109, width=1.2), alpha=0.8)
-    for y in (132, 164):
-        pen.fill((120, 84, 50), pen.line([(34, y), (66, y - 2)], 2.2), 1, 0.4)
+    c.add((255, 200, 170), M(blur_f(pen.line([(32, 151), (265, 144)], 3).full(w, h), 3), 0, 0) * 0.12)
+    c.multiply(0.65, M(blur_f(pen.line([(32, 158), (265, 151)], 3).full(w, h), 3), 0, 0))
+    c.multiply(0.55, M(blur_f(pen.poly([(30, 186), (266, 186), (266, 198), (30, 198)]).full(w, h), 4), 0, 0))
     # The front's rim, seen from above, and the front's planks below it, bound in iron.
     rim = pen.poly([(4, 196), (296, 196), (296, 212), (4, 212)])
     _plank_fill(pen, rim, 203, tuple(int(v * 1.2) for v in CHEST_WOOD), radius=2)

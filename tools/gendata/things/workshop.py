@@ -332,9 +332,9 @@ def _box(pen, x, base, w, h, col):
                                                            (x + 3, base - h - 4)]))
 
 
-def bench(w=230, h=150):
+def bench(w=230, h=150, oilcan=True):
     """The keeper's shelves on the wall over his bench, crowded with his things: jars and tins, bottles, boxes,
-    brushes, twine and his oil can."""
+    brushes, twine and his oil can (without it once the bench is searched)."""
     c = Canvas(w, h, alpha=0.0)
     pen = Pen(c, 0, 0, 1)
     shelves = (52, 112)
@@ -368,9 +368,10 @@ def bench(w=230, h=150):
     pen.fill((120, 40, 30), pen.rounded(58, lower - 20, 74, lower - 10, 4), 1.5)
     pen.fill(STEEL, pen.poly([(78, lower - 18), (82, lower - 18), (84, lower - 12), (80, lower - 12)]))
     # The oil can (what the bench is searched for), half hidden behind a box.
-    pen.turned((150, 40, 30), pen.rounded(104, lower - 28, 128, lower, 4), 104, 128, gloss=0.4)
-    pen.fill((120, 116, 112), pen.line([(126, lower - 20), (142, lower - 36)], 3), 1)
-    pen.fill((60, 40, 30), pen.arc(106, lower - 38, 124, lower - 20, 180, 360, 2.5))
+    if oilcan:
+        pen.turned((150, 40, 30), pen.rounded(104, lower - 28, 128, lower, 4), 104, 128, gloss=0.4)
+        pen.fill((120, 116, 112), pen.line([(126, lower - 20), (142, lower - 36)], 3), 1)
+        pen.fill((60, 40, 30), pen.arc(106, lower - 38, 124, lower - 20, 180, 360, 2.5))
     _box(pen, 118, lower, 34, 16, (110, 80, 50))
     _jar(pen, 156, lower, 20, 28, (170, 170, 150))
     _tin(pen, 180, lower, 16, 20, (80, 100, 70))
