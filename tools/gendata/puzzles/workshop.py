@@ -292,15 +292,45 @@ def _spy_layers(pic):
     workshop_closeups.spy_layers(pic, 110)
 
 
+def _taut_chain(c, link, a, b):
+    """The chain pulled straight from a to b (c's pixels): the links the game hangs the loose chain from, laid
+    end to end from a, each ring on the one before, the last cut short at b."""
+    from PIL import Image
+    from ..kit.canvas import from_image
+    (ax, ay), (bx, by) = a, b
+    length = float(np.hypot(bx - ax, by - ay))
+    ux, uy = (bx - ax) / length, (by - ay) / length
+    turn = float(np.degrees(np.arctan2(ux, uy)))
+    whole = link.image()
+    top = link.h / 2  # from the link's middle up to its ring's top, which lies on the chain's line
+    along = 0.0
+    while along < length - 1:
+        part = Image.new("RGBA", whole.size, (0, 0, 0, 0))
+        part.paste(whole.crop((0, 0, whole.width, int(min(whole.height, length - along)))), (0, 0))
+        turned = part.rotate(turn, resample=Image.BICUBIC, expand=True)
+        qx, qy = ax + ux * along, ay + uy * along
+        c.paste(from_image(turned), int(round(qx - turned.width / 2 + ux * top)),
+                int(round(qy - turned.height / 2 + uy * top)))
+        along += link.h
+
+
 def _chain_layers(pic):
     # The winch close up; the chain's anchors in the scene XML sit where the
     # chain leaves the drum (workshop_closeups.CHAIN_FOOT) and on the cap of
-    # the first post.
+    # the first post. Led round a post, the chain stays there: the post's
+    # "tied" picture holds the chain from the drum or the post before, pulled
+    # straight to its cap, where the game hangs the loose chain from next.
     from ..kit.shade import Pen
     pic.add("chain/back", workshop_closeups.winch_back(), BACK_X, BACK_Y, 50)
     fx, fy = workshop_closeups.CHAIN_FOOT
     pic.add("chain/hook", grip(workshop_things.hook(66, 70)), fx - 33, fy + 26, 52)
+    link = Canvas(14, 55, alpha=0.0)
+    lp = Pen(link, 0, 0, 1)
+    lp.fill((150, 148, 158), lp.ellipse(1, 1, 13, 33, width=3.2), 1.5, 0.6, gloss=0.35)
+    lp.turned((130, 128, 138), lp.rounded(5, 26, 9, 55, 2), 5, 9, gloss=0.4)
+    came_from = (fx, fy)
     for name, x, y, w, h in (("post1", 560, 405, 64, 160), ("post2", 680, 300, 50, 120)):
+        cap = (x + w // 2, y + 9)
         for state in ("idle", "ready", "tied"):
             post = workshop_things.post(state, w, h)
             shadow = Canvas(post.w + 30, post.h + 12, alpha=0.0)
@@ -308,11 +338,16 @@ def _chain_layers(pic):
                                            * 1.3, 0, 0.6))
             shadow.paste(post, 0, 0)
             suffix = "" if state == "idle" else "_" + state
-            pic.add(f"chain/{name}{suffix}", shadow, x, y, 52)
-    link = Canvas(14, 55, alpha=0.0)
-    lp = Pen(link, 0, 0, 1)
-    lp.fill((150, 148, 158), lp.ellipse(1, 1, 13, 33, width=3.2), 1.5, 0.6, gloss=0.35)
-    lp.turned((130, 128, 138), lp.rounded(5, 26, 9, 55, 2), 5, 9, gloss=0.4)
+            if state != "tied":
+                pic.add(f"chain/{name}{suffix}", shadow, x, y, 52)
+                continue
+            x0, y0 = min(x, came_from[0] - 30), min(y, came_from[1] - 30)
+            x1, y1 = max(x + shadow.w, came_from[0] + 30), max(y + shadow.h, came_from[1] + 30)
+            tied = Canvas(x1 - x0, y1 - y0, alpha=0.0)
+            tied.paste(shadow, x - x0, y - y0)
+            _taut_chain(tied, link, (came_from[0] - x0, came_from[1] - y0), (cap[0] - x0, cap[1] - y0))
+            pic.add(f"chain/{name}{suffix}", tied, x0, y0, 52)
+        came_from = cap
     pic.add("inventory_items/cep_zveno", link, 0, 0, 1)
 
 
