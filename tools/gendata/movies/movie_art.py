@@ -118,6 +118,12 @@ def cloud_band(w, h, seed, dark):
         lw, th = rng.uniform(120, 360), rng.uniform(14, 40) * (2.2 if dark else 1)
         d.ellipse([cx - lw / 2, cy - th, cx + lw / 2, cy + th], fill=255)
     m = np.asarray(img.filter(ImageFilter.GaussianBlur(10 if dark else 7)), np.float32) / 255
+    if dark:
+        # The storm's mass is whole: no gap between its clouds where the sky behind would show as a flat patch;
+        # the puffs only make its upper and lower edges ragged.
+        core = np.zeros((h, w), np.float32)
+        core[int(h * 0.3):int(h * 0.74)] = 1
+        m = np.maximum(m, blur(core, 12))
     # Thinning out toward the picture's edges, so that no edge shows as the band moves.
     cols = np.arange(w, dtype=np.float32)[None, :]
     rows = np.arange(h, dtype=np.float32)[:, None] / h
