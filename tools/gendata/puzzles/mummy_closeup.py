@@ -20,11 +20,16 @@ from .workshop_closeups import CASE_FOOT
 # --- the mummy ------------------------------------------------------------------------------------------
 
 CASE_K = 3.95  # the case's scale: COFFIN's 80 units high
+# The close-up stands in the screen's middle, as every close-up does, and the case stands in it right of the
+# middle, its lid leaning at the left: behind the mummy lies the wall between the window and the winch, which
+# takes no click (the winch is wound by then), so a strike that comes after the close-up has gone does nothing.
+CASE_X = 622  # the case's middle, on the screen
+LID_X = 360  # the lid's
 
 
 def _case_pen(c):
     """A pen drawing the case (COFFIN's frame, middle x 37) on the close-up's backdrop, in the case's units."""
-    return Pen(c, 512 - BACK_X - 37 * CASE_K, CASE_FOOT - BACK_Y - 80 * CASE_K, CASE_K)
+    return Pen(c, CASE_X - BACK_X - 37 * CASE_K, CASE_FOOT - BACK_Y - 80 * CASE_K, CASE_K)
 
 
 def mummy_back():
@@ -44,14 +49,14 @@ def mummy_back():
     c.rgb[floor_y - BACK_Y:] = floor[floor_y - BACK_Y:] * 0.8
     c.rgb[floor_y - BACK_Y:floor_y - BACK_Y + 8] *= np.linspace(0.4, 1, 8, dtype=np.float32)[:, None, None]
     sub = _case_pen(c)
-    # The lid leaning against the wall at the right, turned half away, on the winch's chain.
+    # The lid leaning against the wall at the left, turned half away, on the winch's chain.
     lid = Canvas(BACK_W, BACK_H, alpha=0.0)
     from ..things.mummy_case import coffin_lid
-    coffin_lid(Pen(lid, 690 - BACK_X - 37 * 3.5, CASE_FOOT - 4 - BACK_Y - 80 * 3.5, 3.5))
+    coffin_lid(Pen(lid, LID_X - BACK_X - 37 * 3.5, CASE_FOOT - 4 - BACK_Y - 80 * 3.5, 3.5))
     lid.rgb *= 0.4
     cast_shadow(c, M(lid.a, 0, 0), -10, 6, 8, 0.6)
     c.paste(lid, 0, 0)
-    pen.fill((120, 118, 128), pen.line([(692, BACK_Y), (690, 200)], 3), 1, gloss=0.3)
+    pen.fill((120, 118, 128), pen.line([(LID_X + 2, BACK_Y), (LID_X, 200)], 3), 1, gloss=0.3)
     # The case: its shadow on the wall, the gilded rim, the dark inside.
     case = sub.poly(COFFIN)
     cast_shadow(c, case, 12, 8, 12, 0.7)
@@ -86,7 +91,8 @@ def mummy_back():
     c.multiply(0.45, M(np.clip(blur(sub.poly([(20, 0), (54, 0), (54, 12), (20, 12)]).full(BACK_W, BACK_H), 14)
                                * 1.6, 0, 1) * inner.full(BACK_W, BACK_H), 0, 0))
     # The case's plinth on the floor.
-    plinth = pen.poly([(400, CASE_FOOT - 8), (624, CASE_FOOT - 8), (636, CASE_FOOT + 10), (388, CASE_FOOT + 10)])
+    plinth = pen.poly([(CASE_X - 112, CASE_FOOT - 8), (CASE_X + 112, CASE_FOOT - 8), (CASE_X + 124, CASE_FOOT + 10),
+                       (CASE_X - 124, CASE_FOOT + 10)])
     cast_shadow(c, plinth, 8, 6, 6, 0.6)
     c.over(wood_tex(BACK_W, BACK_H, (96, 72, 44), 215, 0.24, along_y=False), plinth)
     relief(c, plinth, 3, 0.5)
@@ -102,7 +108,7 @@ def _mummy_floor(c, pen):
     """On the floor before the case: two canopic jars by its foot, the winch's chain lying slack to the lid, rags
     and dust fallen from the wrappings."""
     floor = CASE_FOOT + 10
-    for jx, h, lid in ((330, 58, "jackal"), (372, 48, "man")):  # the jars, alabaster with painted lids
+    for jx, h, lid in ((CASE_X - 178, 58, "jackal"), (CASE_X - 138, 48, "man")):  # the jars, alabaster with painted lids
         body = pen.poly([(jx - 14, floor - h + 14), (jx + 14, floor - h + 14), (jx + 17, floor - h + 30),
                          (jx + 12, floor), (jx - 12, floor), (jx - 17, floor - h + 30)])
         cast_shadow(c, body, 8, 3, 5, 0.55)
@@ -121,10 +127,10 @@ def _mummy_floor(c, pen):
         else:
             pen.fill(LAPIS, pen.poly([(jx - 12, floor - h + 2), (jx - 8, floor - h + 18), (jx - 12, floor - h + 18)]))
             pen.fill(LAPIS, pen.poly([(jx + 12, floor - h + 2), (jx + 8, floor - h + 18), (jx + 12, floor - h + 18)]))
-    # The chain: links lying slack from the lid's foot across the boards, out to the right.
-    x, y, ang = 640.0, floor - 2.0, 0.5
+    # The chain: links lying slack from the lid's foot across the boards, out to the left.
+    x, y, ang = LID_X - 50.0, floor - 2.0, 0.5
     for k in range(13):
-        d = (math.cos(ang), math.sin(ang))
+        d = (-math.cos(ang), math.sin(ang))
         half = 9 if k % 2 == 0 else 8
         a0, a1 = (x - d[0] * half, y - d[1] * half), (x + d[0] * half, y + d[1] * half)
         m = pen.line([a0, a1], 9 if k % 2 == 0 else 3.5)
@@ -139,11 +145,11 @@ def _mummy_floor(c, pen):
     # Rags and dust.
     rng = np.random.default_rng(216)
     for k in range(4):
-        x, y = rng.uniform(430, 600), rng.uniform(floor + 10, floor + 60)
+        x, y = rng.uniform(CASE_X - 82, CASE_X + 88), rng.uniform(floor + 10, floor + 60)
         dx = rng.uniform(18, 34)
         _ribbon(c, pen, [(x, y), (x + dx * 0.5, y + rng.uniform(-5, 5)), (x + dx, y + rng.uniform(-3, 6))], 4.5,
                 217 + k, rng.uniform(0.6, 0.8), 3, rng.uniform(0, 1.2))
-    c.add((180, 160, 130), radial(BACK_W, BACK_H, 512 - BACK_X, floor + 20 - BACK_Y, 150, 24, 1.5) * 0.12)
+    c.add((180, 160, 130), radial(BACK_W, BACK_H, CASE_X - BACK_X, floor + 20 - BACK_Y, 150, 24, 1.5) * 0.12)
 
 
 def _tube(c, pen, pts, width):
@@ -344,14 +350,8 @@ def bandage(w=60, h=18):
     return c
 
 
-# The mummy's close-up opens over the sarcophagus it shows, right of the middle: what lies behind the mummy
-# there (the wall, the winch once wound) takes no click, so a strike that comes after the close-up has gone
-# does nothing.
-MUMMY_DX = 180
-
-
 def mummy_layers(pic):
-    pic.add("mummy/back", mummy_back(), BACK_X + MUMMY_DX, BACK_Y, 50)
+    pic.add("mummy/back", mummy_back(), BACK_X, BACK_Y, 50)
     for state in ("sleep", "awake", "down"):
-        pic.add(f"mummy/mummy_{state}", mummy(state), 472 + MUMMY_DX, 200, 52)
-    pic.add("mummy/bandage", bandage(), 560 + MUMMY_DX, 330, 53)
+        pic.add(f"mummy/mummy_{state}", mummy(state), CASE_X - 40, 200, 52)
+    pic.add("mummy/bandage", bandage(), CASE_X + 48, 330, 53)
