@@ -17,6 +17,7 @@ from ..kit.save import save_jpg, save_png
 
 SS = 4  # supersampling of the object drawings
 PNG_LEVEL = 6
+HIT_REACH = 2  # how far from a click the board looks for a thing's pixel
 
 
 def thing(kind, size, colour, angle, flip, light=1.0, tint=None):
@@ -123,6 +124,25 @@ def _placed_at(spot, px, py, w, h):
     return (int(px - w / 2), int(py - h + 4)) if spot.rest else (int(px - w / 2), int(py - h / 2))
 
 
+def _shadow_off(above, body, x, y):
+    """Leaves out of a thing's picture the shadow it throws on the thing under it (body, at x, y) and up to
+    HIT_REACH pixels beside it: a click there goes to what shows, the thing under it, and not to the one above,
+    which is not seen there (the board takes the upper of two things that have a pixel that near the click)."""
+    _, arr, ax, ay, _, _, alone = above
+    r = HIT_REACH
+    near = np.pad(body > 0, r)
+    near = np.logical_or.reduce([np.roll(np.roll(near, dy, 0), dx, 1) for dy in range(-r, r + 1)
+                                 for dx in range(-r, r + 1)])
+    x, y = x - r, y - r
+    x0, y0 = max(x, ax), max(y, ay)
+    x1, y1 = min(x + near.shape[1], ax + arr.shape[1]), min(y + near.shape[0], ay + arr.shape[0])
+    if x1 <= x0 or y1 <= y0:
+        return
+    under = near[y0 - y:y1 - y, x0 - x:x1 - x]
+    shade = alone[y0 - ay:y1 - ay, x0 - ax:x1 - ax] <= 0
+    arr[y0 - ay:y1 - ay, x0 - ax:x1 - ax, 3][under & shade] = 0
+
+
 def make_level(out_root, spec, seed):
     rng = np.random.default_rng(seed)
     W, H = spec["width"], spec["height"]
@@ -140,6 +160,7 @@ def make_level(out_root, spec, seed):
         lv.cover_with(img, x, y)
         z -= 1
     boxes = []
+    placed = []  # the things as they are saved: key, picture, place, z, opacity, the thing alone (no shadow)
     pic_lines = [f"[{spec['name']}]"]
     objects = spec["object"]
     z = 80
@@ -173,10 +194,14 @@ def make_level(out_root, spec, seed):
         boxes.append((x, y, x + img.width, y + img.height))
         key = f"trash/{obj['key']}"
         img = hit_shape(img)
-        lv.save(key, img, x, y, z, opacity=obj.get("opacity", 255))
         lv.cover_with(img, x, y)
+        for thing_above in placed:
+            _shadow_off(thing_above, body, x, y)
+        placed.append([key, np.array(img), x, y, z, obj.get("opacity", 255), body])
         pic_lines.append(f"{key} = {obj['name']},1.00,0,1.00")
         z -= 1
+    for key, arr, x, y, z_of, opacity, _ in placed:
+        lv.save(key, Image.fromarray(arr, "RGBA"), x, y, z_of, opacity=opacity)
     # Things of the place strewn under the listed ones, of kinds never asked for here.
     kinds = sorted(spec.get("clutter_kinds", {}).items())
     for i in range(spec.get("clutter", 0)):
