@@ -1,7 +1,7 @@
 // The demo levels played on the board without a display: scripted clicks
 // at the objects' pixels (found from the level data), misses, hints, the
-// win and the hand-back to the scene, and a visit saved half-done and
-// finished after a restart.
+// win and the hand-back to the scene, a visit saved half-done and finished
+// after a restart, and every thing found by a click wherever it shows.
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "src/GameControllerCommon.h"
@@ -429,6 +429,89 @@ TEST_F(LevelPlayTest, SameListKeepsTheSearchAndAnotherBuildsANewOne)
     StoreLastSceneForHog(again.board.get(), data);
     EXPECT_NE(again.Picture().notepad.FindRecord(LookupKeyText("Keys", "key")), nullptr);
     EXPECT_EQ(again.Picture().level->CountRecordsLeft(), again.Picture().itemsInHog);
+}
+
+// Every thing of every level takes the click wherever it shows: over each
+// pixel where its picture is drawn (alpha of half or more) and nothing drawn
+// above it covers it, the board finds the thing, or another thing plainly
+// drawn within the board's reach of the click. Nothing unseen (a shadow's
+// faint edge, the see-through middle of a ring) takes the click from what
+// shows there. Every thing is searched for at once, as a search may list
+// any two of them.
+TEST_F(LevelPlayTest, EveryThingTakesClicksWhereverItShows)
+{
+    constexpr int kReach = 2; // how far from the click the board looks
+    for (const char* level : kLevels) {
+        SCOPED_TRACE(level);
+        Visit visit(level, ReturnFor(level));
+        TPicture& picture = visit.Picture();
+        const int w = picture.pictureRect.width;
+        const int h = picture.pictureRect.height;
+        const std::vector<TPaintElement*> list = picture.drawList;
+        for (TPaintElement* e : ElementList(picture.items))
+            e->taken = false;
+        // Each element's alpha as the board draws it, alone.
+        std::vector<std::vector<uint8_t>> drawn;
+        for (TPaintElement* e : list) {
+            MemoryImage image;
+            image.Resize(w, h);
+            std::fill(image.Pixels(), image.Pixels() + size_t(w) * size_t(h), 0u);
+            Graphics g(&image);
+            g.smooth = false;
+            e->Draw(g, Point(0, 0), 0xFFFFFFFFu);
+            std::vector<uint8_t> alpha(size_t(w) * size_t(h));
+            for (size_t i = 0; i < alpha.size(); ++i)
+                alpha[i] = uint8_t(image.Pixels()[i] >> 24);
+            drawn.push_back(std::move(alpha));
+        }
+        auto plainlyNear = [&](size_t k, int x, int y) {
+            for (int dy = -kReach; dy <= kReach; ++dy)
+                for (int dx = -kReach; dx <= kReach; ++dx)
+                    if (x + dx >= 0 && x + dx < w && y + dy >= 0 && y + dy < h &&
+                        drawn[k][size_t((y + dy) * w + x + dx)] >= 128)
+                        return true;
+            return false;
+        };
+        // From the top down, what is drawn above the next element.
+        std::vector<uint8_t> above(size_t(w) * size_t(h), 0);
+        int things = 0;
+        for (size_t k = list.size(); k-- > 0;) {
+            TPaintElement* thing = list[k];
+            if (!thing->taken) {
+                int shown = 0, lost = 0;
+                int x0 = w, y0 = h, x1 = 0, y1 = 0;
+                std::map<std::string, int> takers;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const size_t i = size_t(y * w + x);
+                        if (drawn[k][i] < 128 || above[i] >= 128)
+                            continue;
+                        ++shown;
+                        TPaintElement* found = picture.HitTest(picture.pictureRect.x + x,
+                                                               picture.pictureRect.y + y);
+                        if (found == thing)
+                            continue;
+                        const auto at = std::find(list.begin(), list.end(), found);
+                        if (found && !found->taken && plainlyNear(size_t(at - list.begin()), x, y))
+                            continue;
+                        ++lost;
+                        ++takers[found ? found->name : std::string("nothing")];
+                        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+                    }
+                std::string by;
+                for (const auto& [name, count] : takers)
+                    by += (by.empty() ? "" : ", ") + name + " " + std::to_string(count);
+                EXPECT_EQ(lost, 0) << thing->name << ": " << lost << " of the " << shown
+                                   << " pixels where it shows do not take its click, within (" << x0 << "," << y0
+                                   << ")-(" << x1 << "," << y1 << ") of the picture (the click goes to: " << by
+                                   << ")";
+                things += shown > 0;
+            }
+            for (size_t i = 0; i < above.size(); ++i)
+                above[i] = std::max(above[i], drawn[k][i]);
+        }
+        EXPECT_EQ(things, int(picture.items.size()));
+    }
 }
 
 } // namespace Quib::IspyTesting
