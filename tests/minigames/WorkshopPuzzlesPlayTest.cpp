@@ -23,6 +23,7 @@
 #include "src/game/quest/QstPoolData.h"
 #include "src/game/quest/QstScene.h"
 #include "src/game/quest/Layer/PsdLayerInfo.h"
+#include "src/game/quest/Layer/QstImageLayerData.h"
 #include "src/game/quest/Layer/QstLayer.h"
 #include "src/game/quest/Layer/QstParticlesLayer.h"
 #include "src/game/quest/Layer/QstParticlesLayerData.h"
@@ -507,6 +508,111 @@ TEST_F(WorkshopPlay, ChainGoesFromTheHookToBothPostsAndOpensTheWinch)
     EXPECT_EQ(StateOf("post2"), "tied");
     EXPECT_FALSE(IsOnScreen("chain"));
     EXPECT_FALSE(chain->IsFinishing()) << "the drop's win actions did not run";
+}
+
+// The chain led round a post stays there: while the player leads it on,
+// the close-up shows it from the drum to the first post, and the second
+// post, once the chain is round it, shows it come from the first.
+TEST_F(WorkshopPlay, ChainLedRoundThePostsRunsFromTheDrumToEachInTurn)
+{
+    auto* chain = dynamic_cast<QstFieldChain*>(OpenPuzzle("winch", "chain"));
+    ASSERT_NE(chain, nullptr);
+    ASSERT_EQ(chain->targets.size(), 2u);
+    const Point field = chain->GetScreenPosition();
+    // Where the game hangs the chain from for each post (the drum, then
+    // the first post), on the screen.
+    auto anchor = [&](size_t target) {
+        const QstLayer& layer = *chain->targets[target].layer;
+        return std::pair<float, float>(float(field.x) + layer.x, float(field.y) + layer.y);
+    };
+    // The share of points along the middle of the run from a to b where
+    // `drawn` holds within two pixels of the line.
+    auto along = [](std::pair<float, float> a, std::pair<float, float> b,
+                    const std::function<bool(int, int)>& drawn) {
+        int hits = 0;
+        constexpr int kPoints = 20;
+        for (int i = 0; i < kPoints; ++i) {
+            const float t = 0.15f + 0.7f * float(i) / float(kPoints - 1);
+            const int x = int(a.first + (b.first - a.first) * t), y = int(a.second + (b.second - a.second) * t);
+            bool found = false;
+            for (int dy = -2; dy <= 2 && !found; ++dy)
+                for (int dx = -2; dx <= 2 && !found; ++dx)
+                    found = drawn(x + dx, y + dy);
+            hits += found;
+        }
+        return float(hits) / float(kPoints);
+    };
+    auto draw = [&] {
+        std::vector<uint32_t> pixels(size_t(1024) * 768, 0xFF000000u);
+        MemoryImage screen(nullptr);
+        screen.AssignPixels(pixels.data(), 1024, 768, true);
+        {
+            Graphics g(&screen);
+            g.transX = float(chain->x);
+            g.transY = float(chain->y);
+            chain->Draw(g);
+        }
+        std::copy(screen.Pixels(), screen.Pixels() + pixels.size(), pixels.begin());
+        return pixels;
+    };
+    auto picture = [&](const std::string& item, const std::string& state, FRect& at) -> MemoryImage* {
+        for (const auto& layer : chain->layers) {
+            auto* itemLayer = dynamic_cast<QstFieldItemLayer*>(layer.get());
+            if (!itemLayer || itemLayer->GetItem()->name != item || itemLayer->GetState()->name != state)
+                continue;
+            auto* data = dynamic_cast<QstImageLayerData*>(layer->GetLayer()->data);
+            if (!data)
+                return nullptr;
+            data->Load(); // a state not shown yet may not have its picture
+            at = layer->GetRect();
+            at.x += float(field.x);
+            at.y += float(field.y);
+            return dynamic_cast<MemoryImage*>(data->image.get());
+        }
+        return nullptr;
+    };
+    // The second post's top: the middle of its picture's highest opaque row.
+    FRect postAt;
+    MemoryImage* post = picture("post2", "idle", postAt);
+    ASSERT_NE(post, nullptr);
+    std::pair<float, float> secondPost(0.0f, 0.0f);
+    for (int y = 0; y < post->height && secondPost.first == 0.0f; ++y) {
+        int left = -1, right = -1;
+        for (int x = 0; x < post->width; ++x)
+            if ((post->GetPixel(x, y) >> 24) >= 128) {
+                left = left < 0 ? x : left;
+                right = x;
+            }
+        if (left >= 0)
+            secondPost = {postAt.x + float(left + right) / 2.0f, postAt.y + float(y)};
+    }
+
+    MoveTo(field.x + 20, field.y + 40);
+    Frames(20);
+    const std::vector<uint32_t> bare = draw();
+    ClickItem(chain, "hook");
+    ClickItem(chain, "post1");
+    ASSERT_EQ(chain->currentTarget, 1u);
+    // The loose chain goes from the first post up to the right, away from the drum.
+    MoveTo(int(secondPost.first) + 40, int(secondPost.second) - 60);
+    Frames(30);
+    const std::vector<uint32_t> led = draw();
+    auto changed = [&](int x, int y) {
+        const uint32_t p = led[size_t(y * 1024 + x)], q = bare[size_t(y * 1024 + x)];
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) > 40)
+                return true;
+        return false;
+    };
+    EXPECT_GE(along(anchor(0), anchor(1), changed), 0.9f) << "from the drum to the first post";
+    FRect tiedAt;
+    MemoryImage* tied = picture("post2", "tied", tiedAt);
+    ASSERT_NE(tied, nullptr);
+    auto opaque = [&](int x, int y) {
+        const int px = x - int(tiedAt.x), py = y - int(tiedAt.y);
+        return px >= 0 && py >= 0 && px < tied->width && py < tied->height && (tied->GetPixel(px, py) >> 24) >= 128;
+    };
+    EXPECT_GE(along(anchor(1), secondPost, opaque), 0.9f) << "from the first post to the second";
 }
 
 TEST_F(WorkshopPlay, ChainDroppedOnNothingRunsTheWinActionsAtEveryDropAndTheSkipStaysLive)
