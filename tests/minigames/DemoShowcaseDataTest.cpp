@@ -1033,6 +1033,29 @@ TEST_F(DemoShowcase, NoUsableThingLiesUnderACloseUpControl)
     EXPECT_GE(things, 30);
 }
 
+// Every close-up stands in the middle of the screen, its frame as far from
+// the left edge as from the right one, wherever the thing it shows stands
+// in the scene behind it.
+TEST_F(DemoShowcase, EveryCloseUpStandsInTheMiddleOfTheScreen)
+{
+    int closeUps = 0;
+    for (QstScene* scene : scenes) {
+        QstScene::LoadLayers(scene);
+        for (const auto& [fieldName, field] : scene->fields) {
+            if (fieldName == "main" || fieldName == "pool")
+                continue;
+            ++closeUps;
+            // Its middle column is the screen's, or one beside it (the
+            // bounds take in one column more than the frame's width).
+            const int middle = field->x + field->width / 2;
+            EXPECT_LE(std::abs(middle - 512), 1)
+                << scene->GetSceneName() << "/" << fieldName << ": the frame spans " << field->x << " to "
+                << field->x + field->width;
+        }
+    }
+    EXPECT_GE(closeUps, 12);
+}
+
 // The name-entry dialog writes its message on one line, centred in the
 // layout's "dialog" rectangle: every message it is given fits there.
 TEST_F(DemoShowcase, EveryNameDialogMessageFitsItsLine)
