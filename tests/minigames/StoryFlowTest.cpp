@@ -8,6 +8,7 @@
 // last movie, with the progress bar full.
 #include "framework/files/Singletone.h"
 #include "framework/graphics/Image.h"
+#include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/WidgetManager.h"
 #include "src/screens/GameApp.h"
 #include "src/GameSettings.h"
@@ -42,6 +43,7 @@
 #include "src/game/quest/QstTutor.h"
 #include "src/game/quest/QstTutorDialog.h"
 #include "src/game/quest/QstTutorialBox.h"
+#include "src/game/quest/Layer/QstImageLayerData.h"
 #include "src/game/quest/Layer/QstLayer.h"
 #include "src/game/quest/Layer/QstLayerData.h"
 #include "src/screens/AboutScreen.h"
@@ -196,6 +198,22 @@ protected:
             }
         }
         return false;
+    }
+    // The pixels of the picture the item shows in the main field.
+    std::vector<uint32_t> ShownPixels(const std::string& itemName) const
+    {
+        for (const auto& layer : Scene()->GetField("main")->layers) {
+            auto* itemLayer = dynamic_cast<QstFieldItemLayer*>(layer.get());
+            if (!itemLayer || !itemLayer->GetItem() || itemLayer->GetItem()->name != itemName ||
+                itemLayer->GetState() != itemLayer->GetItem()->GetCurrentState())
+                continue;
+            auto* data = dynamic_cast<QstImageLayerData*>(layer->GetLayer()->data);
+            auto* image = data ? dynamic_cast<MemoryImage*>(data->image.get()) : nullptr;
+            if (image)
+                return std::vector<uint32_t>(image->Pixels(),
+                                             image->Pixels() + size_t(image->width) * size_t(image->height));
+        }
+        return {};
     }
     void ClickItem(const std::string& itemName)
     {
@@ -661,10 +679,27 @@ TEST_F(StoryFlow, TheWholeStoryPlaysFromTheHarbourToTheLastMovieAndFillsTheProgr
     EXPECT_FALSE(InPool("study:boat_key"));
     GoTo("boathouse", "workshop");
 
-    // The keeper's bench: its level gives the oil can.
+    // The keeper's bench: its level gives the oil can, which no longer
+    // stands on the shelf: where the shelf's picture changes, the red can
+    // was and is gone.
+    const std::vector<uint32_t> cluttered = ShownPixels("bench");
     ClickItem("bench");
     ASSERT_TRUE(StepUntil([&] { return InPool("workshop:oilcan"); }, 300));
     EXPECT_EQ(StateOf("workshop:bench"), "searched");
+    const std::vector<uint32_t> searched = ShownPixels("bench");
+    ASSERT_EQ(searched.size(), cluttered.size());
+    auto red = [](uint32_t p) {
+        const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+        return (p >> 24) >= 128 && r >= 90 && r >= 2 * g && r >= 2 * b;
+    };
+    int redBefore = 0, redAfter = 0;
+    for (size_t i = 0; i < cluttered.size(); ++i)
+        if (cluttered[i] != searched[i]) {
+            redBefore += red(cluttered[i]);
+            redAfter += red(searched[i]);
+        }
+    EXPECT_GE(redBefore, 100) << "the shelf does not change where the red can stood";
+    EXPECT_EQ(redAfter, 0) << "the oil can still on the shelf";
 
     auto* jigsaw = OpenPuzzle<QstFieldPuzzle>("jigsaw", "puzzle");
     ASSERT_NE(jigsaw, nullptr);
