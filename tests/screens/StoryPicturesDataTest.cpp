@@ -1,8 +1,11 @@
-// The story's closing pictures, checked on the generated data as the player
-// sees them: the credits' title scrolls up over open sea and sky, never over
-// the boats or their lamps; in the last movie the keeper's boat shows one
-// light, its lantern and its glow together, never a glow beside the boat.
+// The story's pictures, checked on the generated data as the player sees
+// them: the storm's clouds pass over the harbour as one mass; the credits'
+// title scrolls up over open sea and sky, never over the boats or their
+// lamps; in the last movie the keeper's boat shows one light, its lantern
+// and its glow together, never a glow beside the boat.
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/DDImage.h"
+#include "framework/widgets/movie/MovieScript.h"
 #include "framework/widgets/movie/TextMoviePlayer.h"
 #include "src/PsdPicture.h"
 #include "tests/support/TempDir.h"
@@ -12,6 +15,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -128,6 +134,67 @@ TEST_F(StoryPictures, TheKeepersBoatCarriesItsOneLightInTheLastMovie)
         }
         EXPECT_EQ(lights, 1) << "patches of lamp light, in pixels:" << sizes;
     }
+}
+
+// The storm's clouds are one dark mass as they roll over the harbour and on
+// out to sea: in every frame, across the middle of their band (away from
+// its thinning ends and its ragged edges), no light of the dusk sky behind
+// them shows through, no pink patch in a storm.
+TEST_F(StoryPictures, TheStormsCloudsShowNoGapOfDuskSkyAsTheyPass)
+{
+    std::ifstream file(std::string(QUIB_GAME_DATA) + "/res/movies/storm.dat", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    MovieScript script;
+    std::string error;
+    ASSERT_TRUE(ParseMovieScript(text, script, error)) << error;
+    const auto clouds = std::find_if(script.layers.begin(), script.layers.end(),
+                                     [](const MovieLayer& layer) { return layer.name == "cloud"; });
+    ASSERT_NE(clouds, script.layers.end());
+    ASSERT_FALSE(clouds->keys.empty());
+    std::unique_ptr<DDImage> band = app.CreateImage(script.images[clouds->image].path, true);
+    ASSERT_NE(band, nullptr);
+    TextMoviePlayer player;
+    ASSERT_TRUE(player.LoadMovie("res\\movies\\storm.dat"));
+    ASSERT_TRUE(player.Play());
+    const int width = script.width, height = script.height;
+    int checked = 0;
+    for (int frame = clouds->keys.front().frame; frame <= clouds->keys.back().frame; frame += 5) {
+        for (int step = 0; step < 10000 && player.IsPlaying() && player.CurrentFrame() < frame; ++step) {
+            if (player.IsWaiting())
+                player.SetVariable("myPlay", "1");
+            player.Advance(10);
+        }
+        if (player.CurrentFrame() != frame)
+            break;
+        // Where the band lies now, between its keys.
+        auto next = std::upper_bound(clouds->keys.begin(), clouds->keys.end(), frame,
+                                     [](int f, const MovieKey& key) { return f < key.frame; });
+        const MovieKey& from = *(next - 1);
+        const MovieKey& to = next == clouds->keys.end() ? from : *next;
+        const double t = to.frame == from.frame ? 0.0 : double(frame - from.frame) / double(to.frame - from.frame);
+        const double bx = from.x + (to.x - from.x) * t, by = from.y + (to.y - from.y) * t;
+        const int x0 = std::max(0, int(bx + band->width * 0.15)),
+                  x1 = std::min(width, int(bx + band->width * 0.85));
+        const int y0 = std::max(0, int(by + band->height * 0.35)),
+                  y1 = std::min(height, int(by + band->height * 0.7));
+        if (x0 >= x1 || y0 >= y1)
+            continue;
+        std::vector<uint32_t> pixels(size_t(width) * size_t(height), 0xFF000000u);
+        player.Draw(MovieSurface{pixels.data(), width, height, width}, MovieRect{0, 0, width, height});
+        int pink = 0, firstX = 0, firstY = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
+                if (int((p >> 16) & 0xFF) - int(p & 0xFF) > 8 && pink++ == 0) {
+                    firstX = x;
+                    firstY = y;
+                }
+            }
+        ++checked;
+        EXPECT_EQ(pink, 0) << "frame " << frame << ": pink sky under the storm's clouds, the first at " << firstX
+                           << "," << firstY;
+    }
+    EXPECT_GE(checked, 40);
 }
 
 } // namespace
