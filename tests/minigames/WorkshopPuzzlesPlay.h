@@ -1,6 +1,8 @@
 #pragma once
 // Playing the workshop's puzzles with the mouse: the moves a player makes.
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
+#include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/WidgetManager.h"
 #include "src/game/minigames/QstFieldGorelka.h"
 #include "src/game/minigames/QstFieldMummy.h"
@@ -147,6 +149,17 @@ protected:
             return true;
         }
         return false;
+    }
+
+    // The close-up alone, drawn where it stands on a black 1024 x 768 screen.
+    static void DrawAlone(QstField* field, MemoryImage& screen)
+    {
+        const std::vector<uint32_t> black(size_t(1024) * 768, 0xFF000000u);
+        screen.AssignPixels(black.data(), 1024, 768, true);
+        Graphics g(&screen);
+        g.transX = float(field->x);
+        g.transY = float(field->y);
+        field->Draw(g);
     }
 
     void ClickItem(QstField* field, const std::string& item)

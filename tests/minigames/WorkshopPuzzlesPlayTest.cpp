@@ -337,14 +337,7 @@ TEST_F(WorkshopPlay, SpyGlassWinsWhenItsTimeIsUpAndRunsTheCloseUp)
     MoveTo(spy->x + 200, spy->y + 200);
     Frames(2);
     MemoryImage screen(nullptr);
-    std::vector<uint32_t> black(size_t(1024) * 768, 0xFF000000u);
-    screen.AssignPixels(black.data(), 1024, 768, true);
-    {
-        Graphics g(&screen);
-        g.transX = float(spy->x);
-        g.transY = float(spy->y);
-        spy->Draw(g);
-    }
+    DrawAlone(spy, screen);
     const int red = int((screen.GetPixel(spy->x + 200, spy->y + 200) >> 16) & 0xFF);
     const int outside = int((screen.GetPixel(spy->x + 200 + 150, spy->y + 200) >> 16) & 0xFF);
     EXPECT_GT(red, outside + 40) << "the lens shows the bright hidden picture";
@@ -367,15 +360,8 @@ TEST_F(WorkshopPlay, SpyGlassLensIsCentredOnThePointerUpToTheCloseUpsEdges)
     const Image* back = spy->backPicture->image.get();
     const Rect hidden(int(spy->backPicture->x) - spy->x, int(spy->backPicture->y) - spy->y, back->width,
                       back->height);
-    const std::vector<uint32_t> black(size_t(1024) * 768, 0xFF000000u);
     MemoryImage screen(nullptr);
-    auto draw = [&] {
-        screen.AssignPixels(black.data(), 1024, 768, true);
-        Graphics g(&screen);
-        g.transX = float(spy->x);
-        g.transY = float(spy->y);
-        spy->Draw(g);
-    };
+    auto draw = [&] { DrawAlone(spy, screen); };
     // Blue of the screen at a field point, and of the hidden picture there:
     // light, where the close-up's own picture is dark.
     auto blueAt = [&](const Point& at) { return int(screen.GetPixel(spy->x + at.x, spy->y + at.y) & 0xFF); };
@@ -423,13 +409,8 @@ TEST_F(WorkshopPlay, SpyGlassLensShowsNothingPastItsView)
     const Point at(view.x + view.width + spy->radius + 10, view.y + view.height / 2);
     MoveTo(at.x, at.y);
     Frames(2);
-    const std::vector<uint32_t> black(size_t(1024) * 768, 0xFF000000u);
     MemoryImage screen(nullptr);
-    screen.AssignPixels(black.data(), 1024, 768, true);
-    Graphics g(&screen);
-    g.transX = float(spy->x);
-    g.transY = float(spy->y);
-    spy->Draw(g);
+    DrawAlone(spy, screen);
     int inLens = 0, untouched = 0;
     const int r = spy->radius - 15;
     for (int y = at.y - r; y <= at.y + r; ++y)
@@ -543,17 +524,9 @@ TEST_F(WorkshopPlay, ChainLedRoundThePostsRunsFromTheDrumToEachInTurn)
         return float(hits) / float(kPoints);
     };
     auto draw = [&] {
-        std::vector<uint32_t> pixels(size_t(1024) * 768, 0xFF000000u);
         MemoryImage screen(nullptr);
-        screen.AssignPixels(pixels.data(), 1024, 768, true);
-        {
-            Graphics g(&screen);
-            g.transX = float(chain->x);
-            g.transY = float(chain->y);
-            chain->Draw(g);
-        }
-        std::copy(screen.Pixels(), screen.Pixels() + pixels.size(), pixels.begin());
-        return pixels;
+        DrawAlone(chain, screen);
+        return std::vector<uint32_t>(screen.Pixels(), screen.Pixels() + size_t(1024) * 768);
     };
     auto picture = [&](const std::string& item, const std::string& state, FRect& at) -> MemoryImage* {
         for (const auto& layer : chain->layers) {
