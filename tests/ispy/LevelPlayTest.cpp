@@ -441,58 +441,75 @@ TEST_F(LevelPlayTest, SameListKeepsTheSearchAndAnotherBuildsANewOne)
 TEST_F(LevelPlayTest, EveryThingTakesClicksWhereverItShows)
 {
     constexpr int kReach = 2; // how far from the click the board looks
+    // An element's alpha as the board draws it, alone, over its frame's
+    // rectangle (and a margin) of the picture.
+    struct Alone {
+        Rect box;
+        std::vector<uint8_t> alpha;
+        int At(int x, int y) const
+        {
+            return x < box.x || y < box.y || x >= box.x + box.width || y >= box.y + box.height
+                       ? 0
+                       : alpha[size_t((y - box.y) * box.width + x - box.x)];
+        }
+    };
     for (const char* level : kLevels) {
         SCOPED_TRACE(level);
         Visit visit(level, ReturnFor(level));
         TPicture& picture = visit.Picture();
-        const int w = picture.pictureRect.width;
-        const int h = picture.pictureRect.height;
+        const Rect whole(0, 0, picture.pictureRect.width, picture.pictureRect.height);
         const std::vector<TPaintElement*> list = picture.drawList;
         for (TPaintElement* e : ElementList(picture.items))
             e->taken = false;
-        // Each element's alpha as the board draws it, alone.
-        std::vector<std::vector<uint8_t>> drawn;
+        std::vector<Alone> drawn;
         for (TPaintElement* e : list) {
-            MemoryImage image;
-            image.Resize(w, h);
-            std::fill(image.Pixels(), image.Pixels() + size_t(w) * size_t(h), 0u);
-            Graphics g(&image);
-            g.smooth = false;
-            e->Draw(g, Point(0, 0), 0xFFFFFFFFu);
-            std::vector<uint8_t> alpha(size_t(w) * size_t(h));
-            for (size_t i = 0; i < alpha.size(); ++i)
-                alpha[i] = uint8_t(image.Pixels()[i] >> 24);
-            drawn.push_back(std::move(alpha));
+            constexpr int kMargin = 8;
+            const Point at = e->GetFramePosition();
+            const Point size = e->GetFrameSize();
+            Alone alone{whole.Intersection(
+                            Rect(at.x - kMargin, at.y - kMargin, size.x + 2 * kMargin, size.y + 2 * kMargin)),
+                        {}};
+            alone.alpha.resize(size_t(alone.box.width) * size_t(alone.box.height));
+            if (!alone.alpha.empty()) {
+                MemoryImage image;
+                image.Resize(alone.box.width, alone.box.height);
+                std::fill(image.Pixels(), image.Pixels() + alone.alpha.size(), 0u);
+                Graphics g(&image);
+                g.smooth = false;
+                e->Draw(g, Point(-alone.box.x, -alone.box.y), 0xFFFFFFFFu);
+                for (size_t i = 0; i < alone.alpha.size(); ++i)
+                    alone.alpha[i] = uint8_t(image.Pixels()[i] >> 24);
+            }
+            drawn.push_back(std::move(alone));
         }
-        auto plainlyNear = [&](size_t k, int x, int y) {
+        auto plainlyNear = [&](const Alone& other, int x, int y) {
             for (int dy = -kReach; dy <= kReach; ++dy)
                 for (int dx = -kReach; dx <= kReach; ++dx)
-                    if (x + dx >= 0 && x + dx < w && y + dy >= 0 && y + dy < h &&
-                        drawn[k][size_t((y + dy) * w + x + dx)] >= 128)
+                    if (other.At(x + dx, y + dy) >= 128)
                         return true;
             return false;
         };
         // From the top down, what is drawn above the next element.
-        std::vector<uint8_t> above(size_t(w) * size_t(h), 0);
+        std::vector<uint8_t> above(size_t(whole.width) * size_t(whole.height), 0);
         int things = 0;
         for (size_t k = list.size(); k-- > 0;) {
             TPaintElement* thing = list[k];
+            const Rect& box = drawn[k].box;
             if (!thing->taken) {
                 int shown = 0, lost = 0;
-                int x0 = w, y0 = h, x1 = 0, y1 = 0;
+                int x0 = whole.width, y0 = whole.height, x1 = 0, y1 = 0;
                 std::map<std::string, int> takers;
-                for (int y = 0; y < h; ++y)
-                    for (int x = 0; x < w; ++x) {
-                        const size_t i = size_t(y * w + x);
-                        if (drawn[k][i] < 128 || above[i] >= 128)
+                for (int y = box.y; y < box.y + box.height; ++y)
+                    for (int x = box.x; x < box.x + box.width; ++x) {
+                        if (drawn[k].At(x, y) < 128 || above[size_t(y * whole.width + x)] >= 128)
                             continue;
                         ++shown;
                         TPaintElement* found = picture.HitTest(picture.pictureRect.x + x,
                                                                picture.pictureRect.y + y);
                         if (found == thing)
                             continue;
-                        const auto at = std::find(list.begin(), list.end(), found);
-                        if (found && !found->taken && plainlyNear(size_t(at - list.begin()), x, y))
+                        const auto other = std::find(list.begin(), list.end(), found);
+                        if (found && !found->taken && plainlyNear(drawn[size_t(other - list.begin())], x, y))
                             continue;
                         ++lost;
                         ++takers[found ? found->name : std::string("nothing")];
@@ -507,11 +524,13 @@ TEST_F(LevelPlayTest, EveryThingTakesClicksWhereverItShows)
                                    << ")";
                 things += shown > 0;
             }
-            for (size_t i = 0; i < above.size(); ++i)
-                above[i] = std::max(above[i], drawn[k][i]);
+            for (int y = box.y; y < box.y + box.height; ++y)
+                for (int x = box.x; x < box.x + box.width; ++x) {
+                    uint8_t& cover = above[size_t(y * whole.width + x)];
+                    cover = std::max(cover, uint8_t(drawn[k].At(x, y)));
+                }
         }
         EXPECT_EQ(things, int(picture.items.size()));
     }
 }
-
 } // namespace Quib::IspyTesting
