@@ -148,6 +148,21 @@ bool EndsAsWritten(std::u16string_view text)
     return lastLine.find(u'=') != lastLine.npos;
 }
 
+// The quote a file ends in, before any blanks, is escaped: a backslash
+// before it that no other backslash escapes.
+bool EndsInEscapedQuote(std::u16string_view text)
+{
+    while (!text.empty() && IniIsBlank(text.back()))
+        text.remove_suffix(1);
+    if (text.empty() || text.back() != u'"')
+        return false;
+    text.remove_suffix(1);
+    size_t backslashes = 0;
+    while (backslashes < text.size() && text[text.size() - 1 - backslashes] == u'\\')
+        ++backslashes;
+    return backslashes % 2 == 1;
+}
+
 // The bytes of a file, when it reads whole and is no larger than `limit`.
 std::optional<std::string> ReadFileBytes(const std::string& path, uint64_t limit)
 {
@@ -221,12 +236,18 @@ SettingsRead ReadSettingsIni(const std::string& path, IniDocumentW& doc, std::st
     }
     LoadIniFileW(doc, resolved);
     // The player's name is written whole, between its quotes: a name that
-    // is empty or lacks its closing quote was cut. Without a name, the end
-    // of the file tells whether its line was lost.
+    // is empty or lacks its closing quote was cut. The quotes inside a name
+    // are written escaped, so a file that ends in the name's line with an
+    // escaped quote was cut inside the name. Without a name, the end of the
+    // file tells whether its line was lost.
     auto it = doc.FindKey(u"Main", u"Profile");
     if (it != IniDocumentW::End()) {
         const std::u16string& name = it.Value();
-        whole = !name.empty() && (name.front() != u'"' || (name.size() >= 2 && name.back() == u'"'));
+        const IniSectionW& section = *doc.SectionAt(it.SectionIndex());
+        const bool lastLine = it.SectionIndex() + 1 == doc.SectionCount() &&
+                              size_t(it.EntryIndex()) + 1 == section.order.size();
+        whole = !name.empty() && (name.front() != u'"' || (name.size() >= 2 && name.back() == u'"')) &&
+                !(lastLine && EndsInEscapedQuote(units));
     }
     if (!whole) {
         doc.Clear();
@@ -668,7 +689,7 @@ bool Profiles::SaveCurrentName()
     settingsDamage.clear();
     settings.GetOrAddKey(settings.AddSection(u"Main"), u"Profile").SetValue(u"\"" + current->first + u"\"");
     MkdirTree(Narrow(userDataFolder));
-    if (SaveIniFileW(path, settings))
+    if (SaveIniFileW(path, settings, nullptr, IniQuotedValues::InnerQuotesEscaped))
         return true;
     QUIB_LOG_ERROR("Can't save settings: \"%s\"", path);
     return false;
