@@ -130,12 +130,6 @@ bool IsText16(std::u16string_view text)
     return !highSurrogate;
 }
 
-// A player's name is one line of text: settings.ini must hold it.
-bool IsNameText(std::u16string_view name)
-{
-    return IsText16(name) && name.find_first_of(u"\t\r\n") == std::u16string_view::npos;
-}
-
 // The writer puts line ends only between lines, so a file it wrote ends
 // with a key's value: one that is empty, or ends in a line end (or half of
 // one), a section name or a key without its value, was cut short.
@@ -448,7 +442,7 @@ void Profiles::PreloadProfiles()
             Skip(file, "damaged (an empty player's name)", SkipKind::Damaged);
             continue;
         }
-        if (!IsNameText(name)) {
+        if (!IsPlayerName(name)) {
             QUIB_LOG_ERROR("Error in profile ini: the name in \"%s\" is not text", file);
             Skip(file, "damaged (a player's name that is not text)", SkipKind::Damaged);
             continue;
@@ -703,9 +697,14 @@ bool Profiles::FileNameTaken(const std::string& fileName) const
     return FileExists(FileInFolder(profilesFolder, fileName));
 }
 
+bool Profiles::IsPlayerName(std::u16string_view name)
+{
+    return IsText16(name) && name.find_first_of(u"\t\r\n") == std::u16string_view::npos;
+}
+
 bool Profiles::AddProfile(const std::u16string& name)
 {
-    if (name.empty() || HasProfile(name))
+    if (name.empty() || !IsPlayerName(name) || HasProfile(name))
         return false;
     // The lowest number whose file is neither on disk (in any letter case)
     // nor given to a profile not written yet.
@@ -729,6 +728,8 @@ ProfileRename Profiles::RenameProfile(const std::u16string& oldName, const std::
         return ProfileRename::NoSuchProfile;
     if (newName.empty())
         return ProfileRename::EmptyName;
+    if (!IsPlayerName(newName))
+        return ProfileRename::NotText;
     if (newName == oldName)
         return ProfileRename::Renamed;
     if (HasProfile(newName))

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -842,6 +843,60 @@ TEST_F(ProfilesTest, RenameRefusesTakenNamesAndReachesTheFile)
     auto profiles = Open();
     EXPECT_EQ(profiles->CopyKeysToVector(), (std::vector<std::u16string>{u"Al", u"Cleo"}));
     EXPECT_EQ(profiles->CurrentName(), u"Al");
+}
+
+// What the game lets in as a player's name, the next start reads back; a
+// name no profile can keep is refused when it is added or given.
+TEST_F(ProfilesTest, NamesTheNextStartCouldNotReadAreRefusedWhenGiven)
+{
+    struct Case {
+        const char* label;
+        std::u16string name;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a zero", std::u16string(u"a\0b", 3), false},
+        {"a line feed", u"a\nb", false},
+        {"a carriage return", u"a\r", false},
+        {"a tab", u"\tb", false},
+        {"a control character", u"a\x01", false},
+        {"a high surrogate alone", u"a\xD800", false},
+        {"a low surrogate alone", u"\xDC00" u"a", false},
+        {"a pair the wrong way round", u"\xDC00\xD800", false},
+        {"U+FFFF", u"a\xFFFF", false},
+        {"U+FFFE", u"\xFFFE", false},
+        {"a surrogate pair", u"a\xD83D\xDE00", true},
+        {"U+FFFD", u"\xFFFD", true},
+        {"quotes, blanks and escapes", u" \"#;\\ /", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(Profiles::IsPlayerName(c.name), c.kept);
+        for (const bool renamed : {false, true}) {
+            std::filesystem::remove_all(dir / "user");
+            MakeDirectories(dir / "user/profiles");
+            Write("profile0.prf", "[Main]\nName=0041006e006e\n");
+            {
+                auto profiles = Open();
+                if (renamed)
+                    EXPECT_EQ(profiles->RenameProfile(u"Ann", c.name),
+                              c.kept ? ProfileRename::Renamed : ProfileRename::NotText);
+                else
+                    EXPECT_EQ(profiles->AddProfile(c.name), c.kept);
+                profiles->SelectProfile(c.kept ? c.name : u"Ann");
+            }
+            sink.boxes.clear();
+            auto profiles = Open();
+            std::vector<std::u16string> names{c.kept ? c.name : u"Ann"};
+            if (!renamed && c.kept)
+                names.insert(names.begin(), u"Ann");
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(profiles->CopyKeysToVector(), names) << renamed;
+            EXPECT_EQ(profiles->CurrentName(), c.kept ? c.name : u"Ann") << renamed;
+            EXPECT_TRUE(profiles->Skipped().empty()) << renamed;
+            EXPECT_TRUE(sink.boxes.empty()) << renamed;
+        }
+    }
 }
 
 TEST_F(ProfilesTest, DeletingRemovesTheFileAndTheCurrentProfile)
