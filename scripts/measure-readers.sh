@@ -22,7 +22,7 @@ make_input() {
 import sys
 kind, n = sys.argv[1], int(sys.argv[2])
 out = sys.stdout
-if kind == "sections":        # settings_file, IniData: empty sections
+if kind == "sections":        # settings_file, IniData, hog_layers: empty sections
     out.write("".join("[s%d]\n" % i for i in range(n)))
 elif kind == "values":        # settings_file: values of one section
     out.write("[s]\n" + "".join('"v%d" = dword:%d\n' % (i, i) for i in range(n)))
@@ -30,7 +30,7 @@ elif kind == "keys":          # IniData, hog_layers: keys of one section
     out.write("[s]\n" + "".join("k%d=%d\n" % (i, i) for i in range(n)))
 elif kind == "long-key":      # IniData, hog_layers: one key of n characters
     out.write("[s]\n" + "k" * n + "=1\n")
-elif kind == "commas":        # IniData: one value list of n empty values
+elif kind == "commas":        # IniData, hog_layers: one value list of n empty values
     out.write("[s]\nk=" + "," * n + "\n")
 elif kind == "layers":        # psd_layers: layers of one picture
     out.write("[layers]\n" + "".join("l%d = 0 0 1 1 255 0 %d\n" % (i, i % 7) for i in range(n)))
@@ -39,7 +39,8 @@ PY
 
 printf '%-14s %-9s %8s %10s %10s\n' target units count seconds "peak MB"
 for spec in settings_file:sections settings_file:values IniData:sections IniData:keys IniData:long-key \
-            IniData:commas hog_layers:keys hog_layers:long-key psd_layers:layers; do
+            IniData:commas hog_layers:keys hog_layers:long-key hog_layers:sections hog_layers:commas \
+            psd_layers:layers; do
   target=${spec%%:*} units=${spec#*:}
   for n in 10000 100000 1000000; do
     rm -rf "$work/in" && mkdir "$work/in"

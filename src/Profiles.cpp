@@ -130,12 +130,6 @@ bool IsText16(std::u16string_view text)
     return !highSurrogate;
 }
 
-// A player's name is one line of text: settings.ini must hold it.
-bool IsNameText(std::u16string_view name)
-{
-    return IsText16(name) && name.find_first_of(u"\t\r\n") == std::u16string_view::npos;
-}
-
 // The writer puts line ends only between lines, so a file it wrote ends
 // with a key's value: one that is empty, or ends in a line end (or half of
 // one), a section name or a key without its value, was cut short.
@@ -146,6 +140,21 @@ bool EndsAsWritten(std::u16string_view text)
     const size_t lineEnd = text.find_last_of(u"\r\n");
     const std::u16string_view lastLine = lineEnd == text.npos ? text : text.substr(lineEnd + 1);
     return lastLine.find(u'=') != lastLine.npos;
+}
+
+// The quote a file ends in, before any blanks, is escaped: a backslash
+// before it that no other backslash escapes.
+bool EndsInEscapedQuote(std::u16string_view text)
+{
+    while (!text.empty() && IniIsBlank(text.back()))
+        text.remove_suffix(1);
+    if (text.empty() || text.back() != u'"')
+        return false;
+    text.remove_suffix(1);
+    size_t backslashes = 0;
+    while (backslashes < text.size() && text[text.size() - 1 - backslashes] == u'\\')
+        ++backslashes;
+    return backslashes % 2 == 1;
 }
 
 // The bytes of a file, when it reads whole and is no larger than `limit`.
@@ -221,12 +230,18 @@ SettingsRead ReadSettingsIni(const std::string& path, IniDocumentW& doc, std::st
     }
     LoadIniFileW(doc, resolved);
     // The player's name is written whole, between its quotes: a name that
-    // is empty or lacks its closing quote was cut. Without a name, the end
-    // of the file tells whether its line was lost.
+    // is empty or lacks its closing quote was cut. The quotes inside a name
+    // are written escaped, so a file that ends in the name's line with an
+    // escaped quote was cut inside the name. Without a name, the end of the
+    // file tells whether its line was lost.
     auto it = doc.FindKey(u"Main", u"Profile");
     if (it != IniDocumentW::End()) {
         const std::u16string& name = it.Value();
-        whole = !name.empty() && (name.front() != u'"' || (name.size() >= 2 && name.back() == u'"'));
+        const IniSectionW& section = *doc.SectionAt(it.SectionIndex());
+        const bool lastLine = it.SectionIndex() + 1 == doc.SectionCount() &&
+                              size_t(it.EntryIndex()) + 1 == section.order.size();
+        whole = !name.empty() && (name.front() != u'"' || (name.size() >= 2 && name.back() == u'"')) &&
+                !(lastLine && EndsInEscapedQuote(units));
     }
     if (!whole) {
         doc.Clear();
@@ -427,7 +442,7 @@ void Profiles::PreloadProfiles()
             Skip(file, "damaged (an empty player's name)", SkipKind::Damaged);
             continue;
         }
-        if (!IsNameText(name)) {
+        if (!IsPlayerName(name)) {
             QUIB_LOG_ERROR("Error in profile ini: the name in \"%s\" is not text", file);
             Skip(file, "damaged (a player's name that is not text)", SkipKind::Damaged);
             continue;
@@ -668,7 +683,7 @@ bool Profiles::SaveCurrentName()
     settingsDamage.clear();
     settings.GetOrAddKey(settings.AddSection(u"Main"), u"Profile").SetValue(u"\"" + current->first + u"\"");
     MkdirTree(Narrow(userDataFolder));
-    if (SaveIniFileW(path, settings))
+    if (SaveIniFileW(path, settings, nullptr, IniQuotedValues::InnerQuotesEscaped))
         return true;
     QUIB_LOG_ERROR("Can't save settings: \"%s\"", path);
     return false;
@@ -682,9 +697,14 @@ bool Profiles::FileNameTaken(const std::string& fileName) const
     return FileExists(FileInFolder(profilesFolder, fileName));
 }
 
+bool Profiles::IsPlayerName(std::u16string_view name)
+{
+    return IsText16(name) && name.find_first_of(u"\t\r\n") == std::u16string_view::npos;
+}
+
 bool Profiles::AddProfile(const std::u16string& name)
 {
-    if (name.empty() || HasProfile(name))
+    if (name.empty() || !IsPlayerName(name) || HasProfile(name))
         return false;
     // The lowest number whose file is neither on disk (in any letter case)
     // nor given to a profile not written yet.
@@ -708,6 +728,8 @@ ProfileRename Profiles::RenameProfile(const std::u16string& oldName, const std::
         return ProfileRename::NoSuchProfile;
     if (newName.empty())
         return ProfileRename::EmptyName;
+    if (!IsPlayerName(newName))
+        return ProfileRename::NotText;
     if (newName == oldName)
         return ProfileRename::Renamed;
     if (HasProfile(newName))

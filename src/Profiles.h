@@ -41,6 +41,7 @@ enum class ProfileRename {
     Renamed,
     NoSuchProfile, // no profile of the old name
     EmptyName,     // the new name is empty
+    NotText,       // the new name is not one line of text (IsPlayerName)
     NameTaken,     // another profile has the new name
     Unreadable,    // the profile's file cannot be read or is damaged
 };
@@ -100,8 +101,13 @@ public:
     // Writes settings.ini naming the current profile (nothing when none is
     // current); false when it could not be written.
     bool SaveCurrentName();
+    // A name a profile can keep, which the next start reads back: one line
+    // of text (no control character, no line end or tab, surrogates only in
+    // pairs, no non-character U+FFFE or U+FFFF). A stored name that is not
+    // is damage.
+    static bool IsPlayerName(std::u16string_view name);
     // Registers a new profile (not current, written at the next save); false
-    // when the name is empty or taken.
+    // when the name is empty, taken, or no player's name (IsPlayerName).
     bool AddProfile(const std::u16string& name);
     // Gives a profile a new name and writes it at once.
     ProfileRename RenameProfile(const std::u16string& oldName, const std::u16string& newName);

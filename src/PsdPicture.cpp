@@ -183,8 +183,9 @@ bool EndsInsideALine(std::string_view text, int& lineNumber, std::string& lastLi
     return true;
 }
 
-// The file's bytes; false when it holds more than the limit.
-bool ReadLimited(const std::string& path, std::string& text, bool& found)
+} // namespace
+
+bool PsdPicture::ReadLayersFile(const std::string& path, std::string& text, bool& found)
 {
     text.clear();
     PakFile* file = PakFOpen(path);
@@ -203,8 +204,6 @@ bool ReadLimited(const std::string& path, std::string& text, bool& found)
     PakFClose(file);
     return fits;
 }
-
-} // namespace
 
 PsdPicture::PsdPicture(const std::string& directory, bool loadImages)
 {
@@ -263,7 +262,7 @@ void PsdPicture::Load(const std::string& dir, bool loadImages)
     std::string text;
     bool found = false;
     std::string error;
-    if (!ReadLimited(dir + "/layers.ini", text, found)) {
+    if (!ReadLayersFile(dir + "/layers.ini", text, found)) {
         problem = StrFormat("larger than %d bytes; none of its layers is used", kMaxFileSize);
     } else if (!found) {
         problem = "not found";

@@ -41,6 +41,10 @@ public:
     void Load(const std::string& directory, bool loadImages);
     // The layers.ini read, as messages name it.
     std::string FilePath() const;
+    // The bytes of a layers.ini read through the archive layer; false when
+    // it holds more than kMaxFileSize bytes (the text is then cut short).
+    // A missing file reads as no text, with `found` false.
+    static bool ReadLayersFile(const std::string& path, std::string& text, bool& found);
 
     // The layer of that name (any case), or null.
     PsdPictureLayer* FindLayer(const std::string& name) const;

@@ -13,7 +13,7 @@ namespace Quib {
 
 namespace {
 
-constexpr size_t kMaxEntry = 1023;
+constexpr size_t kMaxEntry = HtmlLogWriter::kMaxEntry;
 
 const char* const kHead[] = {
     "<html>",
@@ -125,6 +125,17 @@ std::string HtmlLogWriter::PlainOfMarkup(std::string_view markup)
     return out;
 }
 
+std::string_view HtmlLogWriter::CutHtml(std::string_view text, size_t limit)
+{
+    if (text.size() > limit) {
+        text = text.substr(0, limit);
+        size_t amp = text.rfind('&');
+        if (amp != std::string_view::npos && amp + 6 > text.size() && text.find(';', amp) == std::string_view::npos)
+            text = text.substr(0, amp);
+    }
+    return text;
+}
+
 void HtmlLogWriter::Put(std::string_view text)
 {
     size_t start = 0;
@@ -143,12 +154,7 @@ namespace {
 
 std::string_view CutEntry(std::string_view text)
 {
-    if (text.size() > kMaxEntry) {
-        text = text.substr(0, kMaxEntry);
-        size_t amp = text.rfind('&');
-        if (amp != std::string_view::npos && amp + 6 > text.size() && text.find(';', amp) == std::string_view::npos)
-            text = text.substr(0, amp);
-    }
+    text = HtmlLogWriter::CutHtml(text, kMaxEntry);
     if (!text.empty() && text.back() == '\n')
         text.remove_suffix(1);
     return text;

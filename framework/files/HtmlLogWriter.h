@@ -57,7 +57,14 @@ public:
     void WriteEntry(std::string_view text, int flags, std::string_view debugText);
     void Flush();
 
+    // The longest entry written; a longer one is cut (the debugger's copy
+    // holds one character less).
+    static constexpr size_t kMaxEntry = 1023;
+
     static std::string EscapeHtml(std::string_view text);
+    // The text cut to at most `limit` characters, never inside an escape
+    // such as "&amp;".
+    static std::string_view CutHtml(std::string_view text, size_t limit);
     // The words of markup, as a reader of the page sees them: tags dropped,
     // the usual entities turned back into their characters.
     static std::string PlainOfMarkup(std::string_view markup);

@@ -34,6 +34,12 @@ template <class CharT> constexpr bool IniIsBlank(CharT c)
     return c == CharT(' ') || c == CharT('\t');
 }
 
+// How the writers put a value that begins and ends with a double quote:
+// as it is, or with the quotes between those two escaped, so that the
+// closing quote is the only bare one and a file cut inside the value
+// never ends in a bare quote.
+enum class IniQuotedValues { AsTheyAre, InnerQuotesEscaped };
+
 template <class CharT> class BasicIniDocument;
 template <class CharT> class BasicIniIterator;
 template <class CharT> class BasicIniReadIterator;
@@ -225,7 +231,7 @@ public:
     // the Windows-1252 code page.
     bool Contains(std::string_view section, std::string_view key);
     // Writes the byte-order mark and the document; false when a write failed.
-    bool WriteW(ScopedPakFile& file) const;
+    bool WriteW(ScopedPakFile& file, IniQuotedValues quoted = IniQuotedValues::AsTheyAre) const;
 };
 
 using IniEntry = BasicIniEntry<char>;

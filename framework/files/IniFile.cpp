@@ -34,7 +34,8 @@ template <class CharT> bool LoadInto(BasicIniDocument<CharT>& doc, std::string_v
     return true;
 }
 
-template <class Doc> bool SaveFrom(std::string_view path, const Doc& doc, int* error)
+template <class Doc>
+bool SaveFrom(std::string_view path, const Doc& doc, int* error, IniQuotedValues quoted = IniQuotedValues::AsTheyAre)
 {
     constexpr bool wide = std::is_same_v<Doc, IniDocumentW>;
     ScopedPakFile file = ScopedPakFile::OpenWrite(path, wide);
@@ -47,7 +48,7 @@ template <class Doc> bool SaveFrom(std::string_view path, const Doc& doc, int* e
     }
     bool written;
     if constexpr (wide)
-        written = doc.WriteW(file);
+        written = doc.WriteW(file, quoted);
     else
         written = doc.Write(file);
     // A failed write leaves the old file in place.
@@ -82,8 +83,11 @@ template <class CharT> void AppendComment(std::basic_string<CharT>& out, const s
 
 } // namespace
 
-template <class CharT> void IniAppendEscaped(std::basic_string<CharT>& out, const std::basic_string<CharT>& text)
+template <class CharT>
+void IniAppendEscaped(std::basic_string<CharT>& out, const std::basic_string<CharT>& text, IniQuotedValues quoted)
 {
+    const bool escapeInnerQuotes = quoted == IniQuotedValues::InnerQuotesEscaped && text.size() >= 2 &&
+                                   text.front() == CharT('"') && text.back() == CharT('"');
     // Blanks at either end are escaped, as the reader trims the others.
     size_t lead = 0;
     while (lead < text.size() && IniIsBlank(text[lead]))
@@ -101,14 +105,17 @@ template <class CharT> void IniAppendEscaped(std::basic_string<CharT>& out, cons
             out += CharT('r');
         } else {
             // "/" too: "//" and "/*" would open a comment.
-            if (c == CharT('#') || c == CharT(';') || c == CharT('\\') || c == CharT('/') || i < lead || i >= trail)
+            const bool innerQuote = escapeInnerQuotes && c == CharT('"') && i > 0 && i + 1 < text.size();
+            if (c == CharT('#') || c == CharT(';') || c == CharT('\\') || c == CharT('/') || i < lead || i >= trail ||
+                innerQuote)
                 out += CharT('\\');
             out += c;
         }
     }
 }
 
-template <class CharT> std::basic_string<CharT> IniFormatDocument(const BasicIniDocument<CharT>& doc)
+template <class CharT>
+std::basic_string<CharT> IniFormatDocument(const BasicIniDocument<CharT>& doc, IniQuotedValues quoted)
 {
     using String = std::basic_string<CharT>;
     const String lineEnd = doc.LineEnd();
@@ -141,7 +148,7 @@ template <class CharT> std::basic_string<CharT> IniFormatDocument(const BasicIni
             } else {
                 IniAppendEscaped(out, entry->name);
                 out += CharT('=');
-                IniAppendEscaped(out, entry->value);
+                IniAppendEscaped(out, entry->value, quoted);
             }
             wroteAny = true;
             sameLine = comment && (entry->flags & INI_COMMENT_TEXT_AFTER);
@@ -156,10 +163,10 @@ bool IniDocument::Write(ScopedPakFile& file) const
     return WriteUnits(file, IniFormatDocument(*this));
 }
 
-bool IniDocumentW::WriteW(ScopedPakFile& file) const
+bool IniDocumentW::WriteW(ScopedPakFile& file, IniQuotedValues quoted) const
 {
     bool ok = WriteWideBom(file, true);
-    return WriteUnits(file, IniFormatDocument(*this)) && ok;
+    return WriteUnits(file, IniFormatDocument(*this, quoted)) && ok;
 }
 
 bool LoadIniFile(IniDocument& doc, std::string_view path)
@@ -177,9 +184,9 @@ bool SaveIniFile(std::string_view path, const IniDocument& doc, int* error)
     return SaveFrom(path, doc, error);
 }
 
-bool SaveIniFileW(std::string_view path, const IniDocumentW& doc, int* error)
+bool SaveIniFileW(std::string_view path, const IniDocumentW& doc, int* error, IniQuotedValues quoted)
 {
-    return SaveFrom(path, doc, error);
+    return SaveFrom(path, doc, error, quoted);
 }
 
 bool IniWriteEscaped(const std::string& value, ScopedPakFile& file)
@@ -202,9 +209,9 @@ bool WriteWideBom(ScopedPakFile& file, bool flag)
     return !flag || file.Write(bom, 2);
 }
 
-template void IniAppendEscaped(std::string&, const std::string&);
-template void IniAppendEscaped(std::u16string&, const std::u16string&);
-template std::string IniFormatDocument(const BasicIniDocument<char>&);
-template std::u16string IniFormatDocument(const BasicIniDocument<char16_t>&);
+template void IniAppendEscaped(std::string&, const std::string&, IniQuotedValues);
+template void IniAppendEscaped(std::u16string&, const std::u16string&, IniQuotedValues);
+template std::string IniFormatDocument(const BasicIniDocument<char>&, IniQuotedValues);
+template std::u16string IniFormatDocument(const BasicIniDocument<char16_t>&, IniQuotedValues);
 
 } // namespace Quib

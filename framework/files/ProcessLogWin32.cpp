@@ -3,6 +3,7 @@
 #include "framework/files/CSysInfo.h"
 #include "platform/Folders.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace Quib {
@@ -185,9 +186,16 @@ void ProcessLogWin32::WriteHeldCounts(bool toDebugger)
 {
     for (const std::string& key : heldCauses) {
         Cause& cause = causes[key];
-        const EntryText entry = Compose("%s : %s (and %lld more like it)", Markup(TimeOfDay()),
-                                        Plain(cause.heldText), static_cast<long long>(cause.held));
-        writer.WriteEntry(entry.html, cause.heldFlags, toDebugger ? std::string_view(entry.plain) : "");
+        // The count stays whole: the text gives way where the entry would
+        // be cut (in the debugger's copy too, one character shorter).
+        const EntryText head = Compose("%s : ", Markup(TimeOfDay()));
+        const std::string count = StrFormat(" (and %lld more like it)", static_cast<long long>(cause.held));
+        const EntryText text = Plain(cause.heldText);
+        const size_t room = HtmlLogWriter::kMaxEntry - 1 - std::min(HtmlLogWriter::kMaxEntry - 1,
+                                                                    head.html.size() + count.size());
+        const std::string html = head.html + std::string(HtmlLogWriter::CutHtml(text.html, room)) + count;
+        const std::string plain = head.plain + text.plain.substr(0, room) + count;
+        writer.WriteEntry(html, cause.heldFlags, toDebugger ? std::string_view(plain) : "");
         cause.held = 0;
     }
     if (!heldCauses.empty())

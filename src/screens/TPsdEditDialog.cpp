@@ -7,6 +7,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "src/GameResources.h"
 #include "src/Lang.h"
+#include "src/Profiles.h"
 #include "src/PsdPicture.h"
 #include "src/ui/TGameButton.h"
 
@@ -141,7 +142,10 @@ bool TPsdEditDialog::AllowKey(int, int key)
 
 bool TPsdEditDialog::AllowText(int, const std::u16string& newText)
 {
-    if (newText.find(u' ') != std::u16string::npos || int(newText.size()) > maxNameLength)
+    // A text that no profile could keep as a name (a line end, half a
+    // surrogate pair, ...) is refused like a space.
+    if (newText.find(u' ') != std::u16string::npos || int(newText.size()) > maxNameLength ||
+        !Profiles::IsPlayerName(newText))
         return false;
     if (okButton) {
         okButton->disabled = newText.empty();

@@ -114,6 +114,14 @@ TEST(HtmlLogWriter, UnwritableFolderFallsBackToTheWorkingDirectory)
 
 class ProcessLogTest : public ::testing::Test {
 protected:
+    // A new log in a new file, and nothing caught yet.
+    void StartLog()
+    {
+        log = std::make_unique<ProcessLogWin32>();
+        sink.debugLines.clear();
+        std::filesystem::remove(dir / "log.html");
+        ASSERT_TRUE(log->Open(dir / "log.html"));
+    }
     std::string ReadBody()
     {
         log.reset();
@@ -298,10 +306,7 @@ TEST_F(ProcessLogTest, EntriesOfOneCauseAreWrittenAFewTimesThenCounted)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        log = std::make_unique<ProcessLogWin32>();
-        sink.debugLines.clear();
-        std::filesystem::remove(dir / "log.html");
-        ASSERT_TRUE(log->Open(dir / "log.html"));
+        ASSERT_NO_FATAL_FAILURE(StartLog());
         for (int i = 0; i < 100000; ++i)
             for (int call = 0; call < c.floods; ++call)
                 c.log(call, i);
@@ -337,6 +342,49 @@ TEST_F(ProcessLogTest, HeldEntriesAreCountedAtTheClose)
         EXPECT_TRUE(std::regex_search(body, std::regex(text))) << text << "\n" << body;
     const std::regex tick("\"tick\"");
     EXPECT_EQ(std::distance(std::sregex_iterator(body.begin(), body.end(), tick), std::sregex_iterator()), 4);
+}
+
+// An entry held back as long as an entry can be keeps its count whole, in
+// the file and in the debugger's copy: the text gives way, never inside an
+// escape.
+TEST_F(ProcessLogTest, TheCountOfALongEntryIsWrittenWhole)
+{
+    struct Case {
+        const char* label;
+        std::string text;
+        size_t kept; // the characters of the page's text that the entry keeps
+    };
+    // An entry holds the time (15 characters) and the count (21) around
+    // the text, in 1022 characters, as the debugger's copy does.
+    const Case cases[] = {
+        {"plain", std::string(4000, 'x'), 986},
+        {"escaped", std::string(4000, '<'), 984},
+        {"an escape where the text is cut", std::string(983, 'y') + std::string(100, '&'), 983},
+        {"as long as fits", std::string(986, 'z'), 986},
+        {"one more", std::string(987, 'z'), 986},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_NO_FATAL_FAILURE(StartLog());
+        for (int i = 0; i < 10; ++i)
+            log->LogInfo("%s", c.text);
+        log->LogInfo("next");
+        const std::string body = ReadBody();
+        const std::string count = " (and 7 more like it)";
+        const size_t end = body.find(count + "</span>");
+        ASSERT_NE(end, std::string::npos) << body.substr(body.size() - std::min<size_t>(body.size(), 3000));
+        const size_t start = body.rfind("<span class=\"info\">", end) + 19;
+        const std::string entry = body.substr(start, end + count.size() - start);
+        EXPECT_LE(entry.size(), HtmlLogWriter::kMaxEntry);
+        EXPECT_EQ(entry.substr(15, entry.size() - 15 - count.size()),
+                  HtmlLogWriter::EscapeHtml(c.text).substr(0, c.kept));
+        const auto debug = std::find_if(sink.debugLines.begin(), sink.debugLines.end(),
+                                        [](const std::string& line) { return line.find("more like it") != line.npos; });
+        ASSERT_NE(debug, sink.debugLines.end());
+        EXPECT_TRUE(debug->ends_with(count + "\n")) << *debug;
+        EXPECT_LE(debug->size(), HtmlLogWriter::kMaxEntry);
+        EXPECT_TRUE(c.text.starts_with(debug->substr(15, debug->size() - 16 - count.size()))) << *debug;
+    }
 }
 
 TEST(ProcessLog, OneInstanceCreatedOnFirstUse)

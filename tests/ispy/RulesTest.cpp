@@ -11,6 +11,7 @@
 #include "src/game/ispy/TLevel.h"
 #include "src/game/ispy/TPaintElement.h"
 #include "src/game/ispy/TPicture.h"
+#include "src/PsdPicture.h"
 #include "platform/headless/CapturingSink.h"
 #include "tests/ispy/IspyTestSupport.h"
 #include "tests/support/ImageFixtures.h"
@@ -325,10 +326,11 @@ TEST_F(RulesTest, EveryElementTakesTheLayersItsNameOwns)
 
 TEST_F(RulesTest, ALayersFileOfThousandsOfKeysLoadsInTimeGrowingWithIt)
 {
-    // One section of plain keys, as a damaged file may hold: scenery, and
-    // objects of a frame each. Sixteen times the keys may take about sixteen
-    // times as long (twice that with the caches outgrown), far from the 256
-    // of a reader that looks through all the keys for each element.
+    // One section of plain keys, as a damaged file may hold, up to the most
+    // a file may hold: scenery, and objects of a frame each. Sixteen times
+    // the keys may take about sixteen times as long (twice that with the
+    // caches outgrown), far from the 256 of a reader that looks through all
+    // the keys for each element.
     auto seconds = [&](int keys) {
         const std::string level = "wide" + std::to_string(keys);
         std::string ini = "[" + level + "]\r\n";
@@ -348,9 +350,69 @@ TEST_F(RulesTest, ALayersFileOfThousandsOfKeysLoadsInTimeGrowingWithIt)
         }
         return best;
     };
-    const double few = seconds(1000);
-    const double many = seconds(16000);
-    EXPECT_LT(many, 64 * few) << few << " s for 1000 keys, " << many << " s for 16000";
+    const double few = seconds(PsdPicture::kMaxLayers / 16);
+    const double many = seconds(PsdPicture::kMaxLayers);
+    EXPECT_LT(many, 64 * few) << few << " s for " << PsdPicture::kMaxLayers / 16 << " keys, " << many << " s for "
+                              << PsdPicture::kMaxLayers;
+}
+
+// A layers.ini past the bounds of a layered picture (its bytes, its layers,
+// the values and sections the reader would keep) gives no layers, told by
+// the file's name, and leaves pic.ini as it is; one at the bounds loads.
+TEST_F(RulesTest, ALayersFilePastTheBoundsIsRefusedByName)
+{
+    const int most = PsdPicture::kMaxLayers;
+    auto keys = [](int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += "k" + std::to_string(i) + " = 0 0 1 1 0 255 1\r\n";
+        return out;
+    };
+    auto sections = [](int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += "[x" + std::to_string(i) + "]\r\n";
+        return out;
+    };
+    struct Case {
+        const char* level;
+        std::string body; // after the level's section line
+        size_t elements;
+        std::string told; // why it is refused
+    };
+    const Case cases[] = {
+        {"most", keys(most), size_t(most), ""},
+        {"onemore", keys(most + 1), 0, "line " + std::to_string(most + 2) + ": more than 10000 layers"},
+        {"commas", "k = 0 0 1 1 0 255 1" + std::string(most, ',') + "\r\n", 0, "line 2: more than 10000 layers"},
+        {"sections", sections(most), 0, "line " + std::to_string(most + 1) + ": more than 10000 sections"},
+        {"large", std::string(PsdPicture::kMaxFileSize, 'k') + " = 0 0 1 1 0 255 1\r\n", 0,
+         "larger than 4194304 bytes"},
+    };
+    const std::string pic = "[old]\r\ntrash/x = x,1.00,0,1.00\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        const std::string folder = std::string("data/hog/") + c.level + "/";
+        world.dir.WriteFile(folder + "layers.ini", "[" + std::string(c.level) + "]\r\n" + c.body);
+        world.dir.WriteFile(folder + "pic.ini", pic);
+        ProcessLog::GetInstance()->Open(world.dir / "log.html");
+        CapturingSink sink;
+        {
+            TPicture picture(c.level, nullptr, false);
+            EXPECT_EQ(picture.scenery.size() + picture.items.size() + picture.spheres.size(), c.elements);
+        }
+        std::vector<std::string> told;
+        for (const std::string& line : sink.debugLines)
+            if (line.find("is refused") != std::string::npos)
+                told.push_back(line.substr(line.find("Hidden-object picture")));
+        if (c.told.empty()) {
+            EXPECT_TRUE(told.empty());
+            continue;
+        }
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0], "Hidden-object picture \"" + std::string(c.level) + "\": " + folder +
+                               "layers.ini is refused (" + c.told + "); none of its layers is used\n");
+        EXPECT_EQ(Testing::TempDir::ReadFile(world.dir / (folder + "pic.ini")), pic);
+    }
 }
 
 TEST_F(RulesTest, SpheresArePlacedTakenSavedAndRestored)

@@ -150,6 +150,9 @@ TEST_F(MenuPopupsTest, NameFieldRefusesSpacesAndAnEleventhCharacterAndHidesOkWhi
     const Case cases[] = {
         {u"", true, false},         {u"Anna", true, true},        {u"An na", false, true},
         {u"ABCDEFGHIJ", true, true}, {u"ABCDEFGHIJK", false, true}, {u" ", false, true},
+        // What no profile could keep as a name.
+        {u"An\nna", false, true},   {u"Anna\r", false, true},      {std::u16string(u"A\0", 2), false, true},
+        {u"A\xD800", false, true},  {u"\xFFFF", false, true},      {u"A\xD83D\xDE00", true, true},
     };
     for (const Case& c : cases) {
         const std::u16string before = name;

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -743,23 +744,44 @@ TEST_F(ProfilesTest, DamagedSettingsNameNobodyAndAreKeptAsideOnceAPlayerIsChosen
 }
 
 // The writer puts the byte-order mark first and line ends only between
-// lines, so a file it wrote ends with the player's name in its quotes: a
-// file cut anywhere is told, and nobody is taken from it. Files written by
-// hand in other ways still name whom they name, or nobody.
+// lines, so a file it wrote ends with the player's name in its quotes, the
+// quotes inside the name escaped: a file cut anywhere is told, and nobody
+// is taken from it, whatever the name holds and whoever else plays. Files
+// written by hand in other ways, and by the game before it escaped those
+// quotes, still name whom they name, or nobody.
 TEST_F(ProfilesTest, EveryCutOfTheSettingsTheGameWroteIsDamage)
 {
-    Write("profile0.prf", "[Main]\nName=0041006e006e\n");
-    Write("profile1.prf", "[Main]\nName=0042006f0062\n");
-    Open()->SelectProfile(u"Bob");
-    const std::string whole = TempDir::ReadFile(dir / "user/settings.ini");
-    ASSERT_EQ(whole, "\xFF\xFE" + Utf16Bytes(u"[Main]\r\nProfile=\"Bob\""));
-    for (size_t length = 0; length < whole.size(); ++length) {
-        dir.WriteFile("user/settings.ini", whole.substr(0, length));
+    // Each player's name is the start of another's, up to a quote, a
+    // backslash or a blank.
+    const std::u16string players[] = {
+        u"Ann", u"Bob", u"a", u"a\"b", u"Ann\" the \"second", u"q\\", u"q\\\"", u"\"", u"\"\"", u"x\" ",
+        u"x\" y", u"#;//", u"\\\"/*"};
+    for (size_t i = 0; i < std::size(players); ++i)
+        Write("profile" + std::to_string(i) + ".prf", "[Main]\nName=" + HexEncodeW(players[i]) + "\n");
+    std::map<std::u16string, std::string> written;
+    for (const std::u16string& current : players) {
+        SCOPED_TRACE(Utf16ToUtf8(current));
+        RemoveFile(dir / "user/settings.ini");
+        Open()->SelectProfile(current);
+        const std::string whole = TempDir::ReadFile(dir / "user/settings.ini");
+        written[current] = whole;
         sink.boxes.clear();
-        auto profiles = Open();
-        EXPECT_TRUE(profiles->LastPlayerUnknown()) << length;
-        EXPECT_EQ(sink.boxes.size(), 1u) << length;
+        EXPECT_EQ(Open()->CurrentName(), current);
+        EXPECT_TRUE(sink.boxes.empty());
+        for (size_t length = 0; length < whole.size(); ++length) {
+            dir.WriteFile("user/settings.ini", whole.substr(0, length));
+            sink.boxes.clear();
+            auto profiles = Open();
+            EXPECT_EQ(profiles->CurrentName(), u"") << length;
+            EXPECT_TRUE(profiles->LastPlayerUnknown()) << length;
+            EXPECT_EQ(sink.boxes.size(), 1u) << length;
+        }
     }
+    for (size_t i = 5; i < std::size(players); ++i)
+        RemoveFile(PathOf("profile" + std::to_string(i) + ".prf"));
+    const std::string whole = written[u"Bob"];
+    ASSERT_EQ(whole, "\xFF\xFE" + Utf16Bytes(u"[Main]\r\nProfile=\"Bob\""));
+    EXPECT_EQ(written[u"a\"b"], "\xFF\xFE" + Utf16Bytes(u"[Main]\r\nProfile=\"a\\\"b\""));
     struct Case {
         const char* label;
         std::string bytes;
@@ -767,6 +789,15 @@ TEST_F(ProfilesTest, EveryCutOfTheSettingsTheGameWroteIsDamage)
     };
     const Case cases[] = {
         {"whole", whole, u"Bob"},
+        // As the game wrote them before: whole, and cut where it named
+        // another player (which no longer tells from a file naming him).
+        {"quotes in the name bare", "\xFF\xFE" + Utf16Bytes(u"[Main]\r\nProfile=\"a\"b\""), u"a\"b"},
+        {"bare quotes cut", "\xFF\xFE" + Utf16Bytes(u"[Main]\r\nProfile=\"a\""), u"a"},
+        {"bare quotes among blanks", "\xFF\xFE" + Utf16Bytes(u"[Main]\r\nProfile=\"Ann\" the \"second\""),
+         u"Ann\" the \"second"},
+        // A last quote escaped, which the file does not end in.
+        {"an escaped quote before the line end", "\xFF\xFE" + Utf16Bytes(u"[Main]\r\nProfile=\"a\\\"b\\\"\r\n"),
+         u"a\"b"},
         {"a line end after the name", whole + Utf16Bytes(u"\r\n"), u"Bob"},
         {"line feeds alone", "\xFF\xFE" + Utf16Bytes(u"[Main]\nProfile=\"Bob\""), u"Bob"},
         {"no byte-order mark", Utf16Bytes(u"[Main]\r\nProfile=\"Bob\""), u"Bob"},
@@ -812,6 +843,60 @@ TEST_F(ProfilesTest, RenameRefusesTakenNamesAndReachesTheFile)
     auto profiles = Open();
     EXPECT_EQ(profiles->CopyKeysToVector(), (std::vector<std::u16string>{u"Al", u"Cleo"}));
     EXPECT_EQ(profiles->CurrentName(), u"Al");
+}
+
+// What the game lets in as a player's name, the next start reads back; a
+// name no profile can keep is refused when it is added or given.
+TEST_F(ProfilesTest, NamesTheNextStartCouldNotReadAreRefusedWhenGiven)
+{
+    struct Case {
+        const char* label;
+        std::u16string name;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a zero", std::u16string(u"a\0b", 3), false},
+        {"a line feed", u"a\nb", false},
+        {"a carriage return", u"a\r", false},
+        {"a tab", u"\tb", false},
+        {"a control character", u"a\x01", false},
+        {"a high surrogate alone", u"a\xD800", false},
+        {"a low surrogate alone", u"\xDC00" u"a", false},
+        {"a pair the wrong way round", u"\xDC00\xD800", false},
+        {"U+FFFF", u"a\xFFFF", false},
+        {"U+FFFE", u"\xFFFE", false},
+        {"a surrogate pair", u"a\xD83D\xDE00", true},
+        {"U+FFFD", u"\xFFFD", true},
+        {"quotes, blanks and escapes", u" \"#;\\ /", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(Profiles::IsPlayerName(c.name), c.kept);
+        for (const bool renamed : {false, true}) {
+            std::filesystem::remove_all(dir / "user");
+            MakeDirectories(dir / "user/profiles");
+            Write("profile0.prf", "[Main]\nName=0041006e006e\n");
+            {
+                auto profiles = Open();
+                if (renamed)
+                    EXPECT_EQ(profiles->RenameProfile(u"Ann", c.name),
+                              c.kept ? ProfileRename::Renamed : ProfileRename::NotText);
+                else
+                    EXPECT_EQ(profiles->AddProfile(c.name), c.kept);
+                profiles->SelectProfile(c.kept ? c.name : u"Ann");
+            }
+            sink.boxes.clear();
+            auto profiles = Open();
+            std::vector<std::u16string> names{c.kept ? c.name : u"Ann"};
+            if (!renamed && c.kept)
+                names.insert(names.begin(), u"Ann");
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(profiles->CopyKeysToVector(), names) << renamed;
+            EXPECT_EQ(profiles->CurrentName(), c.kept ? c.name : u"Ann") << renamed;
+            EXPECT_TRUE(profiles->Skipped().empty()) << renamed;
+            EXPECT_TRUE(sink.boxes.empty()) << renamed;
+        }
+    }
 }
 
 TEST_F(ProfilesTest, DeletingRemovesTheFileAndTheCurrentProfile)

@@ -12,6 +12,7 @@
 #include "src/GameSettings.h"
 #include "src/Lang.h"
 #include "src/Profiles.h"
+#include "src/PsdPicture.h"
 #include "src/game/ispy/ElementImageQueue.h"
 #include "src/game/ispy/ElementSprite.h"
 #include "src/game/ispy/HexKey.h"
@@ -178,6 +179,39 @@ void StableSortByZ(std::vector<Element>& list)
     std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a->z < b->z; });
 }
 
+// Why the layers.ini of a level is refused, with the line where it goes
+// past the bound; empty when it is not. It is bounded as a layered picture
+// is, in bytes and in layers; as the reader keeps every value of a key
+// (values are separated by commas) and every section, values count as
+// layers, and sections are bounded alike.
+std::string LayersRefusal(std::string_view text)
+{
+    text = text.substr(0, text.find('\0'));
+    int32_t layers = 0;
+    int32_t sections = 0;
+    int lineNumber = 1;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t stop = std::min(text.find_first_of("\r\n", pos), text.size());
+        const std::string_view line = text.substr(pos, stop - pos);
+        const int thisLine = lineNumber;
+        // CR LF ends one line.
+        for (pos = stop; pos < text.size() && (text[pos] == '\r' || text[pos] == '\n'); ++pos, ++lineNumber)
+            if (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n')
+                ++pos;
+        const size_t equals = line.find('=');
+        if (IniSectionName(line)) {
+            if (++sections > PsdPicture::kMaxLayers)
+                return StrFormat("line %d: more than %d sections", thisLine, PsdPicture::kMaxLayers);
+        } else if (equals != std::string_view::npos && sections > 0) {
+            layers += 1 + int32_t(std::count(line.begin() + equals, line.end(), ','));
+            if (layers > PsdPicture::kMaxLayers)
+                return StrFormat("line %d: more than %d layers", thisLine, PsdPicture::kMaxLayers);
+        }
+    }
+    return std::string();
+}
+
 std::string LowerAsciiCopy(std::string text)
 {
     for (char& c : text)
@@ -253,8 +287,21 @@ void TPicture::LoadLayers(bool loadImagesNow)
     spheres.clear();
     const std::string folder = Folder();
     const std::string section = LowerAsciiCopy(name);
+    // A file past the bounds gives no layers and leaves pic.ini as it is.
+    const std::string layersPath = folder + "layers.ini";
+    std::string layersText;
+    bool found = false;
+    const std::string refusal = PsdPicture::ReadLayersFile(layersPath, layersText, found)
+                                    ? LayersRefusal(layersText)
+                                    : StrFormat("larger than %d bytes", PsdPicture::kMaxFileSize);
+    if (!refusal.empty()) {
+        QUIB_LOG_ERROR("Hidden-object picture \"%s\": %s is refused (%s); none of its layers is used", name,
+                       layersPath, refusal);
+        return;
+    }
     IniData layersIni;
-    layersIni.LoadFile(folder + "layers.ini");
+    layersIni.fileName = layersPath;
+    layersIni.Parse(StringToLower(layersText));
     std::vector<std::string> layerKeys;
     layersIni.GetKeyNames(section, layerKeys);
     const std::string picPath = folder + "pic.ini";
