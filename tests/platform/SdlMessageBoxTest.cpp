@@ -6,6 +6,8 @@
 #include "platform/TextCodecs.h"
 #include "platform/sdl/SdlMessageSink.h"
 #include "platform/sdl/SdlWindowSystem.h"
+#include "platform/sdl/X11MessageFont.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/VirtualDisplay.h"
 
 #include <SDL.h>
@@ -206,6 +208,11 @@ TEST(SdlMessageBox, LongLinesAreShownInRowsWithinTheScreenAndShortTextsAsTheyAre
     VirtualDisplay display;
     if (display.Display().empty())
         GTEST_SKIP() << "no virtual X server (Xvfb, Debian package xvfb) to show a box on";
+    {
+        Testing::ScopedEnv on("DISPLAY", display.Display().c_str());
+        if (!X11MessageFont::Open())
+            GTEST_SKIP() << "the X server has no font for SDL's box (Debian package xfonts-base)";
+    }
     // The boxes' processes, orphaned when their test process goes, end here.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     std::u16string path = u"data\\";
