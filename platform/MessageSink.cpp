@@ -3,6 +3,8 @@
 #include "platform/ServiceSlot.h"
 #include "platform/TextCodecs.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 
@@ -42,6 +44,69 @@ std::string TextNamingFile(std::string_view text, std::string_view file)
     result += "File: ";
     result += file;
     return result;
+}
+
+namespace {
+
+// The bytes of the UTF-8 character at `at` (1 for a stray byte), within the end.
+size_t Utf8CharLength(std::string_view text, size_t at, size_t end)
+{
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    length = std::min(length, end - at);
+    for (size_t i = 1; i < length; ++i)
+        if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80)
+            return i;
+    return length;
+}
+
+} // namespace
+
+std::string WrapMessageLines(std::string_view text, int width, const std::function<int(std::string_view)>& charWidth)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 32);
+    size_t lineStart = 0;
+    while (lineStart <= text.size()) {
+        const size_t newline = text.find('\n', lineStart);
+        const size_t lineEnd = newline == std::string_view::npos ? text.size() : newline;
+        // A CR before the line end belongs to the end.
+        const size_t end = lineEnd > lineStart && text[lineEnd - 1] == '\r' ? lineEnd - 1 : lineEnd;
+        size_t row = lineStart;
+        for (;;) {
+            int64_t used = 0;
+            size_t at = row, blank = std::string_view::npos;
+            while (at < end) {
+                const size_t length = Utf8CharLength(text, at, end);
+                used += charWidth(text.substr(at, length));
+                if (used > width && at > row)
+                    break;
+                if (text[at] == ' ')
+                    blank = at;
+                at += length;
+            }
+            if (at >= end) {
+                out.append(text.substr(row, end - row));
+                break;
+            }
+            // The row ends at the blank that does not fit, else after the
+            // last blank, else between two characters.
+            size_t cut = at, next = at;
+            if (text[at] == ' ')
+                next = at + 1;
+            else if (blank != std::string_view::npos && blank > row)
+                cut = blank, next = blank + 1;
+            out.append(text.substr(row, cut - row));
+            out += '\n';
+            row = next;
+        }
+        out.append(text.substr(end, lineEnd - end));
+        if (newline == std::string_view::npos)
+            break;
+        out += '\n';
+        lineStart = newline + 1;
+    }
+    return out;
 }
 
 bool MessageSink::Repeats(std::u16string_view text, std::u16string_view caption, unsigned style)

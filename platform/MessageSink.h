@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -77,5 +78,14 @@ int DefaultAnswer(unsigned style);
 // The text, with a last line "File: " + file unless it names the file
 // already (in any letter case, with either slash).
 std::string TextNamingFile(std::string_view text, std::string_view file);
+
+// The UTF-8 text with every line wider than `width` broken into rows that
+// fit, as a system message box shows a long line: after the last blank that
+// fits (the blank becomes the line end), or between two characters of a
+// word wider than a row (a long path). `charWidth` gives the width of one
+// character (its UTF-8 bytes); the widths of a row add up. Lines that fit
+// stay as they are, line ends too.
+std::string WrapMessageLines(std::string_view text, int width,
+                             const std::function<int(std::string_view)>& charWidth);
 
 } // namespace Quib

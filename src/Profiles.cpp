@@ -566,19 +566,28 @@ bool Profiles::LoadEntry(const std::u16string& name, ProfileEntry& entry)
     return true;
 }
 
-bool Profiles::WriteEntry(ProfileEntry& entry)
+std::string Profiles::FormatEntry(ProfileEntry& entry, bool& onDisk)
 {
     IniDocument& doc = *entry.document;
     doc.GetOrAddKey(doc.AddSection(kMain), kCrc).SetValue(std::to_string(CheckValue(doc)));
     const std::string path = PathOf(entry);
-    // Nothing new: the file holds these bytes already. What writers killed
-    // mid-save left beside it goes, as a write would take it away.
     std::string bytes = IniFormatDocument(doc);
-    if (!entry.damagedOnDisk && !entry.written.empty() && bytes == entry.written &&
-        ReadFileBytes(path, bytes.size()) == bytes) {
+    onDisk = !entry.damagedOnDisk && !entry.written.empty() && bytes == entry.written &&
+             ReadFileBytes(path, bytes.size()) == bytes;
+    if (onDisk)
         RemoveOrphanTempFiles(ResolveExistingPath(path));
+    return bytes;
+}
+
+bool Profiles::WriteEntry(ProfileEntry& entry)
+{
+    bool onDisk = false;
+    std::string bytes = FormatEntry(entry, onDisk);
+    // Nothing new: the file holds these bytes already.
+    if (onDisk)
         return true;
-    }
+    IniDocument& doc = *entry.document;
+    const std::string path = PathOf(entry);
     MkdirTree(Narrow(profilesFolder));
     // The unreadable file this one replaces is never written over.
     int error = 0;
@@ -654,9 +663,31 @@ void Profiles::StoreWithoutWriting(const std::function<void()>& store)
 void Profiles::AutoSave(float seconds, bool quiet)
 {
     sinceSave += seconds;
+    if (!quiet)
+        return;
+    if (saveRequested) {
+        SaveCurrent();
+        return;
+    }
+    if (sinceSave < kAutoSaveSeconds)
+        return;
     // Once a second the moment is stored and compared with the file: a
-    // burst of changes is one write, and nothing new writes nothing.
-    if (quiet && (saveRequested || sinceSave >= kAutoSaveSeconds))
+    // burst of changes is one write, and nothing new writes nothing. Time
+    // counted by a timer is no change of play: the comparison holds the
+    // timers, and a write that follows stores them as they stand.
+    sinceSave = 0.0f;
+    if (!HasCurrent() || !current->second.document)
+        return;
+    if (saveHook) {
+        timersHeld = true;
+        StoreWithoutWriting(saveHook);
+        timersHeld = false;
+        if (!HasCurrent() || !current->second.document)
+            return;
+    }
+    bool onDisk = false;
+    FormatEntry(current->second, onDisk);
+    if (!onDisk)
         SaveCurrent();
 }
 

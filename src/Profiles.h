@@ -85,9 +85,15 @@ public:
     // Called at the end of every update with the update step's seconds;
     // `quiet`: nothing of the game is half done (no script runs, no board
     // loads). Writes the moment when a save was asked for, or when a second
-    // has passed since the last save and the moment is not what the file
-    // holds; nothing while the game is not quiet.
+    // has passed since the last save and the moment, its timers held, is
+    // not what the file holds; nothing while the game is not quiet.
     void AutoSave(float seconds, bool quiet);
+    // True while AutoSave stores the moment only to compare it with the
+    // file: a value that merely counts time (a close-up's waited skip
+    // time) is stored as it was at the last store that was not held, so
+    // that time passing alone writes nothing; the next write takes it as
+    // it stands.
+    bool TimersHeld() const { return timersHeld; }
     // What the game stores into the current profile before each write of it
     // through SaveCurrent, so that a write holds one moment of the game. A
     // SaveCurrent called from inside the hook writes nothing.
@@ -179,6 +185,10 @@ private:
     std::string PathOf(const ProfileEntry& entry) const;
     bool LoadEntry(const std::u16string& name, ProfileEntry& entry);
     bool WriteEntry(ProfileEntry& entry);
+    // The document with a fresh check value, and whether the entry's file
+    // holds these very bytes already (what writers killed mid-save left
+    // beside it then goes, as a write would take it away).
+    std::string FormatEntry(ProfileEntry& entry, bool& onDisk);
     bool FileNameTaken(const std::string& fileName) const;
     // Moves a file of the profiles folder out of the way, to a name that
     // says it is damaged; that name, or empty (and the error) when it could
@@ -196,6 +206,7 @@ private:
     std::function<void()> saveHook;
     bool storing = false;          // a store runs: the save hook, StoreWithoutWriting
     bool saveRequested = false;    // RequestSave, not yet written
+    bool timersHeld = false;       // AutoSave compares the moment with the file
     float sinceSave = 0.0f;        // update seconds since SaveCurrent last ran
     bool saveFailureTold = false;  // once per run
     std::vector<SkippedProfile> skipped;

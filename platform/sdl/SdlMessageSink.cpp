@@ -3,9 +3,11 @@
 #include "platform/SingleInstance.h"
 #include "platform/TextCodecs.h"
 #include "platform/sdl/SdlWindowSystem.h"
+#include "platform/sdl/X11MessageFont.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <mutex>
@@ -135,6 +137,34 @@ int SdlMessageSink::ClosedAnswer(unsigned style)
     return DefaultAnswer(style);
 }
 
+std::string SdlMessageSink::TextAsShown(const std::string& utf8Text) const
+{
+    if (!windows || std::string_view(windows->DriverName()) != "x11")
+        return utf8Text;
+    const std::unique_ptr<X11MessageFont> font = X11MessageFont::Open();
+    if (!font)
+        return utf8Text;
+    SdlWindow* owner = windows->MainWindow();
+    const int display = owner ? std::max(0, SDL_GetWindowDisplayIndex(owner->Sdl())) : 0;
+    SDL_Rect screen{};
+    if (SDL_GetDisplayBounds(display, &screen) != 0 || screen.w <= 0)
+        return utf8Text;
+    // The box's centre: the window's, else the screen's.
+    int centre = screen.x + screen.w / 2;
+    if (owner) {
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowPosition(owner->Sdl(), &x, &y);
+        SDL_GetWindowSize(owner->Sdl(), &w, &h);
+        centre = std::clamp(x + w / 2, screen.x, screen.x + screen.w);
+    }
+    // The box's frame and margins beside its text.
+    constexpr int kBoxMargins = 64;
+    constexpr int kNarrowest = 200;
+    const int room = 2 * std::min(centre - screen.x, screen.x + screen.w - centre) - kBoxMargins;
+    const int width = std::max(kNarrowest, std::min(screen.w * 3 / 4, room));
+    return WrapMessageLines(utf8Text, width, [&](std::string_view c) { return font->CharWidth(c); });
+}
+
 int SdlMessageSink::ShowMessageBox(std::string_view text, std::string_view caption, unsigned style)
 {
     return ShowMessageBoxW(Windows1252ToUtf16(text), Windows1252ToUtf16(caption), style);
@@ -146,6 +176,7 @@ int SdlMessageSink::ShowMessageBoxW(std::u16string_view text, std::u16string_vie
     const std::string utf8Caption = Utf16ToUtf8(caption);
     if (!windows || windows->IsHeadlessDriver())
         return console.ShowMessageBox(utf8Text, utf8Caption, style);
+    const std::string shownText = TextAsShown(utf8Text);
 
     const std::vector<Button> buttons = ButtonsFor(style);
     std::vector<SDL_MessageBoxButtonData> data;
@@ -162,7 +193,7 @@ int SdlMessageSink::ShowMessageBoxW(std::u16string_view text, std::u16string_vie
     SdlWindow* owner = windows->MainWindow();
     box.window = owner ? owner->Sdl() : nullptr;
     box.title = utf8Caption.c_str();
-    box.message = utf8Text.c_str();
+    box.message = shownText.c_str();
     box.numbuttons = int(data.size());
     box.buttons = data.data();
     int chosen = -1;

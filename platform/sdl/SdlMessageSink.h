@@ -2,6 +2,7 @@
 #include "platform/MessageSink.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Quib {
@@ -46,6 +47,13 @@ public:
     static uint32_t IconFlagsFor(unsigned style);
     // The answer when the box is closed without a button.
     static int ClosedAnswer(unsigned style);
+    // The UTF-8 text as the box shows it. SDL's box on X11 is as wide as its
+    // longest line and stands centred over the main window (else the
+    // screen): there, lines too long for the screen are broken into rows
+    // (WrapMessageLines) of at most three quarters of the screen's width,
+    // within the room the box has on either side of its centre. Elsewhere
+    // the text is left as it is.
+    std::string TextAsShown(const std::string& utf8Text) const;
 
 private:
     SdlWindowSystem* windows;

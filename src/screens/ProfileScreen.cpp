@@ -113,13 +113,12 @@ void ProfileScreen::RefreshProfileSlots()
     const std::vector<std::u16string> names = Profiles::Instance().CopyKeysToVector();
     for (int slot = 0; slot < kSlots && slot < int(items.size()); ++slot) {
         TProfileItem* item = items[size_t(slot)];
-        if (slot < int(names.size())) {
-            if (int(names[size_t(slot)].size()) > kMaxNameLength)
-                continue;
+        // A name longer than a typed one (a profile written elsewhere) is
+        // listed too, shown cut to its row, so that its player can be chosen.
+        if (slot < int(names.size()))
             item->name = names[size_t(slot)];
-        } else {
+        else
             item->name.clear();
-        }
         item->selected = !item->name.empty() && item->name == chosenName;
     }
 }

@@ -1,5 +1,6 @@
 #include "src/screens/TProfileItem.h"
 
+#include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "framework/graphics/MemoryImage.h"
@@ -20,6 +21,24 @@ namespace Quib {
 namespace {
 
 constexpr int kUiSoundEnter = 1;
+
+// The longest start of the text that fits in one row of that width; a
+// character made of two 16-bit units is not split.
+std::u16string_view StartThatFits(const Font& font, std::u16string_view text, int width)
+{
+    int64_t used = 0;
+    char16_t previous = 0;
+    size_t end = 0;
+    for (; end < text.size(); ++end) {
+        used += font.WidthOfCharAfter(text[end], previous);
+        if (used > width)
+            break;
+        previous = text[end];
+    }
+    if (end > 0 && end < text.size() && text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF)
+        --end;
+    return text.substr(0, end);
+}
 
 } // namespace
 
@@ -102,8 +121,13 @@ void TProfileItem::Draw(Graphics& g)
     if (!selected)
         text = MultiplyColors(text, Color(kUnselectedShade));
     g.color = text;
-    if (g.font)
-        g.DrawWrappedText(name.empty() ? emptyText : name, r, -1, -1, nullptr);
+    if (g.font) {
+        // A name longer than a typed one shows its start, cut at the row's end.
+        std::u16string_view shown = name.empty() ? std::u16string_view(emptyText) : std::u16string_view(name);
+        if (int(name.size()) > ProfileScreen::kMaxNameLength)
+            shown = StartThatFits(*g.font, name, r.width);
+        g.DrawWrappedText(shown, r, -1, -1, nullptr);
+    }
     g.colorizeImages = false;
 }
 

@@ -9,11 +9,13 @@
 #include "framework/files/Singletone.h"
 #include "framework/graphics/Image.h"
 #include "framework/graphics/MemoryImage.h"
+#include "platform/FileNames.h"
 #include "framework/widgets/WidgetManager.h"
 #include "src/screens/GameApp.h"
 #include "src/GameSettings.h"
 #include "src/Lang.h"
 #include "src/Profiles.h"
+#include "src/UserFolders.h"
 #include "src/GameControllerCommon.h"
 #include "src/PlayerInfo.h"
 #include "src/game/minigames/QstFieldBuro.h"
@@ -62,6 +64,7 @@
 #include "tests/support/TileLockSolution.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <array>
 #include <chrono>
@@ -71,6 +74,7 @@
 #include <map>
 #include <memory>
 #include <queue>
+#include <sys/stat.h>
 #include <thread>
 #include <typeinfo>
 #include <vector>
@@ -460,6 +464,92 @@ protected:
     }
 
 };
+
+// The waited skip time a profile file holds for a close-up of a scene; -1
+// when it holds none. The file must be whole.
+float StoredSkipTime(const std::string& file, const std::string& scene, const std::string& field)
+{
+    std::unique_ptr<IniDocument> doc;
+    EXPECT_EQ(Profiles::ReadProfileFile(file, doc), Profiles::ReadResult::Ok) << file;
+    if (!doc)
+        return -1.0f;
+    const auto it = doc->FindKey("Scenes", scene);
+    if (it == IniDocument::End())
+        return -1.0f;
+    TiXmlDocument xml;
+    xml.Parse(it.Value().c_str());
+    for (TiXmlElement* f = xml.RootElement() ? xml.RootElement()->FirstChildElement("Field") : nullptr; f;
+         f = f->NextSiblingElement("Field"))
+        if (f->Attribute("name") && f->Attribute("name") == field && f->Attribute("skip_time"))
+            return std::stof(f->Attribute("skip_time"));
+    return -1.0f;
+}
+
+// A close-up left open writes nothing: its skip control's waited time
+// counts on, but time passing is no change of play. The next change writes
+// the profile once, with the time waited, and a kill after that leaves a
+// file that gives the time back.
+TEST_F(StoryFlow, AnIdleCloseUpWritesNothingAndTheNextChangeKeepsItsWaitedTime)
+{
+    ASSERT_NE(PlayIntoHarbour(), nullptr);
+    app->SwitchToBoard(std::make_unique<GameBoard>("workshop"));
+    ASSERT_TRUE(StepUntil([&] { return Scene() && Scene()->GetSceneName() == "workshop"; }, 3000));
+    ASSERT_NE(Settled<GameBoard>(), nullptr);
+    auto* chain = OpenPuzzle<QstFieldChain>("winch", "chain");
+    ASSERT_NE(chain, nullptr);
+    Seconds(2.0f); // the opened close-up is written
+    Profiles& profiles = Profiles::Instance();
+    const std::string file =
+        ToSlashes(FileInFolder(ProfilesFolder(), profiles.Entries().at(profiles.CurrentName()).fileName));
+    // Each write puts a new file in place of the old one.
+    struct stat seen{};
+    ASSERT_EQ(stat(file.c_str(), &seen), 0) << file;
+    auto writesWithin = [&](float seconds) {
+        int writes = 0;
+        for (int i = 0; i < int(seconds * 50.0f); ++i) {
+            Steps(1);
+            struct stat now{};
+            stat(file.c_str(), &now);
+            writes += now.st_ino != seen.st_ino || now.st_mtim.tv_sec != seen.st_mtim.tv_sec ||
+                      now.st_mtim.tv_nsec != seen.st_mtim.tv_nsec || now.st_size != seen.st_size;
+            seen = now;
+        }
+        return writes;
+    };
+    const QstFieldControl* skip = chain->GetSkipControl();
+    ASSERT_TRUE(skip->visible);
+    const float before = skip->chargeElapsed;
+    EXPECT_EQ(writesWithin(60.0f), 0) << "an idle minute in the close-up";
+    ASSERT_TRUE(OnScreen("chain"));
+    const float waited = skip->chargeElapsed;
+    EXPECT_GT(waited, before + 59.0f);
+
+    // The chain taken up: one write, with the time waited.
+    const std::string untouched = TempDir::ReadFile(file);
+    ClickItem("hook");
+    ASSERT_TRUE(chain->active);
+    EXPECT_EQ(writesWithin(3.0f), 1) << "the chain taken up";
+    const std::string kept = TempDir::ReadFile(file);
+    EXPECT_NE(kept, untouched);
+    const float stored = StoredSkipTime(file, "workshop", "chain");
+    EXPECT_GE(stored, waited);
+    EXPECT_LE(stored, skip->chargeElapsed);
+
+    // Killed from here on, the game leaves this file: the next start gives
+    // the close-up the time it had waited.
+    EndGame();
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << kept;
+    StartGame();
+    ASSERT_NE(PlayIntoFirstScene(), nullptr);
+    ASSERT_EQ(Scene()->GetSceneName(), "workshop");
+    auto* again = dynamic_cast<QstFieldChain*>(Scene()->GetField("chain"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->active);
+    // Open again, it has counted on for the moments since the start; the
+    // exit after the kill's moment would have stored three seconds more.
+    EXPECT_GE(again->GetSkipControl()->chargeElapsed, stored);
+    EXPECT_LT(again->GetSkipControl()->chargeElapsed, stored + 2.0f);
+}
 
 // The pointer rests where the key opened the boathouse; once the hero has
 // spoken, the first click there, without a move, goes in.

@@ -84,6 +84,41 @@ TEST(MessageSink, TextsNameTheirFileOnce)
     EXPECT_EQ(TextNamingFile("a", ""), "a");
 }
 
+// Long lines of a box are broken into rows that fit, at a blank where one
+// fits, else between characters (a path); what fits is left as it was.
+// Here every character is 1 wide and 'W' 3, rows are 10 wide.
+TEST(MessageSink, LongLinesAreBrokenIntoRowsThatFit)
+{
+    const auto width = [](std::string_view c) { return c == "W" ? 3 : 1; };
+    const auto repeat = [](const std::string& part, int times) {
+        std::string whole;
+        for (int i = 0; i < times; ++i)
+            whole += part;
+        return whole;
+    };
+    const std::string e = "\xC3\xA9", dash = "\xE2\x80\x94"; // two and three bytes
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string rows;
+    } cases[] = {
+        {"a line that fits", "Can't load", "Can't load"},
+        {"line ends and empty lines", "one\r\n\r\ntwo\nthree\n", "one\r\n\r\ntwo\nthree\n"},
+        {"words", "one two three four five", "one two\nthree four\nfive"},
+        {"a blank where the row ends", "abcdefghij klm", "abcdefghij\nklm"},
+        {"a path", "data\\scenes\\harbour\\layers.ini", "data\\scene\ns\\harbour\\\nlayers.ini"},
+        {"words, then a path", "in data/a/long/path/name.png now", "in\ndata/a/lon\ng/path/nam\ne.png now"},
+        {"wide characters", "WWWW WW", "WWW\nW WW"},
+        {"characters of several bytes kept whole", repeat(e, 6) + repeat(dash, 5),
+         repeat(e, 6) + repeat(dash, 4) + "\n" + dash},
+        {"a long line between short ones, CR LF", "a\r\nbbbbbbbbbbbb\r\nc", "a\r\nbbbbbbbbbb\nbb\r\nc"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WrapMessageLines(c.text, 10, width), c.rows) << c.what;
+    EXPECT_EQ(WrapMessageLines("abc", 2, [](std::string_view) { return 5; }), "a\nb\nc")
+        << "a character wider than the row gets a row of its own";
+}
+
 // A box that says again what one already said, with nothing to answer, is
 // not shown again until the player presses a key or a button: a thousand
 // repeats of one fault wait for one click. Questions, and other texts or

@@ -12,6 +12,7 @@
 // "[caption] text".
 #include "tests/reliability/ReliabilitySupport.h"
 #include "tests/support/DeveloperProfile.h"
+#include "tests/support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -253,51 +254,6 @@ TEST(Program, AMissingSceneIsToldAtTheStartByName)
 }
 
 // ---- A box on a real X display ----
-
-// A virtual X server for the time of a test; Display() is empty when none
-// could be started.
-class VirtualDisplay {
-public:
-    VirtualDisplay()
-    {
-        int pipeFds[2];
-        if (access("/usr/bin/Xvfb", X_OK) != 0 || pipe(pipeFds) != 0)
-            return;
-        pid = fork();
-        if (pid == 0) {
-            close(pipeFds[0]);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            const std::string fd = std::to_string(pipeFds[1]);
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-                  "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(pipeFds[1]);
-        std::string number;
-        char c;
-        while (read(pipeFds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(pipeFds[0]);
-        if (!number.empty())
-            display = ":" + number;
-    }
-    ~VirtualDisplay()
-    {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    VirtualDisplay(const VirtualDisplay&) = delete;
-    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
-    const std::string& Display() const { return display; }
-
-private:
-    pid_t pid = -1;
-    std::string display;
-};
 
 // The processes whose parent is the given one.
 std::vector<pid_t> ChildrenOf(pid_t parent)

@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <initializer_list>
 #include <memory>
@@ -474,6 +475,81 @@ TEST_F(ProfileScreenTest, AChosenPlayerIsOnDiskAndNamedForTheNextStartAtOnce)
     EXPECT_EQ(Profiles::ReadProfileFile(FileInFolder(ProfilesFolder(), profiles.Entries().at(u"Bob").fileName), doc),
               Profiles::ReadResult::Ok);
     EXPECT_EQ(NamedInSettingsIni(), u"\"Bob\"");
+}
+
+// A player whose name is longer than a typed one (a profile written
+// elsewhere, 32,750 characters) is listed: the row shows the start of the
+// name, cut on one line at the row's end, and a click on it chooses the
+// player.
+TEST_F(ProfileScreenTest, ANameTooLongForItsRowShowsItsStartAndItsPlayerCanBeChosen)
+{
+    std::u16string longName;
+    while (longName.size() < 32750)
+        longName += u"Bartholomew of the Harbour ";
+    longName.resize(32750);
+    Profiles& profiles = Profiles::Instance();
+    ASSERT_NO_FATAL_FAILURE(OpenWith({u"Ann", longName.c_str()}, u"Ann"));
+    TProfileItem* row = screen->items[1];
+    ASSERT_EQ(row->name, longName);
+    const int w = row->width, h = row->height;
+    auto drawn = [&](const std::u16string& name) {
+        const std::u16string kept = row->name;
+        row->name = name;
+        MemoryImage target(nullptr);
+        target.Resize(w, h);
+        Graphics g(&target);
+        g.ReplaceClip(0, 0, w, h);
+        row->Draw(g);
+        row->name = kept;
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                pixels.push_back(target.GetPixel(x, y));
+        return pixels;
+    };
+    const std::vector<uint32_t> shown = drawn(longName);
+    const std::vector<uint32_t> free = drawn(u"");
+    const std::vector<uint32_t> start = drawn(longName.substr(0, ProfileScreen::kMaxNameLength));
+    const std::vector<uint32_t> blank = drawn(u" ");
+    // The name's text: the pixels where the row differs from a blank name.
+    struct Ink {
+        int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
+    };
+    auto inkOf = [&](const std::vector<uint32_t>& image) {
+        Ink ink;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (image[size_t(y * w + x)] != blank[size_t(y * w + x)]) {
+                    ink.left = std::min(ink.left, x);
+                    ink.right = std::max(ink.right, x);
+                    ink.top = std::min(ink.top, y);
+                    ink.bottom = std::max(ink.bottom, y);
+                }
+        return ink;
+    };
+    const Ink name = inkOf(shown), first = inkOf(start), none = inkOf(free);
+    ASSERT_GE(first.right, 0);
+    ASSERT_GE(name.right, 0) << "the row shows nothing";
+    EXPECT_NE(name.right, none.right) << "the row shows the free place's text";
+    // The first characters as a name of their own draw the same.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < first.right - 2; ++x)
+            ASSERT_EQ(shown[size_t(y * w + x)], start[size_t(y * w + x)]) << x << "," << y;
+    // More of the name follows, up to the row's end, on the same line.
+    const Rect textRow(38, 15, w - 70, h - 40);
+    EXPECT_GT(name.right, first.right + 10);
+    EXPECT_LE(name.right, textRow.x + textRow.width);
+    EXPECT_GT(name.right, textRow.x + textRow.width - 30);
+    EXPECT_LE(name.bottom - name.top, first.bottom - first.top + 4) << "one line";
+
+    ClickAt(*app.GetWidgetManager(), ScreenCentre(*row));
+    EXPECT_EQ(screen->chosenName, longName);
+    EXPECT_TRUE(row->selected);
+    screen->ButtonPress(ProfileScreen::kBack);
+    RunUntilClosed();
+    EXPECT_FALSE(InTree(screen));
+    EXPECT_EQ(delegateNames, (std::vector<std::u16string>{longName}));
+    EXPECT_EQ(profiles.CurrentName(), longName);
 }
 
 TEST_F(ProfileScreenTest, InCreateModeNothingOfTheScreenIsSeen)

@@ -47,6 +47,15 @@ protected:
         std::filesystem::copy(QUIB_GAME_DATA, data.Path(), std::filesystem::copy_options::recursive);
         StartWithADeveloperProfile(data.Path());
         PrepareData();
+        StartGame();
+    }
+    void TearDown() override
+    {
+        EndGame();
+    }
+    // The game started on the copied data, its window in front.
+    void StartGame()
+    {
         cwd = std::make_unique<ScopedWorkingDirectory>(data.Path());
         app = std::make_unique<GameFlowApp>();
         PrepareApp(*app);
@@ -56,7 +65,8 @@ protected:
         app->OnGotFocus();
         app->GetWidgetManager()->OnAppFocusGained();
     }
-    void TearDown() override
+    // The game ended as a player quits it; StartGame starts it again.
+    void EndGame()
     {
         ShutDownGame(app, cwd, [&] { Settled<MainMenu>(); });
     }

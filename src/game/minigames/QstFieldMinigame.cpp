@@ -7,6 +7,7 @@
 #include "framework/graphics/Image.h"
 #include "framework/widgets/WidgetApp.h"
 #include "src/GameSettings.h"
+#include "src/Profiles.h"
 #include "src/game/minigames/DelayActor.h"
 #include "src/game/quest/QstFieldControl.h"
 #include "src/game/quest/QstPixelAlpha.h"
@@ -72,6 +73,7 @@ bool QstFieldMinigame::DoInitFromXML(QstXmlElement& element, SLoadLayerDataCont&
     skip->chargeRatio = 0.0f;
     skip->chargeTime = skipTime;
     skip->chargeElapsed = 0.0f;
+    storedSkipTime = 0.0f;
     return loaded;
 }
 
@@ -96,7 +98,12 @@ bool QstFieldMinigame::LoadState(QstXmlElement& element)
 
 bool QstFieldMinigame::SaveMinigameState(QstXmlElement& element)
 {
-    SetAttrFloat(element, "skip_time", GetSkipControl()->chargeElapsed);
+    // The waited time alone is no change of play: while the profile looks
+    // for changes it gets the time stored last, and a write the time now.
+    const Profiles* profiles = Profiles::Existing();
+    if (!profiles || !profiles->TimersHeld())
+        storedSkipTime = GetSkipControl()->chargeElapsed;
+    SetAttrFloat(element, "skip_time", storedSkipTime);
     element.SetAttrBool("tutor", tutorShown);
     return true;
 }
@@ -114,6 +121,7 @@ bool QstFieldMinigame::LoadMinigameState(QstXmlElement& element, bool* openedFla
     if (skip->chargeTime > 0.0f && elapsed > skip->chargeTime)
         elapsed = skip->chargeTime;
     skip->chargeElapsed = elapsed;
+    storedSkipTime = elapsed;
     if (skip->chargeTime != 0.0f)
         skip->chargeRatio = elapsed / skip->chargeTime;
     if (element.HasAttr("tutor"))

@@ -76,6 +76,8 @@ protected:
 private:
     // Watched by the DelayActor: cleared when the field goes.
     std::shared_ptr<QstFieldMinigame*> self;
+    // The waited skip time as last stored into the profile.
+    float storedSkipTime = 0.0f;
 };
 
 // The picture of the layer entry named (mask +) name, taken out of the

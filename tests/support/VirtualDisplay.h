@@ -1,0 +1,59 @@
+#pragma once
+// A virtual X server (Xvfb, Debian package xvfb) for the time of a test.
+#include <csignal>
+#include <fcntl.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace Quib::Testing {
+
+// An X server of 1024 x 768 pixels; Display() (":N") is empty when none
+// could be started.
+class VirtualDisplay {
+public:
+    VirtualDisplay()
+    {
+        int pipeFds[2];
+        if (access("/usr/bin/Xvfb", X_OK) != 0 || pipe(pipeFds) != 0)
+            return;
+        pid = fork();
+        if (pid == 0) {
+            close(pipeFds[0]);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            const std::string fd = std::to_string(pipeFds[1]);
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+                  "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(pipeFds[1]);
+        std::string number;
+        char c;
+        while (read(pipeFds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(pipeFds[0]);
+        if (!number.empty())
+            display = ":" + number;
+    }
+    ~VirtualDisplay()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+    const std::string& Display() const { return display; }
+
+    static constexpr int kWidth = 1024;
+    static constexpr int kHeight = 768;
+
+private:
+    pid_t pid = -1;
+    std::string display;
+};
+
+} // namespace Quib::Testing
