@@ -130,7 +130,16 @@ void MainMenu::SetPlayerName(const std::u16string& name)
         QUIB_LOG_ERROR("Main menu: no font for the player's name");
         return;
     }
-    const int textWidth = font->WidthOfText(name, 1.0f, 1.0f, 0.0f);
+    // A name longer than a typed one (a profile written elsewhere) shows as
+    // much of its start as a typed name can hold, a surrogate pair kept whole.
+    std::u16string_view shown = name;
+    if (shown.size() > size_t(ProfileScreen::kMaxNameLength)) {
+        size_t end = ProfileScreen::kMaxNameLength;
+        if (shown[end - 1] >= 0xD800 && shown[end - 1] <= 0xDBFF)
+            --end;
+        shown = shown.substr(0, end);
+    }
+    const int textWidth = font->WidthOfText(shown, 1.0f, 1.0f, 0.0f);
     nameAscent = font->Ascent();
     nameImage = std::make_unique<MemoryImage>();
     nameImage->Resize(std::max(textWidth, 0), std::max(font->Height(), 0));
@@ -139,7 +148,7 @@ void MainMenu::SetPlayerName(const std::u16string& name)
         g->ClearArea(nameImage->width, nameImage->height);
         g->font = font;
         g->color = Color::White;
-        g->DrawText(name, 0, nameAscent);
+        g->DrawText(shown, 0, nameAscent);
     }
     nameX = int32_t(float(namePlaceholder.x) - float(nameImage->width) * 0.5f);
     nameY = namePlaceholder.y - nameAscent;

@@ -219,6 +219,40 @@ protected:
     Font* oldFont = nullptr;
 };
 
+TEST_F(MainMenuTest, ANameLongerThanATypedOneShowsItsStartOnTheTag)
+{
+    MainMenu menu;
+    menu.namePlaceholder = Rect(100, 80, 2, 2);
+    std::u16string longName;
+    while (longName.size() < 32750)
+        longName += u"Bartholomew of the Harbour ";
+    longName.resize(32750);
+    // A start ending in the first half of a surrogate pair loses that half.
+    const std::u16string paired = u"Annelie\xD83D\xDE00\xD83D\xDE00";
+    struct Case {
+        std::u16string name, start;
+    };
+    const Case cases[] = {{longName, longName.substr(0, ProfileScreen::kMaxNameLength)},
+                          {paired, paired.substr(0, 9)}};
+    auto tag = [&](const std::u16string& name) {
+        menu.SetPlayerName(name);
+        std::vector<uint32_t> pixels;
+        if (!menu.nameImage)
+            return pixels;
+        pixels.push_back(uint32_t(menu.nameImage->width));
+        for (int y = 0; y < menu.nameImage->height; ++y)
+            for (int x = 0; x < menu.nameImage->width; ++x)
+                pixels.push_back(menu.nameImage->GetPixel(x, y));
+        return pixels;
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint32_t> start = tag(c.start);
+        ASSERT_GT(start.size(), 1u);
+        EXPECT_EQ(tag(c.name), start);
+        EXPECT_EQ(menu.playerName, c.name);
+    }
+}
+
 TEST_F(MainMenuTest, TheNameIsRenderedOnceAndAnEmptyNameDrawsNothing)
 {
     MainMenu menu;
