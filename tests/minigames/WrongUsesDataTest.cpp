@@ -1,6 +1,6 @@
 // The generated scenes in a headless application: a thing taken from the bag
 // and pressed onto another, where the story invites the try (a key on the
-// safe or the red box, the chart on the mummy, the burning torch on the lifted
+// safe's keyhole, the chart on the mummy, the burning torch on the lifted
 // lid): the hero answers with the story's line and nothing else changes, or
 // the use does what a click there does. The compass never offers the tries
 // that only answer. Any other wrong use stays silent.
@@ -50,7 +50,10 @@ const WrongUseCase kWrongUses[] = {
     {"pier", "study:key", "boathouse", "", {}, "BoathouseOtherKey", "", ""},
     {"study", "study:key", "safe", "", {}, "SafeNoKey", "", ""},
     {"study", "harbour:hairpin", "safe", "", {}, "SafeNoKey", "", ""},
+    {"study", "study:key", "safe_keyhole", "safe", {}, "SafeNoKey", "", ""},
+    {"study", "harbour:hairpin", "safe_keyhole", "safe", {}, "SafeNoKey", "", ""},
     {"study", "study:boat_key", "bureau", "", {}, "BureauNoKey", "", ""},
+    {"study", "study:key", "bureau_keyhole", "buro", {}, "BureauNoKey", "", ""},
     {"workshop", "study:chart", "sarcophagus", "", kLidLifted, "ChartMummy", "", ""},
     {"workshop", "study:chart", "mummy", "mummy", kLidLifted, "ChartMummy", "", ""},
     {"pier", "study:chart", "sail", "", kChartAndSails, "NeedCompass", "", ""},
