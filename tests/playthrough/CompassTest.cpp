@@ -24,6 +24,7 @@
 #include "tests/playthrough/PlaythroughSession.h"
 #include "tests/playthrough/ProgressProbe.h"
 #include "tests/playthrough/Walkthrough.h"
+#include "tests/support/LightRun.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -163,7 +164,10 @@ TEST(Compass, AtEveryStepOfTheWalkthroughEveryPlaceItCanShowMovesThePlayOn)
     Testing::TempDir work;
     SessionOptions options = ScriptedSession(QUIB_GAME_DATA, Testing::TempDir::ReadFile(QUIB_WALKTHROUGH),
                                              work / "home", work / "compass.dmo");
-    std::set<std::string> tried; // place and moment, each tried once
+    // Each place is tried once at each moment of the game it is offered
+    // in; the sanitizer build's lighter run tries each place once.
+    const bool light = Testing::LightTestRun();
+    std::set<std::string> tried;
     std::vector<std::string> faults;
     int places = 0;
     options.onStep = [&](GameApp& app, const WalkStep& step) {
@@ -177,7 +181,7 @@ TEST(Compass, AtEveryStepOfTheWalkthroughEveryPlaceItCanShowMovesThePlayOn)
         // none runs while the copies are made.
         app.StopCursorThread();
         for (const Place& place : here) {
-            if (!tried.insert(place.what + "\n" + moment).second)
+            if (!tried.insert(light ? place.what : place.what + "\n" + moment).second)
                 continue;
             ++places;
             const Outcome outcome = Try(app, scene, place);
@@ -195,7 +199,7 @@ TEST(Compass, AtEveryStepOfTheWalkthroughEveryPlaceItCanShowMovesThePlayOn)
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_TRUE(BoardMatches(result.lastBoard, "AboutScreen")) << result.lastBoard;
     // Every scene of the game offers some: about fifty along the walkthrough.
-    EXPECT_GE(places, 40);
+    EXPECT_GE(places, light ? 20 : 40);
     std::string all;
     for (const std::string& fault : faults)
         all += "\n  " + fault;
