@@ -362,6 +362,7 @@ TEST_F(AdventureFlow, AHiddenObjectLevelOpensItsMenuByTheButtonAndCtrlShiftWithT
     // The harbour's sign, once the lantern lights it, leads to the market's
     // hidden objects.
     board->scene->GetItem("lantern")->SetState("lit", true);
+    board->scene->GetItem("sign")->SetState("normal", true);
     board->scene->GetItem("sign")->GetCurrentState()->OnClick();
     ISpy* level = Settled<ISpy>();
     ASSERT_NE(level, nullptr);

@@ -452,11 +452,14 @@ TEST_F(DemoShowcase, TheDataUsesEveryBehaviourAPlayerCanMeet)
              int parts = 0;
              ForEachAction([&](QstScene&, QstActionData& d) { parts += dynamic_cast<QstActionDataAddProgress*>(&d) != nullptr; });
              // The skipped chain reaches the milestone of its last post
-             // another way: one milestone, written twice.
+             // another way, and the chart or the compass used on the sails
+             // the voyage's: one milestone, written more than once.
              std::vector<QstActionData*> skipped;
              for (QstScene* scene : scenes)
-                 if (scene->FindActionData("workshop_chain_skipped"))
-                     GroupActions(*scene, "workshop_chain_skipped", skipped);
+                 for (const char* another :
+                      {"workshop_chain_skipped", "study_chart_sets_sail", "workshop_compass_sets_sail"})
+                     if (scene->FindActionData(another))
+                         GroupActions(*scene, another, skipped);
              for (QstActionData* d : skipped)
                  parts -= dynamic_cast<QstActionDataAddProgress*>(d) != nullptr;
              return parts == GetGameIniInt("ProgressParts", "Game", -1, 0) && parts > 0 && !skipped.empty();

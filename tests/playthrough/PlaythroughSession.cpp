@@ -290,6 +290,7 @@ SessionResult RunSession(const SessionOptions& options)
         if (record) {
             app->player = std::make_unique<WalkthroughPlayer>(std::move(steps));
             app->player->onMark = options.onMark;
+            app->player->onStep = options.onStep;
             if (!options.markShotFolder.empty()) {
                 SessionApp* shooter = app.get();
                 app->player->onMark = [shooter, &options](const std::string& label) {

@@ -19,6 +19,8 @@ class GameApp;
 
 namespace Quib::Playthrough {
 
+struct WalkStep;
+
 // What the game sounded like over one update: the mix the player hears and
 // the music's share of it, interleaved 16-bit stereo.
 struct UpdateSound {
@@ -66,6 +68,8 @@ struct SessionOptions {
     std::function<void(GameApp&)> onUpdate;
     // Called with the label of each "mark" step of the walkthrough.
     std::function<void(const std::string&)> onMark;
+    // Called as each step of the walkthrough begins, before its input.
+    std::function<void(GameApp&, const WalkStep&)> onStep;
 };
 
 struct SessionResult {

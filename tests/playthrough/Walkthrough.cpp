@@ -650,6 +650,8 @@ void WalkthroughPlayer::Tick(GameApp& app, HeadlessWindow& window)
         stableCount = 0;
         stableX = stableY = -1;
         trace.push_back(std::to_string(now) + " " + BoardName(app) + " | " + steps[next].text);
+        if (onStep)
+            onStep(app, steps[next]);
     }
     if (now - stepStart > kStepTimeout) {
         Fail("timed out on board " + BoardName(app));

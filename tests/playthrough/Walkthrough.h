@@ -51,6 +51,8 @@ public:
 
     // Called with the label of each "mark" step as it runs.
     std::function<void(const std::string&)> onMark;
+    // Called as each step begins, before any of its input.
+    std::function<void(GameApp&, const WalkStep&)> onStep;
 
 private:
     struct Timed {

@@ -115,28 +115,28 @@ const DamageCase kDamageCases[] = {
     {.file = "data/gui/main_menu/layers.ini", .damage = Damage::Empty, .boxes = 1, .fatal = true},
     // A scene's picture that cannot be read as it should is told naming
     // it; the scene's description then names each layer it lacks, a box
-    // each (15 where the picture holds nothing).
+    // each (17 where the picture holds nothing).
     {.file = "data/scenes/study/layers.ini",
      .damage = Damage::Flip,
      .scene = "study",
-     .boxes = 16,
+     .boxes = 18,
      .box = "Error: The scene picture \"data\\scenes\\study\\layers.ini\" cannot be read as it should: line 1 is "
-            "not a layer (\"[layers\xA2\"), and 95 more such lines."},
+            "not a layer (\"[layers\xA2\"), and 97 more such lines."},
     {.file = "data/scenes/study/layers.ini",
      .damage = Damage::Truncate,
      .scene = "study",
-     .boxes = 1,
+     .boxes = 2,
      .box = "Error: The scene picture \"data\\scenes\\study\\layers.ini\" cannot be read as it should: it ends "
-            "inside line 35 (\"buro/knob1 = 322 340 80 \"), as if cut short; the layers before it are kept."},
+            "inside line 36 (\"buro/knob1 \"), as if cut short; the layers before it are kept."},
     {.file = "data/scenes/study/layers.ini",
      .damage = Damage::Remove,
      .scene = "study",
-     .boxes = 16,
+     .boxes = 18,
      .box = "Error: The scene picture \"data\\scenes\\study\\layers.ini\" cannot be read as it should: not found."},
     {.file = "data/scenes/study/layers.ini",
      .damage = Damage::Empty,
      .scene = "study",
-     .boxes = 16,
+     .boxes = 18,
      .box = "Error: The scene picture \"data\\scenes\\study\\layers.ini\" cannot be read as it should: empty."},
     {.file = "data/scenes/harbour.xml", .damage = Damage::Truncate, .boxes = 2, .sceneRefused = true},
     {.file = "data/scenes/harbour.xml", .damage = Damage::Flip, .boxes = 2, .sceneRefused = true},

@@ -457,6 +457,11 @@ def safe_knob(size):
     return c
 
 
+def hot_spot(w, h):
+    """An unseen patch that takes the mouse (the least alpha): a thing drawn into the back made an item."""
+    return Canvas(w, h, alpha=1.5 / 255)
+
+
 def safe_layers(pic, dial, radius, digit_size, digit_at):
     pic.add("safe/back", safe_back(dial, radius), BACK_X, BACK_Y, 50)
     ring = safe_ring(300, (150, 150), radius, lambda d: tuple(v - (dial[i] - 150) for i, v in enumerate(digit_at(d))))
@@ -465,6 +470,8 @@ def safe_layers(pic, dial, radius, digit_size, digit_at):
         cx, cy = digit_at(d)
         pic.add(f"safe/{d:02d}_ac", safe_digit_light(digit_size, d), cx - digit_size / 2, cy - digit_size / 2, 52)
     pic.add("safe/r", safe_knob(150), dial[0] - 75, dial[1] - 75, 53)
+    # The keyhole under its cover at the door's lower right (safe_back), for the keys tried on it.
+    pic.add("safe/keyhole", hot_spot(32, 42), BACK_X + BACK_W - 70, BACK_Y + BACK_H - 96, 54)
 
 
 # --- the bureau ---------------------------------------------------------------------------------------------
@@ -586,3 +593,5 @@ def buro_layers(pic, panel, places, size, disc):
         pic.add(f"buro/round/{k:02d}_put", bureau_button(size, k, "down"), x, y, 53)
         pic.add(f"buro/knob{k}", bureau_button(size, k, "up"), x, y, 51)
     pic.add("buro/round/round", bureau_disc(disc[2]), disc[0], disc[1], 54)
+    # The rosette's keyhole, for the keys tried on it.
+    pic.add("buro/keyhole", hot_spot(52, 52), disc[0] + disc[2] // 2 - 26, disc[1] + disc[3] // 2 - 26, 55)
