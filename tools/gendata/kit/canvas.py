@@ -41,18 +41,25 @@ class Canvas:
         self.rgb[:] = np.array(rgb, np.float32) / 255.0
         self.a = np.full((h, w), alpha, np.float32)
 
+    def _cut(self, mask, x, y):
+        """The part of a mask placed at (x, y) that lies on the canvas: its corners and its coverage, or None."""
+        mh, mw = mask.shape
+        x0, y0 = max(x, 0), max(y, 0)
+        x1, y1 = min(x + mw, self.w), min(y + mh, self.h)
+        if x1 <= x0 or y1 <= y0:
+            return None
+        return x0, y0, x1, y1, mask[y0 - y:y1 - y, x0 - x:x1 - x][..., None]
+
     def over(self, rgb, mask, x=0, y=0):
         """Paints colour rgb (0..255 tuple or HxWx3 array in 0..1) with coverage mask at (x, y)."""
         if isinstance(mask, M):
             mask, x, y = mask.arr, mask.x, mask.y
             if not isinstance(rgb, tuple) and rgb.shape[:2] == (self.h, self.w):
                 rgb = rgb[y:y + mask.shape[0], x:x + mask.shape[1]]
-        mh, mw = mask.shape
-        x0, y0 = max(x, 0), max(y, 0)
-        x1, y1 = min(x + mw, self.w), min(y + mh, self.h)
-        if x1 <= x0 or y1 <= y0:
+        cut = self._cut(mask, x, y)
+        if cut is None:
             return
-        m = mask[y0 - y:y1 - y, x0 - x:x1 - x][..., None]
+        x0, y0, x1, y1, m = cut
         if isinstance(rgb, tuple):
             col = np.array(rgb, np.float32) / 255.0
         else:
@@ -70,12 +77,10 @@ class Canvas:
             if not isinstance(rgb, tuple):
                 return self.add(rgb, mask.full(self.w, self.h))
             mask, x, y = mask.arr, mask.x, mask.y
-        mh, mw = mask.shape
-        x0, y0 = max(x, 0), max(y, 0)
-        x1, y1 = min(x + mw, self.w), min(y + mh, self.h)
-        if x1 <= x0 or y1 <= y0:
+        cut = self._cut(mask, x, y)
+        if cut is None:
             return
-        m = mask[y0 - y:y1 - y, x0 - x:x1 - x][..., None]
+        x0, y0, x1, y1, m = cut
         col = np.array(rgb, np.float32) / 255.0 if isinstance(rgb, tuple) else rgb[y0 - y:y1 - y, x0 - x:x1 - x]
         da = self.a[y0:y1, x0:x1][..., None]
         premul = self.rgb[y0:y1, x0:x1] * da + col * m
