@@ -121,6 +121,15 @@ char32_t NextCodePoint(std::u16string_view text, size_t& i)
     return cp >= 0xD800 && cp < 0xE000 ? kReplacement : cp;
 }
 
+std::u16string_view StartOfText16(std::u16string_view text, size_t units)
+{
+    if (units >= text.size())
+        return text;
+    if (units > 0 && text[units - 1] >= 0xD800 && text[units - 1] < 0xDC00)
+        --units;
+    return text.substr(0, units);
+}
+
 std::string Utf16ToUtf8(std::u16string_view text)
 {
     std::string out;

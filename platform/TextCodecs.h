@@ -25,6 +25,10 @@ std::string Utf16ToUtf8(std::u16string_view text);
 // is U+FFFD); i moves past it.
 char32_t NextCodePoint(std::u16string_view text, size_t& i);
 
+// The first `units` units of the text, one fewer where the cut would part
+// a surrogate pair.
+std::u16string_view StartOfText16(std::u16string_view text, size_t units);
+
 // The Windows-1252 byte of one character, or -1 when it has none.
 int Windows1252ByteOf(char16_t c);
 // The character of one Windows-1252 byte.

@@ -10,6 +10,7 @@
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/TextCodecs.h"
 #include "src/screens/GameApp.h"
 #include "src/GameResources.h"
 #include "src/GameSettings.h"
@@ -132,13 +133,7 @@ void MainMenu::SetPlayerName(const std::u16string& name)
     }
     // A name longer than a typed one (a profile written elsewhere) shows as
     // much of its start as a typed name can hold, a surrogate pair kept whole.
-    std::u16string_view shown = name;
-    if (shown.size() > size_t(ProfileScreen::kMaxNameLength)) {
-        size_t end = ProfileScreen::kMaxNameLength;
-        if (shown[end - 1] >= 0xD800 && shown[end - 1] <= 0xDBFF)
-            --end;
-        shown = shown.substr(0, end);
-    }
+    const std::u16string_view shown = StartOfText16(name, size_t(ProfileScreen::kMaxNameLength));
     const int textWidth = font->WidthOfText(shown, 1.0f, 1.0f, 0.0f);
     nameAscent = font->Ascent();
     nameImage = std::make_unique<MemoryImage>();

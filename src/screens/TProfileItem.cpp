@@ -4,6 +4,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "framework/graphics/MemoryImage.h"
+#include "platform/TextCodecs.h"
 #include "src/GameResources.h"
 #include "src/Lang.h"
 #include "src/Sounds.h"
@@ -35,9 +36,7 @@ std::u16string_view StartThatFits(const Font& font, std::u16string_view text, in
             break;
         previous = text[end];
     }
-    if (end > 0 && end < text.size() && text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF)
-        --end;
-    return text.substr(0, end);
+    return StartOfText16(text, end);
 }
 
 } // namespace

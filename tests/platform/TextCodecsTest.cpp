@@ -53,5 +53,25 @@ TEST(TextCodecs, MalformedInputBecomesReplacementCharacters)
     EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800)) + u"x"), "\xEF\xBF\xBDx");
 }
 
+TEST(TextCodecs, TheStartOfATextKeepsASurrogatePairWhole)
+{
+    const std::u16string clef = u"\U0001D11E"; // one character, two units
+    struct {
+        std::u16string text;
+        size_t units;
+        std::u16string want;
+    } cases[] = {
+        {u"abcdef", 3, u"abc"},
+        {u"abc", 3, u"abc"},
+        {u"abc", 10, u"abc"},
+        {u"abc", 0, u""},
+        {u"ab" + clef + u"c", 3, u"ab"},        // would part the pair
+        {u"ab" + clef + u"c", 4, u"ab" + clef},
+        {clef, 1, u""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StartOfText16(c.text, c.units), c.want) << c.units;
+}
+
 } // namespace
 } // namespace Quib
