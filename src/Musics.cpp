@@ -2,7 +2,6 @@
 
 #include "framework/files/IniData.h"
 #include "framework/files/ProcessLog.h"
-#include "framework/files/Random.h"
 #include "framework/files/StringUtils.h"
 #include "framework/sound/MusicInterface.h"
 
@@ -23,7 +22,7 @@ bool AllEmpty(const std::vector<std::string>& tokens)
 
 } // namespace
 
-Musics::Musics(MusicInterface& player) : music(player)
+Musics::Musics(MusicInterface& player, uint32_t seed) : music(player), random(seed)
 {
     IniData ini;
     ini.LoadFile("res\\sounds.ini");
@@ -76,7 +75,7 @@ Playlist& Musics::Find(const std::string& name)
     return found == playlists.end() ? empty : found->second;
 }
 
-int Musics::NextIndex(const Playlist& playlist, int position, bool next)
+int Musics::NextIndex(MersenneTwister& random, const Playlist& playlist, int position, bool next)
 {
     const int n = int(playlist.tracks.size());
     if (n <= 2)
@@ -88,7 +87,7 @@ int Musics::NextIndex(const Playlist& playlist, int position, bool next)
         const bool skipFirst = playlist.playFirstOnce && playlist.played && d > 1;
         if (skipFirst)
             --d;
-        int e = int(MersenneNext() % uint32_t(d));
+        int e = int(random.Next() % uint32_t(d));
         if (skipFirst)
             ++e;
         if (next && e >= position)
@@ -111,7 +110,7 @@ void Musics::SelectPlaylist(const std::string& name)
     Playlist& playlist = Find(lower);
     int track = -1, first = 0;
     if (!playlist.tracks.empty()) {
-        first = NextIndex(playlist, 0, false);
+        first = NextIndex(random, playlist, 0, false);
         track = playlist.tracks[size_t(first)];
         playlist.played = true;
     }
@@ -127,7 +126,7 @@ void Musics::Update()
     const Playlist& playlist = Find(currentName);
     if (playlist.tracks.empty())
         return;
-    const int next = NextIndex(playlist, position, true);
+    const int next = NextIndex(random, playlist, position, true);
     const int track = playlist.tracks[size_t(next)];
     CrossFadeMusic(music, currentTrack, track, true);
     position = next;

@@ -1,4 +1,6 @@
 #pragma once
+#include "framework/files/Random.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -22,6 +24,11 @@ struct Playlist {
 //
 // A playlist of one or two tracks always plays its first track: a two-track
 // playlist repeats its first track and never reaches its second.
+//
+// Random playlists draw from a generator of their own: a track ends when
+// the sound card has played it, at no fixed update, so a draw from the
+// play's generator there would move every number the play draws after it
+// (a demo replayed at another pace would go another way).
 class Musics {
 public:
     // The reserved name that keeps the music that plays.
@@ -31,8 +38,9 @@ public:
     static constexpr double kFadeInSpeed = 0.002;
 
     // Loads res\sounds.ini: the tracks into the music interface, which
-    // must outlive this object, and the playlists.
-    explicit Musics(MusicInterface& player);
+    // must outlive this object, and the playlists; the random playlists
+    // draw from a generator seeded with `seed` (the run's seed).
+    Musics(MusicInterface& player, uint32_t seed);
     Musics(const Musics&) = delete;
     Musics& operator=(const Musics&) = delete;
 
@@ -44,7 +52,7 @@ public:
     // current playlist.
     void Update();
     // The position to play; next = false asks for the opening position.
-    static int NextIndex(const Playlist& playlist, int position, bool next);
+    static int NextIndex(MersenneTwister& random, const Playlist& playlist, int position, bool next);
 
     const std::map<std::string, Playlist>& Playlists() const { return playlists; }
     const std::string& CurrentName() const { return currentName; }
@@ -55,6 +63,7 @@ private:
     Playlist& Find(const std::string& name);
 
     MusicInterface& music;
+    MersenneTwister random;
     Playlist empty;
     std::map<std::string, Playlist> playlists;
     std::string currentName;

@@ -73,8 +73,9 @@ void Sounds::Preload(const std::string& name)
 SoundInstance* Sounds::Play(const std::string& name, bool autoRelease, bool looping, bool force, double volume,
                             double pan)
 {
-    if (volume == 0.0 && !force)
-        return nullptr;
+    // The file is picked before the volume is looked at: the play's random
+    // numbers never depend on how loud it is (a demo replayed with the
+    // sound off draws what the recording drew).
     int id;
     auto found = loaded.find(name);
     if (found == loaded.end())
@@ -83,7 +84,7 @@ SoundInstance* Sounds::Play(const std::string& name, bool autoRelease, bool loop
         return nullptr;
     else
         id = found->second[size_t(Quib::rand()) % found->second.size()];
-    if (id == -1)
+    if (id == -1 || (volume == 0.0 && !force))
         return nullptr;
     SoundManager* manager = GetGameShellHost().GetSoundManager();
     SoundInstance* instance = manager ? manager->GetSoundInstance(unsigned(id)) : nullptr;

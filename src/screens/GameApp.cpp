@@ -274,8 +274,10 @@ void GameApp::InitHook()
     SetCursorType(CURSOR_ARROW);
 
     // 15-18: music, particles, sounds, the shared layouts.
+    // The playlists draw from the run's seed too (the recorded one when a
+    // demo plays), but from a generator of their own.
     if (GetMusicInterface())
-        musics = std::make_unique<Musics>(*GetMusicInterface());
+        musics = std::make_unique<Musics>(*GetMusicInterface(), Lifecycle().RandomSeed());
     if (cGlobalParticles* particles = cGlobalParticles::Instance()) {
         particles->SetBounds(0, 0, Screen().AppWidth(), Screen().AppHeight());
         GetWidgetManager()->AttachChild(particles);

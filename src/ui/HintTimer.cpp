@@ -1,6 +1,7 @@
 #include "src/ui/HintTimer.h"
 
 #include "framework/files/FloatTransformer.h"
+#include "framework/files/Singletone.h"
 #include "src/GameSettings.h"
 #include "src/ui/AngleSteps.h"
 
@@ -71,11 +72,39 @@ void HintTimer::Use()
     }
 }
 
+namespace {
+
+// The run's timer among the run's singletons: boards come and go around it,
+// and it goes with the run.
+class RunHintTimer : public Singletone<RunHintTimer> {
+public:
+    static HintTimer& Get()
+    {
+        std::lock_guard lock(InstanceMutex());
+        RunHintTimer* instance = Instance();
+        if (!instance) {
+            instance = new RunHintTimer;
+            SetInstance(instance);
+        }
+        return instance->timer;
+    }
+    ~RunHintTimer() override
+    {
+        std::lock_guard lock(InstanceMutex());
+        if (Instance() == this)
+            SetInstance(nullptr);
+    }
+
+private:
+    RunHintTimer() = default;
+    HintTimer timer;
+};
+
+} // namespace
+
 HintTimer& GetHintTimer()
 {
-    // Kept for the whole run: boards come and go around it.
-    static HintTimer timer;
-    return timer;
+    return RunHintTimer::Get();
 }
 
 void HintTimer::SetReadyDelegate(const Delegate& onReady, const HintWidget* owner)

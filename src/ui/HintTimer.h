@@ -40,7 +40,8 @@ public:
     const HintWidget* readyOwner = nullptr;
 };
 
-// The run's one timer, made on first use and kept to the end.
+// The run's one timer, made on first use (its rings draw their first
+// swings then) and kept to the end of the run.
 HintTimer& GetHintTimer();
 
 } // namespace Quib

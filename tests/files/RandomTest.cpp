@@ -38,6 +38,21 @@ TEST(Random, MersenneMatchesMt19937)
     }
 }
 
+// A generator of its own runs the same sequence as the shared one, and
+// draws from either, interleaved in any way, leave the other where it was.
+TEST(Random, AGeneratorOfItsOwnIsApartFromTheShared)
+{
+    MersenneTwister own(20240611);
+    MersenneSeed(20240611);
+    std::mt19937 ownReference(20240611), sharedReference(20240611);
+    for (int i = 0; i < 1500; ++i) {
+        for (int j = 0; j < i % 3; ++j)
+            ASSERT_EQ(own.Next(), ownReference() & 0x7FFFFFFFu) << "own #" << i;
+        for (int j = 0; j < i % 4; ++j)
+            ASSERT_EQ(MersenneNext(), sharedReference() & 0x7FFFFFFFu) << "shared #" << i;
+    }
+}
+
 TEST(Random, SeedZeroMeans4357)
 {
     MersenneSeed(0);

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     Sounds::Instance().LoadIni();
     MusicInterface silent;
-    Musics musics(silent);
+    Musics musics(silent, 1);
     for (const auto& [name, playlist] : musics.Playlists()) {
         musics.SelectPlaylist(name);
         CheckPosition(musics);

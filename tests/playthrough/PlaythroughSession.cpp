@@ -18,7 +18,6 @@
 #include "src/game/quest/QstItemState.h"
 #include "src/game/quest/QstScene.h"
 #include "src/screens/GameBoard.h"
-#include "src/ui/HintTimer.h"
 #include "src/screens/MainMenu.h"
 #include "src/game/ispy/ISpy.h"
 #include "tests/playthrough/Walkthrough.h"
@@ -58,9 +57,6 @@ public:
     SessionApp(const SessionOptions& options, SessionResult& result, HeadlessAudioDevice& audio)
         : options(options), result(result), audio(audio)
     {
-        // The software 2-D display: its screen image is the frame drawn,
-        // read back whole for the checksums.
-        Screen().SetAuto3D(false);
     }
     bool KeepWorkingDirectory(const std::string&) override { return true; }
 
@@ -300,13 +296,8 @@ SessionResult RunSession(const SessionOptions& options)
                 };
             }
         }
-        // The hint compass's timer lives for the process: made before the
-        // run's random numbers are seeded, and made anew once they are, so
-        // that every run starts with the same one.
-        GetHintTimer();
-        QstSeaLayer::SetSeaClock(0.0f); // the sea's swell, kept for the process too
+        QstSeaLayer::SetSeaClock(0.0f); // the sea's swell, kept for the process
         app->Initialize();
-        GetHintTimer() = HintTimer();
         app->Timing().SetUpdateSpeed(options.updateSpeed);
         if (HeadlessWindow* window = env.windows.MainWindow(); window && !options.playbackKeys.empty())
             window->Type(options.playbackKeys);

@@ -109,6 +109,7 @@ TEST(Playthrough, ReplayAnyPace)
         {"0, 1 ms per update", 1000, 1000, "0", 1.0, true},
         {"0, 3 ms per update", 3000, 3000, "0", 1.0, false},
         {"quarter speed", 0, 0, "", 0.25, true},
+        {"S, the sound off", 0, 1000, "S", 1.0, true},
     };
     for (const Pace& pace : paces) {
         if (Testing::LightTestRun() && !pace.light)

@@ -19,6 +19,7 @@
 #include "src/game/ispy/ISpy.h"
 #include "src/game/ispy/TLevel.h"
 #include "src/game/ispy/TPicture.h"
+#include "src/game/minigames/QstFieldLock15.h"
 
 #include <tinyxml.h>
 
@@ -157,6 +158,12 @@ ProgressState ReadProgress(bool allScenes)
             field->SaveState(cursor);
             if (!cursor.element)
                 continue;
+            // The sliding-tile lock keeps its tiles once a key is in; before
+            // that, every start scrambles them anew.
+            if (dynamic_cast<QstFieldLock15*>(field.get()) && !cursor.element->Attribute("lock0") &&
+                !cursor.element->Attribute("lock1") && !cursor.element->Attribute("lock2") &&
+                !cursor.element->Attribute("lock3"))
+                cursor.element->RemoveAttribute("parts");
             TiXmlPrinter printer;
             printer.SetStreamPrinting();
             cursor.element->Accept(&printer);

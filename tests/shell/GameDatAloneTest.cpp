@@ -73,7 +73,7 @@ Heard Listen(const std::string& folder, bool withArchive)
         Sounds::Instance().UnloadAll();
 
         BassMusicInterface music;
-        Musics musics(music);
+        Musics musics(music, 1);
         for (const auto& [name, playlist] : musics.Playlists())
             heard.playlists[name] = playlist.tracks;
         musics.SelectPlaylist("menu");

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <random>
 #include <set>
 
 namespace Quib::Testing {
@@ -33,15 +34,15 @@ Playlist MakePlaylist(bool random, bool playFirstOnce, bool played, std::vector<
 // Every position NextIndex gives over many draws.
 std::set<int> Reachable(const Playlist& playlist, int position, bool next)
 {
+    MersenneTwister random(99);
     std::set<int> seen;
     for (int i = 0; i < 400; ++i)
-        seen.insert(Musics::NextIndex(playlist, position, next));
+        seen.insert(Musics::NextIndex(random, playlist, position, next));
     return seen;
 }
 
 TEST(MusicsNextIndexTest, PositionsOfTheEdgeCases)
 {
-    MersenneSeed(99);
     struct Case {
         Playlist playlist;
         int position;
@@ -96,9 +97,10 @@ protected:
     }
 
     // Tracks t0.ogg, t1.ogg ... of the given lengths in frames, and the
-    // [Music] lines after the track list.
-    void Load(const std::vector<long long>& lengths, const std::string& playlists)
+    // [Music] lines after the track list; the playlists draw from `seed`.
+    void Load(const std::vector<long long>& lengths, const std::string& playlists, uint32_t seed = 1)
     {
+        musics.reset();
         std::string list;
         for (size_t i = 0; i < lengths.size(); ++i) {
             const std::string file = "t" + std::to_string(i) + ".ogg";
@@ -108,7 +110,7 @@ protected:
         }
         dir.WriteFile("res/sounds.ini", "[sounds]\r\n[Music]\r\nMusicList=" + list + "\r\n" + playlists);
         music = std::make_unique<BassMusicInterface>();
-        musics = std::make_unique<Musics>(*music);
+        musics = std::make_unique<Musics>(*music, seed);
     }
 
     void Frame()
@@ -237,6 +239,31 @@ TEST_F(MusicsTest, SelectionRulesOfNames)
         EXPECT_FALSE(music->IsPlaying(id)) << id;
 }
 
+// A track ends when the sound card has played it, at no fixed update: the
+// random playlists draw from a generator of their own, so that however many
+// tracks end, the play's numbers stay where they were; the same seed picks
+// the same tracks again.
+TEST_F(MusicsTest, ARandomPlaylistsPicksLeaveThePlaysNumbersAlone)
+{
+    const auto picks = [this](uint32_t seed) {
+        MersenneSeed(7);
+        Load({22050, 22050, 22050, 22050, 22050}, "Harbour=rand,play_first_once,0,1,2,3,4\r\n", seed);
+        musics->SelectPlaylist("harbour");
+        std::vector<int> order{musics->CurrentTrack()};
+        for (int frame = 0; frame < 2000 && order.size() < 12; ++frame) {
+            Frame();
+            if (musics->CurrentTrack() != order.back())
+                order.push_back(musics->CurrentTrack());
+        }
+        EXPECT_EQ(MersenneNext(), std::mt19937(7)() & 0x7FFFFFFFu) << "the playlist drew from the play's generator";
+        return order;
+    };
+    const std::vector<int> first = picks(20240611);
+    ASSERT_EQ(first.size(), 12u);
+    EXPECT_EQ(picks(20240611), first);
+    EXPECT_NE(picks(5), first);
+}
+
 TEST_F(MusicsTest, ATrackThatDidNotLoadIsLoggedAndSkipped)
 {
     Load({22050, -1, 22050}, "Scenes=0,1,2\r\n");
@@ -265,7 +292,7 @@ TEST(MusicsDataTest, GeneratedTracksAndPlaylistsLoad)
         ScopedWorkingDirectory cwd(QUIB_GAME_DATA);
         LogCapture log;
         BassMusicInterface music;
-        Musics musics(music);
+        Musics musics(music, 1);
         EXPECT_FALSE(log.Contains("Can't load music"));
         IniData game;
         game.LoadFile("res\\game.ini");

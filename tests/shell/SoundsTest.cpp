@@ -96,6 +96,20 @@ TEST_F(SoundsTest, VolumeZeroPlaysOnlyWhenForced)
     EXPECT_EQ(forced->volume, 0.0);
 }
 
+// Silence draws what sound draws: a name of two files played at volume 0
+// moves the random numbers as it does played aloud, so that a demo replayed
+// with the sound off goes the recorded way.
+TEST_F(SoundsTest, APlayAtVolumeZeroDrawsAsAPlayAloud)
+{
+    const auto nextAfter = [this](double volume) {
+        Quib::srand(11);
+        for (int i = 0; i < 5; ++i)
+            sounds.Play("two", true, false, false, volume, 0.0);
+        return Quib::rand();
+    };
+    EXPECT_EQ(nextAfter(0.0), nextAfter(0.7));
+}
+
 TEST_F(SoundsTest, FailuresAreLoggedAndSilent)
 {
     // The second file is missing: the first play fails, later plays use the first file.
