@@ -152,6 +152,8 @@ const DamageCase kDamageCases[] = {
     // A descriptor cut short holds fewer characters than it declares.
     {"data/fonts/text.fnt", Damage::Truncate, "harbour"},
     {.file = "data/fonts/head.fnt", .damage = Damage::Flip, .boxes = 1, .fatal = true},
+    // An empty one is told as one cut short.
+    {"data/fonts/button.fnt", Damage::Empty},
     {"data/fonts/head_0.png", Damage::Remove},
     {"data/music/track01boevik.ogg", Damage::Flip},
     // Music cut short lacks its end-of-stream page; it plays, ending sooner.
