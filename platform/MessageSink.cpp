@@ -60,9 +60,47 @@ size_t Utf8CharLength(std::string_view text, size_t at, size_t end)
     return length;
 }
 
+// The rows after the first maxRows left out, the last one kept ending in an
+// ellipsis: as much of it as fits beside the ellipsis.
+std::string KeepRows(std::string text, int width, const std::function<int(std::string_view)>& charWidth,
+                     int maxRows)
+{
+    size_t end = 0;
+    for (int row = 0; row < std::max(maxRows, 1); ++row) {
+        end = text.find('\n', row ? end + 1 : 0);
+        if (end == std::string::npos)
+            return text;
+    }
+    if (end > 0 && text[end - 1] == '\r')
+        --end;
+    // Only line ends left out: nothing is missing.
+    if (text.find_first_not_of("\r\n", end) == std::string::npos) {
+        text.resize(end);
+        return text;
+    }
+    size_t start = end == 0 ? std::string::npos : text.rfind('\n', end - 1);
+    start = start == std::string::npos ? 0 : start + 1;
+    constexpr std::string_view kEllipsis = "...";
+    int64_t room = int64_t(width);
+    for (char dot : kEllipsis)
+        room -= charWidth(std::string_view(&dot, 1));
+    size_t kept = start;
+    for (int64_t used = 0; kept < end;) {
+        const size_t length = Utf8CharLength(text, kept, end);
+        used += charWidth(std::string_view(text).substr(kept, length));
+        if (used > room)
+            break;
+        kept += length;
+    }
+    text.resize(kept);
+    text += kEllipsis;
+    return text;
+}
+
 } // namespace
 
-std::string WrapMessageLines(std::string_view text, int width, const std::function<int(std::string_view)>& charWidth)
+std::string WrapMessageLines(std::string_view text, int width, const std::function<int(std::string_view)>& charWidth,
+                             int maxRows)
 {
     std::string out;
     out.reserve(text.size() + text.size() / 32);
@@ -106,7 +144,7 @@ std::string WrapMessageLines(std::string_view text, int width, const std::functi
         out += '\n';
         lineStart = newline + 1;
     }
-    return out;
+    return KeepRows(std::move(out), width, charWidth, maxRows);
 }
 
 bool MessageSink::Repeats(std::u16string_view text, std::u16string_view caption, unsigned style)

@@ -1,4 +1,5 @@
 #pragma once
+#include <climits>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -84,8 +85,9 @@ std::string TextNamingFile(std::string_view text, std::string_view file);
 // fits (the blank becomes the line end), or between two characters of a
 // word wider than a row (a long path). `charWidth` gives the width of one
 // character (its UTF-8 bytes); the widths of a row add up. Lines that fit
-// stay as they are, line ends too.
+// stay as they are, line ends too. Of more than `maxRows` rows the first
+// ones are kept, the last of them ending in "..." within the width.
 std::string WrapMessageLines(std::string_view text, int width,
-                             const std::function<int(std::string_view)>& charWidth);
+                             const std::function<int(std::string_view)>& charWidth, int maxRows = INT_MAX);
 
 } // namespace Quib

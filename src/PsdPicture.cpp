@@ -7,6 +7,7 @@
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImageDisplay.h"
+#include "platform/MessageSink.h"
 
 #include <algorithm>
 #include <map>
@@ -215,27 +216,50 @@ PsdPicture::~PsdPicture()
     Clear();
 }
 
-bool PsdPicture::ParseLayers(std::string_view text, std::vector<std::unique_ptr<PsdPictureLayer>>& out,
-                             std::string& error, std::string* damage)
+std::string PsdPicture::CheckLayersFile(std::string_view text, bool found, bool fits, bool& refused)
 {
-    text = text.substr(0, text.find('\0'));
-    const std::string lowered = StringToLower(text);
-    LineCheck check = CheckLayerLines(lowered);
+    refused = false;
+    if (!fits) {
+        refused = true;
+        return StrFormat("larger than %d bytes", kMaxFileSize);
+    }
+    if (!found)
+        return "not found";
+    const std::string_view read = text.substr(0, text.find('\0'));
+    LineCheck check = CheckLayerLines(StringToLower(read));
     if (!check.refusal.empty()) {
-        error = std::move(check.refusal);
-        return false;
+        refused = true;
+        return check.refusal;
     }
-    if (damage) {
-        *damage = std::move(check.damage);
+    if (const size_t zero = text.find('\0'); zero != std::string_view::npos)
+        return StrFormat("a zero byte in line %d, where the reading stops", LineAt(text, zero));
+    if (!check.damage.empty()) {
         if (check.damagedLines > 1)
-            *damage += StrFormat(", and %d more such lines", check.damagedLines - 1);
+            check.damage += StrFormat(", and %d more such lines", check.damagedLines - 1);
+        return check.damage;
     }
+    int lineNumber = 0;
+    std::string lastLine;
+    if (EndsInsideALine(text, lineNumber, lastLine))
+        return StrFormat("it ends inside line %d (\"%s\"), as if cut short; the layers before it are kept", lineNumber,
+                         lastLine);
+    if (IsBlank(text))
+        return "empty";
+    return std::string();
+}
 
+void PsdPicture::TellProblem(std::string_view what, const std::string& file, const std::string& problem)
+{
+    ShowMessageBox(StrFormat("The %s \"%s\" cannot be read as it should: %s.", what, file, problem), "Error", MB_OK);
+}
+
+void PsdPicture::ParseLayers(std::string_view text, std::vector<std::unique_ptr<PsdPictureLayer>>& out)
+{
     IniData ini;
-    ini.Parse(lowered);
+    ini.Parse(StringToLower(text.substr(0, text.find('\0'))));
     IniDataSection* section = ini.GetCurrentSection();
     if (!section)
-        return true;
+        return;
     for (const IniDataKey& key : section->keys) {
         auto layer = std::make_unique<PsdPictureLayer>();
         layer->name = key.name;
@@ -246,7 +270,6 @@ bool PsdPicture::ParseLayers(std::string_view text, std::vector<std::unique_ptr<
         layer->z = numbers[6];
         out.push_back(std::move(layer));
     }
-    return true;
 }
 
 std::string PsdPicture::FilePath() const
@@ -261,21 +284,13 @@ void PsdPicture::Load(const std::string& dir, bool loadImages)
     directory = dir;
     std::string text;
     bool found = false;
-    std::string error;
-    if (!ReadLayersFile(dir + "/layers.ini", text, found)) {
-        problem = StrFormat("larger than %d bytes; none of its layers is used", kMaxFileSize);
-    } else if (!found) {
-        problem = "not found";
-    } else if (!ParseLayers(text, layers, error, &problem)) {
-        problem = error + "; none of its layers is used";
-    } else if (const size_t zero = text.find('\0'); zero != std::string::npos) {
-        problem = StrFormat("a zero byte in line %d, where the reading stops", LineAt(text, zero));
-    } else if (int lineNumber = 0; problem.empty() && EndsInsideALine(text, lineNumber, error)) {
-        problem = StrFormat("it ends inside line %d (\"%s\"), as if cut short; the layers before it are kept",
-                            lineNumber, error);
-    } else if (problem.empty() && IsBlank(text)) {
-        problem = "empty";
-    }
+    const bool fits = ReadLayersFile(dir + "/layers.ini", text, found);
+    bool refused = false;
+    problem = CheckLayersFile(text, found, fits, refused);
+    if (refused)
+        problem += kNoneUsed;
+    else
+        ParseLayers(text, layers);
     if (!problem.empty())
         QUIB_LOG_ERROR("Layered picture \"%s\": %s", FilePath(), problem);
     std::stable_sort(layers.begin(), layers.end(),

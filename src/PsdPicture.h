@@ -45,6 +45,16 @@ public:
     // it holds more than kMaxFileSize bytes (the text is then cut short).
     // A missing file reads as no text, with `found` false.
     static bool ReadLayersFile(const std::string& path, std::string& text, bool& found);
+    // What is wrong with a layers.ini as ReadLayersFile read it: empty when
+    // it reads whole. A refused file (too large, an absurd number, too
+    // many layers) is not to be used at all; the others give the layers as
+    // they read.
+    static std::string CheckLayersFile(std::string_view text, bool found, bool fits, bool& refused);
+    // Said after the reason a file is refused for.
+    static constexpr const char* kNoneUsed = "; none of its layers is used";
+    // Tells the player in a box that the layers.ini of a picture (what:
+    // "scene picture", ...) cannot be read as it should, and why.
+    static void TellProblem(std::string_view what, const std::string& file, const std::string& problem);
 
     // The layer of that name (any case), or null.
     PsdPictureLayer* FindLayer(const std::string& name) const;
@@ -78,11 +88,9 @@ public:
     // (which must outlive it); nothing is left to load.
     std::unique_ptr<PsdPicture> CopySharingImages() const;
 
-    // The layers of a layers.ini text, in file order (not sorted). False,
-    // with the reason and its line in error, when the text is refused;
-    // damage, when given, tells the first line no layer list holds.
-    static bool ParseLayers(std::string_view text, std::vector<std::unique_ptr<PsdPictureLayer>>& layers,
-                            std::string& error, std::string* damage = nullptr);
+    // The layers of a layers.ini text that CheckLayersFile does not refuse,
+    // in file order (not sorted).
+    static void ParseLayers(std::string_view text, std::vector<std::unique_ptr<PsdPictureLayer>>& layers);
 
     std::string directory;
     // What was wrong with the file at the last Load; empty when it read whole.

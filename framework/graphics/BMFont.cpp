@@ -61,6 +61,10 @@ BMFont::BMFont(const std::string& path, const PageLoader& loadPage) : shared(std
         std::string shortfall;
         loaded = ParseDescriptor(&shared->data, file, &shortfall);
         PakFClose(file);
+        // A descriptor without a character (an empty file, or one cut
+        // before its characters) is cut short as well.
+        if (loaded && shortfall.empty() && shared->data.glyphs.empty())
+            shortfall = "no characters read";
         if (!loaded)
             OutputDebugString("Font " + path + ": the descriptor cannot be read\n");
         else if (!shortfall.empty())

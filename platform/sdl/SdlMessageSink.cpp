@@ -162,7 +162,11 @@ std::string SdlMessageSink::TextAsShown(const std::string& utf8Text) const
     constexpr int kNarrowest = 200;
     const int room = 2 * std::min(centre - screen.x, screen.x + screen.w - centre) - kBoxMargins;
     const int width = std::max(kNarrowest, std::min(screen.w * 3 / 4, room));
-    return WrapMessageLines(utf8Text, width, [&](std::string_view c) { return font->CharWidth(c); });
+    // Below the rows the box has its button and margins, some six rows
+    // high, and a window manager may frame it: two rows more.
+    constexpr int kRowsBesideText = 8;
+    const int rows = std::max(1, screen.h / std::max(font->RowHeight(), 1) - kRowsBesideText);
+    return WrapMessageLines(utf8Text, width, [&](std::string_view c) { return font->CharWidth(c); }, rows);
 }
 
 int SdlMessageSink::ShowMessageBox(std::string_view text, std::string_view caption, unsigned style)

@@ -51,8 +51,10 @@ public:
     // longest line and stands centred over the main window (else the
     // screen): there, lines too long for the screen are broken into rows
     // (WrapMessageLines) of at most three quarters of the screen's width,
-    // within the room the box has on either side of its centre. Elsewhere
-    // the text is left as it is.
+    // within the room the box has on either side of its centre; and of a
+    // text too tall for the screen, the rows that fit the screen beside
+    // the box's button and margins are kept, the last ending in "...".
+    // Elsewhere the text is left as it is.
     std::string TextAsShown(const std::string& utf8Text) const;
 
 private:

@@ -33,6 +33,8 @@ std::unique_ptr<X11MessageFont> X11MessageFont::Open()
     font->fontSet = fontSet;
     const XFontSetExtents* extents = XExtentsOfFontSet(fontSet);
     font->unknownWidth = 2 * std::max<int>(extents ? extents->max_logical_extent.width : 0, 8);
+    constexpr int kRowGap = 2;
+    font->rowHeight = std::max<int>(extents ? extents->max_logical_extent.height : 0, 8) + kRowGap;
     return font;
 }
 

@@ -19,6 +19,9 @@ public:
 
     // The width of one character, given by its UTF-8 bytes.
     int CharWidth(std::string_view utf8) const;
+    // The most a row of text takes in the box's height: the font's tallest
+    // line and the gap the box leaves between rows.
+    int RowHeight() const { return rowHeight; }
 
 private:
     X11MessageFont() = default;
@@ -26,6 +29,7 @@ private:
     void* display = nullptr; // Display*
     void* fontSet = nullptr; // XFontSet
     int unknownWidth = 0;
+    int rowHeight = 0;
 };
 
 } // namespace Quib

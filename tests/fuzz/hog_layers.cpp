@@ -79,10 +79,11 @@ void WriteEntries(const TPicture& picture, const std::string& path)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Fuzz::ScratchFolder folder;
-    static CapturingSink quiet; // mismatched files are logged; nobody needs to see it
+    static CapturingSink quiet; // damaged files are logged and told; nobody needs to see it
     static const bool moved = (std::filesystem::current_path(folder.Path()), true);
     (void)moved;
     quiet.debugLines.clear();
+    quiet.boxes.clear();
     folder.Clear();
 
     const std::string bytes(Fuzz::Text(data, size));

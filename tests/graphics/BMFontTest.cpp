@@ -63,22 +63,39 @@ struct FontFiles {
     }
 };
 
+// A descriptor cut short is told by its file, and what was read is kept; an
+// empty one, or one cut before its characters, is told alike.
 TEST(BMFont, DescriptorCutShortIsToldAndWhatWasReadIsKept)
 {
     FontFiles files;
     const std::string whole = kDescriptor;
-    files.dir.WriteFile("fonts/test.fnt", whole.substr(0, whole.find("char id=32")));
-    ClearDirectoryCache();
-    CapturingSink sink;
-    BMFont font(files.path);
-    EXPECT_TRUE(font.IsLoaded());
-    std::string told;
-    for (const std::string& line : sink.debugLines)
-        told += line;
-    EXPECT_NE(told.find("test.fnt: the descriptor is cut short (4 characters declared, 2 read)"), std::string::npos)
-        << told;
-    EXPECT_EQ(font.GetCharAdvance('A', 0), 9);
-    EXPECT_EQ(font.GetCharAdvance('V', 'A'), 8); // the kerning line was cut off
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* told;
+        int advanceOfA; // -1: no glyph
+    } cases[] = {
+        {"cut in the characters", whole.substr(0, whole.find("char id=32")), "4 characters declared, 2 read", 9},
+        {"cut before the characters", whole.substr(0, whole.find("chars")), "no characters read", -1},
+        {"empty", "", "no characters read", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        files.dir.WriteFile("fonts/test.fnt", c.text);
+        ClearDirectoryCache();
+        CapturingSink sink;
+        BMFont font(files.path);
+        EXPECT_TRUE(font.IsLoaded());
+        std::string told;
+        for (const std::string& line : sink.debugLines)
+            told += line;
+        EXPECT_NE(told.find("test.fnt: the descriptor is cut short (" + std::string(c.told) + ")"), std::string::npos)
+            << told;
+        EXPECT_EQ(font.GetCharAdvance('A', 0), c.advanceOfA);
+        if (c.advanceOfA > 0) {
+            EXPECT_EQ(font.GetCharAdvance('V', 'A'), 8); // the kerning line was cut off
+        }
+    }
 }
 
 struct Drawn {

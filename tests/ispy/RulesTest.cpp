@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -406,12 +407,70 @@ TEST_F(RulesTest, ALayersFilePastTheBoundsIsRefusedByName)
                 told.push_back(line.substr(line.find("Hidden-object picture")));
         if (c.told.empty()) {
             EXPECT_TRUE(told.empty());
+            EXPECT_TRUE(sink.boxes.empty());
             continue;
         }
         ASSERT_EQ(told.size(), 1u);
         EXPECT_EQ(told[0], "Hidden-object picture \"" + std::string(c.level) + "\": " + folder +
                                "layers.ini is refused (" + c.told + "); none of its layers is used\n");
+        // The player is told as of a scene's picture.
+        ASSERT_EQ(sink.boxes.size(), 1u);
+        EXPECT_EQ(sink.boxes[0].text, "The hidden-object picture \"" + folder + "layers.ini\" cannot be read as it "
+                                      "should: " + c.told + "; none of its layers is used.");
         EXPECT_EQ(Testing::TempDir::ReadFile(world.dir / (folder + "pic.ini")), pic);
+    }
+}
+
+// A damaged layers.ini (cut short, bytes flipped, its section renamed,
+// missing) is told to the player in a box naming the file and its line, as
+// a scene's picture is; the level gets the layers that read, and pic.ini,
+// which a damaged list of layers cannot speak for, is left as it is.
+TEST_F(RulesTest, ADamagedLayersFileIsToldByItsLineAndLeavesPicIniAsItIs)
+{
+    const std::vector<LayerSpec> layers = {{"back", 0, 0, 8, 1}, {"trash/key", 10, 10, 8, 5},
+                                           {"trash/box", 30, 10, 8, 6}, {"trash/net", 50, 10, 8, 7}};
+    const std::string pic = "trash/key = key,1.00,0,1.00\r\ntrash/box = box,1.00,0,1.00\r\n"
+                            "trash/net = net,1.00,0,1.00\r\n";
+    const std::string body = "back = 0 0 8 8 0 255 1\r\ntrash/key = 10 10 8 8 0 255 5\r\n"
+                             "trash/box = 30 10 8 8 0 255 6\r\ntrash/net = 50 10 8 8 0 255 7\r\n";
+    struct Case {
+        const char* level;
+        std::string layers; // "-": none
+        const char* problem; // "": told nothing
+        size_t items;
+    } cases[] = {
+        {"whole", "[whole]\r\n" + body, "", 3},
+        {"cut", "[cut]\r\n" + body.substr(0, body.find("8 0 255 6")),
+         "it ends inside line 4 (\"trash/box = 30 10 8 \"), as if cut short; the layers before it are kept", 2},
+        {"flipped", "[flipped]\r\nback = 0 0 8 8 0 255 1\r\ntrash/key = 10 10 8 8 0 255 5\r\n"
+                    "trash/b\xefx = 30 1\xb0 8 8 0 255 6\r\ntrash/net \xc2 50 10 8 8 0 255 7\r\n",
+         "line 4 holds a damaged layer (\"trash/b\xefx = 30 1\xb0 8 8 0 255 6\"), and 1 more such lines", 2},
+        {"renamed", "[renbmed]\r\n" + body, "no section [renamed]", 0},
+        {"missing", "-", "not found", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        const std::string folder = std::string("data/hog/") + c.level + "/";
+        WriteLevel(world, c.level, layers, pic);
+        if (c.layers == "-")
+            std::filesystem::remove(world.dir / (folder + "layers.ini"));
+        else
+            world.dir.WriteFile(folder + "layers.ini", c.layers);
+        const std::string picBefore = Testing::TempDir::ReadFile(world.dir / (folder + "pic.ini"));
+        CapturingSink sink;
+        TLevel* level = MakeLevel(c.level);
+        ASSERT_EQ(level->pictures.size(), 1u);
+        EXPECT_EQ(level->pictures[0]->items.size(), c.items);
+        std::vector<std::string> boxes;
+        for (const CapturingSink::Box& box : sink.boxes)
+            boxes.push_back(box.caption + ": " + box.text);
+        if (!*c.problem) {
+            EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+            continue;
+        }
+        EXPECT_EQ(boxes, std::vector<std::string>{"Error: The hidden-object picture \"" + folder +
+                                                  "layers.ini\" cannot be read as it should: " + c.problem + "."});
+        EXPECT_EQ(Testing::TempDir::ReadFile(world.dir / (folder + "pic.ini")), picBefore);
     }
 }
 

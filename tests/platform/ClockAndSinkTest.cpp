@@ -3,6 +3,7 @@
 #include "platform/headless/FakeClock.h"
 #include "tests/support/ScopedEnv.h"
 
+#include <climits>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -85,8 +86,9 @@ TEST(MessageSink, TextsNameTheirFileOnce)
 }
 
 // Long lines of a box are broken into rows that fit, at a blank where one
-// fits, else between characters (a path); what fits is left as it was.
-// Here every character is 1 wide and 'W' 3, rows are 10 wide.
+// fits, else between characters (a path); what fits is left as it was. Of
+// more rows than a box holds, the last one kept ends in "...", within the
+// row. Here every character is 1 wide and 'W' 3, rows are 10 wide.
 TEST(MessageSink, LongLinesAreBrokenIntoRowsThatFit)
 {
     const auto width = [](std::string_view c) { return c == "W" ? 3 : 1; };
@@ -101,6 +103,7 @@ TEST(MessageSink, LongLinesAreBrokenIntoRowsThatFit)
         const char* what;
         std::string text;
         std::string rows;
+        int most = INT_MAX; // rows the box holds
     } cases[] = {
         {"a line that fits", "Can't load", "Can't load"},
         {"line ends and empty lines", "one\r\n\r\ntwo\nthree\n", "one\r\n\r\ntwo\nthree\n"},
@@ -112,9 +115,19 @@ TEST(MessageSink, LongLinesAreBrokenIntoRowsThatFit)
         {"characters of several bytes kept whole", repeat(e, 6) + repeat(dash, 5),
          repeat(e, 6) + repeat(dash, 4) + "\n" + dash},
         {"a long line between short ones, CR LF", "a\r\nbbbbbbbbbbbb\r\nc", "a\r\nbbbbbbbbbb\nbb\r\nc"},
+        {"as many rows as the box holds", "one two three", "one two\nthree", 2},
+        {"words past the rows", "one two three four five", "one two\nthree f...", 2},
+        {"a long word past the rows", std::string(95, 'x'), std::string(10, 'x') + "\n" + std::string(7, 'x') + "...",
+         2},
+        {"many short lines, CR LF", "a\r\nb\r\nc\r\nd", "a\r\nb...", 2},
+        {"only line ends past the rows", "a\nb\r\n\n", "a\nb", 2},
+        {"wide characters before the ellipsis", "WWWW WW", "WW...", 1},
+        {"characters of several bytes kept whole before the ellipsis", repeat(e, 6) + repeat(dash, 5),
+         repeat(e, 6) + dash + "...", 1},
+        {"an empty row kept last", "a\n\nb", "a\n...", 2},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(WrapMessageLines(c.text, 10, width), c.rows) << c.what;
+        EXPECT_EQ(WrapMessageLines(c.text, 10, width, c.most), c.rows) << c.what;
     EXPECT_EQ(WrapMessageLines("abc", 2, [](std::string_view) { return 5; }), "a\nb\nc")
         << "a character wider than the row gets a row of its own";
 }

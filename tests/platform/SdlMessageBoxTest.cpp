@@ -1,7 +1,9 @@
 // SDL's message box on a real X display (a virtual one): a box with a line
 // too long for the screen (a sentence, a long path) shows it broken into
-// rows, every row drawn, the whole box on the screen; a short text is shown
-// as it is. Skipped without Xvfb (Debian package xvfb).
+// rows, every row drawn, the whole box on the screen; a text too tall for
+// the screen shows the rows that fit, the last ending in "...", with its
+// button on the screen; a short text is shown as it is. Skipped without
+// Xvfb (Debian package xvfb).
 #include "platform/MessageSink.h"
 #include "platform/TextCodecs.h"
 #include "platform/sdl/SdlMessageSink.h"
@@ -203,7 +205,7 @@ size_t RowsOf(const std::string& text)
     }
 }
 
-TEST(SdlMessageBox, LongLinesAreShownInRowsWithinTheScreenAndShortTextsAsTheyAre)
+TEST(SdlMessageBox, LongLinesAreShownInRowsAndTallTextsCutWithinTheScreenAndShortTextsAsTheyAre)
 {
     VirtualDisplay display;
     if (display.Display().empty())
@@ -219,10 +221,14 @@ TEST(SdlMessageBox, LongLinesAreShownInRowsWithinTheScreenAndShortTextsAsTheyAre
     for (int i = 0; i < 30; ++i)
         path += u"a_folder_with_a_long_name\\";
     path += u"picture.png";
+    std::u16string lines;
+    for (int i = 1; i <= 200; ++i)
+        lines += u"Line " + Utf8ToUtf16(std::to_string(i)) + u"\n";
     struct Case {
         const char* what;
         std::u16string text;
-        bool broken; // shown in more rows than the text has lines
+        bool broken;    // shown in more rows than the text has lines
+        bool cut = false; // shown in part, ending in "..."
     } cases[] = {
         {"a damaged picture", u"The scene picture \"data\\scenes\\harbour\\layers.ini\" cannot be read as it should: "
                               u"it ends inside line 40 (\"main/lantern_lit = 512 300 64 128 255 0 40 main/lantern_g"
@@ -230,6 +236,9 @@ TEST(SdlMessageBox, LongLinesAreShownInRowsWithinTheScreenAndShortTextsAsTheyAre
          true},
         {"a long path", u"Can't load file\n" + path, true},
         {"a short text", u"Can't load file", false},
+        {"an unknown option of 8,000 letters", u"Invalid command line parameter: -" + std::u16string(8000, u'x'),
+         true, true},
+        {"many short lines", lines, false, true},
     };
     Display* x = XOpenDisplay(display.Display().c_str());
     ASSERT_NE(x, nullptr);
@@ -238,10 +247,16 @@ TEST(SdlMessageBox, LongLinesAreShownInRowsWithinTheScreenAndShortTextsAsTheyAre
         BoxProcess box(display.Display(), c.text);
         ASSERT_FALSE(box.shown.empty());
         const std::string text = Utf16ToUtf8(c.text);
-        if (c.broken)
+        if (c.broken) {
             EXPECT_GT(RowsOf(box.shown), RowsOf(text));
-        else
+        }
+        if (c.cut) {
+            EXPECT_EQ(box.shown.substr(box.shown.size() - 3), "...");
+            EXPECT_LT(box.shown.size(), text.size());
+        }
+        if (!c.broken && !c.cut) {
             EXPECT_EQ(box.shown, text);
+        }
         int left = 0, top = 0, width = 0, height = 0;
         const auto until = Clock::now() + std::chrono::seconds(30);
         while (!FindBox(x, left, top, width, height) && Clock::now() < until)

@@ -152,6 +152,8 @@ const DamageCase kDamageCases[] = {
     // A descriptor cut short holds fewer characters than it declares.
     {"data/fonts/text.fnt", Damage::Truncate, "harbour"},
     {.file = "data/fonts/head.fnt", .damage = Damage::Flip, .boxes = 1, .fatal = true},
+    // An empty one is told as one cut short.
+    {"data/fonts/button.fnt", Damage::Empty},
     {"data/fonts/head_0.png", Damage::Remove},
     {"data/music/track01boevik.ogg", Damage::Flip},
     // Music cut short lacks its end-of-stream page; it plays, ending sooner.
@@ -166,6 +168,23 @@ const DamageCase kDamageCases[] = {
     // layers, and its last entry lacks values.
     {"data/hog/market/pic.ini", Damage::Truncate, "", "market"},
     {"data/hog/market/back.jpg", Damage::Remove, "", "market"},
+    // A level's picture that cannot be read as it should is told as a
+    // scene's is, naming the file and its line; the level opens with the
+    // layers that read.
+    {.file = "data/hog/market/layers.ini",
+     .damage = Damage::Truncate,
+     .scene = "",
+     .hog = "market",
+     .boxes = 1,
+     .box = "Error: The hidden-object picture \"data/hog/market/layers.ini\" cannot be read as it should: it ends "
+            "inside line 18 (\"clutter21 = 625 453 \"), as if cut short; the layers before it are kept."},
+    {.file = "data/hog/market/layers.ini",
+     .damage = Damage::Flip,
+     .scene = "",
+     .hog = "market",
+     .boxes = 1,
+     .box = "Error: The hidden-object picture \"data/hog/market/layers.ini\" cannot be read as it should: line 1 is "
+            "not a layer (\"[market\xA2\")"},
     // The only data there is: the start ends, telling why.
     {.file = "game.dat", .damage = Damage::Flip, .packed = true, .boxes = 1, .fatal = true},
     {.file = "game.dat", .damage = Damage::Truncate, .packed = true, .boxes = 1, .fatal = true},

@@ -287,23 +287,38 @@ void TPicture::LoadLayers(bool loadImagesNow)
     spheres.clear();
     const std::string folder = Folder();
     const std::string section = LowerAsciiCopy(name);
-    // A file past the bounds gives no layers and leaves pic.ini as it is.
+    // A layers.ini is checked as a scene's picture is, and told to the
+    // player alike. A file past the bounds gives no layers; a damaged one
+    // gives the layers as they read. Either leaves pic.ini as it is.
     const std::string layersPath = folder + "layers.ini";
     std::string layersText;
     bool found = false;
-    const std::string refusal = PsdPicture::ReadLayersFile(layersPath, layersText, found)
-                                    ? LayersRefusal(layersText)
-                                    : StrFormat("larger than %d bytes", PsdPicture::kMaxFileSize);
-    if (!refusal.empty()) {
+    const bool fits = PsdPicture::ReadLayersFile(layersPath, layersText, found);
+    // The level's own bounds first: they stop a file of countless sections
+    // before the lines are looked at.
+    std::string problem = fits && found ? LayersRefusal(layersText) : std::string();
+    bool refused = !problem.empty();
+    if (!refused)
+        problem = PsdPicture::CheckLayersFile(layersText, found, fits, refused);
+    if (refused) {
         QUIB_LOG_ERROR("Hidden-object picture \"%s\": %s is refused (%s); none of its layers is used", name,
-                       layersPath, refusal);
+                       layersPath, problem);
+        PsdPicture::TellProblem("hidden-object picture", layersPath, problem + PsdPicture::kNoneUsed);
         return;
     }
     IniData layersIni;
     layersIni.fileName = layersPath;
     layersIni.Parse(StringToLower(layersText));
     std::vector<std::string> layerKeys;
+    std::vector<std::string> sections;
+    layersIni.GetSectionNames(sections);
+    if (problem.empty() && std::find(sections.begin(), sections.end(), section) == sections.end())
+        problem = StrFormat("no section [%s]", section);
     layersIni.GetKeyNames(section, layerKeys);
+    if (!problem.empty()) {
+        QUIB_LOG_ERROR("Hidden-object picture \"%s\": %s: %s", name, layersPath, problem);
+        PsdPicture::TellProblem("hidden-object picture", layersPath, problem);
+    }
     const std::string picPath = folder + "pic.ini";
     IniData picIni;
     picIni.LoadFile(picPath);
@@ -368,7 +383,7 @@ void TPicture::LoadLayers(bool loadImagesNow)
         QUIB_LOG_ERROR("Hidden-object picture \"%s\": %s has %d entries short of their four values (%s); the file "
                        "may be cut short",
                        name.c_str(), picPath.c_str(), int(incomplete.size()), some(incomplete).c_str());
-    if (rewrite) {
+    if (rewrite && problem.empty()) {
         picIni.SelectSection(section);
         WriteItemEntries(picIni);
         if (!picIni.WriteFile(picPath))

@@ -464,9 +464,7 @@ bool QstScene::ReadDocument()
     loadContext.directory = picture.directory;
     loadContext.pictureFile = picture.FilePath();
     if (!picture.problem.empty())
-        ShowMessageBox(StrFormat("The scene picture \"%s\" cannot be read as it should: %s.", picture.FilePath(),
-                                 picture.problem),
-                       "Error", MB_OK);
+        PsdPicture::TellProblem("scene picture", picture.FilePath(), picture.problem);
     for (const auto& layer : picture.layers) {
         PsdLayerInfo info;
         info.name = layer->name;
