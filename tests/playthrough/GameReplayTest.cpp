@@ -38,8 +38,6 @@ using namespace Testing;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kStartLimit = std::chrono::seconds(90);
-
 // How long the recorded run lasted at its own pace.
 std::chrono::milliseconds RecordedLength(const std::string& demoFile)
 {
@@ -138,13 +136,21 @@ struct Pace {
     const char* keys;
 };
 
-TEST(GameReplay, TheCommittedPlaythroughReachesTheCreditsAtItsPaceAndFastForwarded)
-{
-    if (LightTestRun())
-        GTEST_SKIP() << "the optimised build plays it";
+// The program plays on a virtual X server of its own.
+class GameReplay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (LightTestRun())
+            GTEST_SKIP() << "the optimised build plays it";
+        if (display.Display().empty())
+            GTEST_SKIP() << "no virtual X server (Xvfb, Debian package xvfb) to play on";
+    }
     VirtualDisplay display;
-    if (display.Display().empty())
-        GTEST_SKIP() << "no virtual X server (Xvfb, Debian package xvfb) to play on";
+};
+
+TEST_F(GameReplay, TheCommittedPlaythroughReachesTheCreditsAtItsPaceAndFastForwarded)
+{
     const std::string demo = std::string(QUIB_PLAYTHROUGH_DIR) + "/playthrough.dmo";
     const auto length = RecordedLength(demo);
     ASSERT_GT(length.count(), 60000) << "no whole playthrough in " << demo;
@@ -234,13 +240,8 @@ std::string WalkthroughToTheMusicBox()
     return at == std::string::npos ? std::string() : whole.substr(0, at + last.size()) + "wait 2\n";
 }
 
-TEST(GameReplay, MusicThatChangesTrackMidLevelLeavesTheReplayAsRecordedAtAnyPace)
+TEST_F(GameReplay, MusicThatChangesTrackMidLevelLeavesTheReplayAsRecordedAtAnyPace)
 {
-    if (LightTestRun())
-        GTEST_SKIP() << "the optimised build plays it";
-    VirtualDisplay display;
-    if (display.Display().empty())
-        GTEST_SKIP() << "no virtual X server (Xvfb, Debian package xvfb) to play on";
     const std::string script = WalkthroughToTheMusicBox();
     ASSERT_FALSE(script.empty()) << "the walkthrough no longer plays the music box";
 

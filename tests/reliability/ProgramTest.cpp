@@ -39,8 +39,6 @@ using namespace Testing;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kStartLimit = std::chrono::seconds(90);
-
 size_t Count(const std::string& text, const std::string& part)
 {
     size_t n = 0;

@@ -19,6 +19,9 @@
 
 namespace Quib::Testing {
 
+// Time enough for a start on a loaded machine.
+inline constexpr auto kStartLimit = std::chrono::seconds(90);
+
 // A copy of the data and a home of its own for one start of the program.
 struct ProgramHome {
     TempDir dir;
