@@ -18,7 +18,12 @@ rm -rf "$TMPDIR" && mkdir -p "$TMPDIR"
 # ctest lists skipped and failed tests after its summary; move the summary
 # line ("100% tests passed, ...") to the end, where one looks for it.
 set +e
-ctest --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" 2>&1 | awk '
+# The optimised tree's replay tests play demo files at the recorded pace and
+# mostly wait: they start first (their cost), and one job more than there
+# are cores keeps the cores busy meanwhile.
+jobs=$(nproc)
+[ "$kind" != test ] || jobs=$((jobs + 1))
+ctest --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$jobs}" 2>&1 | awk '
   !summary && /^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+/ { summary = $0; next }
   !summary { print; fflush(); next }
   /^$/ && !tail { next }
