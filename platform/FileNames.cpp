@@ -394,30 +394,102 @@ std::string ResolvePathForWrite(std::string_view name)
     return Resolve(name, true, complete);
 }
 
+int OpenPlainFile(const std::string& path, int flags, mode_t mode)
+{
+    // Without O_NONBLOCK, opening a pipe waits for its other end.
+    const int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+    if (fd < 0)
+        return -1;
+    int error = 0;
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        error = errno;
+    else if (!S_ISREG(st.st_mode))
+        error = S_ISDIR(st.st_mode) ? EISDIR : kNotAFileError;
+    else if (!(flags & O_NONBLOCK) && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        error = errno;
+    if (error) {
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+std::string FileErrorText(int error)
+{
+    if (error == kNotAFileError)
+        return "not a file";
+    if (error == EISDIR)
+        return "a folder, not a file";
+    return error ? std::string(std::strerror(error)) : std::string("unknown error");
+}
+
+namespace {
+
+// fopen's mode as open's flags and fdopen's mode; false for a mode fopen
+// does not take.
+bool ParseMode(const char* mode, int& flags, std::string& streamMode)
+{
+    if (!mode)
+        return false;
+    const bool update = std::strchr(mode, '+') != nullptr;
+    switch (mode[0]) {
+    case 'r': flags = update ? O_RDWR : O_RDONLY; break;
+    case 'w': flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
+    case 'a': flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+    default: errno = EINVAL; return false;
+    }
+    if (std::strchr(mode, 'x'))
+        flags |= O_EXCL;
+    streamMode = std::string(1, mode[0]) + (update ? "+" : "");
+    return true;
+}
+
+FILE* OpenPlainStream(const std::string& path, int flags, const std::string& streamMode)
+{
+    const int fd = OpenPlainFile(path, flags);
+    if (fd < 0)
+        return nullptr;
+    FILE* file = fdopen(fd, streamMode.c_str());
+    if (!file) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return file;
+}
+
+} // namespace
+
 FILE* OpenFile(std::string_view name, const char* mode)
 {
-    // Text and binary modes are the same here.
-    std::string plainMode;
-    for (const char* m = mode; *m; ++m)
-        if (*m != 't')
-            plainMode += *m;
+    int flags = 0;
+    std::string streamMode;
+    if (!ParseMode(mode, flags, streamMode))
+        return nullptr;
     if (IsReadMode(mode) && !name.empty()) {
         // Where the name as spelled exists, the lookup gives that very
         // path (each component's own spelling comes first): one open finds
-        // it.
+        // it, or tells why it cannot be opened.
         std::string spelled;
         {
             std::lock_guard lock(gMutex);
             spelled = SpelledPath(ToSlashes(name));
         }
-        if (!spelled.empty())
-            if (FILE* file = std::fopen(spelled.c_str(), plainMode.c_str()))
+        if (!spelled.empty()) {
+            if (FILE* file = OpenPlainStream(spelled, flags, streamMode))
                 return file;
+            if (errno != ENOENT && errno != ENOTDIR)
+                return nullptr;
+        }
     }
     std::string path = IsReadMode(mode) ? ResolveExistingPath(name) : ResolvePathForWrite(name);
-    if (path.empty())
+    if (path.empty()) {
+        errno = ENOENT;
         return nullptr;
-    FILE* file = std::fopen(path.c_str(), plainMode.c_str());
+    }
+    FILE* file = OpenPlainStream(path, flags, streamMode);
     if (file && !IsReadMode(mode))
         ForgetFolderOf(path);
     return file;

@@ -1,8 +1,10 @@
 #pragma once
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 namespace Quib {
@@ -27,8 +29,22 @@ std::string ResolveExistingPath(std::string_view name);
 // differs only in case; the others keep the spelling given.
 std::string ResolvePathForWrite(std::string_view name);
 
+// What an open gives a name that is there but is no plain file: a pipe, a
+// device or a socket. A folder gives EISDIR.
+constexpr int kNotAFileError = ENODEV;
+
+// open(2) of a plain file alone, the path taken as given: a pipe, a device,
+// a socket or a folder is refused (errno kNotAFileError or EISDIR) at once,
+// never waiting for the other end of a pipe. -1 on failure, with errno.
+int OpenPlainFile(const std::string& path, int flags, mode_t mode = 0666);
+
+// An error number in words, for a message: the system's, but "not a file"
+// and "a folder, not a file" for the refusals above.
+std::string FileErrorText(int error);
+
 // fopen through the resolution above: reading modes ("r", "rb", "r+"...)
-// open an existing file, other modes resolve for writing.
+// open an existing file, other modes resolve for writing. Only plain files
+// are opened (OpenPlainFile), in every mode.
 FILE* OpenFile(std::string_view name, const char* mode);
 
 bool FileExists(std::string_view name);

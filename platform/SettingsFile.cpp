@@ -548,8 +548,9 @@ SettingsFile::SettingsFile(std::string filePath) : path(std::move(filePath))
         return;
     FILE* file = OpenFile(path, "rb");
     if (!file) {
-        if (errno != ENOENT && FileExists(path)) {
-            OutputDebugString("Settings: " + path + " cannot be read (" + std::strerror(errno) +
+        const int error = errno;
+        if (error != ENOENT && FileExists(path)) {
+            OutputDebugString("Settings: " + path + " cannot be read (" + FileErrorText(error) +
                               "); the settings start from their defaults\n");
             damaged = keepDamaged = true;
         }

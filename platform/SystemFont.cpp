@@ -1,13 +1,19 @@
 #include "platform/SystemFont.h"
 
 #include "platform/CoverageBlend.h"
+#include "platform/FileNames.h"
 #include "platform/TextCodecs.h"
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 
 #include <fontconfig/fontconfig.h>
@@ -107,6 +113,43 @@ bool UsableScale(float scaleX, float scaleY)
     return scaleX > 0.0f && scaleY > 0.0f && scaleX <= 64.0f && scaleY <= 64.0f;
 }
 
+// A font file mapped whole for FreeType; a plain file only, so that no pipe
+// in a font folder can hold the program.
+class MappedFontFile {
+public:
+    MappedFontFile() = default;
+    ~MappedFontFile()
+    {
+        if (data)
+            munmap(data, size);
+    }
+    MappedFontFile(const MappedFontFile&) = delete;
+    MappedFontFile& operator=(const MappedFontFile&) = delete;
+
+    bool Map(const std::string& path)
+    {
+        const int fd = OpenPlainFile(path, O_RDONLY);
+        if (fd < 0)
+            return false;
+        struct stat st;
+        if (fstat(fd, &st) == 0 && st.st_size > 0 && uint64_t(st.st_size) <= uint64_t(LONG_MAX)) {
+            void* view = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (view != MAP_FAILED) {
+                data = view;
+                size = size_t(st.st_size);
+            }
+        }
+        close(fd);
+        return data != nullptr;
+    }
+    const FT_Byte* Bytes() const { return static_cast<const FT_Byte*>(data); }
+    FT_Long Size() const { return FT_Long(size); }
+
+private:
+    void* data = nullptr;
+    size_t size = 0;
+};
+
 class FreeTypeFont final : public SystemFont {
 public:
     explicit FreeTypeFont(const SystemFontRequest& request) : SystemFont(request) { Open(); }
@@ -197,9 +240,11 @@ private:
             index = 0;
             bold = italic = false;
         }
+        if (!fontFile.Map(file))
+            return;
         {
             std::lock_guard lock(lib.mutex);
-            if (FT_New_Face(lib.library, file.c_str(), index, &face) != 0) {
+            if (FT_New_Memory_Face(lib.library, fontFile.Bytes(), fontFile.Size(), index, &face) != 0) {
                 face = nullptr;
                 return;
             }
@@ -368,6 +413,7 @@ private:
             std::memset(out.alpha.get() + size_t(y) * size_t(out.width) + size_t(from), 255, size_t(to - from));
     }
 
+    MappedFontFile fontFile; // outlives the face
     FT_Face face = nullptr;
     std::string family;
     double em = 16;

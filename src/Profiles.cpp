@@ -46,7 +46,7 @@ std::string Narrow(const std::u16string& text)
 
 std::string SystemReason(int error)
 {
-    return error ? std::string(std::strerror(error)) : std::string("unknown error");
+    return FileErrorText(error);
 }
 
 std::string KeptName(const std::string& fileName, int n)
@@ -157,21 +157,30 @@ bool EndsInEscapedQuote(std::u16string_view text)
     return backslashes % 2 == 1;
 }
 
-// The bytes of a file, when it reads whole and is no larger than `limit`.
-std::optional<std::string> ReadFileBytes(const std::string& path, uint64_t limit)
+// The bytes of a file, when it reads whole and is no larger than `limit`;
+// else nothing, and `why` (when asked) tells why. Only a plain file is
+// opened: a pipe or a device would block or never end.
+std::optional<std::string> ReadFileBytes(const std::string& path, uint64_t limit, std::string* why = nullptr)
 {
     const std::string resolved = ResolveExistingPath(path);
     FILE* file = resolved.empty() ? nullptr : OpenFile(resolved, "rb");
-    if (!file)
+    if (!file) {
+        if (why)
+            *why = SystemReason(resolved.empty() ? ENOENT : errno);
         return std::nullopt;
+    }
     std::string bytes;
     char chunk[16384];
     size_t got = 0;
     while (bytes.size() <= limit && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
         bytes.append(chunk, got);
-    const bool whole = !std::ferror(file) && bytes.size() <= limit;
+    const bool readError = std::ferror(file) != 0;
     std::fclose(file);
-    return whole ? std::optional<std::string>(std::move(bytes)) : std::nullopt;
+    if (why && readError)
+        *why = "read error";
+    else if (why && bytes.size() > limit)
+        *why = "larger than " + std::to_string(limit) + " bytes";
+    return !readError && bytes.size() <= limit ? std::optional<std::string>(std::move(bytes)) : std::nullopt;
 }
 
 enum class SettingsRead { Missing, Ok, Damaged };
@@ -186,37 +195,10 @@ SettingsRead ReadSettingsIni(const std::string& path, IniDocumentW& doc, std::st
     const std::string resolved = ResolveExistingPath(path);
     if (resolved.empty())
         return SettingsRead::Missing;
-    if (IsDirectory(resolved)) {
-        why = "a folder, not a file";
+    const std::optional<std::string> read = ReadFileBytes(resolved, kMaxSettingsBytes, &why);
+    if (!read)
         return SettingsRead::Damaged;
-    }
-    // A pipe or a device would block or never end: only a plain file.
-    const DiskFindEntry* plain = nullptr;
-    const std::vector<DiskFindEntry> found = FindOnDisk(resolved);
-    for (const DiskFindEntry& entry : found)
-        if (entry.isRegular && resolved.ends_with("/" + entry.name))
-            plain = &entry;
-    if (!plain) {
-        why = "not a file";
-        return SettingsRead::Damaged;
-    }
-    FILE* file = OpenFile(resolved, "rb");
-    if (!file) {
-        why = SystemReason(errno);
-        return SettingsRead::Damaged;
-    }
-    std::string bytes(size_t(std::min(plain->size, kMaxSettingsBytes)) + 1, '\0');
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-    const bool readError = std::ferror(file) != 0;
-    std::fclose(file);
-    if (readError) {
-        why = "read error";
-        return SettingsRead::Damaged;
-    }
-    if (bytes.size() > kMaxSettingsBytes) {
-        why = "larger than " + std::to_string(kMaxSettingsBytes) + " bytes";
-        return SettingsRead::Damaged;
-    }
+    const std::string& bytes = *read;
     // 16-bit units as the reader takes them, the byte-order mark optional.
     const size_t begin = bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE ? 2 : 0;
     std::u16string units;

@@ -1,8 +1,9 @@
 #pragma once
 #include "framework/files/IniCharSource.h"
 
-#include <fstream>
+#include <cstdio>
 #include <istream>
+#include <streambuf>
 #include <string_view>
 
 namespace Quib {
@@ -19,8 +20,30 @@ protected:
 };
 
 namespace Detail {
+// The bytes of a file opened through the file layer (a plain file only).
+class IniFileBuffer : public std::streambuf {
+public:
+    IniFileBuffer() = default;
+    ~IniFileBuffer() override;
+    IniFileBuffer(const IniFileBuffer&) = delete;
+    IniFileBuffer& operator=(const IniFileBuffer&) = delete;
+
+    void Open(std::string_view path);
+    bool IsOpen() const { return file != nullptr; }
+    bool Failed() const { return failed; }
+
+protected:
+    int_type underflow() override;
+
+private:
+    FILE* file = nullptr;
+    bool failed = false;
+    char bytes[4096];
+};
+
 struct IniFileStreamHolder {
-    std::ifstream file;
+    IniFileBuffer fileBuffer;
+    std::istream file{&fileBuffer};
 };
 } // namespace Detail
 
@@ -29,9 +52,9 @@ class IniStdIFile : private Detail::IniFileStreamHolder, public IniStdIStream {
 public:
     explicit IniStdIFile(std::string_view path);
 
-    bool IsOpen() const { return file.is_open(); }
-    // The stream is open and no read has failed other than at the end.
-    bool Good() const { return file.is_open() && !file.bad(); }
+    bool IsOpen() const { return fileBuffer.IsOpen(); }
+    // The file is open and no read has failed other than at the end.
+    bool Good() const { return fileBuffer.IsOpen() && !fileBuffer.Failed() && !file.bad(); }
 };
 
 } // namespace Quib

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -303,12 +304,13 @@ bool PakInterface::AddPakFile(std::string_view path)
     std::string resolved = ResolveExistingPath(path);
     if (resolved.empty())
         return false;
-    int fd = open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenPlainFile(resolved, O_RDONLY);
     if (fd < 0)
-        return refuse("it cannot be opened");
+        return refuse(errno == kNotAFileError || errno == EISDIR ? "not a plain file of 1 byte to 2 GB"
+                                                                 : "it cannot be opened");
     struct stat st;
     // Offsets and sizes are signed 32-bit: larger files are not archives.
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > INT32_MAX) {
+    if (fstat(fd, &st) != 0 || st.st_size <= 0 || st.st_size > INT32_MAX) {
         close(fd);
         return refuse("not a plain file of 1 byte to 2 GB");
     }

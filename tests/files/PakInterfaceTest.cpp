@@ -1,6 +1,8 @@
+#include "framework/files/IniStdIFile.h"
 #include "framework/files/PakArchiveWriter.h"
 #include "framework/files/PakInterface.h"
 #include "platform/headless/CapturingSink.h"
+#include "tests/support/PipePartner.h"
 #include "tests/support/ScopedPak.h"
 #include "tests/support/TempDir.h"
 
@@ -8,7 +10,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <ostream>
+#include <sys/stat.h>
 
 namespace Quib {
 namespace {
@@ -393,6 +397,33 @@ TEST_F(PakFixture, HelpersWithoutAnInterfaceUseTheDisk)
     EXPECT_EQ(PakFTell(file), 1);
     EXPECT_EQ(PakFClose(file), 0);
     EXPECT_EQ(LookupPakPathAlias("anything"), "");
+}
+
+// Every reader of the layer opens plain files alone: a pipe, a device or a
+// folder reads as a missing file does, at once.
+TEST_F(PakFixture, OnlyPlainFilesAreReadAndNoneWaits)
+{
+    Write("plain.txt", "AB");
+    ASSERT_EQ(mkfifo((dir / "pipe.txt").c_str(), 0600), 0);
+    ASSERT_TRUE(MakeDirectory(dir / "folder.txt"));
+    std::filesystem::create_symlink("/dev/null", dir / "null.txt");
+    PipePartner partner(dir / "pipe.txt");
+    for (const std::string name : {"plain.txt", "pipe.txt", "folder.txt", "null.txt"}) {
+        SCOPED_TRACE(name);
+        const bool plain = name == "plain.txt";
+        EXPECT_EQ(ReadMember(name), plain ? "AB" : "<none>");
+        PakFile* text = PakFOpenText(name);
+        EXPECT_EQ(text != nullptr, plain);
+        PakFClose(text);
+        EXPECT_EQ(PakReadWholeFile(name), plain ? "AB" : "");
+        EXPECT_EQ(IniStdIFile(name).IsOpen(), plain);
+        if (!plain) {
+            EXPECT_FALSE(pak->AddPakFile(name));
+            EXPECT_EQ(pak->refusedReason, "not a plain file of 1 byte to 2 GB");
+        }
+        ScopedNoPak none;
+        EXPECT_EQ(ReadMember(name), plain ? "AB" : "<none>");
+    }
 }
 
 struct Found {

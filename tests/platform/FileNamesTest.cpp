@@ -1,4 +1,5 @@
 #include "platform/FileNames.h"
+#include "tests/support/PipePartner.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -304,6 +306,56 @@ TEST(FileNames, FindNamesOnDiskAnswersSeveralPatternsAtOnce)
     ASSERT_TRUE(added);
     std::fclose(added);
     EXPECT_EQ(sorted(FindNamesOnDisk("gfx", {"pic_.*"})), (std::vector<std::string>{"PIC_.gif", "pic_.png"}));
+}
+
+// Only plain files open, in every mode: a pipe, a device or a folder is
+// refused at once with the reason, where a plain open of a pipe would wait
+// for its other end for good.
+TEST(FileNames, OnlyPlainFilesOpenAndNoneWaits)
+{
+    TempDir dir;
+    ScopedWorkingDirectory cwd(dir.Path());
+    dir.WriteFile("plain.ini", "x=1");
+    ASSERT_EQ(mkfifo((dir / "pipe.ini").c_str(), 0600), 0);
+    ASSERT_TRUE(MakeDirectory(dir / "folder.ini"));
+    std::filesystem::create_symlink("/dev/null", dir / "null.ini");
+    std::filesystem::create_symlink(dir / "pipe.ini", dir / "linked.ini");
+    PipePartner partner(dir / "pipe.ini");
+    const struct {
+        const char* name;
+        int error;   // of an open for reading; 0: it opens
+        bool writes; // an open for writing opens it
+    } cases[] = {
+        {"plain.ini", 0, true},
+        {"PLAIN.INI", 0, true},
+        {"missing.ini", ENOENT, true},
+        {"pipe.ini", kNotAFileError, false},
+        {"PIPE.INI", kNotAFileError, false},
+        {"linked.ini", kNotAFileError, false},
+        {"folder.ini", EISDIR, false},
+        {"null.ini", kNotAFileError, false},
+        {"/dev/null", kNotAFileError, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* mode : {"rb", "rt", "r+"}) {
+            errno = 0;
+            FILE* file = OpenFile(c.name, mode);
+            EXPECT_EQ(file != nullptr, c.error == 0) << mode;
+            if (file)
+                std::fclose(file);
+            else
+                EXPECT_EQ(errno, c.error) << mode << ": " << FileErrorText(errno);
+        }
+        for (const char* mode : {"ab", "wb"}) {
+            FILE* file = OpenFile(c.name, mode);
+            EXPECT_EQ(file != nullptr, c.writes) << mode;
+            if (file)
+                std::fclose(file);
+        }
+    }
+    EXPECT_EQ(FileErrorText(kNotAFileError), "not a file");
+    EXPECT_EQ(FileErrorText(EISDIR), "a folder, not a file");
 }
 
 TEST(AtomicFileWriter, ReplacesWholeOrLeavesTheOldFile)

@@ -5,6 +5,8 @@
 //     with a code other than 0;
 //   - a scene that is not there is told at the start in one box that names
 //     it, and the console shows no markup of the log;
+//   - a pipe in place of a file the program opens is told as a missing
+//     file is, and never holds the start;
 //   - on a real X display (a virtual one), SIGTERM ends a game whose message
 //     box is up at once, the box (SDL shows it from a child process) goes
 //     with the game, and it holds no lock that would keep the next start out.
@@ -45,6 +47,20 @@ size_t Count(const std::string& text, const std::string& part)
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         ++n;
     return n;
+}
+
+// The program ended at a fatal error, in one box, which begins with `box`
+// and names `names`.
+void ExpectOneFatalBox(Program& program, const std::string& box, const std::string& names)
+{
+    const std::string output = program.Output();
+    EXPECT_TRUE(WIFEXITED(program.Status()) && WEXITSTATUS(program.Status()) == kFatalExitCode)
+        << Describe(program.Status()) << "\n"
+        << output;
+    EXPECT_EQ(Count(output, "[FATAL ERROR] "), 1u) << output;
+    const size_t at = output.find(box);
+    ASSERT_NE(at, std::string::npos) << output;
+    EXPECT_NE(output.find(names, at), std::string::npos) << output;
 }
 
 void Damage(const std::string& path, bool remove)
@@ -93,15 +109,68 @@ TEST(Program, FatalErrorsShowTheirBoxAndEndWithAFailureCode)
             Damage(home.data + "/" + c.file, c.remove);
         Program program(home, arguments);
         ASSERT_TRUE(program.WaitForEnd(kStartLimit)) << "still running: " << program.Output();
+        ExpectOneFatalBox(program, c.box, c.names);
+    }
+}
+
+// A pipe in place of a file the program reads (or writes in place) would
+// hold it in its open for good, deaf to SIGTERM. It is told as a missing or
+// unreadable file is: the start ends with the same box, or goes on and ends
+// at SIGTERM.
+TEST(Program, APipeInPlaceOfAFileIsToldAsAMissingFileIs)
+{
+    struct Case {
+        const char* what;
+        const char* file;  // made a pipe, in the program's home
+        bool demo;         // played as the demo file
+        const char* box;   // the fatal box's first line begins so; "" when the start goes on
+        const char* names; // what the box names, or the line the output shows when the start goes on
+    } cases[] = {
+        {"the settings", "config/Oaken Hill/Pelleranthe.settings", false, "",
+         "/Pelleranthe.settings cannot be read (not a file); the settings start from their defaults"},
+        {"a demo file to play", "game/play.dmo", true, "[FATAL ERROR] Demo file not found: ", "play.dmo"},
+        {"the game's settings", "game/res/game.ini", false, "", ""},
+        {"a font", "game/data/fonts/default.fnt", false, "[FATAL ERROR] Failed to load font: ", "default.fnt"},
+        {"the resource manifest", "game/data/properties/resources.xml", false,
+         "[FATAL ERROR] Resource file not found: ", "resources.xml"},
+        {"the log, written", "share/Pelleranthe/log.html", false, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramHome home;
+        const std::string pipe = home.dir / c.file;
+        fs::create_directories(fs::path(pipe).parent_path());
+        fs::remove(pipe);
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0) << pipe;
+        std::vector<std::string> arguments;
+        if (c.demo)
+            arguments = {"-play", "-demofile=" + pipe};
+        Program program(home, arguments);
+        if (*c.box) {
+            if (program.WaitForEnd(kStartLimit))
+                ExpectOneFatalBox(program, c.box, c.names);
+            else
+                ADD_FAILURE() << "still running: " << program.Output();
+            continue;
+        }
+        // The start goes on to the window; SIGTERM then ends the game as usual.
+        if (!program.WaitForOutput("Presenter: ", kStartLimit)) {
+            ADD_FAILURE() << "no window: " << program.Output();
+            continue;
+        }
+        kill(program.Pid(), SIGTERM);
+        if (!program.WaitForEnd(std::chrono::seconds(30))) {
+            ADD_FAILURE() << "SIGTERM held back: " << program.Output();
+            continue;
+        }
         const std::string output = program.Output();
-        EXPECT_TRUE(WIFEXITED(program.Status()) && WEXITSTATUS(program.Status()) == kFatalExitCode)
+        EXPECT_TRUE(WIFEXITED(program.Status()) && WEXITSTATUS(program.Status()) == 0)
             << Describe(program.Status()) << "\n"
             << output;
-        // One box, which names the file.
-        EXPECT_EQ(Count(output, "[FATAL ERROR] "), 1u) << output;
-        const size_t box = output.find(c.box);
-        ASSERT_NE(box, std::string::npos) << output;
-        EXPECT_NE(output.find(c.names, box), std::string::npos) << output;
+        EXPECT_EQ(Count(output, "[FATAL ERROR] "), 0u) << output;
+        if (*c.names) {
+            EXPECT_NE(output.find(c.names), std::string::npos) << output;
+        }
     }
 }
 
