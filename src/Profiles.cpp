@@ -44,11 +44,6 @@ std::string Narrow(const std::u16string& text)
     return Utf16ToUtf8(text);
 }
 
-std::string SystemReason(int error)
-{
-    return FileErrorText(error);
-}
-
 std::string KeptName(const std::string& fileName, int n)
 {
     return fileName + kDamaged + (n > 1 ? std::to_string(n) : std::string());
@@ -59,7 +54,7 @@ std::string KeptName(const std::string& fileName, int n)
 std::string KeepAsideFailure(const std::string& fileName, int error)
 {
     if (error != kNoFreeName)
-        return SystemReason(error);
+        return FileErrorText(error);
     return "\"" + KeptName(fileName, 1) + "\" to \"" + KeptName(fileName, kMaxKeptCopies) +
            "\"\nall hold copies kept before";
 }
@@ -107,7 +102,7 @@ std::string OpenFailure(const std::string& path)
         std::fclose(file);
         return "cannot be read";
     }
-    return error ? SystemReason(error) : std::string("cannot be opened");
+    return error ? FileErrorText(error) : std::string("cannot be opened");
 }
 
 // A text character: not a control character but tab and line ends.
@@ -166,7 +161,7 @@ std::optional<std::string> ReadFileBytes(const std::string& path, uint64_t limit
     FILE* file = resolved.empty() ? nullptr : OpenFile(resolved, "rb");
     if (!file) {
         if (why)
-            *why = SystemReason(resolved.empty() ? ENOENT : errno);
+            *why = FileErrorText(resolved.empty() ? ENOENT : errno);
         return std::nullopt;
     }
     std::string bytes;
@@ -575,7 +570,7 @@ bool Profiles::WriteEntry(ProfileEntry& entry)
     int error = 0;
     if (entry.damagedOnDisk) {
         if (FileExists(path) && KeepAside(entry.fileName, error).empty()) {
-            QUIB_LOG_ERROR("Can't save profile: \"%s\" (%s)", ToSlashes(path), SystemReason(error));
+            QUIB_LOG_ERROR("Can't save profile: \"%s\" (%s)", ToSlashes(path), FileErrorText(error));
             TellSaveFailure(entry, error);
             return false;
         }
@@ -586,7 +581,7 @@ bool Profiles::WriteEntry(ProfileEntry& entry)
         return true;
     }
     entry.written.clear();
-    QUIB_LOG_ERROR("Can't save profile: \"%s\" (%s)", ToSlashes(path), SystemReason(error));
+    QUIB_LOG_ERROR("Can't save profile: \"%s\" (%s)", ToSlashes(path), FileErrorText(error));
     TellSaveFailure(entry, error);
     return false;
 }
@@ -605,7 +600,7 @@ void Profiles::TellSaveFailure(const ProfileEntry& entry, int error)
                                    ? Utf8ToUtf16("the damaged \"" + entry.fileName + "\" cannot be kept aside:\n" +
                                                  KeepAsideFailure(entry.fileName, error) + ".")
                                    : u"the folder \"" + Utf8ToUtf16(ProfilesFolderShown()) +
-                                         u"\" cannot be written\n(" + Utf8ToUtf16(SystemReason(error)) + u").";
+                                         u"\" cannot be written\n(" + Utf8ToUtf16(FileErrorText(error)) + u").";
     const std::u16string text =
         u"The progress of " + name + u" cannot be saved:\n" + why +
         u"\nThe game goes on and tries again at every save;\nwhat was saved before stays as it was.";
