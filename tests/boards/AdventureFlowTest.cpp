@@ -20,6 +20,9 @@
 #include "src/screens/GameApp.h"
 #include "src/GameSettings.h"
 #include "src/Profiles.h"
+#include "src/Scenario.h"
+#include "src/screens/ProfileScreen.h"
+#include "src/screens/TPsdEditDialog.h"
 #include "src/UserFolders.h"
 #include "src/AmbientSet.h"
 #include "src/game/quest/QstBook.h"
@@ -157,6 +160,47 @@ TEST_F(AdventureFlow, EverySceneChangeWritesTheScenesTheInventoryAndTheJournalTo
     EXPECT_EQ(value("Main", "Notebook"), "harbour");
     EXPECT_NE(value("Notebook", "harbour"), "<none>");
     EXPECT_NE(value("Notebook", "harbour").find(":2,"), std::string::npos) << value("Notebook", "harbour");
+}
+
+// A player leaves the game on the boat's deck; another is made in the list
+// of players and begins. The new player's profile holds the harbour's
+// inventory alone, as any first game's does, and nothing of the boat.
+TEST_F(AdventureFlow, ANewPlayerAfterAnotherLeftAboardKeepsOnlyTheInventoryOfTheirOwnScenes)
+{
+    ASSERT_NE(PlayIntoFirstScene(), nullptr);
+    Scenario::Instance().StartLevel("deck");
+    ASSERT_TRUE(StepUntil([&] {
+        auto* deck = dynamic_cast<GameBoard*>(app->CurrentBoard());
+        return deck && deck->scene && deck->scene->GetSceneName() == "deck" && !app->Transformer() &&
+               !app->GetLoadingScreen();
+    }, 3000));
+    app->SwitchToBoard(std::make_unique<MainMenu>());
+    MainMenu* menu = Settled<MainMenu>();
+    ASSERT_NE(menu, nullptr);
+    ClickWidget(menu->buttons[MainMenu::kProfiles].get());
+    ProfileScreen* players = nullptr;
+    ASSERT_TRUE(StepUntil([&] { return (players = FindChild<ProfileScreen>(menu)) && players->progress >= 1.0f; }, 300));
+    players->ask = [](const std::string&, const std::string&, const std::string&, std::u16string* name, bool) {
+        if (name)
+            *name = u"Ann";
+        return TPsdEditDialog::kOk;
+    };
+    ClickWidget(players->buttons[ProfileScreen::kCreate]);
+    ASSERT_TRUE(StepUntil([&] { return FindChild<ProfileScreen>(menu) == nullptr; }, 300));
+    Profiles& profiles = Profiles::Instance();
+    ASSERT_EQ(profiles.CurrentName(), u"Ann");
+
+    GameBoard* board = PlayIntoFirstScene();
+    ASSERT_NE(board, nullptr);
+    ASSERT_EQ(board->scene->GetSceneName(), "harbour");
+    app->SwitchToBoard(std::make_unique<MainMenu>());
+    ASSERT_NE(Settled<MainMenu>(), nullptr);
+    std::unique_ptr<IniDocument> doc;
+    ASSERT_EQ(Profiles::ReadProfileFile(FileInFolder(ProfilesFolder(), profiles.Entries().at(u"Ann").fileName), doc),
+              Profiles::ReadResult::Ok);
+    auto it = doc->FindKey("Main", "Pools");
+    ASSERT_NE(it, IniDocument::End());
+    EXPECT_EQ(it.Value(), "harbour");
 }
 
 TEST_F(AdventureFlow, TheCompassGivesAHintOnlyWhenCharged)

@@ -72,6 +72,8 @@ void QstGameControllerScene::ClearLevels()
     levels.clear();
     pools.clear();
     recentScenes.clear();
+    // No scene is being played: the next board leaves none behind.
+    levelName.clear();
 }
 
 void QstGameControllerScene::SaveLevels()

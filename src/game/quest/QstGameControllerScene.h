@@ -25,6 +25,7 @@ public:
     // The level name becomes name; "LastScene"; the two recent scenes.
     virtual void Start(const std::string& name);
     void ForgetActiveLevel() override;
+    // Saves and forgets every scene and pool, and the level played.
     void ClearLevels() override;
     // Saves the scenes' states and the pools into the profile; the scenes
     // stay cached.
