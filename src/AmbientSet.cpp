@@ -119,16 +119,32 @@ void AmbientSound::Start()
             for (auto& [instance, base] : instances)
                 if (!instance->IsPlaying())
                     instance->Play(true, false);
+        } else if (waitingLoop) {
+            StartWaitingLoop(false);
         } else {
+            // Drawn in this order whether or not the sound finds a channel.
             const float base = RandomAmbientValue(volume);
-            SoundInstance* instance = Sounds::Instance().Play(soundName, false, true, true,
-                                                              base * EffectiveVolume(), RandomAmbientValue(pan));
-            if (instance)
-                instances.emplace_back(instance, base);
+            const float panValue = RandomAmbientValue(pan);
+            const int file = Sounds::Instance().PickFile(soundName);
+            if (file >= 0) {
+                waitingLoop = WaitingLoop{file, base, panValue};
+                StartWaitingLoop(true);
+            }
         }
     } else {
         wait = RandomAmbientValue(delay);
     }
+}
+
+void AmbientSound::StartWaitingLoop(bool firstTry)
+{
+    SoundInstance* instance = Sounds::Instance().StartFile(soundName, waitingLoop->file, false, true,
+                                                           waitingLoop->base * EffectiveVolume(), waitingLoop->pan,
+                                                           firstTry);
+    if (!instance)
+        return;
+    instances.emplace_back(instance, waitingLoop->base);
+    waitingLoop.reset();
 }
 
 void AmbientSound::Stop()
@@ -144,6 +160,8 @@ void AmbientSound::Update(float dt)
 {
     if (finished)
         return;
+    if (active && waitingLoop)
+        StartWaitingLoop(false);
     if (active && !loop) {
         elapsed += dt;
         if (elapsed >= wait) {

@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/files/FloatRange.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,10 +51,21 @@ public:
     bool finished = false;
     // The sounds played, with the base volume each was started at.
     std::vector<std::pair<SoundInstance*, float>> instances;
+    // A loop whose sound found no free channel: the file, base volume and
+    // pan drawn for it, started once a channel is free, drawing nothing anew.
+    struct WaitingLoop {
+        int file = -1;
+        float base = 0.0f;
+        float pan = 0.0f;
+    };
+    std::optional<WaitingLoop> waitingLoop;
 
 private:
     void StartFade(float endLevel);
     void ReleaseInstances();
+    // Starts the waiting loop when a channel is free; the first try that
+    // finds none is logged.
+    void StartWaitingLoop(bool firstTry);
 };
 
 // The sounds of data/ambient/<name>.ini, one per section, in file order.

@@ -34,13 +34,13 @@ const std::vector<int32_t>* Sounds::LoadedIds(const std::string& name) const
     return found == loaded.end() ? nullptr : &found->second;
 }
 
-int Sounds::Load(const std::string& name)
+bool Sounds::LoadFiles(const std::string& name)
 {
     const IniSection* section = definitions.FindSectionRecord(kSoundsSection);
     const IniEntry* key = section ? section->FindKey(name) : nullptr;
     if (!key) {
         QUIB_LOG_ERROR("Sound \"%s\" not found in sounds.ini [\"sounds\"]", name);
-        return -1;
+        return false;
     }
     std::vector<int32_t>& ids = loaded[name];
     std::vector<std::string> files;
@@ -52,15 +52,23 @@ int Sounds::Load(const std::string& name)
         const int id = manager ? manager->FindOrLoadSound("data\\sound\\" + file) : -1;
         if (id == -1) {
             QUIB_LOG_ERROR("Can't load sound \"%s\", declared in sounds.ini (name=\"%s\")", file, name);
-            return -1;
+            return false;
         }
         ids.push_back(id);
         ProcessLog::GetInstance()->LogInfo("Loaded sound: \"%s\" (name=\"%s\")", file, name);
     }
     if (ids.empty()) {
         QUIB_LOG_ERROR("Empty sound list for \"%s\" in sounds.ini [\"sounds\"]", name);
-        return -1;
+        return false;
     }
+    return true;
+}
+
+int Sounds::Load(const std::string& name)
+{
+    if (!LoadFiles(name))
+        return -1;
+    const std::vector<int32_t>& ids = loaded[name];
     return ids[size_t(Quib::rand()) % ids.size()];
 }
 
@@ -70,26 +78,30 @@ void Sounds::Preload(const std::string& name)
         Load(name);
 }
 
-SoundInstance* Sounds::Play(const std::string& name, bool autoRelease, bool looping, bool force, double volume,
-                            double pan)
+int Sounds::PickFile(const std::string& name)
 {
-    // The file is picked before the volume is looked at: the play's random
-    // numbers never depend on how loud it is (a demo replayed with the
-    // sound off draws what the recording drew).
-    int id;
     auto found = loaded.find(name);
-    if (found == loaded.end())
-        id = Load(name);
-    else if (found->second.empty())
-        return nullptr;
-    else
-        id = found->second[size_t(Quib::rand()) % found->second.size()];
-    if (id == -1 || (volume == 0.0 && !force))
+    if (found == loaded.end()) {
+        if (!LoadFiles(name))
+            return -1;
+        found = loaded.find(name);
+    }
+    if (found->second.empty())
+        return -1;
+    return int(size_t(Quib::rand()) % found->second.size());
+}
+
+SoundInstance* Sounds::StartFile(const std::string& name, int file, bool autoRelease, bool looping, double volume,
+                                 double pan, bool logNoChannel)
+{
+    const std::vector<int32_t>* ids = LoadedIds(name);
+    if (!ids || file < 0 || size_t(file) >= ids->size())
         return nullptr;
     SoundManager* manager = GetGameShellHost().GetSoundManager();
-    SoundInstance* instance = manager ? manager->GetSoundInstance(unsigned(id)) : nullptr;
+    SoundInstance* instance = manager ? manager->GetSoundInstance(unsigned((*ids)[size_t(file)])) : nullptr;
     if (!instance) {
-        QUIB_LOG_ERROR("Sound not found: tag=\"%s\"", name);
+        if (logNoChannel)
+            QUIB_LOG_ERROR("Sound not found: tag=\"%s\"", name);
         return nullptr;
     }
     instance->SetPan(int(pan * 10000));
@@ -97,6 +109,18 @@ SoundInstance* Sounds::Play(const std::string& name, bool autoRelease, bool loop
         instance->SetVolume(volume);
     instance->Play(looping, autoRelease);
     return instance;
+}
+
+SoundInstance* Sounds::Play(const std::string& name, bool autoRelease, bool looping, bool force, double volume,
+                            double pan)
+{
+    // The file is picked before the volume is looked at: the play's random
+    // numbers never depend on how loud it is (a demo replayed with the
+    // sound off draws what the recording drew).
+    const int file = PickFile(name);
+    if (file < 0 || (volume == 0.0 && !force))
+        return nullptr;
+    return StartFile(name, file, autoRelease, looping, volume, pan);
 }
 
 void Sounds::UnloadAll()

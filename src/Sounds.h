@@ -32,8 +32,18 @@ public:
     // Plays one file of the name; volume -1 keeps the sound's own volume,
     // pan -1 (left) .. 1 (right). A volume of exactly 0 plays nothing
     // unless forced. Without auto-release the caller owns the instance.
+    // The same random numbers are drawn whether or not a channel is free.
     SoundInstance* Play(const std::string& name, bool autoRelease, bool looping, bool force, double volume,
                         double pan);
+
+    // Play in two steps, for a caller that tries again later: the file
+    // picked at random (the name loaded on first use), as its place in the
+    // name's list, or -1; then that file started, drawing nothing. Null
+    // when the name is not loaded (any more) or no channel is free; only
+    // the second case is logged, when asked.
+    int PickFile(const std::string& name);
+    SoundInstance* StartFile(const std::string& name, int file, bool autoRelease, bool looping, double volume,
+                             double pan, bool logNoChannel = true);
     // Releases every loaded sound and forgets the names; the definitions stay.
     void UnloadAll();
 
@@ -41,6 +51,10 @@ public:
     const std::vector<int32_t>* LoadedIds(const std::string& name) const;
 
 private:
+    // Loads the files of the name into its entry; false (logged) when the
+    // name is not declared, a file does not load, or none is listed.
+    bool LoadFiles(const std::string& name);
+
     IniDocument definitions;
     std::map<std::string, std::vector<int32_t>> loaded;
 };

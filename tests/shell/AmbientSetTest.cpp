@@ -163,6 +163,44 @@ TEST_F(AmbientSetTest, OneShotsPlayAfterTheDelayThenEveryPause)
     EXPECT_TRUE(set->sounds[0].instances.empty());
 }
 
+// A loop that finds every channel taken keeps what it drew and starts once
+// a channel is free: started, stopped and started again, it draws what a
+// loop that found its channel draws, and plays at the same volume and pan.
+TEST_F(AmbientSetTest, ALoopThatFindsNoChannelWaitsForOneAndDrawsNothingAnew)
+{
+    struct Heard {
+        int next;
+        double volume;
+        int pan;
+    };
+    const auto run = [this](bool channelFree) {
+        manager.noChannels = !channelFree;
+        Quib::srand(5);
+        AmbientSet* set = Set("a", "[wind]\r\nloop=1\r\nvolume=0.2/0.4\r\npan=-1/1\r\nfade=0.5\r\n");
+        set->StartAll();
+        Steps(100);
+        set->ResetAll();
+        Steps(100);
+        EXPECT_TRUE(set->sounds[0].finished);
+        set->StartAll();
+        Steps(10);
+        manager.noChannels = false;
+        Steps(10);
+        const RecordingInstance& loop = *manager.instances.back();
+        EXPECT_TRUE(loop.playing && loop.looping);
+        const Heard heard{Quib::rand(), loop.volume, loop.pan};
+        DestroyAmbientSetCache();
+        return heard;
+    };
+    const Heard free = run(true);
+    EXPECT_EQ(log.Count("Sound not found"), 0);
+    const Heard waited = run(false);
+    EXPECT_EQ(waited.next, free.next);
+    EXPECT_EQ(waited.volume, free.volume);
+    EXPECT_EQ(waited.pan, free.pan);
+    EXPECT_EQ(log.Count("Sound not found: tag=\"wind\""), 1); // the tries after the first are not logged
+}
+
 TEST_F(AmbientSetTest, AFadeOfZeroOrLessCompletesInOneUpdate)
 {
     for (const char* fade : {"0", "-2", ""}) {
@@ -275,6 +313,41 @@ TEST(AmbientDataTest, TheGeneratedHarbourSetSounds)
     for (int i = 0; i < 1000 && AmbientSetCount() > 0; ++i)
         UpdateAmbientSounds(kStep);
     EXPECT_EQ(AmbientSetCount(), 0u);
+    DestroyAmbientSetCache();
+    Sounds::Instance().UnloadAll();
+}
+
+// The harbour's waves, started while every channel is taken by sounds that
+// have not ended, are silent until one is let go, then heard.
+TEST(AmbientDataTest, TheWavesAreHeardOnceAChannelIsFree)
+{
+    GeneratedDataSounds rig;
+    rig.host.settings["Game:AmbientMul"] = "0.8";
+    Sounds::Instance().LoadIni();
+    std::vector<SoundInstance*> taken; // silent, never let go by themselves
+    for (SoundInstance* held; (held = Sounds::Instance().Play("gull", false, false, true, 0.0, 0.0));)
+        taken.push_back(held);
+    ASSERT_EQ(taken.size(), size_t(DSoundManager::kMaxChannels));
+    AmbientSet* harbour = LoadAmbientSet("harbour");
+    harbour->StartAll();
+    const auto updateHeard = [&rig] {
+        UpdateAmbientSounds(kStep);
+        const std::vector<int16_t> out = rig.device.Render(441);
+        return std::any_of(out.begin(), out.end(), [](int16_t s) { return s != 0; });
+    };
+    for (int i = 0; i < 200; ++i)
+        ASSERT_FALSE(updateHeard()) << "update " << i;
+    EXPECT_TRUE(harbour->sounds[0].instances.empty());
+
+    taken.back()->Release();
+    taken.pop_back();
+    bool heard = false;
+    for (int i = 0; i < 100 && !heard; ++i)
+        heard = updateHeard();
+    EXPECT_TRUE(heard);
+    EXPECT_EQ(harbour->sounds[0].instances.size(), 1u);
+    for (SoundInstance* held : taken)
+        held->Release();
     DestroyAmbientSetCache();
     Sounds::Instance().UnloadAll();
 }

@@ -96,18 +96,22 @@ TEST_F(SoundsTest, VolumeZeroPlaysOnlyWhenForced)
     EXPECT_EQ(forced->volume, 0.0);
 }
 
-// Silence draws what sound draws: a name of two files played at volume 0
-// moves the random numbers as it does played aloud, so that a demo replayed
-// with the sound off goes the recorded way.
-TEST_F(SoundsTest, APlayAtVolumeZeroDrawsAsAPlayAloud)
+// A play draws the same random numbers whatever comes of it: aloud, at
+// volume 0 (a demo replayed with the sound off) or with no channel free (a
+// sound card that has not played its sounds out yet), so that a demo
+// replays the recorded way.
+TEST_F(SoundsTest, APlayDrawsTheSameAloudSilentOrWithoutAChannel)
 {
-    const auto nextAfter = [this](double volume) {
+    const auto nextAfter = [this](double volume, bool channelFree) {
+        manager.noChannels = !channelFree;
         Quib::srand(11);
         for (int i = 0; i < 5; ++i)
             sounds.Play("two", true, false, false, volume, 0.0);
         return Quib::rand();
     };
-    EXPECT_EQ(nextAfter(0.0), nextAfter(0.7));
+    const int aloud = nextAfter(0.7, true);
+    EXPECT_EQ(nextAfter(0.0, true), aloud);
+    EXPECT_EQ(nextAfter(0.7, false), aloud);
 }
 
 TEST_F(SoundsTest, FailuresAreLoggedAndSilent)
