@@ -61,16 +61,16 @@ bool DSoundManager::LoadSound(unsigned int id, const std::string& name)
     if (id >= unsigned(kMaxSounds))
         return false;
     ReleaseSound(id);
-    if (!device)
-        return true;
     // The name is recorded only for a sound that loaded: a failed id stays
     // free and nameless, so it is never handed out under this name.
     const bool loaded = LoadWavSound(name + ".wav", *this, id) ||
         (fmod && LoadMp3Sound(name + ".mp3", *this, id)) || LoadOggSound(name + ".ogg", *this, id) ||
         LoadAuSound(name + ".au", *this, id);
-    if (loaded) {
+    if (loaded && device) {
         fileNames[id] = name;
     } else {
+        // Without a device nothing is kept: the file was read only to
+        // answer as a device would, so that the game goes the same way.
         buffers[id].reset();
         fileNames[id].clear();
     }
@@ -212,9 +212,11 @@ int DSoundManager::GetNumSounds()
 
 std::shared_ptr<SoundBuffer> DSoundManager::CreateSoundBuffer(unsigned int id, const SoundFormat& format, size_t bytes)
 {
-    if (id >= unsigned(kMaxSounds) || !device)
+    if (id >= unsigned(kMaxSounds))
         return nullptr;
-    buffers[id] = device->CreateBuffer(format, bytes);
+    if (!device && !unheard)
+        unheard = std::make_unique<AudioDevice>();
+    buffers[id] = (device ? device : unheard.get())->CreateBuffer(format, bytes);
     return buffers[id];
 }
 

@@ -15,7 +15,8 @@ struct SoundFormat;
 
 // The sound manager over the platform audio device: one static buffer per
 // loaded id, 32 channels of instances. Without a window or a device it
-// loads nothing and hands out silent instances.
+// keeps nothing (a sound is read only to tell whether it loads) and hands
+// out silent instances.
 class DSoundManager : public SoundManager {
 public:
     static constexpr int kMaxSounds = 256;
@@ -73,6 +74,7 @@ private:
     double volume = 1.0;
     uint32_t lastPurgeTime = 0;
     AudioDevice* device = nullptr;
+    std::unique_ptr<AudioDevice> unheard; // without a device: where a sound is read to see that it loads
     bool fmod;
     bool fmodReference = false; // one reference to the FMOD record, taken in FMOD mode
     double masterVolumeNoDevice = 1.0;

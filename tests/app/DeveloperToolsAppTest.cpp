@@ -6,6 +6,7 @@
 #include "framework/graphics/DDImage.h"
 #include "framework/sound/SoundManager.h"
 #include "framework/widgets/WidgetManager.h"
+#include "tests/sound/SoundFixtures.h"
 #include "tests/support/AppTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -128,9 +129,10 @@ TEST_F(DeveloperToolsApp, TheResourceManagerUsesTheApplicationsSounds)
     ASSERT_NE(app.GetResourceManager(), nullptr);
     ASSERT_NE(app.GetSoundManager(), nullptr);
     TempDir dir;
-    const std::string manifest = dir.WriteFile("resources.xml",
-                                               "<ResourceManifest><Resources id=\"g\"><Sound id=\"S\" path=\"s\"/>"
-                                               "<Image id=\"B\" path=\"!blank\"/></Resources></ResourceManifest>");
+    dir.WriteFile("s.wav", MakeWav16({0, 1000, -1000, 0}));
+    const std::string manifest =
+        dir.WriteFile("resources.xml", "<ResourceManifest><Resources id=\"g\"><Sound id=\"S\" path=\"" + dir.Path() +
+                                           "/s\"/><Image id=\"B\" path=\"!blank\"/></Resources></ResourceManifest>");
     ASSERT_TRUE(app.GetResourceManager()->ParseManifest(manifest)) << app.GetResourceManager()->GetErrorText();
     ASSERT_TRUE(app.GetResourceManager()->LoadResources("g")) << app.GetResourceManager()->GetErrorText();
     EXPECT_EQ(app.GetResourceManager()->Sounds(), app.GetSoundManager());

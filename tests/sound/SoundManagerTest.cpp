@@ -247,7 +247,10 @@ TEST_F(SoundManagerTest, WithoutDeviceOrWindowEverythingAnswersSilently)
     for (DSoundManager* m : {&noDevice, &noWindow}) {
         EXPECT_FALSE(m->IsInitialized());
         EXPECT_TRUE(m->LoadSound(0, "sfx\\long"));
-        EXPECT_TRUE(m->LoadSound(255, "sfx\\missing"));
+        // A sound that would not load fails as it does with a device, so
+        // that the game goes the same way with or without one.
+        EXPECT_FALSE(m->LoadSound(255, "sfx\\missing"));
+        EXPECT_EQ(m->FindOrLoadSound("sfx\\missing"), -1);
         EXPECT_EQ(m->GetNumSounds(), 0);
         EXPECT_EQ(m->FileName(0), "");
         SoundInstance* instance = m->GetSoundInstance(0);
