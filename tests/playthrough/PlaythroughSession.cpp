@@ -79,15 +79,23 @@ public:
             const uint32_t span = options.extraMaxUs - std::min(options.extraMinUs, options.extraMaxUs);
             clock->AdvanceMicroseconds(options.extraMinUs + (span ? extraRandom() % (span + 1) : 0));
         }
+        if (options.soundDevice != SoundDevice::PlaysAlong)
+            return AfterSound();
         // The sound moves on with the game: as much as one update lasts.
         const size_t frames = size_t(audio.OutputRate()) * size_t(Timing().FramePeriodMs()) / 1000;
         mix.resize(2 * frames);
         music.resize(2 * frames);
         audio.Render(mix.data(), frames, music.data());
+        if (options.listen && !Lifecycle().Exiting() && WindowState().InMainLoop())
+            options.listen(*this, UpdateSound{mix.data(), music.data(), frames});
+        AfterSound();
+    }
+
+    // The rest of an update: the walkthrough's input, the limits, the hook.
+    void AfterSound()
+    {
         if (Lifecycle().Exiting() || !WindowState().InMainLoop())
             return;
-        if (options.listen)
-            options.listen(*this, UpdateSound{mix.data(), music.data(), frames});
         if (BoardSettled(*this))
             result.lastBoard = BoardName(*this);
         HeadlessWindow* window = windows ? windows->MainWindow() : nullptr;
@@ -278,7 +286,8 @@ SessionResult RunSession(const SessionOptions& options)
     SetProcessArguments(3, arguments);
 
     auto audio = std::make_shared<HeadlessAudioDevice>();
-    SoundOutput::SetDevice(audio);
+    if (options.soundDevice != SoundDevice::Missing)
+        SoundOutput::SetDevice(audio);
     {
         auto app = std::make_unique<SessionApp>(options, result, *audio);
         app->windows = &env.windows;

@@ -36,6 +36,13 @@ struct FrameSum {
     bool operator==(const FrameSum&) const = default;
 };
 
+// How the sound device answers the game.
+enum class SoundDevice {
+    PlaysAlong, // one update's worth of sound is played after each update
+    Stalled,    // its output never moves: no sound ever ends
+    Missing,    // there is none
+};
+
 struct SessionOptions {
     std::string dataFolder;  // the generated data; the run works on a copy
     std::string demoFile;    // absolute path, written or read
@@ -58,6 +65,7 @@ struct SessionOptions {
     // update's worth after each update; when set, this hears it, with the
     // game as it is after that update.
     std::function<void(GameApp& game, const UpdateSound& sound)> listen;
+    SoundDevice soundDevice = SoundDevice::PlaysAlong; // listen hears only one that plays along
     // Called once the game has started, before its first update.
     std::function<void(GameApp& game)> started;
     // When set, the player's folders (data and settings) are kept here

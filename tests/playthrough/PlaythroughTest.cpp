@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace Quib::Playthrough {
@@ -122,6 +123,60 @@ TEST(Playthrough, ReplayAnyPace)
         options.playbackKeys = pace.keys;
         options.updateSpeed = pace.speed;
         ExpectTheRecordedRun(recorded, ReplayCommitted(options));
+    }
+}
+
+// The player files a replay ended with: every file of the playback's copy,
+// by its name under that folder.
+std::map<std::string, std::string> PlaybackFiles(const std::string& userHome)
+{
+    std::map<std::string, std::string> files;
+    const std::filesystem::path folder = userHome + "/data/Pelleranthe/_playback";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+        if (entry.is_regular_file())
+            files[std::filesystem::relative(entry.path(), folder).string()] = ReadFile(entry.path().string());
+    return files;
+}
+
+// Whatever the sound device does, the game goes as recorded: with a device
+// whose output never moves, no sound ever ends and its channels stay taken
+// (an ambient loop then finds none); with none at all, every sound is
+// silent and over at once. Fast-forwarded, as a player skips ahead.
+TEST(Playthrough, TheSoundDeviceNeverChangesTheGame)
+{
+    Recorded recorded;
+    ASSERT_TRUE(ReadRecorded(recorded));
+    struct Device {
+        const char* name;
+        SoundDevice device;
+        const char* keys;
+        bool light; // also in the sanitizer build's lighter run
+    };
+    std::map<std::string, std::string> first;
+    for (const Device& device : {Device{"a device that plays along", SoundDevice::PlaysAlong, "0", true},
+                                 Device{"a device whose output stalls", SoundDevice::Stalled, "0", true},
+                                 Device{"no device", SoundDevice::Missing, "0", false},
+                                 Device{"a stalled device at the recorded pace", SoundDevice::Stalled, "", false}}) {
+        if (Testing::LightTestRun() && !device.light)
+            continue;
+        SCOPED_TRACE(device.name);
+        Testing::TempDir home;
+        SessionOptions options;
+        options.soundDevice = device.device;
+        options.playbackKeys = device.keys;
+        options.userHome = home.Path();
+        ExpectTheRecordedRun(recorded, ReplayCommitted(options));
+        const auto files = PlaybackFiles(home.Path());
+        ASSERT_TRUE(files.contains("profiles/profile0.prf"));
+        if (first.empty())
+            first = files;
+        for (const auto& [name, bytes] : first) {
+            const auto replayed = files.find(name);
+            ASSERT_NE(replayed, files.end()) << name;
+            EXPECT_EQ(replayed->second, bytes) << name;
+        }
+        EXPECT_EQ(files.size(), first.size());
     }
 }
 
