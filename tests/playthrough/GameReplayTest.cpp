@@ -8,11 +8,15 @@
 //   - A recording over which the music changes track again and again, in
 //     the hidden-object level and before a puzzle is set up, replays at two
 //     paces to the same player files, byte for byte, as recorded.
+//   - A recording full of sounds, fast-forwarded, when the sound card plays
+//     them far slower than the game makes them, replays to the same player
+//     files again and again.
 #include "framework/app/DemoFile.h"
 #include "framework/sound/MusicInterface.h"
 #include "src/screens/GameApp.h"
 #include "src/Musics.h"
 #include "tests/playthrough/PlaythroughSession.h"
+#include "tests/playthrough/ScriptSteps.h"
 #include "tests/playthrough/Walkthrough.h"
 #include "tests/playthrough/XKeyboard.h"
 #include "tests/support/GameProgram.h"
@@ -55,6 +59,7 @@ struct Replay {
     int status = 0;
     std::chrono::milliseconds took{0};
     std::string output;
+    std::string log; // log.html
     std::map<std::string, std::string> files; // name under the playback folder -> bytes
 };
 
@@ -78,6 +83,7 @@ Replay PlayDemo(const VirtualDisplay& display, const std::string& demoFile, cons
     replay.took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began);
     replay.status = game.Status();
     replay.output = game.Output();
+    replay.log = home.Log();
     const std::string playback = user + "/_playback";
     std::error_code error;
     for (const auto& entry : fs::recursive_directory_iterator(playback, error))
@@ -281,6 +287,79 @@ TEST_F(GameReplay, MusicThatChangesTrackMidLevelLeavesTheReplayAsRecordedAtAnyPa
         ExpectEnded(replay);
         if (*pace.keys) {
             EXPECT_LT(replay.took, length) << "not fast-forwarded";
+        }
+        for (const auto& [name, bytes] : recorded) {
+            const auto replayed = replay.files.find(name);
+            ASSERT_NE(replayed, replay.files.end()) << name;
+            EXPECT_EQ(replayed->second, bytes) << name;
+        }
+    }
+}
+
+// ---- Sounds made far faster than the sound card plays them
+
+// The movie's buttons passed over again and again, a scene's first steps,
+// the main menu's buttons passed over, the scene shown again, the
+// hidden-object level with five things found, then the main menu.
+const std::string kBurstOfSounds =
+    kTitleToMenu + NameFirstPlayer("Marin") +
+    "click_button play\nwait_board Movie:intro\nhover_button fast 20\nhover_button skip 20\nskip_movie\n"
+    "wait_board GameBoard:harbour\nwait 2\n"
+    "click_item harbour/crate\nwait 2\nclick_item harbour/match\nwait 2\nuse_item match harbour/lantern\nwait 2\n" +
+    kToMainMenu +
+    "hover_button options 10\nhover_button play 10\nclick_button play\nwait_board GameBoard:harbour\nwait 2\n"
+    "click_button journal\nwait 2\nclick 4 4\nwait 1.5\n"
+    "click_item harbour/sign\nwait_board ISpy:market\nwait 1\nfind_hog 5\nwait 1\n" +
+    kToMainMenu;
+
+// The buttons' sounds last ten seconds: a sound card far behind the game.
+void LengthenTheButtonSounds(const std::string& data)
+{
+    for (const char* file : {"tick", "press"})
+        std::ofstream(data + "/data/sound/" + file + ".wav", std::ios::binary | std::ios::trunc)
+            << ToneWav(10.0, 330.0);
+}
+
+// How many times the log says a sound found no channel (of that name).
+size_t Refused(const Replay& replay, const std::string& name = "")
+{
+    const std::string line = "Sound not found: tag=\"" + name;
+    size_t count = 0;
+    for (size_t at = 0; (at = replay.log.find(line, at)) != std::string::npos; ++at)
+        ++count;
+    return count;
+}
+
+// Recorded with every sound in a channel of its own, replayed fast-forwarded
+// five times, then once more with a sound card that plays the buttons'
+// sounds for ten seconds: the waves of the harbour find every channel taken
+// when the scene starts.
+TEST_F(GameReplay, ABurstOfSoundsFastForwardedLeavesTheReplayAsRecordedEveryTime)
+{
+    TempDir work;
+    const std::string userHome = work / "recorder", demo = work / "burst.dmo";
+    const SessionResult recording = RunSession(ScriptedSession(QUIB_GAME_DATA, kBurstOfSounds, userHome, demo));
+    ASSERT_TRUE(recording.ok) << recording.error;
+    std::map<std::string, std::string> recorded;
+    const std::string user = userHome + "/data/Pelleranthe";
+    for (const char* name : {"settings.ini", "profiles/profile0.prf"})
+        recorded[name] = TempDir::ReadFile(user + "/" + name);
+    ASSERT_NE(IniValue(recorded["profiles/profile0.prf"], "Main", "LastScene"), "");
+
+    const auto length = RecordedLength(demo);
+    for (int play = 1; play <= 6; ++play) {
+        const bool slowCard = play == 6;
+        SCOPED_TRACE(slowCard ? std::string("fast-forwarded, the buttons' sounds ten seconds long")
+                              : "fast-forwarded play " + std::to_string(play));
+        const Replay replay = PlayDemo(display, demo, "0", slowCard ? LengthenTheButtonSounds : nullptr,
+                                       std::chrono::seconds(60 + length.count() / 1000 * 3));
+        ExpectEnded(replay);
+        EXPECT_LT(replay.took, length) << "not fast-forwarded";
+        std::printf("%s: %.1f s, %zu sounds found no channel, the waves among them %zu times\n",
+                    slowCard ? "buttons of ten seconds" : ("play " + std::to_string(play)).c_str(),
+                    double(replay.took.count()) / 1000, Refused(replay), Refused(replay, "waves\""));
+        if (slowCard) {
+            EXPECT_GT(Refused(replay, "waves\""), 0u) << "the waves found a channel";
         }
         for (const auto& [name, bytes] : recorded) {
             const auto replayed = replay.files.find(name);

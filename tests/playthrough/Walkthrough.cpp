@@ -255,7 +255,7 @@ using Testing::FindButton;
 // options, credits and exit; the options' close (options_close), the quit
 // question's "No" (exit_no) and a close-up's help box's close (help_close);
 // the profile screen's create, delete, rename and back; a scene's journal,
-// menu and hint; a movie's skip.
+// menu and hint; a movie's skip and fast.
 Widget* NamedButton(GameApp& app, const std::string& name)
 {
     BaseBoard* board = app.CurrentBoard();
@@ -312,8 +312,8 @@ Widget* NamedButton(GameApp& app, const std::string& name)
             return FindButton(scene, GameBoard::kMenuButton);
         return nullptr;
     }
-    if (auto* movie = dynamic_cast<Movie*>(board); movie && name == "skip")
-        return FindButton(movie, Movie::kSkipButton);
+    if (auto* movie = dynamic_cast<Movie*>(board); movie && (name == "skip" || name == "fast"))
+        return FindButton(movie, name == "skip" ? Movie::kSkipButton : Movie::kFastButton);
     return nullptr;
 }
 
@@ -487,7 +487,7 @@ bool ParseWalkthrough(const std::string& text, std::vector<WalkStep>& steps, std
         {"type", {1, 1}},       {"key", {1, 1}},       {"skip_movie", {0, 0}}, {"solve_field", {1, 2}},
         {"solve_hog", {0, 0}},  {"find_hog", {1, 1}},  {"wait", {1, 1}},      {"move", {2, 2}},       {"click_button", {1, 1}},
         {"click_close", {1, 1}},  {"click_profile", {1, 1}}, {"mark", {1, 1}},
-        {"take_item", {1, 1}},  {"close_help", {0, 0}},
+        {"take_item", {1, 1}},  {"close_help", {0, 0}}, {"hover_button", {2, 2}},
     };
     steps.clear();
     std::istringstream in(text);
@@ -713,6 +713,17 @@ bool WalkthroughPlayer::RunStep(GameApp& app, const WalkStep& step)
     if (verb == "click_button") {
         const auto p = BoardSettled(app) ? ButtonPoint(app, args[0]) : std::nullopt;
         return ClickWhenStable(p.has_value(), p ? p->x : 0, p ? p->y : 0);
+    }
+    if (verb == "hover_button") {
+        // Onto the button and off it, 80 pixels above, again and again.
+        const auto p = BoardSettled(app) ? ButtonPoint(app, args[0]) : std::nullopt;
+        if (!ResolveStable(p.has_value(), p ? p->x : 0, p ? p->y : 0, x, y))
+            return false;
+        for (int i = std::atoi(args[1].c_str()); i > 0; --i) {
+            Queue(4, [x, y](HeadlessWindow& w) { w.MouseMove(x, y); });
+            Queue(4, [x, y](HeadlessWindow& w) { w.MouseMove(x, y - 80); });
+        }
+        return true;
     }
     if (verb == "mark") {
         if (onMark)
