@@ -404,7 +404,7 @@ int OpenPlainFile(const std::string& path, int flags, mode_t mode)
     struct stat st;
     if (fstat(fd, &st) != 0)
         error = errno;
-    else if (!S_ISREG(st.st_mode))
+    else if (!S_ISREG(st.st_mode) && !(S_ISCHR(st.st_mode) && (flags & O_ACCMODE) == O_WRONLY))
         error = S_ISDIR(st.st_mode) ? EISDIR : kNotAFileError;
     else if (!(flags & O_NONBLOCK) && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
         error = errno;

@@ -36,6 +36,8 @@ constexpr int kNotAFileError = ENODEV;
 // open(2) of a plain file alone, the path taken as given: a pipe, a device,
 // a socket or a folder is refused (errno kNotAFileError or EISDIR) at once,
 // never waiting for the other end of a pipe. -1 on failure, with errno.
+// An open for writing only also takes a character device (a log linked to
+// /dev/null): nothing is read from it, and it opens at once.
 int OpenPlainFile(const std::string& path, int flags, mode_t mode = 0666);
 
 // An error number in words, for a message: the system's, but "not a file"
@@ -44,7 +46,8 @@ std::string FileErrorText(int error);
 
 // fopen through the resolution above: reading modes ("r", "rb", "r+"...)
 // open an existing file, other modes resolve for writing. Only plain files
-// are opened (OpenPlainFile), in every mode.
+// are opened (OpenPlainFile), but for a character device in the modes that
+// write only ("w", "a").
 FILE* OpenFile(std::string_view name, const char* mode);
 
 bool FileExists(std::string_view name);

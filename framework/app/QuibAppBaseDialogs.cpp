@@ -135,7 +135,9 @@ void QuibAppBase::ShowFatalErrorA(const std::string& text)
 void QuibAppBase::LogPopupText(const std::string& text)
 {
     const bool first = gFirstPopupLogEntry.load();
-    FILE* file = OpenFile("ScrError.txt", first ? "w" : "a+");
+    // Opened for writing only, so that a link to a device (/dev/null, a
+    // terminal) takes every entry.
+    FILE* file = OpenFile("ScrError.txt", first ? "w" : "a");
     if (!file)
         return;
     gFirstPopupLogEntry = false;

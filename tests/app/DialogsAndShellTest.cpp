@@ -10,6 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
+#include <unistd.h>
+
 namespace Quib {
 namespace {
 
@@ -172,6 +179,36 @@ TEST(AppMessageBoxes, ScreenSaversLogInstead)
     // "text HH:MM:SS ticks\n"
     EXPECT_EQ(log[first + 6 + 2], ':');
     EXPECT_EQ(log.back(), '\n');
+
+    // Linked to a device (a terminal here, where what arrives can be read),
+    // the log takes every later entry too.
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const std::string device = ptsname(terminal);
+    // Held open, so that what the log wrote stays to be read after it closes.
+    const int held = open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    std::filesystem::remove(dir / "ScrError.txt");
+    std::filesystem::create_symlink(device, dir / "ScrError.txt");
+    app.ShowFatalErrorA("third");
+    app.ShowFatalErrorA("fourth");
+    std::string arrived;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (arrived.find("fourth ") == std::string::npos && std::chrono::steady_clock::now() < until) {
+        pollfd ready{terminal, POLLIN, 0};
+        char buffer[256];
+        if (poll(&ready, 1, 100) > 0)
+            if (const ssize_t got = read(terminal, buffer, sizeof buffer); got > 0)
+                arrived.append(buffer, size_t(got));
+    }
+    close(held);
+    close(terminal);
+    EXPECT_TRUE(sink.boxes.empty());
+    for (const char* text : {"third ", "fourth "})
+        EXPECT_NE(arrived.find(text), std::string::npos) << text << "in: " << arrived;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "ScrError.txt"));
 }
 
 TEST(AppShell, OpeningAWebPage)

@@ -308,9 +308,11 @@ TEST(FileNames, FindNamesOnDiskAnswersSeveralPatternsAtOnce)
     EXPECT_EQ(sorted(FindNamesOnDisk("gfx", {"pic_.*"})), (std::vector<std::string>{"PIC_.gif", "pic_.png"}));
 }
 
-// Only plain files open, in every mode: a pipe, a device or a folder is
-// refused at once with the reason, where a plain open of a pipe would wait
-// for its other end for good.
+// Only plain files open: a pipe, a device or a folder is refused at once
+// with the reason, where a plain open of a pipe would wait for its other end
+// for good. An open that only writes also takes a character device, so that
+// a file linked to /dev/null silences what is written there; an open that
+// reads never does (/dev/zero would never end).
 TEST(FileNames, OnlyPlainFilesOpenAndNoneWaits)
 {
     TempDir dir;
@@ -323,18 +325,20 @@ TEST(FileNames, OnlyPlainFilesOpenAndNoneWaits)
     PipePartner partner(dir / "pipe.ini");
     const struct {
         const char* name;
-        int error;   // of an open for reading; 0: it opens
-        bool writes; // an open for writing opens it
+        int error;    // of an open for reading; 0: it opens
+        bool writes;  // an open for writing only opens it
+        bool updates; // an open for writing and reading opens it
     } cases[] = {
-        {"plain.ini", 0, true},
-        {"PLAIN.INI", 0, true},
-        {"missing.ini", ENOENT, true},
-        {"pipe.ini", kNotAFileError, false},
-        {"PIPE.INI", kNotAFileError, false},
-        {"linked.ini", kNotAFileError, false},
-        {"folder.ini", EISDIR, false},
-        {"null.ini", kNotAFileError, false},
-        {"/dev/null", kNotAFileError, false},
+        {"plain.ini", 0, true, true},
+        {"PLAIN.INI", 0, true, true},
+        {"missing.ini", ENOENT, true, true},
+        {"pipe.ini", kNotAFileError, false, false},
+        {"PIPE.INI", kNotAFileError, false, false},
+        {"linked.ini", kNotAFileError, false, false},
+        {"folder.ini", EISDIR, false, false},
+        {"null.ini", kNotAFileError, true, false},
+        {"/dev/null", kNotAFileError, true, false},
+        {"/dev/zero", kNotAFileError, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -347,13 +351,17 @@ TEST(FileNames, OnlyPlainFilesOpenAndNoneWaits)
             else
                 EXPECT_EQ(errno, c.error) << mode << ": " << FileErrorText(errno);
         }
-        for (const char* mode : {"ab", "wb"}) {
+        for (const char* mode : {"ab", "wb", "a+", "w+"}) {
+            const bool opens = mode[1] == '+' ? c.updates : c.writes;
             FILE* file = OpenFile(c.name, mode);
-            EXPECT_EQ(file != nullptr, c.writes) << mode;
-            if (file)
-                std::fclose(file);
+            EXPECT_EQ(file != nullptr, opens) << mode;
+            if (file) {
+                EXPECT_GE(std::fputs("x", file), 0) << mode;
+                EXPECT_EQ(std::fclose(file), 0) << mode;
+            }
         }
     }
+    EXPECT_TRUE(IsSymbolicLink(dir / "null.ini"));
     EXPECT_EQ(FileErrorText(kNotAFileError), "not a file");
     EXPECT_EQ(FileErrorText(EISDIR), "a folder, not a file");
 }

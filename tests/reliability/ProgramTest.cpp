@@ -7,6 +7,7 @@
 //     it, and the console shows no markup of the log;
 //   - a pipe in place of a file the program opens is told as a missing
 //     file is, and never holds the start;
+//   - a log linked to /dev/null is written nowhere else;
 //   - on a real X display (a virtual one), SIGTERM ends a game whose message
 //     box is up at once, the box (SDL shows it from a child process) goes
 //     with the game, and it holds no lock that would keep the next start out.
@@ -19,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -113,6 +116,28 @@ TEST(Program, FatalErrorsShowTheirBoxAndEndWithAFailureCode)
     }
 }
 
+// The start goes on to the window; SIGTERM then ends the game as usual, with
+// no fatal box. False (a failure added) when there is no window or the game
+// does not end.
+bool RunsToItsWindowAndEndsAtSigterm(Program& program)
+{
+    if (!program.WaitForOutput("Presenter: ", kStartLimit)) {
+        ADD_FAILURE() << "no window: " << program.Output();
+        return false;
+    }
+    kill(program.Pid(), SIGTERM);
+    if (!program.WaitForEnd(std::chrono::seconds(30))) {
+        ADD_FAILURE() << "SIGTERM held back: " << program.Output();
+        return false;
+    }
+    const std::string output = program.Output();
+    EXPECT_TRUE(WIFEXITED(program.Status()) && WEXITSTATUS(program.Status()) == 0)
+        << Describe(program.Status()) << "\n"
+        << output;
+    EXPECT_EQ(Count(output, "[FATAL ERROR] "), 0u) << output;
+    return true;
+}
+
 // A pipe in place of a file the program reads (or writes in place) would
 // hold it in its open for good, deaf to SIGTERM. It is told as a missing or
 // unreadable file is: the start ends with the same box, or goes on and ends
@@ -153,25 +178,33 @@ TEST(Program, APipeInPlaceOfAFileIsToldAsAMissingFileIs)
                 ADD_FAILURE() << "still running: " << program.Output();
             continue;
         }
-        // The start goes on to the window; SIGTERM then ends the game as usual.
-        if (!program.WaitForOutput("Presenter: ", kStartLimit)) {
-            ADD_FAILURE() << "no window: " << program.Output();
-            continue;
-        }
-        kill(program.Pid(), SIGTERM);
-        if (!program.WaitForEnd(std::chrono::seconds(30))) {
-            ADD_FAILURE() << "SIGTERM held back: " << program.Output();
-            continue;
-        }
-        const std::string output = program.Output();
-        EXPECT_TRUE(WIFEXITED(program.Status()) && WEXITSTATUS(program.Status()) == 0)
-            << Describe(program.Status()) << "\n"
-            << output;
-        EXPECT_EQ(Count(output, "[FATAL ERROR] "), 0u) << output;
-        if (*c.names) {
-            EXPECT_NE(output.find(c.names), std::string::npos) << output;
+        if (RunsToItsWindowAndEndsAtSigterm(program) && *c.names) {
+            EXPECT_NE(program.Output().find(c.names), std::string::npos) << program.Output();
         }
     }
+}
+
+// A log linked to /dev/null silences the log: the program writes no
+// log.html anywhere else (not in its data folder, nor in the documents
+// folder), and the link stays.
+TEST(Program, ALogLinkedToTheNullDeviceIsWrittenNowhereElse)
+{
+    ProgramHome home;
+    const std::string link = home.dir / "share/Pelleranthe/log.html";
+    fs::create_directories(fs::path(link).parent_path());
+    fs::create_symlink("/dev/null", link);
+    Program program(home, {});
+    ASSERT_TRUE(RunsToItsWindowAndEndsAtSigterm(program));
+    std::vector<std::string> logs;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(home.dir.Path())) {
+        std::string name = entry.path().filename().string();
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (name == "log.html")
+            logs.push_back(entry.path().string());
+    }
+    EXPECT_EQ(logs, std::vector<std::string>{link});
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), "/dev/null");
 }
 
 // A screen that cannot be built from its layout ends the game as a missing
