@@ -1,5 +1,6 @@
 #include "platform/FileNames.h"
 #include "tests/support/PipePartner.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -308,8 +309,8 @@ TEST(FileNames, FindNamesOnDiskAnswersSeveralPatternsAtOnce)
     EXPECT_EQ(sorted(FindNamesOnDisk("gfx", {"pic_.*"})), (std::vector<std::string>{"PIC_.gif", "pic_.png"}));
 }
 
-// Only plain files open, in every mode: a pipe, a device or a folder is
-// refused at once with the reason, where a plain open of a pipe would wait
+// Only plain files open, in every mode: a pipe, a device, a socket or a
+// folder is refused at once with the reason, where a plain open of a pipe would wait
 // for its other end for good.
 TEST(FileNames, OnlyPlainFilesOpenAndNoneWaits)
 {
@@ -320,6 +321,7 @@ TEST(FileNames, OnlyPlainFilesOpenAndNoneWaits)
     ASSERT_TRUE(MakeDirectory(dir / "folder.ini"));
     std::filesystem::create_symlink("/dev/null", dir / "null.ini");
     std::filesystem::create_symlink(dir / "pipe.ini", dir / "linked.ini");
+    ASSERT_TRUE(MakeSpecialFile(dir / "socket.ini", SpecialFile::Socket));
     PipePartner partner(dir / "pipe.ini");
     const struct {
         const char* name;
@@ -333,6 +335,7 @@ TEST(FileNames, OnlyPlainFilesOpenAndNoneWaits)
         {"PIPE.INI", kNotAFileError, false},
         {"linked.ini", kNotAFileError, false},
         {"folder.ini", EISDIR, false},
+        {"socket.ini", kNotAFileError, false},
         {"null.ini", kNotAFileError, false},
         {"/dev/null", kNotAFileError, false},
     };
