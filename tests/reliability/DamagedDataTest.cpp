@@ -97,6 +97,8 @@ struct DamageCase {
     // Damage::CutAt: the bytes kept; a negative number, the bytes cut off
     // the end.
     long cutAt = 0;
+    // A text the log (log.html) must hold.
+    const char* logged = "";
 };
 
 // A file of the market level, visited from the menu: the level's box names
@@ -188,11 +190,28 @@ const DamageCase kDamageCases[] = {
     // the decoder's warning is reported.
     {"data/scenes/harbour/main/back.jpg", Damage::Truncate, "harbour"},
     {"data/scenes/harbour/main/crate_closed.png", Damage::Flip},
-    // A descriptor cut short holds fewer characters than it declares.
-    {"data/fonts/text.fnt", Damage::Truncate, "harbour"},
+    // A descriptor cut short holds fewer characters than it declares; told
+    // in the log.
+    {.file = "data/fonts/text.fnt",
+     .damage = Damage::Truncate,
+     .logged = "text.fnt: the descriptor is cut short (201 characters declared, 75 read)"},
     {.file = "data/fonts/head.fnt", .damage = Damage::Flip, .boxes = 1, .fatal = true},
     // An empty one is told as one cut short.
-    {"data/fonts/button.fnt", Damage::Empty},
+    {.file = "data/fonts/button.fnt",
+     .damage = Damage::Empty,
+     .logged = "button.fnt: the descriptor is cut short (no characters read)"},
+    {.file = "data/fonts/default.fnt",
+     .damage = Damage::Empty,
+     .logged = "default.fnt: the descriptor is cut short (no characters read)"},
+    // Cut in its kerning pairs, and inside the last of them.
+    {.file = "data/fonts/button.fnt",
+     .damage = Damage::CutAt,
+     .cutAt = 19800,
+     .logged = "button.fnt: the descriptor is cut short (69 kerning pairs declared, 36 read)"},
+    {.file = "data/fonts/default.fnt",
+     .damage = Damage::CutAt,
+     .cutAt = -5,
+     .logged = "default.fnt: the descriptor is cut short (it ends inside its last line)"},
     {"data/fonts/head_0.png", Damage::Remove},
     {"data/music/track01boevik.ogg", Damage::Flip},
     // Music cut short lacks its end-of-stream page; it plays, ending sooner.
@@ -632,6 +651,11 @@ TEST(DamagedData, EveryDamagedFileIsReportedByNameWithoutACrashOrAHang)
         }
         CheckBoxes(c, report);
         CheckLogPositions(name, report, c.demo);
+        if (*c.logged) {
+            const std::string log = report.substr(0, report.find("--- output\n"));
+            EXPECT_NE(log.find(c.logged), std::string::npos)
+                << name << ": the log does not hold \"" << c.logged << "\"";
+        }
         // What read badly is never written back.
         const std::string damaged = *run.dir / ("game/" + std::string(c.file));
         EXPECT_EQ(FileTypeAt(damaged), run.damagedType) << name << ": the damaged file was replaced";
