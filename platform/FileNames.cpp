@@ -398,8 +398,12 @@ int OpenPlainFile(const std::string& path, int flags, mode_t mode)
 {
     // Without O_NONBLOCK, opening a pipe waits for its other end.
     const int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
-    if (fd < 0)
+    if (fd < 0) {
+        // A socket, or a pipe opened for writing without a reader.
+        if (errno == ENXIO)
+            errno = kNotAFileError;
         return -1;
+    }
     int error = 0;
     struct stat st;
     if (fstat(fd, &st) != 0)

@@ -1,17 +1,18 @@
 #include "src/PsdPicture.h"
 
 #include "framework/files/IniData.h"
-#include "framework/files/PakInterface.h"
 #include "framework/files/ProcessLog.h"
 #include "framework/files/StringUtils.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImageDisplay.h"
 #include "platform/MessageSink.h"
+#include "src/IniLines.h"
 
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace Quib {
 
@@ -62,32 +63,10 @@ std::string_view FirstValue(std::string_view value)
     return value.substr(0, value.find(','));
 }
 
-bool IsBlank(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(), IsScanSpace);
-}
-
-// A line as a message shows it: the first characters, control bytes as '?'.
-std::string Shown(std::string_view line)
-{
-    std::string out(line.substr(0, 60));
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = '?';
-    return out;
-}
-
 // What a pass over the lines of a layer list finds.
 struct LineCheck {
     std::string refusal; // the file is refused: no layer of it is used
-    std::string damage;  // the first line that is no part of a layer list
-    int damagedLines = 0;
-
-    void Damaged(std::string text)
-    {
-        if (++damagedLines == 1)
-            damage = std::move(text);
-    }
+    DamagedLines damaged;
 };
 
 // Walks the lines as IniData reads them, with their line numbers: refuses
@@ -100,111 +79,49 @@ LineCheck CheckLayerLines(std::string_view text)
     LineCheck check;
     std::map<std::string, int32_t, std::less<>> keysPerSection;
     int32_t* keyCount = nullptr; // of the current section
-    int lineNumber = 1;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t stop = std::min(text.find_first_of("\r\n", pos), text.size());
-        std::string_view line = text.substr(pos, stop - pos);
-        const int thisLine = lineNumber;
-        // Count the line ends (CR LF is one) up to the next line.
-        pos = stop;
-        while (pos < text.size() && (text[pos] == '\r' || text[pos] == '\n')) {
-            if (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n')
-                ++pos;
-            ++pos;
-            ++lineNumber;
-        }
-        if (line.empty())
-            continue;
-        const bool unended = stop == text.size();
-        if (const std::optional<std::string_view> name = IniSectionName(line)) {
-            keyCount = &keysPerSection[std::string(*name)];
-            continue;
-        }
-        size_t equals = line.find('=');
-        if (equals == std::string_view::npos) {
-            if (!IsBlank(line) && !unended)
-                check.Damaged(StrFormat("line %d is not a layer (\"%s\")", thisLine, Shown(line)));
-            continue;
-        }
-        if (!keyCount) {
-            if (!unended)
-                check.Damaged(StrFormat("line %d comes before the section header (\"%s\")", thisLine, Shown(line)));
-            continue;
-        }
-        if (++*keyCount > PsdPicture::kMaxLayers) {
-            check.refusal = StrFormat("line %d: more than %d layers", thisLine, PsdPicture::kMaxLayers);
-            return check;
-        }
-        int32_t numbers[kLayerNumbers];
-        const std::string_view value = FirstValue(line.substr(equals + 1));
-        size_t end = 0;
-        if (ScanLayerNumbers(value, numbers, &end) < 0) {
-            check.refusal = StrFormat("line %d: a number beyond %d", thisLine, PsdPicture::kMaxNumber);
-            return check;
-        }
-        if (!IsBlank(value.substr(end)) && !unended)
-            check.Damaged(StrFormat("line %d holds a damaged layer (\"%s\")", thisLine, Shown(line)));
-    }
+    WalkIniLines(
+        text, "a layer", check.damaged,
+        [&](std::string_view name) { keyCount = &keysPerSection[std::string(name)]; },
+        [&](const IniLine& line, std::string_view afterEquals) {
+            if (++*keyCount > PsdPicture::kMaxLayers) {
+                check.refusal = StrFormat("line %d: more than %d layers", line.number, PsdPicture::kMaxLayers);
+                return false;
+            }
+            int32_t numbers[kLayerNumbers];
+            const std::string_view value = FirstValue(afterEquals);
+            size_t end = 0;
+            if (ScanLayerNumbers(value, numbers, &end) < 0) {
+                check.refusal = StrFormat("line %d: a number beyond %d", line.number, PsdPicture::kMaxNumber);
+                return false;
+            }
+            if (!IsBlankText(value.substr(end)) && line.ended)
+                check.damaged.Add(line, "holds a damaged layer");
+            return true;
+        });
     return check;
-}
-
-// The line (1-based, as CheckLayerLines counts) where a byte offset lies.
-int LineAt(std::string_view text, size_t offset)
-{
-    int lineNumber = 1;
-    for (size_t i = 0; i < offset && i < text.size(); ++i) {
-        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
-            ++lineNumber;
-    }
-    return lineNumber;
 }
 
 // A layer list is written whole, every line ended and every layer with its
 // seven numbers. A file whose last line has no end and is not a whole layer
 // (a name without numbers, fewer than seven, a header without its bracket)
-// was most likely cut short: its line number and text are told.
-bool EndsInsideALine(std::string_view text, int& lineNumber, std::string& lastLine)
+// was most likely cut short: that line is returned.
+std::optional<IniLine> EndsInsideALine(std::string_view text)
 {
-    text = text.substr(0, text.find('\0'));
-    if (text.empty() || text.back() == '\n' || text.back() == '\r')
-        return false;
-    const size_t start = text.find_last_of("\r\n") == std::string_view::npos ? 0 : text.find_last_of("\r\n") + 1;
-    const std::string_view line = text.substr(start);
-    const size_t equals = line.find('=');
-    if (line.find(']') != std::string_view::npos && equals == std::string_view::npos)
-        return false; // a whole section header
+    const std::optional<IniLine> last = UnendedLastLine(text.substr(0, text.find('\0')));
+    if (!last)
+        return std::nullopt;
+    const size_t equals = last->text.find('=');
+    if (last->text.find(']') != std::string_view::npos && equals == std::string_view::npos)
+        return std::nullopt; // a whole section header
     if (equals != std::string_view::npos) {
         int32_t numbers[kLayerNumbers];
-        if (ScanLayerNumbers(FirstValue(line.substr(equals + 1)), numbers) == kLayerNumbers)
-            return false;
+        if (ScanLayerNumbers(FirstValue(last->text.substr(equals + 1)), numbers) == kLayerNumbers)
+            return std::nullopt;
     }
-    lineNumber = LineAt(text, start);
-    lastLine = Shown(line);
-    return true;
+    return last;
 }
 
 } // namespace
-
-bool PsdPicture::ReadLayersFile(const std::string& path, std::string& text, bool& found)
-{
-    text.clear();
-    PakFile* file = PakFOpen(path);
-    found = file != nullptr;
-    if (!file)
-        return true;
-    char buffer[16384];
-    bool fits = true;
-    while (size_t count = PakFRead(buffer, 1, sizeof buffer, file)) {
-        if (text.size() + count > size_t(PsdPicture::kMaxFileSize)) {
-            fits = false;
-            break;
-        }
-        text.append(buffer, count);
-    }
-    PakFClose(file);
-    return fits;
-}
 
 PsdPicture::PsdPicture(const std::string& directory, bool loadImages)
 {
@@ -216,34 +133,28 @@ PsdPicture::~PsdPicture()
     Clear();
 }
 
-std::string PsdPicture::CheckLayersFile(std::string_view text, bool found, bool fits, bool& refused)
+std::string PsdPicture::CheckLayersFile(const IniFileText& file, bool& refused)
 {
     refused = false;
-    if (!fits) {
+    if (!file.fits) {
         refused = true;
         return StrFormat("larger than %d bytes", kMaxFileSize);
     }
-    if (!found)
-        return "not found";
-    const std::string_view read = text.substr(0, text.find('\0'));
-    LineCheck check = CheckLayerLines(StringToLower(read));
+    if (!file.found)
+        return file.OpenProblem();
+    const std::string_view text = file.text;
+    LineCheck check = CheckLayerLines(StringToLower(text.substr(0, text.find('\0'))));
     if (!check.refusal.empty()) {
         refused = true;
         return check.refusal;
     }
-    if (const size_t zero = text.find('\0'); zero != std::string_view::npos)
-        return StrFormat("a zero byte in line %d, where the reading stops", LineAt(text, zero));
-    if (!check.damage.empty()) {
-        if (check.damagedLines > 1)
-            check.damage += StrFormat(", and %d more such lines", check.damagedLines - 1);
-        return check.damage;
-    }
-    int lineNumber = 0;
-    std::string lastLine;
-    if (EndsInsideALine(text, lineNumber, lastLine))
-        return StrFormat("it ends inside line %d (\"%s\"), as if cut short; the layers before it are kept", lineNumber,
-                         lastLine);
-    if (IsBlank(text))
+    if (std::string zero = ZeroByteProblem(text); !zero.empty())
+        return zero;
+    if (std::string damage = check.damaged.Told(); !damage.empty())
+        return damage;
+    if (const std::optional<IniLine> last = EndsInsideALine(text))
+        return CutShortProblem(*last, "layers");
+    if (IsBlankText(text))
         return "empty";
     return std::string();
 }
@@ -282,15 +193,13 @@ void PsdPicture::Load(const std::string& dir, bool loadImages)
 {
     Clear();
     directory = dir;
-    std::string text;
-    bool found = false;
-    const bool fits = ReadLayersFile(dir + "/layers.ini", text, found);
+    const IniFileText file = ReadIniFile(dir + "/layers.ini", kMaxFileSize);
     bool refused = false;
-    problem = CheckLayersFile(text, found, fits, refused);
+    problem = CheckLayersFile(file, refused);
     if (refused)
         problem += kNoneUsed;
     else
-        ParseLayers(text, layers);
+        ParseLayers(file.text, layers);
     if (!problem.empty())
         QUIB_LOG_ERROR("Layered picture \"%s\": %s", FilePath(), problem);
     std::stable_sort(layers.begin(), layers.end(),

@@ -12,6 +12,7 @@
 namespace Quib {
 
 class Graphics;
+struct IniFileText;
 
 // A picture cut into named layers, each an image file with a position and
 // a z, as <folder>layers.ini describes them:
@@ -41,15 +42,11 @@ public:
     void Load(const std::string& directory, bool loadImages);
     // The layers.ini read, as messages name it.
     std::string FilePath() const;
-    // The bytes of a layers.ini read through the archive layer; false when
-    // it holds more than kMaxFileSize bytes (the text is then cut short).
-    // A missing file reads as no text, with `found` false.
-    static bool ReadLayersFile(const std::string& path, std::string& text, bool& found);
-    // What is wrong with a layers.ini as ReadLayersFile read it: empty when
-    // it reads whole. A refused file (too large, an absurd number, too
-    // many layers) is not to be used at all; the others give the layers as
-    // they read.
-    static std::string CheckLayersFile(std::string_view text, bool found, bool fits, bool& refused);
+    // What is wrong with a layers.ini as ReadIniFile read it (up to
+    // kMaxFileSize bytes): empty when it reads whole. A refused file (too
+    // large, an absurd number, too many layers) is not to be used at all;
+    // the others give the layers as they read.
+    static std::string CheckLayersFile(const IniFileText& file, bool& refused);
     // Said after the reason a file is refused for.
     static constexpr const char* kNoneUsed = "; none of its layers is used";
     // Tells the player in a box that the layers.ini of a picture (what:

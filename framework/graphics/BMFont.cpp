@@ -6,7 +6,7 @@
 #include "framework/graphics/Image.h"
 #include "framework/graphics/ImageDisplay.h"
 #include "framework/graphics/LineSteppers.h"
-#include "platform/MessageSink.h"
+#include "framework/files/ProcessLog.h"
 
 #include <algorithm>
 #include <climits>
@@ -66,12 +66,12 @@ BMFont::BMFont(const std::string& path, const PageLoader& loadPage) : shared(std
         if (loaded && shortfall.empty() && shared->data.glyphs.empty())
             shortfall = "no characters read";
         if (!loaded)
-            OutputDebugString("Font " + path + ": the descriptor cannot be read\n");
+            QUIB_LOG_ERROR("Font %s: the descriptor cannot be read", path);
         else if (!shortfall.empty())
             // What was read is kept: the characters missing are not drawn.
-            OutputDebugString("Font " + path + ": the descriptor is cut short (" + shortfall + ")\n");
+            QUIB_LOG_ERROR("Font %s: the descriptor is cut short (%s)", path, shortfall);
     } else {
-        OutputDebugString("Font " + path + ": the descriptor cannot be opened\n");
+        QUIB_LOG_ERROR("Font %s: the descriptor cannot be opened", path);
     }
     const std::string folder = FolderOf(path);
     const size_t count = shared->data.pages.size();
@@ -81,8 +81,8 @@ BMFont::BMFont(const std::string& path, const PageLoader& loadPage) : shared(std
         if (loadPage) {
             shared->pageImages[i] = loadPage(folder + shared->data.pages[i]);
             if (!shared->pageImages[i])
-                OutputDebugString("Font " + path + ": the page picture " + folder + shared->data.pages[i] +
-                                  " cannot be loaded; its characters are not drawn\n");
+                QUIB_LOG_ERROR("Font %s: the page picture %s cannot be loaded; its characters are not drawn", path,
+                               folder + shared->data.pages[i]);
         }
         pages[i] = shared->pageImages[i].get();
     }

@@ -1,5 +1,8 @@
 #include "framework/graphics/BMFont.h"
+#include "framework/files/PakInterface.h"
 #include "framework/files/StringUtils.h"
+
+#include <cstdio>
 
 namespace Quib {
 
@@ -106,22 +109,36 @@ struct Declared {
     }
 };
 
+// The file's last byte is no line end: its last line was cut off.
+bool EndsInsideALine(PakFile* file)
+{
+    if (PakFSeek(file, -1, SEEK_END) != 0)
+        return false;
+    const int last = PakFGetC(file);
+    return last != EOF && last != '\n' && last != '\r';
+}
+
 } // namespace
 
 bool BMFont::ParseDescriptor(BMFontData* data, PakFile* file, std::string* shortfall)
 {
     std::string line;
     Declared chars, kernings;
-    auto finish = [&](bool result) {
+    auto finish = [&](bool result, bool atEnd = false) {
         if (shortfall) {
             shortfall->clear();
             chars.Tell("characters", *shortfall);
             kernings.Tell("kerning pairs", *shortfall);
+            // A cut inside the last line leaves the counts whole.
+            if (shortfall->empty() && atEnd && EndsInsideALine(file))
+                *shortfall = "it ends inside its last line";
         }
         return result;
     };
     for (;;) {
-        if (!PakReadLine(file, line) || line.empty())
+        if (!PakReadLine(file, line))
+            return finish(true, true);
+        if (line.empty())
             return finish(true);
         std::map<std::string, std::string> map;
         std::string kind = SplitKeyValues(line.c_str(), map);

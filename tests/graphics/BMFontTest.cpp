@@ -4,8 +4,8 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "platform/FileNames.h"
-#include "platform/headless/CapturingSink.h"
 #include "tests/support/ImageFixtures.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/RecordingImage.h"
 #include "tests/support/ScopedPak.h"
 #include "tests/support/TempDir.h"
@@ -63,8 +63,9 @@ struct FontFiles {
     }
 };
 
-// A descriptor cut short is told by its file, and what was read is kept; an
-// empty one, or one cut before its characters, is told alike.
+// A descriptor cut short is told in the log by its file, and what was read
+// is kept; an empty one, one cut before its characters, in its kerning pairs
+// or inside its last line, is told alike.
 TEST(BMFont, DescriptorCutShortIsToldAndWhatWasReadIsKept)
 {
     FontFiles files;
@@ -76,24 +77,25 @@ TEST(BMFont, DescriptorCutShortIsToldAndWhatWasReadIsKept)
         int advanceOfA; // -1: no glyph
     } cases[] = {
         {"cut in the characters", whole.substr(0, whole.find("char id=32")), "4 characters declared, 2 read", 9},
-        {"cut before the characters", whole.substr(0, whole.find("chars")), "no characters read", -1},
+        {"cut before the characters", whole.substr(0, whole.find("chars count")), "no characters read", -1},
         {"empty", "", "no characters read", -1},
+        {"cut in the kerning pairs", whole.substr(0, whole.find("kerning first")),
+         "1 kerning pairs declared, 0 read", 9},
+        {"cut inside the last line", whole.substr(0, whole.find("=-2")), "it ends inside its last line", 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         files.dir.WriteFile("fonts/test.fnt", c.text);
         ClearDirectoryCache();
-        CapturingSink sink;
+        LogCapture log;
         BMFont font(files.path);
         EXPECT_TRUE(font.IsLoaded());
-        std::string told;
-        for (const std::string& line : sink.debugLines)
-            told += line;
-        EXPECT_NE(told.find("test.fnt: the descriptor is cut short (" + std::string(c.told) + ")"), std::string::npos)
-            << told;
+        EXPECT_NE(log.Written().find("test.fnt: the descriptor is cut short (" + std::string(c.told) + ")"),
+                  std::string::npos)
+            << log.All();
         EXPECT_EQ(font.GetCharAdvance('A', 0), c.advanceOfA);
         if (c.advanceOfA > 0) {
-            EXPECT_EQ(font.GetCharAdvance('V', 'A'), 8); // the kerning line was cut off
+            EXPECT_EQ(font.GetCharAdvance('V', 'A'), 8); // the kerning line was cut off, or its amount
         }
     }
 }
@@ -106,12 +108,12 @@ struct Drawn {
 TEST(BMFont, LoadsDescriptorAndPages)
 {
     FontFiles files;
-    CapturingSink sink;
+    LogCapture log;
     BMFont font(files.path);
     ASSERT_TRUE(font.IsLoaded());
-    // The missing page is told, by its file.
-    ASSERT_EQ(sink.debugLines.size(), 1u);
-    EXPECT_NE(sink.debugLines[0].find("missing_1.png cannot be loaded"), std::string::npos) << sink.debugLines[0];
+    // The missing page is told in the log, by its file.
+    EXPECT_EQ(log.Count("Font "), 1) << log.All();
+    EXPECT_EQ(log.Count("missing_1.png cannot be loaded"), 1) << log.All();
     EXPECT_EQ(font.Ascent(), 20);
     EXPECT_EQ(font.Height(), 24);
     EXPECT_EQ(font.Descent(), 4);
@@ -124,8 +126,8 @@ TEST(BMFont, LoadsDescriptorAndPages)
 
     BMFont missing(files.dir.Path() + "/nothing.fnt");
     EXPECT_FALSE(missing.IsLoaded());
-    ASSERT_EQ(sink.debugLines.size(), 2u);
-    EXPECT_NE(sink.debugLines[1].find("nothing.fnt: the descriptor cannot be opened"), std::string::npos);
+    EXPECT_EQ(log.Count("Font "), 2) << log.All();
+    EXPECT_EQ(log.Count("nothing.fnt: the descriptor cannot be opened"), 1) << log.All();
     EXPECT_TRUE(missing.pages.empty());
     EXPECT_EQ(missing.WidthOfText(u"AV", 1, 1, 0), 0);
     Drawn d;

@@ -15,6 +15,8 @@
 #include "platform/headless/CapturingSink.h"
 #include "tests/ispy/IspyTestSupport.h"
 #include "tests/support/ImageFixtures.h"
+#include "tests/support/PipePartner.h"
+#include "tests/support/SpecialFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -229,7 +232,7 @@ TEST_F(RulesTest, SharedTextsMakeOneLine)
 TEST_F(RulesTest, PicIniFollowsTheLayers)
 {
     WriteLevel(world, "six", {{"Trash/Key", 10, 10, 8, 5}, {"trash/box/1", 30, 10, 8, 6}},
-               "trash/key = key,0.5,1,0.25\r\ntrash/gone = gone,1,0,1\r\n");
+               "trash/key = key,0.5,1,0.25\r\n");
     MakeLevel("six");
     IniData pic;
     pic.LoadFile("data/hog/six/pic.ini");
@@ -421,42 +424,80 @@ TEST_F(RulesTest, ALayersFilePastTheBoundsIsRefusedByName)
     }
 }
 
-// A damaged layers.ini (cut short, bytes flipped, its section renamed,
-// missing) is told to the player in a box naming the file and its line, as
-// a scene's picture is; the level gets the layers that read, and pic.ini,
-// which a damaged list of layers cannot speak for, is left as it is.
-TEST_F(RulesTest, ADamagedLayersFileIsToldByItsLineAndLeavesPicIniAsItIs)
+// A damaged layers.ini or pic.ini (cut short, bytes flipped, its section
+// renamed, missing, no plain file) is told to the player in a box naming
+// the file and its line, as a scene's picture is; the level gets what read,
+// and pic.ini, which a damaged level cannot speak for, is left as it is. A
+// layers.ini cut at a line's end reads whole, but lacks the layers of
+// objects that pic.ini names: told alike. A pic.ini that is not there at
+// all is written.
+TEST_F(RulesTest, ADamagedLevelFileIsToldByItsLineAndLeavesPicIniAsItIs)
 {
+    using Testing::SpecialFile;
     const std::vector<LayerSpec> layers = {{"back", 0, 0, 8, 1}, {"trash/key", 10, 10, 8, 5},
                                            {"trash/box", 30, 10, 8, 6}, {"trash/net", 50, 10, 8, 7}};
     const std::string pic = "trash/key = key,1.00,0,1.00\r\ntrash/box = box,1.00,0,1.00\r\n"
                             "trash/net = net,1.00,0,1.00\r\n";
     const std::string body = "back = 0 0 8 8 0 255 1\r\ntrash/key = 10 10 8 8 0 255 5\r\n"
                              "trash/box = 30 10 8 8 0 255 6\r\ntrash/net = 50 10 8 8 0 255 7\r\n";
+    const char* const kLayers = "layers.ini";
+    const char* const kPic = "pic.ini";
     struct Case {
         const char* level;
-        std::string layers; // "-": none
+        std::string layers;  // "-": none; "": the whole one
+        std::string pic;     // "-": none; "": the whole one
+        const char* file;    // the file told
         const char* problem; // "": told nothing
         size_t items;
+        std::optional<SpecialFile> picIs = std::nullopt; // in place of pic.ini
     } cases[] = {
-        {"whole", "[whole]\r\n" + body, "", 3},
-        {"cut", "[cut]\r\n" + body.substr(0, body.find("8 0 255 6")),
+        {"whole", "", "", "", "", 3},
+        {"cut", "[cut]\r\n" + body.substr(0, body.find("8 0 255 6")), "", kLayers,
          "it ends inside line 4 (\"trash/box = 30 10 8 \"), as if cut short; the layers before it are kept", 2},
-        {"flipped", "[flipped]\r\nback = 0 0 8 8 0 255 1\r\ntrash/key = 10 10 8 8 0 255 5\r\n"
-                    "trash/b\xefx = 30 1\xb0 8 8 0 255 6\r\ntrash/net \xc2 50 10 8 8 0 255 7\r\n",
+        {"flipped",
+         "[flipped]\r\nback = 0 0 8 8 0 255 1\r\ntrash/key = 10 10 8 8 0 255 5\r\n"
+         "trash/b\xefx = 30 1\xb0 8 8 0 255 6\r\ntrash/net \xc2 50 10 8 8 0 255 7\r\n",
+         "", kLayers,
          "line 4 holds a damaged layer (\"trash/b\xefx = 30 1\xb0 8 8 0 255 6\"), and 1 more such lines", 2},
-        {"renamed", "[renbmed]\r\n" + body, "no section [renamed]", 0},
-        {"missing", "-", "not found", 0},
+        {"renamed", "[renbmed]\r\n" + body, "", kLayers, "no section [renamed]", 0},
+        {"missing", "-", "", kLayers, "not found", 0},
+        {"atend", "[atend]\r\n" + body.substr(0, body.find("trash/net")), "", kLayers,
+         "it has no layers for 1 objects that data/hog/atend/pic.ini names (trash/net), as if cut short", 2},
+        {"picempty", "", "\r\n", kPic, "empty", 3},
+        {"picheader", "", "[picheader]\r", kPic, "no entry in its section [picheader]", 3},
+        {"piccut", "", "[piccut]\r\n" + pic.substr(0, pic.find("0\r\ntrash/net")), kPic,
+         "it ends inside line 3 (\"trash/box = box,1.00,0,1.0\"), as if cut short; the entries before it are kept",
+         3},
+        {"picflipped", "",
+         "[picflipped]\r\ntrash/key = key,1.00,0,1.00\r\ntrash/box = box,1\xb0.00,0,1.00\r\n"
+         "trash/net \xc2 net,1.00,0,1.00\r\n",
+         kPic, "line 3 holds a damaged entry (\"trash/box = box,1\xb0.00,0,1.00\"), and 1 more such lines", 3},
+        {"picmissing", "", "-", "", "", 3},
+        {"pipe", "", "", kPic, "cannot be opened (not a file)", 3, SpecialFile::Pipe},
+        {"socket", "", "", kPic, "cannot be opened (not a file)", 3, SpecialFile::Socket},
+        {"device", "", "", kPic, "cannot be opened (not a file)", 3, SpecialFile::DeviceLink},
+        {"folder", "", "", kPic, "cannot be opened (a folder, not a file)", 3, SpecialFile::Folder},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         const std::string folder = std::string("data/hog/") + c.level + "/";
+        const std::string picPath = world.dir / (folder + "pic.ini");
         WriteLevel(world, c.level, layers, pic);
         if (c.layers == "-")
             std::filesystem::remove(world.dir / (folder + "layers.ini"));
-        else
+        else if (!c.layers.empty())
             world.dir.WriteFile(folder + "layers.ini", c.layers);
-        const std::string picBefore = Testing::TempDir::ReadFile(world.dir / (folder + "pic.ini"));
+        if (c.pic == "-")
+            std::filesystem::remove(picPath);
+        else if (!c.pic.empty())
+            world.dir.WriteFile(folder + "pic.ini", c.pic);
+        std::optional<Testing::PipePartner> partner;
+        if (c.picIs) {
+            ASSERT_TRUE(Testing::MakeSpecialFile(picPath, *c.picIs)) << Testing::SpecialFileName(*c.picIs);
+            if (*c.picIs == SpecialFile::Pipe)
+                partner.emplace(picPath); // an open that waits for a writer fails here, not hangs
+        }
+        const std::string picBefore = c.picIs ? std::string() : Testing::TempDir::ReadFile(picPath);
         CapturingSink sink;
         TLevel* level = MakeLevel(c.level);
         ASSERT_EQ(level->pictures.size(), 1u);
@@ -466,11 +507,20 @@ TEST_F(RulesTest, ADamagedLayersFileIsToldByItsLineAndLeavesPicIniAsItIs)
             boxes.push_back(box.caption + ": " + box.text);
         if (!*c.problem) {
             EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+            // A pic.ini that is not there gets an entry for every object.
+            IniData written;
+            written.LoadFile(picPath);
+            std::vector<std::string> keys;
+            written.GetKeyNames(c.level, keys);
+            EXPECT_EQ(keys, (std::vector<std::string>{"trash/key", "trash/box", "trash/net"}));
             continue;
         }
-        EXPECT_EQ(boxes, std::vector<std::string>{"Error: The hidden-object picture \"" + folder +
-                                                  "layers.ini\" cannot be read as it should: " + c.problem + "."});
-        EXPECT_EQ(Testing::TempDir::ReadFile(world.dir / (folder + "pic.ini")), picBefore);
+        EXPECT_EQ(boxes, std::vector<std::string>{"Error: The hidden-object picture \"" + folder + c.file +
+                                                  "\" cannot be read as it should: " + c.problem + "."});
+        if (c.picIs)
+            EXPECT_EQ(Testing::FileTypeAt(picPath), Testing::FileTypeOf(*c.picIs));
+        else
+            EXPECT_EQ(Testing::TempDir::ReadFile(picPath), picBefore);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/FileNames.h"
 #include "tests/support/PipePartner.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -308,11 +309,11 @@ TEST(FileNames, FindNamesOnDiskAnswersSeveralPatternsAtOnce)
     EXPECT_EQ(sorted(FindNamesOnDisk("gfx", {"pic_.*"})), (std::vector<std::string>{"PIC_.gif", "pic_.png"}));
 }
 
-// Only plain files open: a pipe, a device or a folder is refused at once
-// with the reason, where a plain open of a pipe would wait for its other end
-// for good. An open that only writes also takes a character device, so that
-// a file linked to /dev/null silences what is written there; an open that
-// reads never does (/dev/zero would never end).
+// Only plain files open: a pipe, a device, a socket or a folder is refused
+// at once with the reason, where a plain open of a pipe would wait for its
+// other end for good. An open that only writes also takes a character
+// device, so that a file linked to /dev/null silences what is written
+// there; an open that reads never does (/dev/zero would never end).
 TEST(FileNames, OnlyPlainFilesOpenAndNoneWaits)
 {
     TempDir dir;
@@ -322,6 +323,7 @@ TEST(FileNames, OnlyPlainFilesOpenAndNoneWaits)
     ASSERT_TRUE(MakeDirectory(dir / "folder.ini"));
     std::filesystem::create_symlink("/dev/null", dir / "null.ini");
     std::filesystem::create_symlink(dir / "pipe.ini", dir / "linked.ini");
+    ASSERT_TRUE(MakeSpecialFile(dir / "socket.ini", SpecialFile::Socket));
     PipePartner partner(dir / "pipe.ini");
     const struct {
         const char* name;
@@ -336,6 +338,7 @@ TEST(FileNames, OnlyPlainFilesOpenAndNoneWaits)
         {"PIPE.INI", kNotAFileError, false, false},
         {"linked.ini", kNotAFileError, false, false},
         {"folder.ini", EISDIR, false, false},
+        {"socket.ini", kNotAFileError, false, false},
         {"null.ini", kNotAFileError, true, false},
         {"/dev/null", kNotAFileError, true, false},
         {"/dev/zero", kNotAFileError, true, false},

@@ -23,6 +23,7 @@
 #include "src/screens/MainMenu.h"
 #include "src/UserFolders.h"
 #include "tests/support/DeveloperProfile.h"
+#include "tests/support/SpecialFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,7 @@
 #include <csignal>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -42,7 +44,7 @@ namespace {
 using namespace Testing;
 namespace fs = std::filesystem;
 
-enum class Damage { Truncate, Flip, Remove, Nest, Empty };
+enum class Damage { Truncate, Flip, Remove, Nest, Empty, CutAt, Pipe, Socket, DeviceLink };
 
 const char* DamageName(Damage d)
 {
@@ -52,8 +54,23 @@ const char* DamageName(Damage d)
     case Damage::Remove: return "removed";
     case Damage::Nest: return "nested deep";
     case Damage::Empty: return "emptied";
+    case Damage::CutAt: return "cut at";
+    case Damage::Pipe: return "a pipe";
+    case Damage::Socket: return "a socket";
+    case Damage::DeviceLink: return "a link to a device";
     }
     return "?";
+}
+
+// The special file a damage puts in the file's place, if any.
+std::optional<SpecialFile> SpecialFileOf(Damage d)
+{
+    switch (d) {
+    case Damage::Pipe: return SpecialFile::Pipe;
+    case Damage::Socket: return SpecialFile::Socket;
+    case Damage::DeviceLink: return SpecialFile::DeviceLink;
+    default: return std::nullopt;
+    }
 }
 
 struct DamageCase {
@@ -76,8 +93,32 @@ struct DamageCase {
     // The start ends with a fatal error.
     bool fatal = false;
     // The start of the text of a box the player must get.
-    const char* box = "";
+    std::string box = "";
+    // Damage::CutAt: the bytes kept; a negative number, the bytes cut off
+    // the end.
+    long cutAt = 0;
+    // A text the log (log.html) must hold.
+    const char* logged = "";
 };
+
+// A file of the market level, visited from the menu: the level's box names
+// it and begins to tell the problem so.
+DamageCase MarketCase(const char* file, Damage damage, const std::string& problem, long cutAt = 0)
+{
+    return {.file = file,
+            .damage = damage,
+            .scene = "",
+            .hog = "market",
+            .boxes = 1,
+            .box = "Error: The hidden-object picture \"" + std::string(file) +
+                   "\" cannot be read as it should: " + problem,
+            .cutAt = cutAt};
+}
+
+constexpr const char* kMarketPic = "data/hog/market/pic.ini";
+constexpr const char* kMarketLayers = "data/hog/market/layers.ini";
+// The market's layers.ini cut near the end of its objects.
+constexpr const char* kLacksObjects = "it has no layers for 7 objects that data/hog/market/pic.ini names (";
 
 // Files of every kind the game reads: texts and settings, layouts, scene
 // descriptions, pictures, fonts, sounds and music, movies, particles, the
@@ -149,11 +190,28 @@ const DamageCase kDamageCases[] = {
     // the decoder's warning is reported.
     {"data/scenes/harbour/main/back.jpg", Damage::Truncate, "harbour"},
     {"data/scenes/harbour/main/crate_closed.png", Damage::Flip},
-    // A descriptor cut short holds fewer characters than it declares.
-    {"data/fonts/text.fnt", Damage::Truncate, "harbour"},
+    // A descriptor cut short holds fewer characters than it declares; told
+    // in the log.
+    {.file = "data/fonts/text.fnt",
+     .damage = Damage::Truncate,
+     .logged = "text.fnt: the descriptor is cut short (201 characters declared, 75 read)"},
     {.file = "data/fonts/head.fnt", .damage = Damage::Flip, .boxes = 1, .fatal = true},
     // An empty one is told as one cut short.
-    {"data/fonts/button.fnt", Damage::Empty},
+    {.file = "data/fonts/button.fnt",
+     .damage = Damage::Empty,
+     .logged = "button.fnt: the descriptor is cut short (no characters read)"},
+    {.file = "data/fonts/default.fnt",
+     .damage = Damage::Empty,
+     .logged = "default.fnt: the descriptor is cut short (no characters read)"},
+    // Cut in its kerning pairs, and inside the last of them.
+    {.file = "data/fonts/button.fnt",
+     .damage = Damage::CutAt,
+     .cutAt = 19800,
+     .logged = "button.fnt: the descriptor is cut short (69 kerning pairs declared, 36 read)"},
+    {.file = "data/fonts/default.fnt",
+     .damage = Damage::CutAt,
+     .cutAt = -5,
+     .logged = "default.fnt: the descriptor is cut short (it ends inside its last line)"},
     {"data/fonts/head_0.png", Damage::Remove},
     {"data/music/track01boevik.ogg", Damage::Flip},
     // Music cut short lacks its end-of-stream page; it plays, ending sooner.
@@ -164,9 +222,24 @@ const DamageCase kDamageCases[] = {
     {"res/movies/intro.dat", Damage::Truncate, "", "", "intro"},
     {"res/movies/storm.dat", Damage::Flip, "", "", "storm"},
     {"res/effects.ptc", Damage::Flip},
-    // A level description cut short lacks entries for objects of the
-    // layers, and its last entry lacks values.
-    {"data/hog/market/pic.ini", Damage::Truncate, "", "market"},
+    // A level's object list that reads badly, or cannot be opened, is told
+    // naming it and is never written back; the level opens with the
+    // entries that read.
+    MarketCase(kMarketPic, Damage::Truncate,
+               "it ends inside line 7 (\"trash\"), as if cut short; the entries before it are kept."),
+    MarketCase(kMarketPic, Damage::Empty, "empty."),
+    MarketCase(kMarketPic, Damage::CutAt, "no entry in its section [market].", 9),
+    MarketCase(kMarketPic, Damage::CutAt,
+               "it ends inside line 4 (\"trash/coin2 = silver_coin,1.00,0,1.0\"), as if cut short; "
+               "the entries before it are kept.",
+               120),
+    MarketCase(kMarketPic, Damage::CutAt,
+               "it ends inside line 10 (\"trash/grapes = g\"), as if cut short; the entries "
+               "before it are kept.",
+               300),
+    MarketCase(kMarketPic, Damage::Pipe, "cannot be opened (not a file)."),
+    MarketCase(kMarketPic, Damage::Socket, "cannot be opened (not a file)."),
+    MarketCase(kMarketPic, Damage::DeviceLink, "cannot be opened (not a file)."),
     {"data/hog/market/back.jpg", Damage::Remove, "", "market"},
     // A level's picture that cannot be read as it should is told as a
     // scene's is, naming the file and its line; the level opens with the
@@ -178,6 +251,11 @@ const DamageCase kDamageCases[] = {
      .boxes = 1,
      .box = "Error: The hidden-object picture \"data/hog/market/layers.ini\" cannot be read as it should: it ends "
             "inside line 18 (\"clutter21 = 625 453 \"), as if cut short; the layers before it are kept."},
+    // Cut inside its last line's number, or right after a line's end, it
+    // reads whole, but lacks the layers of objects that pic.ini names.
+    MarketCase(kMarketLayers, Damage::CutAt, kLacksObjects, 1299),
+    MarketCase(kMarketLayers, Damage::CutAt, kLacksObjects, 1300),
+    MarketCase(kMarketLayers, Damage::CutAt, kLacksObjects, 1302),
     {.file = "data/hog/market/layers.ini",
      .damage = Damage::Flip,
      .scene = "",
@@ -198,15 +276,22 @@ constexpr const char* kBoxMark = "=== box ";
 
 std::string CaseName(const DamageCase& c)
 {
-    return std::string(c.file) + " " + DamageName(c.damage);
+    return std::string(c.file) + " " + DamageName(c.damage) +
+           (c.damage == Damage::CutAt ? " " + std::to_string(c.cutAt) : std::string());
 }
 
-// Damages the file in place: cut to a third, or a run of bytes inverted in
-// its first part (where the headers and descriptions are), or removed, or
-// emptied, or (an XML file) forty thousand elements opened inside its root
-// element.
-void DamageFile(const std::string& path, Damage damage)
+// Damages the file in place: cut to a third or at a byte, or a run of
+// bytes inverted in its first part (where the headers and descriptions
+// are), or removed, or emptied, or (an XML file) forty thousand elements
+// opened inside its root element, or replaced by a pipe, a socket or a link
+// to a device.
+void DamageFile(const std::string& path, const DamageCase& c)
 {
+    const Damage damage = c.damage;
+    if (const std::optional<SpecialFile> special = SpecialFileOf(damage)) {
+        ASSERT_TRUE(MakeSpecialFile(path, *special)) << path;
+        return;
+    }
     if (damage == Damage::Remove) {
         fs::remove(path);
         return;
@@ -218,6 +303,8 @@ void DamageFile(const std::string& path, Damage damage)
     std::string bytes = TempDir::ReadFile(path);
     if (damage == Damage::Truncate) {
         bytes.resize(bytes.size() / 3);
+    } else if (damage == Damage::CutAt) {
+        bytes.resize(size_t(c.cutAt < 0 ? long(bytes.size()) + c.cutAt : c.cutAt));
     } else if (damage == Damage::Nest) {
         std::string nested = "\n";
         for (int i = 0; i < 40000; ++i)
@@ -344,6 +431,9 @@ struct CaseRun {
     std::chrono::steady_clock::time_point started, ended;
     int status = 0;
     bool timedOut = false;
+    // The damaged file as the damage left it.
+    fs::file_type damagedType = fs::file_type::none;
+    std::string damagedBytes;
 };
 
 // Whether a report line names the file: by its name, or (as the layered
@@ -444,7 +534,7 @@ void CheckBoxes(const DamageCase& c, const std::string& report)
         const bool refusedDemo = c.demo && boxes.size() == 1 && boxes[0] == "FATAL ERROR: Invalid demo file.";
         EXPECT_EQ(aboutFile, refusedDemo ? 0 : 1) << name << ": the fatal box names the file";
     }
-    if (*c.box) {
+    if (!c.box.empty()) {
         EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const std::string& box) { return box.starts_with(c.box); }))
             << name << ": no box begins \"" << c.box << "\"; boxes:\n" << ::testing::PrintToString(boxes);
     }
@@ -500,7 +590,10 @@ TEST(DamagedData, EveryDamagedFileIsReportedByNameWithoutACrashOrAHang)
         Testing::StartWithADeveloperProfile(root);
         if (run.c->demo)
             fs::copy_file(std::string(QUIB_TEST_DATA) + "/playthrough/playthrough.dmo", root + "/" + run.c->file);
-        DamageFile(root + "/" + run.c->file, run.c->damage);
+        DamageFile(root + "/" + run.c->file, *run.c);
+        run.damagedType = FileTypeAt(root + "/" + run.c->file);
+        if (run.damagedType == fs::file_type::regular)
+            run.damagedBytes = TempDir::ReadFile(root + "/" + run.c->file);
         std::cout.flush();
         run.started = std::chrono::steady_clock::now();
         run.pid = fork();
@@ -558,6 +651,18 @@ TEST(DamagedData, EveryDamagedFileIsReportedByNameWithoutACrashOrAHang)
         }
         CheckBoxes(c, report);
         CheckLogPositions(name, report, c.demo);
+        if (*c.logged) {
+            const std::string log = report.substr(0, report.find("--- output\n"));
+            EXPECT_NE(log.find(c.logged), std::string::npos)
+                << name << ": the log does not hold \"" << c.logged << "\"";
+        }
+        // What read badly is never written back.
+        const std::string damaged = *run.dir / ("game/" + std::string(c.file));
+        EXPECT_EQ(FileTypeAt(damaged), run.damagedType) << name << ": the damaged file was replaced";
+        if (run.damagedType == fs::file_type::regular) {
+            EXPECT_TRUE(TempDir::ReadFile(damaged) == run.damagedBytes)
+                << name << ": the damaged file was rewritten";
+        }
         std::string lines;
         const bool named = NamesTheFile(report, c.file, lines);
         if (c.mustReport) {

@@ -3,16 +3,27 @@
 #include "framework/files/ProcessLog.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
+
 namespace Quib::Testing {
+
+namespace {
+
+std::string LogFilePath()
+{
+    return TempDir::ForProgram() / "log.html";
+}
+
+} // namespace
 
 LogCapture::FreshLog::FreshLog()
 {
     // Opened each time: a test may have destroyed the singletons, the log
     // among them, and entries reach the sink only from an open log.
-    ProcessLog::GetInstance()->Open(TempDir::ForProgram() / "log.html");
+    ProcessLog::GetInstance()->Open(LogFilePath());
 }
 
-LogCapture::LogCapture() = default;
+LogCapture::LogCapture() : start(TempDir::ReadFile(LogFilePath()).size()) {}
 
 int LogCapture::Count(std::string_view text) const
 {
@@ -28,6 +39,12 @@ std::string LogCapture::All() const
     for (const std::string& line : sink.debugLines)
         all += line;
     return all;
+}
+
+std::string LogCapture::Written() const
+{
+    const std::string text = TempDir::ReadFile(LogFilePath());
+    return text.substr(std::min(start, text.size()));
 }
 
 } // namespace Quib::Testing

@@ -16,6 +16,9 @@ public:
     int Count(std::string_view text) const;
     bool Contains(std::string_view text) const { return Count(text) > 0; }
     std::string All() const;
+    // What the log file gained since the capture began (its HTML): what
+    // was told in the log, not on the debugger output alone.
+    std::string Written() const;
 
 private:
     // Opens the log afresh before the sink listens: the counts of entries an
@@ -24,6 +27,7 @@ private:
         FreshLog();
     } freshLog;
     CapturingSink sink;
+    size_t start = 0; // the log file's size when the capture began
 };
 
 } // namespace Quib::Testing

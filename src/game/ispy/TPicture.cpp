@@ -10,6 +10,7 @@
 #include "platform/TextCodecs.h"
 #include "src/GameResources.h"
 #include "src/GameSettings.h"
+#include "src/IniLines.h"
 #include "src/Lang.h"
 #include "src/Profiles.h"
 #include "src/PsdPicture.h"
@@ -186,29 +187,82 @@ void StableSortByZ(std::vector<Element>& list)
 // layers, and sections are bounded alike.
 std::string LayersRefusal(std::string_view text)
 {
-    text = text.substr(0, text.find('\0'));
     int32_t layers = 0;
     int32_t sections = 0;
-    int lineNumber = 1;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const size_t stop = std::min(text.find_first_of("\r\n", pos), text.size());
-        const std::string_view line = text.substr(pos, stop - pos);
-        const int thisLine = lineNumber;
-        // CR LF ends one line.
-        for (pos = stop; pos < text.size() && (text[pos] == '\r' || text[pos] == '\n'); ++pos, ++lineNumber)
-            if (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n')
-                ++pos;
-        const size_t equals = line.find('=');
-        if (IniSectionName(line)) {
+    std::string refusal;
+    ForEachIniLine(text.substr(0, text.find('\0')), [&](const IniLine& line) {
+        const size_t equals = line.text.find('=');
+        if (IniSectionName(line.text)) {
             if (++sections > PsdPicture::kMaxLayers)
-                return StrFormat("line %d: more than %d sections", thisLine, PsdPicture::kMaxLayers);
+                refusal = StrFormat("line %d: more than %d sections", line.number, PsdPicture::kMaxLayers);
         } else if (equals != std::string_view::npos && sections > 0) {
-            layers += 1 + int32_t(std::count(line.begin() + equals, line.end(), ','));
+            layers += 1 + int32_t(std::count(line.text.begin() + equals, line.text.end(), ','));
             if (layers > PsdPicture::kMaxLayers)
-                return StrFormat("line %d: more than %d layers", thisLine, PsdPicture::kMaxLayers);
+                refusal = StrFormat("line %d: more than %d layers", line.number, PsdPicture::kMaxLayers);
         }
+        return refusal.empty();
+    });
+    return refusal;
+}
+
+// An entry of pic.ini as the level writes it: the names, then three
+// numbers (period, mode, pause).
+bool IsWholeEntry(std::string_view value)
+{
+    std::vector<std::string> values;
+    SplitCommaTrimmed(value, values);
+    if (values.size() < 4)
+        return false;
+    for (size_t i = 1; i < 4; ++i) {
+        size_t end = 0;
+        ParseDoubleC(values[i], &end);
+        if (end == 0 || end != values[i].size())
+            return false;
     }
+    return true;
+}
+
+// What is wrong with a level's pic.ini as it was read: empty when it reads
+// whole or is not there at all (the level then writes it). A file that
+// cannot be opened or is past the bound, holds lines an entry list written
+// whole never holds, ends inside a line, or (for a level with objects)
+// holds no entry for the level, is not written back.
+std::string PicFileProblem(const IniFileText& file, const std::string& section, bool hasObjects)
+{
+    if (!file.found)
+        return file.Missing() ? std::string() : file.OpenProblem();
+    if (!file.fits)
+        return StrFormat("larger than %d bytes; none of its entries is used", PsdPicture::kMaxFileSize);
+    const std::string_view text = file.text;
+    if (std::string zero = ZeroByteProblem(text); !zero.empty())
+        return zero;
+    DamagedLines damaged;
+    bool current = false, sectionSeen = false;
+    int entries = 0;
+    WalkIniLines(
+        StringToLower(text), "an entry", damaged,
+        [&](std::string_view name) {
+            current = name == section;
+            sectionSeen = sectionSeen || current;
+        },
+        [&](const IniLine& line, std::string_view value) {
+            if (current) {
+                ++entries;
+                if (line.ended && !IsWholeEntry(value))
+                    damaged.Add(line, "holds a damaged entry");
+            }
+            return true;
+        });
+    if (std::string told = damaged.Told(); !told.empty())
+        return told;
+    if (const std::optional<IniLine> last = UnendedLastLine(text); last && !IsBlankText(last->text))
+        return CutShortProblem(*last, "entries");
+    if (IsBlankText(text))
+        return "empty";
+    if (hasObjects && !sectionSeen)
+        return StrFormat("no section [%s]", section);
+    if (hasObjects && entries == 0)
+        return StrFormat("no entry in its section [%s]", section);
     return std::string();
 }
 
@@ -289,17 +343,15 @@ void TPicture::LoadLayers(bool loadImagesNow)
     const std::string section = LowerAsciiCopy(name);
     // A layers.ini is checked as a scene's picture is, and told to the
     // player alike. A file past the bounds gives no layers; a damaged one
-    // gives the layers as they read. Either leaves pic.ini as it is.
+    // gives the layers as they read.
     const std::string layersPath = folder + "layers.ini";
-    std::string layersText;
-    bool found = false;
-    const bool fits = PsdPicture::ReadLayersFile(layersPath, layersText, found);
+    const IniFileText layersFile = ReadIniFile(layersPath, PsdPicture::kMaxFileSize);
     // The level's own bounds first: they stop a file of countless sections
     // before the lines are looked at.
-    std::string problem = fits && found ? LayersRefusal(layersText) : std::string();
+    std::string problem = layersFile.fits && layersFile.found ? LayersRefusal(layersFile.text) : std::string();
     bool refused = !problem.empty();
     if (!refused)
-        problem = PsdPicture::CheckLayersFile(layersText, found, fits, refused);
+        problem = PsdPicture::CheckLayersFile(layersFile, refused);
     if (refused) {
         QUIB_LOG_ERROR("Hidden-object picture \"%s\": %s is refused (%s); none of its layers is used", name,
                        layersPath, problem);
@@ -308,20 +360,22 @@ void TPicture::LoadLayers(bool loadImagesNow)
     }
     IniData layersIni;
     layersIni.fileName = layersPath;
-    layersIni.Parse(StringToLower(layersText));
+    layersIni.Parse(StringToLower(layersFile.text));
     std::vector<std::string> layerKeys;
     std::vector<std::string> sections;
     layersIni.GetSectionNames(sections);
     if (problem.empty() && std::find(sections.begin(), sections.end(), section) == sections.end())
         problem = StrFormat("no section [%s]", section);
     layersIni.GetKeyNames(section, layerKeys);
-    if (!problem.empty()) {
-        QUIB_LOG_ERROR("Hidden-object picture \"%s\": %s: %s", name, layersPath, problem);
-        PsdPicture::TellProblem("hidden-object picture", layersPath, problem);
-    }
+    // pic.ini is read as it is, and written back only when both files read
+    // whole: a file that cannot be opened is never replaced, and one read
+    // badly never made permanent.
     const std::string picPath = folder + "pic.ini";
+    const IniFileText picFile = ReadIniFile(picPath, PsdPicture::kMaxFileSize);
     IniData picIni;
-    picIni.LoadFile(picPath);
+    picIni.fileName = picPath;
+    if (picFile.fits)
+        picIni.Parse(StringToLower(picFile.text));
     std::vector<std::string> objectKeys;
     picIni.GetKeyNames(section, objectKeys);
     // What does not match is told by the file's name: entries without
@@ -383,7 +437,20 @@ void TPicture::LoadLayers(bool loadImagesNow)
         QUIB_LOG_ERROR("Hidden-object picture \"%s\": %s has %d entries short of their four values (%s); the file "
                        "may be cut short",
                        name.c_str(), picPath.c_str(), int(incomplete.size()), some(incomplete).c_str());
-    if (rewrite && problem.empty()) {
+    const std::string picProblem = PicFileProblem(picFile, section, !items.empty());
+    // A layers.ini cut at a line's end reads whole, but lacks the layers of
+    // objects that pic.ini names, which a whole level never does.
+    if (problem.empty() && picProblem.empty() && !dropped.empty())
+        problem = StrFormat("it has no layers for %d objects that %s names (%s), as if cut short",
+                            int(dropped.size()), picPath, some(dropped));
+    using Told = std::pair<const std::string*, const std::string*>;
+    for (const auto& [path, told] : {Told(&layersPath, &problem), Told(&picPath, &picProblem)}) {
+        if (told->empty())
+            continue;
+        QUIB_LOG_ERROR("Hidden-object picture \"%s\": %s: %s", name, *path, *told);
+        PsdPicture::TellProblem("hidden-object picture", *path, *told);
+    }
+    if (rewrite && problem.empty() && picProblem.empty()) {
         picIni.SelectSection(section);
         WriteItemEntries(picIni);
         if (!picIni.WriteFile(picPath))

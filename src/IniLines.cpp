@@ -1,0 +1,103 @@
+#include "src/IniLines.h"
+
+#include "framework/files/PakInterface.h"
+#include "framework/files/PrintfFormat.h"
+#include "platform/FileNames.h"
+
+#include <cerrno>
+
+namespace Quib {
+
+bool IniFileText::Missing() const
+{
+    return !found && (openError == ENOENT || openError == ENOTDIR);
+}
+
+std::string IniFileText::OpenProblem() const
+{
+    return Missing() ? "not found" : "cannot be opened (" + FileErrorText(openError) + ")";
+}
+
+IniFileText ReadIniFile(const std::string& path, size_t maxSize)
+{
+    IniFileText read;
+    errno = 0;
+    PakFile* file = PakFOpen(path);
+    read.found = file != nullptr;
+    if (!file) {
+        read.openError = errno ? errno : ENOENT;
+        return read;
+    }
+    char buffer[16384];
+    while (size_t count = PakFRead(buffer, 1, sizeof buffer, file)) {
+        if (read.text.size() + count > maxSize) {
+            read.fits = false;
+            break;
+        }
+        read.text.append(buffer, count);
+    }
+    PakFClose(file);
+    return read;
+}
+
+std::optional<IniLine> UnendedLastLine(std::string_view text)
+{
+    if (text.empty() || text.back() == '\n' || text.back() == '\r')
+        return std::nullopt;
+    const size_t end = text.find_last_of("\r\n");
+    const size_t start = end == std::string_view::npos ? 0 : end + 1;
+    return IniLine{text.substr(start), LineAtOffset(text, start), false};
+}
+
+int LineAtOffset(std::string_view text, size_t offset)
+{
+    int lineNumber = 1;
+    for (size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
+            ++lineNumber;
+    }
+    return lineNumber;
+}
+
+std::string ShownLine(std::string_view line)
+{
+    std::string out(line.substr(0, 60));
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return out;
+}
+
+bool IsBlankText(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    });
+}
+
+void DamagedLines::Add(const IniLine& line, std::string_view why)
+{
+    if (++count == 1)
+        first = StrFormat("line %d %s (\"%s\")", line.number, why, ShownLine(line.text));
+}
+
+std::string DamagedLines::Told() const
+{
+    return count > 1 ? first + StrFormat(", and %d more such lines", count - 1) : first;
+}
+
+std::string ZeroByteProblem(std::string_view text)
+{
+    const size_t zero = text.find('\0');
+    return zero == std::string_view::npos
+               ? std::string()
+               : StrFormat("a zero byte in line %d, where the reading stops", LineAtOffset(text, zero));
+}
+
+std::string CutShortProblem(const IniLine& last, std::string_view kept)
+{
+    return StrFormat("it ends inside line %d (\"%s\"), as if cut short; the %s before it are kept", last.number,
+                     ShownLine(last.text), kept);
+}
+
+} // namespace Quib
