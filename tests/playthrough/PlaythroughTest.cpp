@@ -154,7 +154,7 @@ TEST(Playthrough, TheSoundDeviceNeverChangesTheGame)
         bool light; // also in the sanitizer build's lighter run
     };
     std::map<std::string, std::string> first;
-    for (const Device& device : {Device{"a device that plays along", SoundDevice::PlaysAlong, "0", true},
+    for (const Device& device : {Device{"a device that plays along", SoundDevice::PlaysAlong, "0", false},
                                  Device{"a device whose output stalls", SoundDevice::Stalled, "0", true},
                                  Device{"no device", SoundDevice::Missing, "0", false},
                                  Device{"a stalled device at the recorded pace", SoundDevice::Stalled, "", false}}) {
