@@ -16,7 +16,7 @@
 #include "tests/ispy/IspyTestSupport.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/PipePartner.h"
-#include "tests/support/SpecialFiles.h"
+#include "tests/support/NotPlainFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -433,7 +433,7 @@ TEST_F(RulesTest, ALayersFilePastTheBoundsIsRefusedByName)
 // all is written.
 TEST_F(RulesTest, ADamagedLevelFileIsToldByItsLineAndLeavesPicIniAsItIs)
 {
-    using Testing::SpecialFile;
+    using Testing::NotPlainFile;
     const std::vector<LayerSpec> layers = {{"back", 0, 0, 8, 1}, {"trash/key", 10, 10, 8, 5},
                                            {"trash/box", 30, 10, 8, 6}, {"trash/net", 50, 10, 8, 7}};
     const std::string pic = "trash/key = key,1.00,0,1.00\r\ntrash/box = box,1.00,0,1.00\r\n"
@@ -449,7 +449,7 @@ TEST_F(RulesTest, ADamagedLevelFileIsToldByItsLineAndLeavesPicIniAsItIs)
         const char* file;    // the file told
         const char* problem; // "": told nothing
         size_t items;
-        std::optional<SpecialFile> picIs = std::nullopt; // in place of pic.ini
+        std::optional<NotPlainFile> picIs = std::nullopt; // in place of pic.ini
     } cases[] = {
         {"whole", "", "", "", "", 3},
         {"cut", "[cut]\r\n" + body.substr(0, body.find("8 0 255 6")), "", kLayers,
@@ -473,10 +473,10 @@ TEST_F(RulesTest, ADamagedLevelFileIsToldByItsLineAndLeavesPicIniAsItIs)
          "trash/net \xc2 net,1.00,0,1.00\r\n",
          kPic, "line 3 holds a damaged entry (\"trash/box = box,1\xb0.00,0,1.00\"), and 1 more such lines", 3},
         {"picmissing", "", "-", "", "", 3},
-        {"pipe", "", "", kPic, "cannot be opened (not a file)", 3, SpecialFile::Pipe},
-        {"socket", "", "", kPic, "cannot be opened (not a file)", 3, SpecialFile::Socket},
-        {"device", "", "", kPic, "cannot be opened (not a file)", 3, SpecialFile::DeviceLink},
-        {"folder", "", "", kPic, "cannot be opened (a folder, not a file)", 3, SpecialFile::Folder},
+        {"pipe", "", "", kPic, "cannot be opened (not a file)", 3, NotPlainFile::Pipe},
+        {"socket", "", "", kPic, "cannot be opened (not a file)", 3, NotPlainFile::Socket},
+        {"device", "", "", kPic, "cannot be opened (not a file)", 3, NotPlainFile::DeviceLink},
+        {"folder", "", "", kPic, "cannot be opened (a folder, not a file)", 3, NotPlainFile::Folder},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
@@ -493,8 +493,8 @@ TEST_F(RulesTest, ADamagedLevelFileIsToldByItsLineAndLeavesPicIniAsItIs)
             world.dir.WriteFile(folder + "pic.ini", c.pic);
         std::optional<Testing::PipePartner> partner;
         if (c.picIs) {
-            ASSERT_TRUE(Testing::MakeSpecialFile(picPath, *c.picIs)) << Testing::SpecialFileName(*c.picIs);
-            if (*c.picIs == SpecialFile::Pipe)
+            ASSERT_TRUE(Testing::MakeNotPlainFile(picPath, *c.picIs)) << Testing::NotPlainFileName(*c.picIs);
+            if (*c.picIs == NotPlainFile::Pipe)
                 partner.emplace(picPath); // an open that waits for a writer fails here, not hangs
         }
         const std::string picBefore = c.picIs ? std::string() : Testing::TempDir::ReadFile(picPath);

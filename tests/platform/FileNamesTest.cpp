@@ -1,6 +1,6 @@
 #include "platform/FileNames.h"
 #include "tests/support/PipePartner.h"
-#include "tests/support/SpecialFiles.h"
+#include "tests/support/NotPlainFiles.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -323,7 +323,7 @@ TEST(FileNames, OnlyPlainFilesOpenAndNoneWaits)
     ASSERT_TRUE(MakeDirectory(dir / "folder.ini"));
     std::filesystem::create_symlink("/dev/null", dir / "null.ini");
     std::filesystem::create_symlink(dir / "pipe.ini", dir / "linked.ini");
-    ASSERT_TRUE(MakeSpecialFile(dir / "socket.ini", SpecialFile::Socket));
+    ASSERT_TRUE(MakeNotPlainFile(dir / "socket.ini", NotPlainFile::Socket));
     PipePartner partner(dir / "pipe.ini");
     const struct {
         const char* name;

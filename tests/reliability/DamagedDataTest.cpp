@@ -23,7 +23,7 @@
 #include "src/screens/MainMenu.h"
 #include "src/UserFolders.h"
 #include "tests/support/DeveloperProfile.h"
-#include "tests/support/SpecialFiles.h"
+#include "tests/support/NotPlainFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -63,12 +63,12 @@ const char* DamageName(Damage d)
 }
 
 // The special file a damage puts in the file's place, if any.
-std::optional<SpecialFile> SpecialFileOf(Damage d)
+std::optional<NotPlainFile> NotPlainFileOf(Damage d)
 {
     switch (d) {
-    case Damage::Pipe: return SpecialFile::Pipe;
-    case Damage::Socket: return SpecialFile::Socket;
-    case Damage::DeviceLink: return SpecialFile::DeviceLink;
+    case Damage::Pipe: return NotPlainFile::Pipe;
+    case Damage::Socket: return NotPlainFile::Socket;
+    case Damage::DeviceLink: return NotPlainFile::DeviceLink;
     default: return std::nullopt;
     }
 }
@@ -288,8 +288,8 @@ std::string CaseName(const DamageCase& c)
 void DamageFile(const std::string& path, const DamageCase& c)
 {
     const Damage damage = c.damage;
-    if (const std::optional<SpecialFile> special = SpecialFileOf(damage)) {
-        ASSERT_TRUE(MakeSpecialFile(path, *special)) << path;
+    if (const std::optional<NotPlainFile> special = NotPlainFileOf(damage)) {
+        ASSERT_TRUE(MakeNotPlainFile(path, *special)) << path;
         return;
     }
     if (damage == Damage::Remove) {

@@ -5,14 +5,14 @@
 namespace Quib::Testing {
 
 // What can stand where a file is expected and is no plain file.
-enum class SpecialFile { Pipe, Socket, DeviceLink, Folder };
+enum class NotPlainFile { Pipe, Socket, DeviceLink, Folder };
 
-const char* SpecialFileName(SpecialFile kind);
+const char* NotPlainFileName(NotPlainFile kind);
 // Puts one in place of whatever is at the path; false when it cannot.
-bool MakeSpecialFile(const std::string& path, SpecialFile kind);
+bool MakeNotPlainFile(const std::string& path, NotPlainFile kind);
 // What is at the path, a link not followed.
 std::filesystem::file_type FileTypeAt(const std::string& path);
-// What MakeSpecialFile puts there.
-std::filesystem::file_type FileTypeOf(SpecialFile kind);
+// What MakeNotPlainFile puts there.
+std::filesystem::file_type FileTypeOf(NotPlainFile kind);
 
 } // namespace Quib::Testing

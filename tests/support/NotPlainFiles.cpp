@@ -1,4 +1,4 @@
-#include "tests/support/SpecialFiles.h"
+#include "tests/support/NotPlainFiles.h"
 
 #include <cstring>
 #include <sys/socket.h>
@@ -10,24 +10,24 @@ namespace Quib::Testing {
 
 namespace fs = std::filesystem;
 
-const char* SpecialFileName(SpecialFile kind)
+const char* NotPlainFileName(NotPlainFile kind)
 {
     switch (kind) {
-    case SpecialFile::Pipe: return "a pipe";
-    case SpecialFile::Socket: return "a socket";
-    case SpecialFile::DeviceLink: return "a link to a device";
-    case SpecialFile::Folder: return "a folder";
+    case NotPlainFile::Pipe: return "a pipe";
+    case NotPlainFile::Socket: return "a socket";
+    case NotPlainFile::DeviceLink: return "a link to a device";
+    case NotPlainFile::Folder: return "a folder";
     }
     return "?";
 }
 
-bool MakeSpecialFile(const std::string& path, SpecialFile kind)
+bool MakeNotPlainFile(const std::string& path, NotPlainFile kind)
 {
     std::error_code error;
     fs::remove_all(path, error);
     switch (kind) {
-    case SpecialFile::Pipe: return mkfifo(path.c_str(), 0600) == 0;
-    case SpecialFile::Socket: {
+    case NotPlainFile::Pipe: return mkfifo(path.c_str(), 0600) == 0;
+    case NotPlainFile::Socket: {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         if (path.size() >= sizeof address.sun_path)
@@ -40,8 +40,8 @@ bool MakeSpecialFile(const std::string& path, SpecialFile kind)
         close(fd);
         return bound;
     }
-    case SpecialFile::DeviceLink: fs::create_symlink("/dev/null", path, error); return !error;
-    case SpecialFile::Folder: return fs::create_directory(path, error);
+    case NotPlainFile::DeviceLink: fs::create_symlink("/dev/null", path, error); return !error;
+    case NotPlainFile::Folder: return fs::create_directory(path, error);
     }
     return false;
 }
@@ -52,13 +52,13 @@ fs::file_type FileTypeAt(const std::string& path)
     return fs::symlink_status(path, error).type();
 }
 
-fs::file_type FileTypeOf(SpecialFile kind)
+fs::file_type FileTypeOf(NotPlainFile kind)
 {
     switch (kind) {
-    case SpecialFile::Pipe: return fs::file_type::fifo;
-    case SpecialFile::Socket: return fs::file_type::socket;
-    case SpecialFile::DeviceLink: return fs::file_type::symlink;
-    case SpecialFile::Folder: return fs::file_type::directory;
+    case NotPlainFile::Pipe: return fs::file_type::fifo;
+    case NotPlainFile::Socket: return fs::file_type::socket;
+    case NotPlainFile::DeviceLink: return fs::file_type::symlink;
+    case NotPlainFile::Folder: return fs::file_type::directory;
     }
     return fs::file_type::none;
 }
