@@ -68,11 +68,14 @@ std::string ShownLine(std::string_view line)
     return out;
 }
 
+bool IsIniSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
 bool IsBlankText(std::string_view text)
 {
-    return std::all_of(text.begin(), text.end(), [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-    });
+    return std::all_of(text.begin(), text.end(), IsIniSpace);
 }
 
 void DamagedLines::Add(const IniLine& line, std::string_view why)

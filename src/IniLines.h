@@ -61,6 +61,8 @@ std::optional<IniLine> UnendedLastLine(std::string_view text);
 int LineAtOffset(std::string_view text, size_t offset);
 // A line as a message shows it: its first characters, control bytes as '?'.
 std::string ShownLine(std::string_view line);
+// White space as the C scanner reads it.
+bool IsIniSpace(char c);
 // Nothing but white space.
 bool IsBlankText(std::string_view text);
 

@@ -20,11 +20,6 @@ namespace {
 
 constexpr int kLayerNumbers = 7;
 
-bool IsScanSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 // Reads up to seven decimal integers separated by white space, as the
 // format "%d%d%d%d%d%d%d" does, into numbers (those not reached stay 0).
 // Returns how many were read, or -1 when one is beyond kMaxNumber; stop,
@@ -36,7 +31,7 @@ int ScanLayerNumbers(std::string_view text, int32_t (&numbers)[kLayerNumbers], s
     int count = 0;
     for (; count < kLayerNumbers; ++count) {
         size_t at = pos;
-        while (at < text.size() && IsScanSpace(text[at]))
+        while (at < text.size() && IsIniSpace(text[at]))
             ++at;
         bool negative = false;
         if (at < text.size() && (text[at] == '+' || text[at] == '-'))

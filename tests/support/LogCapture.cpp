@@ -4,6 +4,8 @@
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace Quib::Testing {
 
@@ -23,7 +25,12 @@ LogCapture::FreshLog::FreshLog()
     ProcessLog::GetInstance()->Open(LogFilePath());
 }
 
-LogCapture::LogCapture() : start(TempDir::ReadFile(LogFilePath()).size()) {}
+LogCapture::LogCapture()
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(LogFilePath(), error);
+    start = error ? 0 : size_t(size);
+}
 
 int LogCapture::Count(std::string_view text) const
 {

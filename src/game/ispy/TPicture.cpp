@@ -443,13 +443,14 @@ void TPicture::LoadLayers(bool loadImagesNow)
     if (problem.empty() && picProblem.empty() && !dropped.empty())
         problem = StrFormat("it has no layers for %d objects that %s names (%s), as if cut short",
                             int(dropped.size()), picPath, some(dropped));
-    using Told = std::pair<const std::string*, const std::string*>;
-    for (const auto& [path, told] : {Told(&layersPath, &problem), Told(&picPath, &picProblem)}) {
-        if (told->empty())
-            continue;
-        QUIB_LOG_ERROR("Hidden-object picture \"%s\": %s: %s", name, *path, *told);
-        PsdPicture::TellProblem("hidden-object picture", *path, *told);
-    }
+    const auto tell = [this](const std::string& path, const std::string& told) {
+        if (told.empty())
+            return;
+        QUIB_LOG_ERROR("Hidden-object picture \"%s\": %s: %s", name, path, told);
+        PsdPicture::TellProblem("hidden-object picture", path, told);
+    };
+    tell(layersPath, problem);
+    tell(picPath, picProblem);
     if (rewrite && problem.empty() && picProblem.empty()) {
         picIni.SelectSection(section);
         WriteItemEntries(picIni);
