@@ -55,7 +55,9 @@ const TempDir& SourceFolder()
 void WriteTuned(const std::string& text, int64_t secondsAhead)
 {
     std::string path = SourceFolder().WriteFile("modval-test/Tuned.cpp", text);
-    auto when = std::filesystem::file_time_type::clock::now() + std::chrono::seconds(secondsAhead);
+    // One base time for every write: two writes at one offset get one time however slow the run.
+    static const auto base = std::filesystem::file_time_type::clock::now();
+    auto when = base + std::chrono::seconds(secondsAhead);
     std::filesystem::last_write_time(path, when);
 }
 
