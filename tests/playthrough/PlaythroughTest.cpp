@@ -102,14 +102,14 @@ TEST(Playthrough, ReplayAnyPace)
         bool light; // also in the sanitizer build's lighter run
     };
     const Pace paces[] = {
-        {"0-2 ms more per update", 0, 2000, "", 1.0, true},
+        {"0-2 ms more per update", 0, 2000, "", 1.0, false},
         {"M, no time per update", 0, 0, "M", 1.0, true},
         {"M, 1 ms per update", 1000, 1000, "M", 1.0, false},
         {"M, 3 ms per update", 3000, 3000, "M", 1.0, false},
         {"0, no time per update", 0, 0, "0", 1.0, false},
         {"0, 1 ms per update", 1000, 1000, "0", 1.0, true},
         {"0, 3 ms per update", 3000, 3000, "0", 1.0, false},
-        {"quarter speed", 0, 0, "", 0.25, true},
+        {"quarter speed", 0, 0, "", 0.25, false},
         {"S, the sound off", 0, 1000, "S", 1.0, true},
     };
     for (const Pace& pace : paces) {

@@ -23,6 +23,7 @@
 #include "src/screens/MainMenu.h"
 #include "src/UserFolders.h"
 #include "tests/support/DeveloperProfile.h"
+#include "tests/support/LightRun.h"
 #include "tests/support/NotPlainFiles.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -573,10 +575,17 @@ TEST(DamagedData, EveryDamagedFileIsReportedByNameWithoutACrashOrAHang)
         SingletoneBase::DestroyAll();
     }
 
+    // The sanitizer build's light run plays one case of each damage to each
+    // file: the others differ only in where a cut falls.
     std::vector<CaseRun> runs;
-    for (const DamageCase& c : kDamageCases)
-        if (!filter || CaseName(c).find(filter) != std::string::npos)
-            runs.emplace_back().c = &c;
+    std::set<std::pair<std::string, Damage>> played;
+    for (const DamageCase& c : kDamageCases) {
+        if (filter && CaseName(c).find(filter) == std::string::npos)
+            continue;
+        if (Testing::LightTestRun() && !played.emplace(c.file, c.damage).second)
+            continue;
+        runs.emplace_back().c = &c;
+    }
 
     auto start = [&](CaseRun& run) {
         run.dir = std::make_unique<TempDir>();
