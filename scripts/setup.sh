@@ -56,7 +56,10 @@ tree=$kind target=all
 build="$root/build/$tree"
 args=(-G Ninja -S "$root" -B "$build" -DQUIB_WERROR=ON)
 case "$kind" in
-  test)    args+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+  # Line tables are all a stack trace needs, and build the tree in three
+  # quarters of the time full debug information takes (scripts/setup.sh debug has it).
+  test)    args+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+                  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG") ;;
   debug)   args+=(-DCMAKE_BUILD_TYPE=Debug) ;;
   release) args+=(-DCMAKE_BUILD_TYPE=Release -DQUIB_TESTS=OFF) ;;
   asan|fuzz) args+=(-DCMAKE_BUILD_TYPE=Debug -DQUIB_SANITIZE=ON -DQUIB_FUZZ=ON -DQUIB_BENCH=ON
