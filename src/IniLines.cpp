@@ -62,9 +62,13 @@ int LineAtOffset(std::string_view text, size_t offset)
 std::string ShownLine(std::string_view line)
 {
     std::string out(line.substr(0, 60));
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+    for (char& c : out) {
+        // Control bytes, and the five bytes the code page leaves undefined.
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 ||
+            byte == 0x9D)
             c = '?';
+    }
     return out;
 }
 
@@ -86,7 +90,7 @@ void DamagedLines::Add(const IniLine& line, std::string_view why)
 
 std::string DamagedLines::Told() const
 {
-    return count > 1 ? first + StrFormat(", and %d more such lines", count - 1) : first;
+    return count > 1 ? first + ", and " + Counted(size_t(count - 1), "more such line", "more such lines") : first;
 }
 
 std::string ZeroByteProblem(std::string_view text)
@@ -97,10 +101,27 @@ std::string ZeroByteProblem(std::string_view text)
                : StrFormat("a zero byte in line %d, where the reading stops", LineAtOffset(text, zero));
 }
 
-std::string CutShortProblem(const IniLine& last, std::string_view kept)
+std::string CutShortProblem(std::string_view text, const IniLine& last, std::string_view kept)
 {
-    return StrFormat("it ends inside line %d (\"%s\"), as if cut short; the %s before it are kept", last.number,
-                     ShownLine(last.text), kept);
+    // Read as IniData reads it: a header, or a key after a header.
+    const std::string_view before = text.substr(0, size_t(last.text.data() - text.data()));
+    bool afterHeader = false;
+    ForEachIniLine(before, [&](const IniLine& line) {
+        afterHeader = afterHeader || IniSectionName(line.text).has_value();
+        return !afterHeader;
+    });
+    const bool header = IniSectionName(last.text).has_value();
+    const bool entry = !header && afterHeader && last.text.find('=') != std::string_view::npos;
+    const char* fate = entry    ? "is read as far as it goes, with default values for what it lacks"
+                       : header ? "is read as far as it goes"
+                                : "is left out";
+    return StrFormat("it ends inside line %d (\"%s\"), as if cut short; the %s before it are kept, and that line %s",
+                     last.number, ShownLine(last.text), kept, fate);
+}
+
+std::string Counted(size_t count, std::string_view one, std::string_view many)
+{
+    return StrFormat("%d %s", int(count), count == 1 ? one : many);
 }
 
 } // namespace Quib

@@ -59,7 +59,8 @@ void ForEachIniLine(std::string_view text, Visit visit)
 std::optional<IniLine> UnendedLastLine(std::string_view text);
 // The line where a byte offset lies, counted as ForEachIniLine counts.
 int LineAtOffset(std::string_view text, size_t offset);
-// A line as a message shows it: its first characters, control bytes as '?'.
+// A line as a message shows it: its first characters, bytes that are no
+// text (control bytes, the code page's undefined ones) as '?'.
 std::string ShownLine(std::string_view line);
 // White space as the C scanner reads it.
 bool IsIniSpace(char c);
@@ -116,8 +117,13 @@ void WalkIniLines(std::string_view text, std::string_view what, DamagedLines& da
 // "a zero byte in line N, where the reading stops", or empty when the text
 // holds none.
 std::string ZeroByteProblem(std::string_view text);
-// A file whose last line has no end, told by that line: "it ends inside
-// line N ("..."), as if cut short; the <kept> before it are kept".
-std::string CutShortProblem(const IniLine& last, std::string_view kept);
+// A file whose last line has no end, told by that line and what the reading
+// makes of it: "it ends inside line N ("..."), as if cut short; the <kept>
+// before it are kept, and that line is read as far as it goes, ..." (or "is
+// left out"). last is the text's UnendedLastLine.
+std::string CutShortProblem(std::string_view text, const IniLine& last, std::string_view kept);
+
+// "1 object", "2 objects".
+std::string Counted(size_t count, std::string_view one, std::string_view many);
 
 } // namespace Quib

@@ -148,7 +148,7 @@ std::string PsdPicture::CheckLayersFile(const IniFileText& file, bool& refused)
     if (std::string damage = check.damaged.Told(); !damage.empty())
         return damage;
     if (const std::optional<IniLine> last = EndsInsideALine(text))
-        return CutShortProblem(*last, "layers");
+        return CutShortProblem(text, *last, "layers");
     if (IsBlankText(text))
         return "empty";
     return std::string();

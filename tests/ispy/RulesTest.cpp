@@ -229,19 +229,32 @@ TEST_F(RulesTest, SharedTextsMakeOneLine)
     EXPECT_EQ(picture->notepad.lines[1]->count, 2);
 }
 
+// An object new to the layers gets an entry with default values; the entry
+// of an object taken out of the layers stays as it was. Neither is damage:
+// no box.
 TEST_F(RulesTest, PicIniFollowsTheLayers)
 {
     WriteLevel(world, "six", {{"Trash/Key", 10, 10, 8, 5}, {"trash/box/1", 30, 10, 8, 6}},
-               "trash/key = key,0.5,1,0.25\r\n");
-    MakeLevel("six");
+               "trash/key = key,0.5,1,0.25\r\ntrash/gone = gone,1,0,1\r\n");
+    CapturingSink sink;
+    TLevel* level = MakeLevel("six");
+    EXPECT_EQ(level->pictures[0]->items.size(), 2u);
+    EXPECT_TRUE(sink.boxes.empty());
     IniData pic;
     pic.LoadFile("data/hog/six/pic.ini");
-    std::vector<std::string> values;
-    pic.GetValues(values, "trash/key", "six");
-    EXPECT_EQ(values, (std::vector<std::string>{"key", "0.50", "1", "0.25"}));
-    values.clear();
-    pic.GetValues(values, "trash/box", "six");
-    EXPECT_EQ(values, (std::vector<std::string>{"", "1.00", "0", "1.00"}));
+    std::vector<std::string> keys;
+    pic.GetKeyNames("six", keys);
+    EXPECT_EQ(keys, (std::vector<std::string>{"trash/key", "trash/gone", "trash/box"}));
+    const std::map<std::string, std::vector<std::string>> expected = {
+        {"trash/key", {"key", "0.50", "1", "0.25"}},
+        {"trash/gone", {"gone", "1", "0", "1"}},
+        {"trash/box", {"", "1.00", "0", "1.00"}},
+    };
+    for (const auto& [key, want] : expected) {
+        std::vector<std::string> values;
+        pic.GetValues(values, key, "six");
+        EXPECT_EQ(values, want) << key;
+    }
 }
 
 // Told once each, by the file: what pic.ini lacks, what it has too much
@@ -259,16 +272,16 @@ TEST_F(RulesTest, PicIniThatDoesNotMatchTheLayersIsToldByName)
     } cases[] = {
         {"whole", whole, {}},
         {"cut", whole.substr(0, whole.find("0,1.00\r\ntrash/net")),
-         {"data/hog/cut/pic.ini has no entry for 1 objects (trash/net); they get default values",
-          "data/hog/cut/pic.ini has 1 entries short of their four values (trash/box); the file may be cut short"}},
-        {"extra", whole + "trash/old = old,1.00,0,1.00\r\n",
-         {"data/hog/extra/pic.ini has entries for 1 objects without layers (trash/old)"}},
+         {"data/hog/cut/pic.ini has no entry for 1 object (trash/net); they get default values",
+          "data/hog/cut/pic.ini has 1 entry short of their four values (trash/box); the file may be cut short"}},
+        {"extra", whole + "trash/old = old,1.00,0,1.00\r\ntrash/older = old,1.00,0,1.00\r\n",
+         {"data/hog/extra/pic.ini has entries for 2 objects without layers (trash/old, trash/older)"}},
         // An entry stays when it and a layer agree as far as the shorter
         // goes, either way round.
         {"prefixes",
          whole + "trash = t,1.00,0,1.00\r\ntrash/key/2 = k,1.00,0,1.00\r\ntrash/ne = n,1.00,0,1.00\r\n"
                  "trash/nex = x,1.00,0,1.00\r\n",
-         {"data/hog/prefixes/pic.ini has entries for 1 objects without layers (trash/nex)"}},
+         {"data/hog/prefixes/pic.ini has entries for 1 object without layers (trash/nex)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
@@ -428,8 +441,8 @@ TEST_F(RulesTest, ALayersFilePastTheBoundsIsRefusedByName)
 // renamed, missing, no plain file) is told to the player in a box naming
 // the file and its line, as a scene's picture is; the level gets what read,
 // and pic.ini, which a damaged level cannot speak for, is left as it is. A
-// layers.ini cut at a line's end reads whole, but lacks the layers of
-// objects that pic.ini names: told alike. A pic.ini that is not there at
+// layers.ini cut at a line's end reads whole: the level is written back
+// with an entry for every object it has. A pic.ini that is not there at
 // all is written.
 TEST_F(RulesTest, ADamagedLevelFileIsToldByItsLineAndLeavesPicIniAsItIs)
 {
@@ -453,25 +466,35 @@ TEST_F(RulesTest, ADamagedLevelFileIsToldByItsLineAndLeavesPicIniAsItIs)
     } cases[] = {
         {"whole", "", "", "", "", 3},
         {"cut", "[cut]\r\n" + body.substr(0, body.find("8 0 255 6")), "", kLayers,
-         "it ends inside line 4 (\"trash/box = 30 10 8 \"), as if cut short; the layers before it are kept", 2},
+         "it ends inside line 4 (\"trash/box = 30 10 8 \"), as if cut short; the layers before it are kept, and "
+         "that line is read as far as it goes, with default values for what it lacks",
+         2},
+        {"cutname", "[cutname]\r\n" + body.substr(0, body.find(" = 30 10")), "", kLayers,
+         "it ends inside line 4 (\"trash/box\"), as if cut short; the layers before it are kept, and that line is "
+         "left out",
+         1},
         {"flipped",
          "[flipped]\r\nback = 0 0 8 8 0 255 1\r\ntrash/key = 10 10 8 8 0 255 5\r\n"
          "trash/b\xefx = 30 1\xb0 8 8 0 255 6\r\ntrash/net \xc2 50 10 8 8 0 255 7\r\n",
          "", kLayers,
-         "line 4 holds a damaged layer (\"trash/b\xefx = 30 1\xb0 8 8 0 255 6\"), and 1 more such lines", 2},
+         "line 4 holds a damaged layer (\"trash/b\xefx = 30 1\xb0 8 8 0 255 6\"), and 1 more such line", 2},
         {"renamed", "[renbmed]\r\n" + body, "", kLayers, "no section [renamed]", 0},
         {"missing", "-", "", kLayers, "not found", 0},
-        {"atend", "[atend]\r\n" + body.substr(0, body.find("trash/net")), "", kLayers,
-         "it has no layers for 1 objects that data/hog/atend/pic.ini names (trash/net), as if cut short", 2},
+        {"atend", "[atend]\r\n" + body.substr(0, body.find("trash/net")), "", "", "", 2},
         {"picempty", "", "\r\n", kPic, "empty", 3},
         {"picheader", "", "[picheader]\r", kPic, "no entry in its section [picheader]", 3},
         {"piccut", "", "[piccut]\r\n" + pic.substr(0, pic.find("0\r\ntrash/net")), kPic,
-         "it ends inside line 3 (\"trash/box = box,1.00,0,1.0\"), as if cut short; the entries before it are kept",
+         "it ends inside line 3 (\"trash/box = box,1.00,0,1.0\"), as if cut short; the entries before it are kept, "
+         "and that line is read as far as it goes, with default values for what it lacks",
          3},
         {"picflipped", "",
          "[picflipped]\r\ntrash/key = key,1.00,0,1.00\r\ntrash/box = box,1\xb0.00,0,1.00\r\n"
          "trash/net \xc2 net,1.00,0,1.00\r\n",
-         kPic, "line 3 holds a damaged entry (\"trash/box = box,1\xb0.00,0,1.00\"), and 1 more such lines", 3},
+         kPic, "line 3 holds a damaged entry (\"trash/box = box,1\xb0.00,0,1.00\"), and 1 more such line", 3},
+        // Bytes that are no text are shown as '?', and the message goes on.
+        {"picbinary", "",
+         "[picbinary]\r\n\x81\x9d\x01\x8f\x90\x8d\x7f\xe9trash\r\ntrash/key = key,1.00,0,1.00\r\n\x81\r\n\x90\r\n",
+         kPic, "line 2 is not an entry (\"???????\xe9trash\"), and 2 more such lines", 3},
         {"picmissing", "", "-", "", "", 3},
         {"pipe", "", "", kPic, "cannot be opened (not a file)", 3, NotPlainFile::Pipe},
         {"socket", "", "", kPic, "cannot be opened (not a file)", 3, NotPlainFile::Socket},

@@ -119,8 +119,18 @@ DamageCase MarketCase(const char* file, Damage damage, const std::string& proble
 
 constexpr const char* kMarketPic = "data/hog/market/pic.ini";
 constexpr const char* kMarketLayers = "data/hog/market/layers.ini";
-// The market's layers.ini cut near the end of its objects.
-constexpr const char* kLacksObjects = "it has no layers for 7 objects that data/hog/market/pic.ini names (";
+// The market's layers.ini cut at a byte near the end of its objects: no
+// box, nothing but pic.ini names it.
+DamageCase LacksObjectsCase(long cutAt)
+{
+    return {.file = kMarketLayers,
+            .damage = Damage::CutAt,
+            .scene = "",
+            .hog = "market",
+            .mustReport = false,
+            .cutAt = cutAt,
+            .logged = "data/hog/market/pic.ini has entries for 7 objects without layers ("};
+}
 
 // Files of every kind the game reads: texts and settings, layouts, scene
 // descriptions, pictures, fonts, sounds and music, movies, particles, the
@@ -141,7 +151,8 @@ const DamageCase kDamageCases[] = {
      .boxes = 4,
      .sceneRefused = true,
      .box = "Error: The scene picture \"data\\scenes\\harbour\\layers.ini\" cannot be read as it should: it ends "
-            "inside line 20 (\"main/sign_board = 550 530 170\"), as if cut short; the layers before it are kept."},
+            "inside line 20 (\"main/sign_board = 550 530 170\"), as if cut short; the layers before it are kept, "
+            "and that line is read as far as it goes, with default values for what it lacks."},
     // A screen that cannot be built from its layout is told as a missing
     // resource is, naming the layout, and the program ends.
     {.file = "data/gui/main_menu/layers.ini",
@@ -170,7 +181,7 @@ const DamageCase kDamageCases[] = {
      .scene = "study",
      .boxes = 2,
      .box = "Error: The scene picture \"data\\scenes\\study\\layers.ini\" cannot be read as it should: it ends "
-            "inside line 36 (\"buro/knob1 \"), as if cut short; the layers before it are kept."},
+            "inside line 36 (\"buro/knob1 \"), as if cut short; the layers before it are kept, and that line is left out."},
     {.file = "data/scenes/study/layers.ini",
      .damage = Damage::Remove,
      .scene = "study",
@@ -228,16 +239,16 @@ const DamageCase kDamageCases[] = {
     // naming it and is never written back; the level opens with the
     // entries that read.
     MarketCase(kMarketPic, Damage::Truncate,
-               "it ends inside line 7 (\"trash\"), as if cut short; the entries before it are kept."),
+               "it ends inside line 7 (\"trash\"), as if cut short; the entries before it are kept, and that line is left out."),
     MarketCase(kMarketPic, Damage::Empty, "empty."),
     MarketCase(kMarketPic, Damage::CutAt, "no entry in its section [market].", 9),
     MarketCase(kMarketPic, Damage::CutAt,
                "it ends inside line 4 (\"trash/coin2 = silver_coin,1.00,0,1.0\"), as if cut short; "
-               "the entries before it are kept.",
+               "the entries before it are kept, and that line is read as far as it goes, with default values for what it lacks.",
                120),
     MarketCase(kMarketPic, Damage::CutAt,
                "it ends inside line 10 (\"trash/grapes = g\"), as if cut short; the entries "
-               "before it are kept.",
+               "before it are kept, and that line is read as far as it goes, with default values for what it lacks.",
                300),
     MarketCase(kMarketPic, Damage::Pipe, "cannot be opened (not a file)."),
     MarketCase(kMarketPic, Damage::Socket, "cannot be opened (not a file)."),
@@ -252,12 +263,14 @@ const DamageCase kDamageCases[] = {
      .hog = "market",
      .boxes = 1,
      .box = "Error: The hidden-object picture \"data/hog/market/layers.ini\" cannot be read as it should: it ends "
-            "inside line 18 (\"clutter21 = 625 453 \"), as if cut short; the layers before it are kept."},
+            "inside line 18 (\"clutter21 = 625 453 \"), as if cut short; the layers before it are kept, "
+            "and that line is read as far as it goes, with default values for what it lacks."},
     // Cut inside its last line's number, or right after a line's end, it
-    // reads whole, but lacks the layers of objects that pic.ini names.
-    MarketCase(kMarketLayers, Damage::CutAt, kLacksObjects, 1299),
-    MarketCase(kMarketLayers, Damage::CutAt, kLacksObjects, 1300),
-    MarketCase(kMarketLayers, Damage::CutAt, kLacksObjects, 1302),
+    // reads whole: the level goes on without the objects it lacks, whose
+    // entries pic.ini keeps, and the log names them.
+    LacksObjectsCase(1299),
+    LacksObjectsCase(1300),
+    LacksObjectsCase(1302),
     {.file = "data/hog/market/layers.ini",
      .damage = Damage::Flip,
      .scene = "",

@@ -371,7 +371,7 @@ TEST_F(PsdPictureTest, DamagedLayerListIsToldByItsFirstDamagedLine)
         {"flipped equals", "[a]\r\nback \xc2 0 0 1 1 1 1 1\r\nfront = 1 2 0 0 0 0 2\r\n",
          "line 2 is not a layer (\"back \xc2 0 0 1 1 1 1 1\")", "front 1 2 2"},
         {"flipped header", "\xa4" "a]\nback = 0 0 0 0 0 0 1\n",
-         "line 1 is not a layer (\"\xa4" "a]\"), and 1 more such lines", ""},
+         "line 1 is not a layer (\"\xa4" "a]\"), and 1 more such line", ""},
         {"before the header", "back = 0 0 0 0 0 0 1\n[a]\nfront = 1 1 0 0 0 0 2\n",
          "line 1 comes before the section header", "front 1 1 2"},
         {"control bytes shown as ?", "[a]\nba\x01" "ck\n", "line 2 is not a layer (\"ba?ck\")", ""},

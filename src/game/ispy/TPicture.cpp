@@ -256,7 +256,7 @@ std::string PicFileProblem(const IniFileText& file, const std::string& section, 
     if (std::string told = damaged.Told(); !told.empty())
         return told;
     if (const std::optional<IniLine> last = UnendedLastLine(text); last && !IsBlankText(last->text))
-        return CutShortProblem(*last, "entries");
+        return CutShortProblem(text, *last, "entries");
     if (IsBlankText(text))
         return "empty";
     if (hasObjects && !sectionSeen)
@@ -428,21 +428,18 @@ void TPicture::LoadLayers(bool loadImagesNow)
         return names.size() > 5 ? out + ", ..." : out;
     };
     if (!added.empty())
-        QUIB_LOG_ERROR("Hidden-object picture \"%s\": %s has no entry for %d objects (%s); they get default values",
-                       name.c_str(), picPath.c_str(), int(added.size()), some(added).c_str());
+        QUIB_LOG_ERROR("Hidden-object picture \"%s\": %s has no entry for %s (%s); they get default values", name,
+                       picPath, Counted(added.size(), "object", "objects"), some(added));
+    // An entry whose object has no layers any more stays in the file; the
+    // level goes on without it.
     if (!dropped.empty())
-        QUIB_LOG_ERROR("Hidden-object picture \"%s\": %s has entries for %d objects without layers (%s)", name.c_str(),
-                       picPath.c_str(), int(dropped.size()), some(dropped).c_str());
+        QUIB_LOG_ERROR("Hidden-object picture \"%s\": %s has entries for %s without layers (%s)", name, picPath,
+                       Counted(dropped.size(), "object", "objects"), some(dropped));
     if (!incomplete.empty())
-        QUIB_LOG_ERROR("Hidden-object picture \"%s\": %s has %d entries short of their four values (%s); the file "
-                       "may be cut short",
-                       name.c_str(), picPath.c_str(), int(incomplete.size()), some(incomplete).c_str());
+        QUIB_LOG_ERROR("Hidden-object picture \"%s\": %s has %s short of their four values (%s); the file may be "
+                       "cut short",
+                       name, picPath, Counted(incomplete.size(), "entry", "entries"), some(incomplete));
     const std::string picProblem = PicFileProblem(picFile, section, !items.empty());
-    // A layers.ini cut at a line's end reads whole, but lacks the layers of
-    // objects that pic.ini names, which a whole level never does.
-    if (problem.empty() && picProblem.empty() && !dropped.empty())
-        problem = StrFormat("it has no layers for %d objects that %s names (%s), as if cut short",
-                            int(dropped.size()), picPath, some(dropped));
     const auto tell = [this](const std::string& path, const std::string& told) {
         if (told.empty())
             return;
