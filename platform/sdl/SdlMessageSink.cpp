@@ -9,7 +9,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <clocale>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <langinfo.h>
+#include <locale.h>
 #include <mutex>
 #include <pthread.h>
 #include <string>
@@ -36,6 +41,44 @@ struct sigaction& PreviousFor(int sig)
     return gPrevious[sig == SIGTERM ? 0 : 1];
 }
 
+// SDL's box on X11 draws its UTF-8 text in the locale the environment names
+// (it calls setlocale(LC_ALL, "") in its own process); in one that is not
+// UTF-8, such as C or POSIX, Xlib cuts every line at its first character
+// beyond ASCII. Such a box takes C.UTF-8 instead, and where there is none,
+// its text is shown with '?' for those characters.
+enum class BoxLocale { AsTheEnvironment, CUtf8, AsciiOnly };
+std::atomic<BoxLocale> gBoxLocale{BoxLocale::AsTheEnvironment};
+
+bool IsUtf8Locale(const char* name)
+{
+    const locale_t locale = newlocale(LC_ALL_MASK, name, locale_t(0));
+    if (!locale)
+        return false;
+    const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
+    freelocale(locale);
+    return utf8;
+}
+
+BoxLocale BoxLocaleFor()
+{
+    if (IsUtf8Locale(""))
+        return BoxLocale::AsTheEnvironment;
+    return IsUtf8Locale("C.UTF-8") ? BoxLocale::CUtf8 : BoxLocale::AsciiOnly;
+}
+
+std::string AsciiOnly(std::string utf8)
+{
+    std::string out;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte < 0x80)
+            out += char(byte);
+        else if ((byte & 0xC0) != 0x80)
+            out += '?'; // one for each character's lead byte
+    }
+    return out;
+}
+
 // Runs in every child forked from the game; acts in those forked to show a
 // box (SDL's), which run no program of their own and end with _exit.
 void OnForkedChild()
@@ -46,6 +89,8 @@ void OnForkedChild()
     if (getppid() != gGamePid.load())
         _exit(1); // the game ended before the line above
     SingleInstance::ReleaseInForkedChild();
+    if (gBoxLocale.load() == BoxLocale::CUtf8)
+        setenv("LC_ALL", "C.UTF-8", 1);
 }
 
 void ActAsByDefault(int sig)
@@ -91,6 +136,7 @@ SdlMessageSink::SdlMessageSink(SdlWindowSystem* windows) : windows(windows)
     static std::once_flag forkHandler;
     std::call_once(forkHandler, [] { pthread_atfork(nullptr, nullptr, &OnForkedChild); });
     gGamePid.store(getpid());
+    gBoxLocale.store(BoxLocaleFor());
     std::lock_guard lock(gHandlersMutex);
     if (gSinks++ > 0)
         return;
@@ -180,7 +226,8 @@ int SdlMessageSink::ShowMessageBoxW(std::u16string_view text, std::u16string_vie
     const std::string utf8Caption = Utf16ToUtf8(caption);
     if (!windows || windows->IsHeadlessDriver())
         return console.ShowMessageBox(utf8Text, utf8Caption, style);
-    const std::string shownText = TextAsShown(utf8Text);
+    const bool asciiOnly = gBoxLocale.load() == BoxLocale::AsciiOnly;
+    const std::string shownText = TextAsShown(asciiOnly ? AsciiOnly(utf8Text) : utf8Text);
 
     const std::vector<Button> buttons = ButtonsFor(style);
     std::vector<SDL_MessageBoxButtonData> data;
@@ -196,7 +243,8 @@ int SdlMessageSink::ShowMessageBoxW(std::u16string_view text, std::u16string_vie
     box.flags = IconFlagsFor(style) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
     SdlWindow* owner = windows->MainWindow();
     box.window = owner ? owner->Sdl() : nullptr;
-    box.title = utf8Caption.c_str();
+    const std::string shownCaption = asciiOnly ? AsciiOnly(utf8Caption) : utf8Caption;
+    box.title = shownCaption.c_str();
     box.message = shownText.c_str();
     box.numbuttons = int(data.size());
     box.buttons = data.data();

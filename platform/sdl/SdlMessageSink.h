@@ -22,7 +22,9 @@ class SdlWindowSystem;
 // and SIGTERM or SIGINT arriving while a box shows ends the game at once
 // (the box with it) instead of waiting for the box to be closed. At other
 // times those signals go on to the handler that was there before (SDL's,
-// which asks for an orderly exit).
+// which asks for an orderly exit). A box's process draws its text in a
+// UTF-8 locale (C.UTF-8 where the environment names another), so that
+// every character reaches the screen.
 class SdlMessageSink : public MessageSink {
 public:
     explicit SdlMessageSink(SdlWindowSystem* windows);

@@ -42,7 +42,8 @@ constexpr char16_t kCaption[] = u"Box on the screen";
 // screen, as the game does, and hands back the text as the box shows it.
 class BoxProcess {
 public:
-    BoxProcess(const std::string& display, const std::u16string& text)
+    // locale: the LC_ALL the game runs in; null leaves the test's.
+    BoxProcess(const std::string& display, const std::u16string& text, const char* locale = nullptr)
     {
         int fds[2];
         if (pipe(fds) != 0)
@@ -54,6 +55,10 @@ public:
             SDL_Quit();
             setenv("DISPLAY", display.c_str(), 1);
             setenv("SDL_VIDEODRIVER", "x11", 1);
+            if (locale) {
+                unsetenv("LANG");
+                setenv("LC_ALL", locale, 1);
+            }
             std::unique_ptr<SdlWindowSystem> system = SdlWindowSystem::Create();
             if (!system)
                 _exit(2);
@@ -191,6 +196,31 @@ std::vector<Band> BandsOf(const Screen& screen, int left, int top, int width, in
     return bands;
 }
 
+// The bands of the box once it is shown and drawn the same twice over;
+// width 0 when no box came.
+std::vector<Band> BandsOfBox(Display* x, int& left, int& top, int& width, int& height, Screen& screen)
+{
+    const auto until = Clock::now() + std::chrono::seconds(30);
+    while (!FindBox(x, left, top, width, height) && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::vector<Band> bands;
+    if (width <= 0)
+        return bands;
+    for (size_t seen = 0; Clock::now() < until;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        screen = Capture(x);
+        if (screen.pixels.empty())
+            return {};
+        bands = BandsOf(screen, std::max(left, 0), std::max(top, 0),
+                        std::min(left + width, screen.width) - std::max(left, 0),
+                        std::min(top + height, screen.height) - std::max(top, 0));
+        if (!bands.empty() && bands.size() == seen)
+            break;
+        seen = bands.size();
+    }
+    return bands;
+}
+
 size_t RowsOf(const std::string& text)
 {
     size_t rows = 0;
@@ -258,24 +288,9 @@ TEST(SdlMessageBox, LongLinesAreShownInRowsAndTallTextsCutWithinTheScreenAndShor
             EXPECT_EQ(box.shown, text);
         }
         int left = 0, top = 0, width = 0, height = 0;
-        const auto until = Clock::now() + std::chrono::seconds(30);
-        while (!FindBox(x, left, top, width, height) && Clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ASSERT_GT(width, 0) << "no box shown";
-        // Drawn once the same twice over.
         Screen screen;
-        std::vector<Band> bands;
-        for (size_t seen = 0; Clock::now() < until;) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            screen = Capture(x);
-            ASSERT_FALSE(screen.pixels.empty());
-            bands = BandsOf(screen, std::max(left, 0), std::max(top, 0),
-                            std::min(left + width, screen.width) - std::max(left, 0),
-                            std::min(top + height, screen.height) - std::max(top, 0));
-            if (!bands.empty() && bands.size() == seen)
-                break;
-            seen = bands.size();
-        }
+        const std::vector<Band> bands = BandsOfBox(x, left, top, width, height, screen);
+        ASSERT_GT(width, 0) << "no box shown";
         EXPECT_GE(left, 0);
         EXPECT_GE(top, 0);
         EXPECT_LE(left + width, screen.width);
@@ -287,6 +302,43 @@ TEST(SdlMessageBox, LongLinesAreShownInRowsAndTallTextsCutWithinTheScreenAndShor
             EXPECT_GT(bands[i].left, left + 4) << "row " << i;
             EXPECT_LT(bands[i].right, left + width - 5) << "row " << i;
         }
+    }
+    XCloseDisplay(x);
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// A text beyond ASCII is drawn whole, whatever locale the game runs in: in
+// C, Xlib would cut it at its first such character. A row of it is about
+// as wide as the same row in ASCII letters.
+TEST(SdlMessageBox, ATextBeyondAsciiIsDrawnWholeInAnyLocale)
+{
+    VirtualDisplay display;
+    if (display.Display().empty())
+        GTEST_SKIP() << "no virtual X server (Xvfb, Debian package xvfb) to show a box on";
+    {
+        Testing::ScopedEnv on("DISPLAY", display.Display().c_str());
+        if (!X11MessageFont::Open())
+            GTEST_SKIP() << "the X server has no font for SDL's box (Debian package xfonts-base)";
+    }
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    const std::u16string text = u"line 4 is not an entry (\"Caf\u00e9 \u00e0 l\u2019\u00e9t\u00e9\"), and 2 more such lines.";
+    const std::u16string ascii = u"line 4 is not an entry (\"Cafe a l'ete\"), and 2 more such lines.";
+    Display* x = XOpenDisplay(display.Display().c_str());
+    ASSERT_NE(x, nullptr);
+    for (const char* locale : {"C", "POSIX", "C.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        int widths[2] = {0, 0};
+        for (int i = 0; i < 2; ++i) {
+            BoxProcess box(display.Display(), i == 0 ? text : ascii, locale);
+            int left = 0, top = 0, width = 0, height = 0;
+            Screen screen;
+            const std::vector<Band> bands = BandsOfBox(x, left, top, width, height, screen);
+            ASSERT_GT(width, 0) << "no box shown";
+            ASSERT_EQ(bands.size(), 2u) << "a row of text and the button";
+            widths[i] = bands[0].right - bands[0].left;
+        }
+        EXPECT_GT(widths[1], 300);
+        EXPECT_GE(widths[0] * 10, widths[1] * 9) << "drawn " << widths[0] << " pixels wide, in ASCII " << widths[1];
     }
     XCloseDisplay(x);
     prctl(PR_SET_CHILD_SUBREAPER, 0);
