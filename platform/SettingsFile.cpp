@@ -12,6 +12,7 @@
 #include <limits>
 #include <unordered_map>
 #include <unistd.h>
+#include <utility>
 
 namespace Quib {
 
@@ -550,8 +551,8 @@ SettingsFile::SettingsFile(std::string filePath) : path(std::move(filePath))
     if (!file) {
         const int error = errno;
         if (error != ENOENT && FileExists(path)) {
-            OutputDebugString("Settings: " + path + " cannot be read (" + FileErrorText(error) +
-                              "); the settings start from their defaults\n");
+            Tell("Settings: " + path + " cannot be read (" + FileErrorText(error) +
+                 "); the settings start from their defaults");
             damaged = keepDamaged = true;
         }
         return;
@@ -579,11 +580,30 @@ SettingsFile::SettingsFile(std::string filePath) : path(std::move(filePath))
         contents = std::move(parsed);
         return;
     }
-    OutputDebugString("Settings: " + path + " is damaged (" + error +
-                      "); the settings start from their defaults and the file is rewritten at the next save, "
-                      "the damaged one kept as " +
-                      path + ".damaged\n");
+    Tell("Settings: " + path + " is damaged (" + error +
+         "); the settings start from their defaults and the file is rewritten at the next save, the damaged one "
+         "kept as " +
+         path + ".damaged");
     damaged = keepDamaged = true;
+}
+
+void SettingsFile::SetProblemReporter(std::function<void(const std::string&)> newReporter)
+{
+    std::lock_guard lock(mutex);
+    reporter = std::move(newReporter);
+    if (reporter)
+        for (const std::string& problem : std::exchange(untold, {}))
+            reporter(problem);
+}
+
+void SettingsFile::Tell(const std::string& problem)
+{
+    OutputDebugString(problem + "\n");
+    constexpr size_t kMaxUntold = 16;
+    if (reporter)
+        reporter(problem);
+    else if (untold.size() < kMaxUntold)
+        untold.push_back(problem);
 }
 
 bool SettingsFile::Read(std::string_view name, SettingsValue& out) const
@@ -618,7 +638,8 @@ bool SettingsFile::Write(std::string_view name, uint32_t type, const void* data,
     SplitName(name, section, valueName);
     if ((type == REG_DWORD && size != 4) || (size && !data) || !IsWritableSection(section) ||
         size > kMaxFileBytes / 4) {
-        OutputDebugString("Settings: value \"" + std::string(name.substr(0, 200)) + "\" cannot be stored\n");
+        std::lock_guard lock(mutex);
+        Tell("Settings: value \"" + std::string(name.substr(0, 200)) + "\" cannot be stored");
         return false;
     }
     SettingsValue value;
@@ -634,8 +655,7 @@ bool SettingsFile::Write(std::string_view name, uint32_t type, const void* data,
     contents.Set(section, valueName, std::move(value));
     if (Format(contents).size() > kMaxFileBytes) {
         contents = std::move(before);
-        OutputDebugString("Settings: value \"" + std::string(name.substr(0, 200)) +
-                          "\" makes the file too large\n");
+        Tell("Settings: value \"" + std::string(name.substr(0, 200)) + "\" makes the file too large");
         return false;
     }
     return Changed();
@@ -737,14 +757,17 @@ bool SettingsFile::SaveLocked()
         if (!damaged.empty()) {
             unlink((damaged + ".damaged").c_str());
             if (link(damaged.c_str(), (damaged + ".damaged").c_str()) != 0)
-                OutputDebugString("Settings: the damaged " + damaged + " could not be kept\n");
+                Tell("Settings: the damaged " + damaged + " could not be kept");
         }
     }
     ok = ok && writer.Commit();
     if (!ok) {
-        OutputDebugString("Settings: " + path + " could not be written; the old file is left as it was\n");
+        if (!saveFailing)
+            Tell("Settings: " + path + " could not be written; the old file is left as it was");
+        saveFailing = true;
         return false;
     }
+    saveFailing = false;
     keepDamaged = false;
     dirty = false;
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -91,6 +92,12 @@ public:
     // The file was there but damaged when read.
     bool WasDamaged() const { return damaged; }
 
+    // Problems with the file (it cannot be read or is damaged, a value
+    // cannot be stored, a save fails: the first of a run of failed saves)
+    // go to the debug output and to the reporter, one line each; those met
+    // before there is a reporter (the file is read early) wait for it.
+    void SetProblemReporter(std::function<void(const std::string&)> reporter);
+
     // A name may carry a sub-key: "Test3D\RuntimeError" is the value
     // "RuntimeError" of the sub-key "Test3D" (the part before the last
     // backslash is the sub-key path).
@@ -145,6 +152,7 @@ public:
 private:
     bool SaveLocked();
     bool Changed();
+    void Tell(const std::string& problem);
 
     std::string path;
     mutable std::recursive_mutex mutex;
@@ -157,6 +165,9 @@ private:
     bool keepDamaged = false;
     int batchDepth = 0;
     bool dirty = false;
+    bool saveFailing = false;
+    std::function<void(const std::string&)> reporter;
+    std::vector<std::string> untold; // bounded
 };
 
 } // namespace Quib

@@ -1,6 +1,7 @@
 #include "framework/app/AppConfig.h"
 
 #include "framework/files/PathUtils.h"
+#include "framework/files/ProcessLog.h"
 #include "platform/Folders.h"
 #include "platform/SettingsFile.h"
 #include "platform/TextCodecs.h"
@@ -49,8 +50,17 @@ SettingsFile* AppConfig::Settings()
     if (!settingsFile || settingsFileKey != registryKey) {
         settingsFile = std::make_unique<SettingsFile>(SettingsFile::PathForKey(registryKey));
         settingsFileKey = registryKey;
+        if (logSettingsProblems)
+            LogSettingsProblems();
     }
     return settingsFile.get();
+}
+
+void AppConfig::LogSettingsProblems()
+{
+    logSettingsProblems = true;
+    if (settingsFile)
+        settingsFile->SetProblemReporter([](const std::string& problem) { QUIB_LOG_ERROR("%s", problem); });
 }
 
 void AppConfig::BeginLoadingSettings()

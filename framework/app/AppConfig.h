@@ -44,6 +44,9 @@ public:
     // The settings file of the registry key; null without a key. A new key
     // opens its own file.
     SettingsFile* Settings();
+    // From now on (the process log is open) the settings file's problems go
+    // into the log, those met before among them.
+    void LogSettingsProblems();
     // Loading the settings: marked loaded (so they are saved at exit), and
     // the string table may give the key.
     void BeginLoadingSettings();
@@ -65,6 +68,7 @@ private:
     std::map<std::string, std::u16string> stringTable;
     std::unique_ptr<SettingsFile> settingsFile; // of settingsFileKey
     std::string settingsFileKey;
+    bool logSettingsProblems = false;
     bool lastRunEndedCleanly = true;
     bool registryLoaded = false;
     bool commandLineRead = false;

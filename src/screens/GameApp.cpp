@@ -246,6 +246,7 @@ void GameApp::InitHook()
 
     // 8: the process log, by its path in the user data folder.
     ProcessLog::GetInstance()->Open(FileInFolder(UserDataFolder(), "log.html"));
+    Config().LogSettingsProblems();
     if (!gameDatRefused.empty())
         QUIB_LOG_ERROR("The data archive game.dat is damaged (%s); the loose files are read instead",
                        gameDatRefused);

@@ -268,6 +268,40 @@ TEST_F(SettingsFileTest, AFailedSaveLeavesTheOldFileAndKeepsTheValue)
     EXPECT_TRUE(again.HasValue("Long"));
 }
 
+// What goes wrong reaches the reporter, those met before it is set (the
+// file is read before the log opens) once it is; of a run of failed saves
+// the first is told, and a save that fails after one that worked is told
+// again.
+TEST_F(SettingsFileTest, ProblemsReachTheReporterOnceEachRun)
+{
+    dir.WriteFile("Quib Games/Pelleranthe.settings", "\"MusicVolume\" = dword:\n");
+    CapturingSink sink;
+    SettingsFile file(path);
+    std::vector<std::string> told;
+    file.SetProblemReporter([&](const std::string& problem) { told.push_back(problem); });
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind("Settings: " + path + " is damaged (line 1: ", 0), 0u) << told[0];
+    EXPECT_NE(told[0].find("the damaged one kept as " + path + ".damaged"), std::string::npos);
+    const std::string before = TempDir::ReadFile(path);
+    {
+        ScopedFileSizeLimit full(4);
+        EXPECT_FALSE(file.WriteDWord("MusicVolume", 60));
+        EXPECT_FALSE(file.WriteDWord("SoundVolume", 70));
+        EXPECT_FALSE(file.WriteDWord("Windowed", 1));
+    }
+    EXPECT_EQ(TempDir::ReadFile(path), before);
+    const std::string failed = "Settings: " + path + " could not be written; the old file is left as it was";
+    EXPECT_EQ(told, (std::vector<std::string>{told[0], failed}));
+    EXPECT_TRUE(file.WriteDWord("MusicVolume", 61));
+    {
+        ScopedFileSizeLimit full(4);
+        EXPECT_FALSE(file.WriteDWord("MusicVolume", 62));
+    }
+    EXPECT_EQ(told, (std::vector<std::string>{told[0], failed, failed}));
+    // Each also went to the debug output.
+    EXPECT_EQ(sink.debugLines.size(), 3u);
+}
+
 TEST_F(SettingsFileTest, BatchesSaveOnceAtTheirEnd)
 {
     SettingsFile file(path);

@@ -16,6 +16,7 @@
 #include "tests/reliability/ReliabilitySupport.h"
 #include "tests/support/DeveloperProfile.h"
 #include "tests/support/GameProgram.h"
+#include "tests/support/NotPlainFiles.h"
 #include "tests/support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -181,6 +183,41 @@ TEST(Program, APipeInPlaceOfAFileIsToldAsAMissingFileIs)
         if (RunsToItsWindowAndEndsAtSigterm(program) && *c.names) {
             EXPECT_NE(program.Output().find(c.names), std::string::npos) << program.Output();
         }
+    }
+}
+
+// A settings file that cannot be used (damaged, or no file) is told in the
+// log, not only on the debug output: the player's volumes and screen mode
+// start from their defaults, and the log says why. It is kept aside at the
+// next save.
+TEST(Program, ASettingsFileThatCannotBeUsedIsToldInTheLog)
+{
+    struct Case {
+        const char* what;
+        std::optional<NotPlainFile> is; // else a file of this text
+        const char* text;
+        const char* logged;
+    } cases[] = {
+        {"damaged", std::nullopt, "\"MusicVolume\" = dword:85\n\"SoundVol",
+         "/Pelleranthe.settings is damaged (line 2: "},
+        {"a pipe", NotPlainFile::Pipe, "", "/Pelleranthe.settings cannot be read (not a file); the settings start from "
+                                           "their defaults"},
+        {"a link to a device", NotPlainFile::DeviceLink, "",
+         "/Pelleranthe.settings cannot be read (not a file); the settings start from their defaults"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramHome home;
+        const std::string settings = home.dir / "config/Oaken Hill/Pelleranthe.settings";
+        fs::create_directories(fs::path(settings).parent_path());
+        if (c.is)
+            ASSERT_TRUE(MakeNotPlainFile(settings, *c.is));
+        else
+            home.dir.WriteFile("config/Oaken Hill/Pelleranthe.settings", c.text);
+        Program program(home, {});
+        if (!RunsToItsWindowAndEndsAtSigterm(program))
+            continue;
+        EXPECT_NE(home.Log().find(c.logged), std::string::npos) << home.Log();
     }
 }
 
