@@ -235,18 +235,29 @@ size_t RowsOf(const std::string& text)
     }
 }
 
-TEST(SdlMessageBox, LongLinesAreShownInRowsAndTallTextsCutWithinTheScreenAndShortTextsAsTheyAre)
-{
-    VirtualDisplay display;
-    if (display.Display().empty())
-        GTEST_SKIP() << "no virtual X server (Xvfb, Debian package xvfb) to show a box on";
+// Boxes on a virtual X display with the font SDL's box asks for; skipped
+// without them.
+class SdlMessageBox : public ::testing::Test {
+protected:
+    void SetUp() override
     {
-        Testing::ScopedEnv on("DISPLAY", display.Display().c_str());
-        if (!X11MessageFont::Open())
-            GTEST_SKIP() << "the X server has no font for SDL's box (Debian package xfonts-base)";
+        if (display.Display().empty())
+            GTEST_SKIP() << "no virtual X server (Xvfb, Debian package xvfb) to show a box on";
+        {
+            Testing::ScopedEnv on("DISPLAY", display.Display().c_str());
+            if (!X11MessageFont::Open())
+                GTEST_SKIP() << "the X server has no font for SDL's box (Debian package xfonts-base)";
+        }
+        // The boxes' processes, orphaned when their test process goes, end here.
+        prctl(PR_SET_CHILD_SUBREAPER, 1);
     }
-    // The boxes' processes, orphaned when their test process goes, end here.
-    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    void TearDown() override { prctl(PR_SET_CHILD_SUBREAPER, 0); }
+
+    VirtualDisplay display;
+};
+
+TEST_F(SdlMessageBox, LongLinesAreShownInRowsAndTallTextsCutWithinTheScreenAndShortTextsAsTheyAre)
+{
     std::u16string path = u"data\\";
     for (int i = 0; i < 30; ++i)
         path += u"a_folder_with_a_long_name\\";
@@ -304,23 +315,13 @@ TEST(SdlMessageBox, LongLinesAreShownInRowsAndTallTextsCutWithinTheScreenAndShor
         }
     }
     XCloseDisplay(x);
-    prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 // A text beyond ASCII is drawn whole, whatever locale the game runs in: in
 // C, Xlib would cut it at its first such character. A row of it is about
 // as wide as the same row in ASCII letters.
-TEST(SdlMessageBox, ATextBeyondAsciiIsDrawnWholeInAnyLocale)
+TEST_F(SdlMessageBox, ATextBeyondAsciiIsDrawnWholeInAnyLocale)
 {
-    VirtualDisplay display;
-    if (display.Display().empty())
-        GTEST_SKIP() << "no virtual X server (Xvfb, Debian package xvfb) to show a box on";
-    {
-        Testing::ScopedEnv on("DISPLAY", display.Display().c_str());
-        if (!X11MessageFont::Open())
-            GTEST_SKIP() << "the X server has no font for SDL's box (Debian package xfonts-base)";
-    }
-    prctl(PR_SET_CHILD_SUBREAPER, 1);
     const std::u16string text = u"line 4 is not an entry (\"Caf\u00e9 \u00e0 l\u2019\u00e9t\u00e9\"), and 2 more such lines.";
     const std::u16string ascii = u"line 4 is not an entry (\"Cafe a l'ete\"), and 2 more such lines.";
     Display* x = XOpenDisplay(display.Display().c_str());
@@ -341,7 +342,6 @@ TEST(SdlMessageBox, ATextBeyondAsciiIsDrawnWholeInAnyLocale)
         EXPECT_GE(widths[0] * 10, widths[1] * 9) << "drawn " << widths[0] << " pixels wide, in ASCII " << widths[1];
     }
     XCloseDisplay(x);
-    prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 } // namespace
