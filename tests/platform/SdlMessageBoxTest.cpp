@@ -10,6 +10,7 @@
 #include "platform/sdl/SdlWindowSystem.h"
 #include "platform/sdl/X11MessageFont.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/TiedChild.h"
 #include "tests/support/VirtualDisplay.h"
 
 #include <SDL.h>
@@ -47,7 +48,7 @@ public:
         int fds[2];
         if (pipe(fds) != 0)
             return;
-        pid = fork();
+        pid = Testing::ForkTiedChild();
         if (pid == 0) {
             setpgid(0, 0);
             close(fds[0]);
