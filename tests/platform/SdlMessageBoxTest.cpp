@@ -12,6 +12,7 @@
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TiedChild.h"
 #include "tests/support/VirtualDisplay.h"
+#include "tests/support/XConnection.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -126,7 +127,8 @@ Screen Capture(Display* x)
     return screen;
 }
 
-// The box's window: where it stands on the screen, once shown.
+// The box's window: where it stands on the screen, once shown. A window
+// that closes while it is looked at is passed over.
 bool FindBox(Display* x, int& left, int& top, int& width, int& height)
 {
     const ::Window root = DefaultRootWindow(x);
@@ -142,10 +144,10 @@ bool FindBox(Display* x, int& left, int& top, int& width, int& height)
         if (!XGetWMName(x, children[i], &name) || !name.value)
             continue;
         XWindowAttributes attributes{};
-        if (caption == reinterpret_cast<const char*>(name.value) && XGetWindowAttributes(x, children[i], &attributes) &&
-            attributes.map_state == IsViewable) {
-            ::Window dummy = 0;
-            XTranslateCoordinates(x, children[i], root, 0, 0, &left, &top, &dummy);
+        ::Window dummy = 0;
+        if (caption == reinterpret_cast<const char*>(name.value) &&
+            XGetWindowAttributes(x, children[i], &attributes) && attributes.map_state == IsViewable &&
+            XTranslateCoordinates(x, children[i], root, 0, 0, &left, &top, &dummy)) {
             width = attributes.width;
             height = attributes.height;
             found = true;
@@ -211,6 +213,9 @@ TEST(SdlMessageBox, LongLinesAreShownInRowsAndTallTextsCutWithinTheScreenAndShor
     VirtualDisplay display;
     if (display.Display().empty())
         GTEST_SKIP() << "no virtual X server (Xvfb, Debian package xvfb) to show a box on";
+    Testing::XConnection connection(display.Display());
+    ASSERT_TRUE(connection);
+    Display* x = connection.Get();
     {
         Testing::ScopedEnv on("DISPLAY", display.Display().c_str());
         if (!X11MessageFont::Open())
@@ -241,8 +246,6 @@ TEST(SdlMessageBox, LongLinesAreShownInRowsAndTallTextsCutWithinTheScreenAndShor
          true, true},
         {"many short lines", lines, false, true},
     };
-    Display* x = XOpenDisplay(display.Display().c_str());
-    ASSERT_NE(x, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         BoxProcess box(display.Display(), c.text);
@@ -289,7 +292,6 @@ TEST(SdlMessageBox, LongLinesAreShownInRowsAndTallTextsCutWithinTheScreenAndShor
             EXPECT_LT(bands[i].right, left + width - 5) << "row " << i;
         }
     }
-    XCloseDisplay(x);
     prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
