@@ -7,6 +7,7 @@
 #include "platform/FileNames.h"
 
 #include "bench/RecordingReporter.h"
+#include "tests/support/TiedChild.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,14 +15,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 using namespace Quib;
 
@@ -66,7 +64,8 @@ Tree& TheTree()
 }
 
 // The processor time tar took per archive, one entry per repetition (its
-// own process: the benchmark's processor time does not count it).
+// own process, ending with the benchmark: the benchmark's processor time
+// does not count it).
 std::vector<double> gTarCpuMs;
 
 void BM_BuildGameDat(benchmark::State& state)
@@ -95,12 +94,14 @@ void BM_TarArchive(benchmark::State& state)
     }
     double childMs = 0;
     for (auto _ : state) {
-        const char* argv[] = {"tar", "-cf", out.c_str(), "-C", dir.c_str(), "data", nullptr};
-        pid_t pid = 0;
+        const pid_t pid = Testing::ForkTiedChild();
+        if (pid == 0) {
+            execlp("tar", "tar", "-cf", out.c_str(), "-C", dir.c_str(), "data", static_cast<char*>(nullptr));
+            _exit(127);
+        }
         int status = 0;
         rusage used{};
-        if (posix_spawnp(&pid, "tar", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0 ||
-            wait4(pid, &status, 0, &used) != pid || status != 0)
+        if (pid < 0 || wait4(pid, &status, 0, &used) != pid || status != 0)
             state.SkipWithError("tar failed");
         childMs += (double(used.ru_utime.tv_sec + used.ru_stime.tv_sec) * 1e6 + double(used.ru_utime.tv_usec) +
                     double(used.ru_stime.tv_usec)) /

@@ -12,14 +12,15 @@
 #include "src/screens/GameBoard.h"
 #include "bench/GameRun.h"
 #include "bench/RecordingReporter.h"
+#include "tests/support/TiedChild.h"
 
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 #include <csignal>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -29,14 +30,13 @@
 #include <string>
 #include <thread>
 
-extern char** environ;
-
 using namespace Quib;
 
 namespace {
 
-// An X server of its own for the run, 1280 x 1024 as a small desktop;
-// `display` is empty when none could be started.
+// An X server of its own for the run, 1280 x 1024 as a small desktop,
+// ending with the benchmark however that ends; `display` is empty when none
+// could be started.
 class VirtualDisplay {
 public:
     VirtualDisplay()
@@ -46,15 +46,16 @@ public:
                std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
             ++number;
         const std::string name = ":" + std::to_string(number);
-        const char* argv[] = {"Xvfb", name.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr};
-        posix_spawn_file_actions_t quiet;
-        posix_spawn_file_actions_init(&quiet);
-        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-        const bool started =
-            posix_spawnp(&pid, "Xvfb", &quiet, nullptr, const_cast<char* const*>(argv), environ) == 0;
-        posix_spawn_file_actions_destroy(&quiet);
-        if (!started) {
+        pid = Testing::ForkTiedChild();
+        if (pid == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (pid < 0) {
             pid = 0;
             return;
         }

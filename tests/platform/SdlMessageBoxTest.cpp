@@ -10,7 +10,9 @@
 #include "platform/sdl/SdlWindowSystem.h"
 #include "platform/sdl/X11MessageFont.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/TiedChild.h"
 #include "tests/support/VirtualDisplay.h"
+#include "tests/support/XConnection.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -48,7 +51,7 @@ public:
         int fds[2];
         if (pipe(fds) != 0)
             return;
-        pid = fork();
+        pid = Testing::ForkTiedChild();
         if (pid == 0) {
             setpgid(0, 0);
             close(fds[0]);
@@ -130,7 +133,8 @@ Screen Capture(Display* x)
     return screen;
 }
 
-// The box's window: where it stands on the screen, once shown.
+// The box's window: where it stands on the screen, once shown. A window
+// that closes while it is looked at is passed over.
 bool FindBox(Display* x, int& left, int& top, int& width, int& height)
 {
     const ::Window root = DefaultRootWindow(x);
@@ -146,10 +150,10 @@ bool FindBox(Display* x, int& left, int& top, int& width, int& height)
         if (!XGetWMName(x, children[i], &name) || !name.value)
             continue;
         XWindowAttributes attributes{};
-        if (caption == reinterpret_cast<const char*>(name.value) && XGetWindowAttributes(x, children[i], &attributes) &&
-            attributes.map_state == IsViewable) {
-            ::Window dummy = 0;
-            XTranslateCoordinates(x, children[i], root, 0, 0, &left, &top, &dummy);
+        ::Window dummy = 0;
+        if (caption == reinterpret_cast<const char*>(name.value) &&
+            XGetWindowAttributes(x, children[i], &attributes) && attributes.map_state == IsViewable &&
+            XTranslateCoordinates(x, children[i], root, 0, 0, &left, &top, &dummy)) {
             width = attributes.width;
             height = attributes.height;
             found = true;
@@ -236,13 +240,16 @@ size_t RowsOf(const std::string& text)
 }
 
 // Boxes on a virtual X display with the font SDL's box asks for; skipped
-// without them.
+// without them. x is the test's own connection to the display.
 class SdlMessageBox : public ::testing::Test {
 protected:
     void SetUp() override
     {
         if (display.Display().empty())
             GTEST_SKIP() << "no virtual X server (Xvfb, Debian package xvfb) to show a box on";
+        connection.emplace(display.Display());
+        ASSERT_TRUE(*connection);
+        x = connection->Get();
         {
             Testing::ScopedEnv on("DISPLAY", display.Display().c_str());
             if (!X11MessageFont::Open())
@@ -254,6 +261,8 @@ protected:
     void TearDown() override { prctl(PR_SET_CHILD_SUBREAPER, 0); }
 
     VirtualDisplay display;
+    std::optional<Testing::XConnection> connection;
+    Display* x = nullptr;
 };
 
 TEST_F(SdlMessageBox, LongLinesAreShownInRowsAndTallTextsCutWithinTheScreenAndShortTextsAsTheyAre)
@@ -281,8 +290,6 @@ TEST_F(SdlMessageBox, LongLinesAreShownInRowsAndTallTextsCutWithinTheScreenAndSh
          true, true},
         {"many short lines", lines, false, true},
     };
-    Display* x = XOpenDisplay(display.Display().c_str());
-    ASSERT_NE(x, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         BoxProcess box(display.Display(), c.text);
@@ -314,7 +321,6 @@ TEST_F(SdlMessageBox, LongLinesAreShownInRowsAndTallTextsCutWithinTheScreenAndSh
             EXPECT_LT(bands[i].right, left + width - 5) << "row " << i;
         }
     }
-    XCloseDisplay(x);
 }
 
 // A text beyond ASCII is drawn whole, whatever locale the game runs in: in
@@ -324,8 +330,6 @@ TEST_F(SdlMessageBox, ATextBeyondAsciiIsDrawnWholeInAnyLocale)
 {
     const std::u16string text = u"line 4 is not an entry (\"Caf\u00e9 \u00e0 l\u2019\u00e9t\u00e9\"), and 2 more such lines.";
     const std::u16string ascii = u"line 4 is not an entry (\"Cafe a l'ete\"), and 2 more such lines.";
-    Display* x = XOpenDisplay(display.Display().c_str());
-    ASSERT_NE(x, nullptr);
     for (const char* locale : {"C", "POSIX", "C.UTF-8"}) {
         SCOPED_TRACE(locale);
         int widths[2] = {0, 0};
@@ -341,7 +345,6 @@ TEST_F(SdlMessageBox, ATextBeyondAsciiIsDrawnWholeInAnyLocale)
         EXPECT_GT(widths[1], 300);
         EXPECT_GE(widths[0] * 10, widths[1] * 9) << "drawn " << widths[0] << " pixels wide, in ASCII " << widths[1];
     }
-    XCloseDisplay(x);
 }
 
 } // namespace

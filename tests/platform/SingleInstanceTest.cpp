@@ -2,6 +2,7 @@
 #include "platform/headless/CapturingSink.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TiedChild.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ TEST_F(SingleInstanceTest, AForkedChildThatLetsGoHoldsNoLock)
         {
             SingleInstance first("Pelleranthe");
             ASSERT_FALSE(first.AlreadyRunning());
-            child = fork();
+            child = Testing::ForkTiedChild();
             if (child == 0) {
                 if (letGo)
                     SingleInstance::ReleaseInForkedChild();

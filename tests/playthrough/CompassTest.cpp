@@ -26,6 +26,7 @@
 #include "tests/playthrough/Walkthrough.h"
 #include "tests/support/LightRun.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TiedChild.h"
 
 #include <gtest/gtest.h>
 
@@ -140,7 +141,7 @@ Outcome Try(GameApp& app, QstScene& scene, const Place& place)
         return {false, "", "no pipe"};
     std::cout.flush();
     std::cerr.flush();
-    const pid_t pid = fork();
+    const pid_t pid = Testing::ForkTiedChild();
     if (pid == 0) {
         close(ends[0]);
         TryInChild(app, scene, place, ends[1]);

@@ -42,6 +42,7 @@
 #include "tests/playthrough/Walkthrough.h"
 #include "tests/support/LightRun.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TiedChild.h"
 
 #include <gtest/gtest.h>
 
@@ -628,13 +629,13 @@ const std::string kSeedScript = kTitleToMenu + NameFirstPlayer("Ann") + kNewGame
 const std::string kRestartScript =
     kTitleToMenu + "mark restart\nclick_button play\nwait 4\nmark restart-play\n";
 
-// A child forked to play; its pid.
+// A child forked to play, ending with this process; its pid.
 template <class F>
 pid_t Fork(F run)
 {
     std::cout.flush();
     std::cerr.flush();
-    const pid_t pid = fork();
+    const pid_t pid = Testing::ForkTiedChild();
     if (pid == 0)
         run(); // never returns
     return pid;

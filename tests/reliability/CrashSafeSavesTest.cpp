@@ -7,6 +7,7 @@
 // time: a slow machine takes longer, it does not check less.
 //   QUIB_KILLS sets how many kills; QUIB_KILL_SEED picks the moments.
 #include "tests/reliability/ReliabilitySupport.h"
+#include "tests/support/TiedChild.h"
 
 #include "framework/files/PakInterface.h"
 #include "platform/SettingsFile.h"
@@ -165,7 +166,7 @@ TEST(CrashSafeSaves, EverySavedFileIsTheOldOrTheNewVersionAfterASigkill)
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         const uint32_t from = done + 1;
-        const pid_t child = fork();
+        const pid_t child = ForkTiedChild();
         ASSERT_GE(child, 0);
         if (child == 0) {
             close(fds[0]);

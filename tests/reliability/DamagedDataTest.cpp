@@ -25,6 +25,7 @@
 #include "tests/support/DeveloperProfile.h"
 #include "tests/support/LightRun.h"
 #include "tests/support/NotPlainFiles.h"
+#include "tests/support/TiedChild.h"
 
 #include <gtest/gtest.h>
 
@@ -618,7 +619,7 @@ TEST(DamagedData, EveryDamagedFileIsReportedByNameWithoutACrashOrAHang)
             run.damagedBytes = TempDir::ReadFile(root + "/" + run.c->file);
         std::cout.flush();
         run.started = std::chrono::steady_clock::now();
-        run.pid = fork();
+        run.pid = ForkTiedChild();
         if (run.pid == 0)
             PlayOnDamagedData(*run.c, root, *run.dir / "report.txt");
     };

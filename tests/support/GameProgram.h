@@ -3,6 +3,7 @@
 // of the generated data with a home of its own. The including test program
 // defines QUIB_GAME_PROGRAM and QUIB_GAME_DATA.
 #include "tests/support/TempDir.h"
+#include "tests/support/TiedChild.h"
 
 #include <chrono>
 #include <csignal>
@@ -36,7 +37,8 @@ struct ProgramHome {
     std::string Log() const { return TempDir::ReadFile(dir / "share/Pelleranthe/log.html"); }
 };
 
-// One start of the program; its stderr (and stdout) go to a file.
+// One start of the program; its stderr (and stdout) go to a file. It ends
+// with the test program, however that ends.
 class Program {
 public:
     Program(const ProgramHome& home, std::vector<std::string> arguments,
@@ -50,7 +52,7 @@ public:
                                                  {"XDG_RUNTIME_DIR", home.dir / "run"},
                                                  {"SDL_AUDIODRIVER", "dummy"}});
         std::cout.flush();
-        pid = fork();
+        pid = ForkTiedChild();
         if (pid != 0)
             return;
         for (const auto& [name, value] : environment)

@@ -1,5 +1,7 @@
 #pragma once
 // A virtual X server (Xvfb, Debian package xvfb) for the time of a test.
+#include "tests/support/TiedChild.h"
+
 #include <csignal>
 #include <fcntl.h>
 #include <string>
@@ -9,7 +11,7 @@
 namespace Quib::Testing {
 
 // An X server of 1024 x 768 pixels; Display() (":N") is empty when none
-// could be started.
+// could be started. It ends with the test program, however that ends.
 class VirtualDisplay {
 public:
     VirtualDisplay()
@@ -17,7 +19,7 @@ public:
         int pipeFds[2];
         if (access("/usr/bin/Xvfb", X_OK) != 0 || pipe(pipeFds) != 0)
             return;
-        pid = fork();
+        pid = ForkTiedChild();
         if (pid == 0) {
             close(pipeFds[0]);
             const int null = open("/dev/null", O_WRONLY);
@@ -39,16 +41,21 @@ public:
         if (!number.empty())
             display = ":" + number;
     }
-    ~VirtualDisplay()
+    ~VirtualDisplay() { Stop(); }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+    const std::string& Display() const { return display; }
+    // The server's process, -1 once it ended.
+    pid_t Pid() const { return pid; }
+    // Ends the server (a test of what a server that goes leaves).
+    void Stop()
     {
         if (pid > 0) {
             kill(pid, SIGTERM);
             waitpid(pid, nullptr, 0);
         }
+        pid = -1;
     }
-    VirtualDisplay(const VirtualDisplay&) = delete;
-    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
-    const std::string& Display() const { return display; }
 
     static constexpr int kWidth = 1024;
     static constexpr int kHeight = 768;

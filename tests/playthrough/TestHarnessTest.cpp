@@ -1,0 +1,211 @@
+// What the replay tests stand on, on a virtual X server of their own:
+//   - windows that close while the keys look for the game's window are
+//     passed over, and the keys reach the game's window;
+//   - an X server that goes under a test fails that test, and the test
+//     program goes on to its verdict;
+//   - a test program that ends, however it ends, leaves no game or X
+//     server of its own running.
+// Skipped without Xvfb (Debian package xvfb).
+#include "tests/playthrough/XKeyboard.h"
+#include "tests/support/GameProgram.h"
+#include "tests/support/TiedChild.h"
+#include "tests/support/VirtualDisplay.h"
+#include "tests/support/XConnection.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+// Last: Xlib's macros (None, Bool, Status, ...) reach no header above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace Quib::Playthrough {
+namespace {
+
+using namespace Testing;
+using Clock = std::chrono::steady_clock;
+
+constexpr char kNoServer[] = "no virtual X server (Xvfb, Debian package xvfb)";
+
+::Window NewWindow(Display* x, int width, int height)
+{
+    return XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, unsigned(width), unsigned(height), 0, 0, 0);
+}
+
+TEST(TestHarness, WindowsThatCloseWhileTheKeysLookForTheGameAreSkippedAndTheGameGetsTheKeys)
+{
+    VirtualDisplay display;
+    if (display.Display().empty())
+        GTEST_SKIP() << kNoServer;
+    {
+        SCOPED_TRACE("a question about a window that closed");
+        XConnection x(display.Display());
+        ASSERT_TRUE(x);
+        const ::Window gone = NewWindow(x.Get(), 10, 10);
+        XDestroyWindow(x.Get(), gone);
+        XSync(x.Get(), False);
+        XWindowAttributes attributes{};
+        EXPECT_EQ(XGetWindowAttributes(x.Get(), gone, &attributes), 0);
+        EXPECT_EQ(x.Errors(), 1u);
+        EXPECT_FALSE(x.Lost());
+    }
+
+    // Unshown windows come and go all the time, from a program of their
+    // own, while the keys wait for a window to be shown; the game's shows
+    // after a second and a half.
+    std::atomic<bool> stop{false};
+    std::thread churn([&] {
+        XConnection x(display.Display());
+        std::vector<::Window> windows;
+        while (x && !stop) {
+            for (int i = 0; i < 20; ++i)
+                windows.push_back(NewWindow(x.Get(), 50 + i, 50));
+            XSync(x.Get(), False);
+            for (::Window w : windows)
+                XDestroyWindow(x.Get(), w);
+            windows.clear();
+            XSync(x.Get(), False);
+        }
+    });
+    XConnection game(display.Display());
+    ASSERT_TRUE(game);
+    const ::Window window = NewWindow(game.Get(), 640, 480);
+    XSelectInput(game.Get(), window, KeyPressMask);
+    XSync(game.Get(), False);
+    std::thread show([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        XMapWindow(game.Get(), window);
+        XSync(game.Get(), False);
+    });
+    const bool typed = TypeIntoLargestWindow(display.Display(), "0m", std::chrono::seconds(20));
+    show.join();
+    stop = true;
+    churn.join();
+    EXPECT_TRUE(typed);
+
+    std::string got;
+    XSync(game.Get(), False);
+    while (XPending(game.Get()) > 0) {
+        XEvent event;
+        XNextEvent(game.Get(), &event);
+        char text[8] = {};
+        if (event.type == KeyPress && XLookupString(&event.xkey, text, sizeof text - 1, nullptr, nullptr) > 0)
+            got += text;
+    }
+    EXPECT_EQ(got, "0m");
+    EXPECT_EQ(game.Errors(), 0u);
+}
+
+TEST(TestHarness, AnXServerThatGoesFailsTheTestAndTheProgramGoesOn)
+{
+    VirtualDisplay display;
+    if (display.Display().empty())
+        GTEST_SKIP() << kNoServer;
+    XConnection x(display.Display());
+    ASSERT_TRUE(x);
+    display.Stop();
+    int answered = -1;
+    XWindowAttributes attributes{};
+    EXPECT_NONFATAL_FAILURE(answered = XGetWindowAttributes(x.Get(), DefaultRootWindow(x.Get()), &attributes),
+                            "went away under the test");
+    EXPECT_EQ(answered, 0);
+    EXPECT_TRUE(x.Lost());
+    // Later requests fail at once, telling it no more.
+    EXPECT_EQ(XGetWindowAttributes(x.Get(), DefaultRootWindow(x.Get()), &attributes), 0);
+}
+
+// Whether the process (an orphan that came to this one) ended within the
+// time; killed when not.
+bool Ends(pid_t pid, std::chrono::milliseconds limit)
+{
+    const auto until = Clock::now() + limit;
+    for (;;) {
+        const pid_t done = waitpid(pid, nullptr, WNOHANG);
+        if (done == pid || (done < 0 && errno == ECHILD && kill(pid, 0) != 0))
+            return true;
+        if (Clock::now() > until) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+TEST(TestHarness, ATestProgramThatEndsAnyWayLeavesNoGameOrXServerBehind)
+{
+    if (access("/usr/bin/Xvfb", X_OK) != 0)
+        GTEST_SKIP() << kNoServer;
+    // The orphans of the copies come here, where their end is seen.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    ProgramHome home;
+    struct Case {
+        const char* how;
+        std::function<void(pid_t copy, int order)> end;
+    } cases[] = {
+        {"killed", [](pid_t copy, int) { kill(copy, SIGKILL); }},
+        // Ended at once, as Xlib's default error handler ends a program: no
+        // destructor of the test's runs. (The copy takes _exit, so that it
+        // runs none of the statics it shares with this program either.)
+        {"ended by a library's exit", [](pid_t, int order) { ASSERT_EQ(write(order, "x", 1), 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        int report[2], order[2];
+        ASSERT_EQ(pipe(report), 0);
+        ASSERT_EQ(pipe(order), 0);
+        std::cout.flush();
+        // A copy of this program starts an X server and the game on it,
+        // tells their processes, then ends as it is told.
+        const pid_t copy = ForkTiedChild();
+        ASSERT_GE(copy, 0);
+        if (copy == 0) {
+            close(report[0]);
+            close(order[1]);
+            VirtualDisplay display;
+            Program game(home, {}, {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", display.Display()}});
+            const pid_t started[2] = {display.Pid(), game.Pid()};
+            if (display.Display().empty() || write(report[1], started, sizeof started) != ssize_t(sizeof started))
+                _exit(2);
+            char byte = 0;
+            _exit(read(order[0], &byte, 1) == 1 ? 1 : 3);
+        }
+        close(report[1]);
+        close(order[0]);
+        pid_t started[2] = {-1, -1};
+        const ssize_t got = read(report[0], started, sizeof started);
+        close(report[0]);
+        if (got != ssize_t(sizeof started)) {
+            ADD_FAILURE() << "the copy started no X server and game";
+            kill(copy, SIGKILL);
+            waitpid(copy, nullptr, 0);
+            close(order[1]);
+            continue;
+        }
+        // The game is under way on the server.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        c.end(copy, order[1]);
+        int status = 0;
+        ASSERT_EQ(waitpid(copy, &status, 0), copy);
+        close(order[1]);
+        // The game first: it would end with its server.
+        EXPECT_TRUE(Ends(started[1], std::chrono::seconds(5))) << "the game outlived the test program";
+        EXPECT_TRUE(Ends(started[0], std::chrono::seconds(5))) << "the X server outlived the test program";
+    }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+} // namespace
+} // namespace Quib::Playthrough
