@@ -22,6 +22,8 @@ namespace {
 
 // Boxes showing now, from any thread.
 std::atomic<int> gBoxesShowing{0};
+// The exit code a signal ends the process with at its end (-1 before).
+std::atomic<int> gExitCodeAtSignal{-1};
 // The game's process id, for its box children.
 std::atomic<pid_t> gGamePid{0};
 
@@ -56,6 +58,8 @@ void ActAsByDefault(int sig)
 
 void OnEndSignal(int sig, siginfo_t* info, void* context)
 {
+    if (const int exitCode = gExitCodeAtSignal.load(); exitCode >= 0)
+        _exit(exitCode);
     if (gBoxesShowing.load() > 0) {
         // The main loop waits for the box: the game ends here, and the box
         // (its child) with it.
@@ -109,6 +113,11 @@ SdlMessageSink::~SdlMessageSink()
         return;
     for (int sig : kEndSignals)
         sigaction(sig, &PreviousFor(sig), nullptr);
+}
+
+void SdlMessageSink::EndAtSignalWith(int exitCode)
+{
+    gExitCodeAtSignal.store(exitCode & 0xFF);
 }
 
 std::vector<SdlMessageSink::Button> SdlMessageSink::ButtonsFor(unsigned style)

@@ -34,6 +34,10 @@ public:
     int ShowMessageBox(std::string_view text, std::string_view caption, unsigned style) override;
     int ShowMessageBoxW(std::u16string_view text, std::u16string_view caption, unsigned style) override;
 
+    // The program's end, past its last write: from now on SIGTERM or
+    // SIGINT ends the process at once with this exit code.
+    static void EndAtSignalWith(int exitCode);
+
     // The buttons of a style, left to right: the answer, the label, and
     // whether Enter or Escape chooses it.
     struct Button {

@@ -10,7 +10,10 @@
 //   - a log linked to /dev/null is written nowhere else;
 //   - on a real X display (a virtual one), SIGTERM ends a game whose message
 //     box is up at once, the box (SDL shows it from a child process) goes
-//     with the game, and it holds no lock that would keep the next start out.
+//     with the game, and it holds no lock that would keep the next start out;
+//   - a sound output that takes no samples holds no end: SIGTERM, the end
+//     of a demo file played back and a fatal error end the program within
+//     seconds, with its exit code and its files whole.
 // Without the offscreen video driver's window the boxes go to stderr as
 // "[caption] text".
 #include "tests/reliability/ReliabilitySupport.h"
@@ -30,6 +33,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -390,6 +395,120 @@ TEST(Program, AMessageBoxDiesWithItsGameAndSigtermEndsTheGameAtOnce)
         for (pid_t orphan : {box, nextBox})
             if (orphan > 0)
                 OrphanEnds(orphan, std::chrono::seconds(5));
+    }
+}
+
+// ---- A sound output that takes no samples
+
+// A named pipe in place of the sound card (SDL's disk output writes into
+// it), held open here and never read: once it is full, SDL's audio thread
+// blocks in its write for good, as it does when an audio server stops
+// taking samples or a device goes away mid-write.
+class StalledSoundOutput {
+public:
+    explicit StalledSoundOutput(std::string path) : path(std::move(path))
+    {
+        if (mkfifo(this->path.c_str(), 0600) == 0)
+            fd = open(this->path.c_str(), O_RDWR | O_CLOEXEC);
+    }
+    ~StalledSoundOutput()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    StalledSoundOutput(const StalledSoundOutput&) = delete;
+    StalledSoundOutput& operator=(const StalledSoundOutput&) = delete;
+
+    bool Ready() const { return fd >= 0; }
+    std::vector<std::pair<std::string, std::string>> Environment() const
+    {
+        return {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", path}};
+    }
+    // Whether the pipe is full (SDL writes 4 KB at a time) within the time.
+    bool WaitUntilFull(std::chrono::milliseconds limit) const
+    {
+        const int capacity = fcntl(fd, F_GETPIPE_SZ);
+        const auto until = Clock::now() + limit;
+        for (;;) {
+            int queued = 0;
+            if (ioctl(fd, FIONREAD, &queued) == 0 && queued + 4096 > capacity)
+                return true;
+            if (Clock::now() > until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+private:
+    std::string path;
+    int fd = -1;
+};
+
+// The program's end waits a short time for a sound output that takes no
+// samples, then ends all the same, with the exit code it would have had
+// and everything written: at SIGTERM (on the title screen, recording a
+// demo file), at the end of that demo file played back, and at a fatal
+// error (no resource manifest). The runs go in turn in one home; the pipe
+// is full from the first run on, so the output stalls at once.
+TEST(Program, ASoundOutputThatTakesNoSamplesHoldsUpNoEnd)
+{
+    ProgramHome home;
+    Testing::StartWithADeveloperProfile(home.data);
+    StalledSoundOutput sound(home.dir / "sound");
+    ASSERT_TRUE(sound.Ready());
+    const std::string user = home.dir / "share/Pelleranthe";
+    // The orderly exit and the wait for the sound, on a loaded machine.
+    constexpr auto kEndLimit = std::chrono::seconds(20);
+    const char* const playerFiles[] = {"profiles/profile0.prf", "settings.ini"};
+    std::map<std::string, std::string> recorded;
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        const char* removed; // a data file removed first ("" for none)
+        bool sigterm;        // sent on the title screen, once the pipe is full
+        int exitCode;
+        bool playback; // its player files (in the playback folder) are the recording's
+    } cases[] = {
+        {"SIGTERM, recording", {"-record", "-demofile=stalled.dmo"}, "", true, 0, false},
+        {"the recording played back to its end", {"-play", "-demofile=stalled.dmo"}, "", false, 0, true},
+        {"a fatal error", {}, "data/properties/resources.xml", false, kFatalExitCode, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (*c.removed)
+            fs::remove(home.data + "/" + c.removed);
+        Program game(home, c.arguments, sound.Environment());
+        auto ending = Clock::now();
+        if (c.sigterm) {
+            ASSERT_TRUE(game.WaitForOutput("Presenter: ", kStartLimit)) << game.Output();
+            ASSERT_TRUE(sound.WaitUntilFull(std::chrono::seconds(30))) << "the sound output took every sample";
+            ending = Clock::now();
+            kill(game.Pid(), SIGTERM);
+        }
+        const bool ended = game.WaitForEnd(c.sigterm ? kEndLimit : kStartLimit + kEndLimit);
+        const double took = std::chrono::duration<double>(Clock::now() - ending).count();
+        ASSERT_TRUE(ended) << "still running " << took << " s later: " << game.Output();
+        std::printf("%s: ended %.1f s %s\n", c.what, took, c.sigterm ? "after SIGTERM" : "after the start");
+        const std::string output = game.Output();
+        EXPECT_TRUE(WIFEXITED(game.Status()) && WEXITSTATUS(game.Status()) == c.exitCode)
+            << Describe(game.Status()) << "\n"
+            << output;
+        // The log's last line and, at an ordinary end, the report on the console.
+        const std::string log = home.Log();
+        EXPECT_EQ(log.substr(log.size() - std::min<size_t>(log.size(), 7)), "</body>");
+        if (c.exitCode == 0) {
+            EXPECT_NE(output.find("Update Count  = "), std::string::npos) << output;
+        }
+        for (const char* file : playerFiles) {
+            const std::string bytes = TempDir::ReadFile(user + (c.playback ? "/_playback/" : "/") + file);
+            EXPECT_FALSE(bytes.empty()) << file;
+            if (c.sigterm) {
+                recorded[file] = bytes;
+            } else if (c.playback) {
+                EXPECT_EQ(bytes, recorded[file]) << file;
+            }
+        }
     }
 }
 
