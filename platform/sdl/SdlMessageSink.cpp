@@ -22,6 +22,9 @@ namespace {
 
 // Boxes showing now, from any thread.
 std::atomic<int> gBoxesShowing{0};
+// The last SIGTERM or SIGINT that came while no box showed, until the game
+// begins its exit (0 for none).
+std::atomic<int> gUnansweredSignal{0};
 // The exit code a signal ends the process with at its end (-1 before).
 std::atomic<int> gExitCodeAtSignal{-1};
 // The game's process id, for its box children.
@@ -60,6 +63,10 @@ void OnEndSignal(int sig, siginfo_t* info, void* context)
 {
     if (const int exitCode = gExitCodeAtSignal.load(); exitCode >= 0)
         _exit(exitCode);
+    // Noted before the boxes are counted, while a box counts itself before
+    // it looks for the note: of a box opening now, one of the two sees
+    // the other.
+    gUnansweredSignal.store(sig);
     if (gBoxesShowing.load() > 0) {
         // The main loop waits for the box: the game ends here, and the box
         // (its child) with it.
@@ -82,7 +89,13 @@ void OnEndSignal(int sig, siginfo_t* info, void* context)
 // Counts a box as showing for as long as it lives.
 class ShowingBox {
 public:
-    ShowingBox() { gBoxesShowing.fetch_add(1); }
+    ShowingBox()
+    {
+        gBoxesShowing.fetch_add(1);
+        // A request to end that came just before would wait for the box.
+        if (const int sig = gUnansweredSignal.load())
+            ActAsByDefault(sig);
+    }
     ~ShowingBox() { gBoxesShowing.fetch_sub(1); }
     ShowingBox(const ShowingBox&) = delete;
     ShowingBox& operator=(const ShowingBox&) = delete;
@@ -113,6 +126,11 @@ SdlMessageSink::~SdlMessageSink()
         return;
     for (int sig : kEndSignals)
         sigaction(sig, &PreviousFor(sig), nullptr);
+}
+
+void SdlMessageSink::NoteExitBegun()
+{
+    gUnansweredSignal.store(0);
 }
 
 void SdlMessageSink::EndAtSignalWith(int exitCode)

@@ -22,7 +22,9 @@ class SdlWindowSystem;
 // and SIGTERM or SIGINT arriving while a box shows ends the game at once
 // (the box with it) instead of waiting for the box to be closed. At other
 // times those signals go on to the handler that was there before (SDL's,
-// which asks for an orderly exit).
+// which asks for an orderly exit); a box that opens before the game has
+// begun the exit asked for so ends the game at once as well, since the
+// request would wait for the box.
 class SdlMessageSink : public MessageSink {
 public:
     explicit SdlMessageSink(SdlWindowSystem* windows);
@@ -33,6 +35,7 @@ public:
     void DebugOutput(std::string_view text) override { console.DebugOutput(text); }
     int ShowMessageBox(std::string_view text, std::string_view caption, unsigned style) override;
     int ShowMessageBoxW(std::u16string_view text, std::u16string_view caption, unsigned style) override;
+    void NoteExitBegun() override;
 
     // The program's end, past its last write: from now on SIGTERM or
     // SIGINT ends the process at once with this exit code.

@@ -11,6 +11,7 @@
 //   - on a real X display (a virtual one), SIGTERM ends a game whose message
 //     box is up at once, the box (SDL shows it from a child process) goes
 //     with the game, and it holds no lock that would keep the next start out;
+//     so does SIGTERM or Ctrl+C at any moment around the box's opening;
 //   - a sound output that takes no samples holds no end: SIGTERM, the end
 //     of a demo file played back and a fatal error end the program within
 //     seconds, with its exit code and its files whole.
@@ -19,6 +20,7 @@
 #include "tests/reliability/ReliabilitySupport.h"
 #include "tests/support/DeveloperProfile.h"
 #include "tests/support/GameProgram.h"
+#include "tests/support/LightRun.h"
 #include "tests/support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
@@ -294,18 +296,25 @@ std::string ExecutableOf(pid_t pid)
     return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string();
 }
 
-// Waits until the program shows a box: SDL's box process, a child that
-// runs no program of its own, appears and stays.
+// SDL's box process, a child of the game that runs no program of its own;
+// -1 when there is none.
+pid_t BoxChildOf(pid_t game)
+{
+    const std::string program = fs::canonical(QUIB_GAME_PROGRAM).string();
+    pid_t box = -1;
+    for (pid_t child : ChildrenOf(game))
+        if (ExecutableOf(child) == program)
+            box = child;
+    return box;
+}
+
+// Waits until the program shows a box: its box process appears and stays.
 pid_t WaitForBoxChild(Program& program, std::chrono::milliseconds limit)
 {
     const auto until = Clock::now() + limit;
-    const std::string game = fs::canonical(QUIB_GAME_PROGRAM).string();
     pid_t seen = -1;
     while (Clock::now() < until) {
-        pid_t box = -1;
-        for (pid_t child : ChildrenOf(program.Pid()))
-            if (ExecutableOf(child) == game)
-                box = child;
+        const pid_t box = BoxChildOf(program.Pid());
         if (box > 0 && box == seen)
             return box;
         seen = box;
@@ -396,6 +405,73 @@ TEST(Program, AMessageBoxDiesWithItsGameAndSigtermEndsTheGameAtOnce)
             if (orphan > 0)
                 OrphanEnds(orphan, std::chrono::seconds(5));
     }
+}
+
+// Steps until the output holds the text, the program ends or time is up,
+// looking every millisecond or two.
+bool WaitClosely(Program& program, const std::string& text, std::chrono::milliseconds limit)
+{
+    const auto until = Clock::now() + limit;
+    while (program.Output().find(text) == std::string::npos) {
+        if (Clock::now() > until || program.WaitForEnd(std::chrono::milliseconds(0)))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// SIGTERM or Ctrl+C at any moment around a box's opening ends the game as
+// one sent while the box is up does: a request to end that came before the
+// box (SDL queues it for the main loop, which then waits for the box) would
+// wait for the box to be closed. The box opens at the start (a profile
+// linked to /dev/zero cannot be read), some time after the log opens; a
+// first start measures that time, and the signals go at moments swept in
+// small steps across it, besides one long before and one with the box up.
+TEST(Program, SigtermOrCtrlCAroundABoxOpeningEndsTheGameAtOnce)
+{
+    VirtualDisplay display;
+    if (display.Display().empty())
+        GTEST_SKIP() << "no virtual X server (Xvfb, Debian package xvfb) to show a box on";
+    const std::vector<std::pair<std::string, std::string>> x11 = {{"SDL_VIDEODRIVER", "x11"},
+                                                                  {"DISPLAY", display.Display()}};
+    const std::string logOpened = "User=", windowMade = "Presenter: ";
+    // One start: the signal goes `wait` after the output shows `after`, and
+    // ends the game within seconds, by that signal, as it does with the box
+    // up. With `measure`, the time from the text to the box is measured first.
+    int beforeShown = 0, whileShown = 0;
+    const auto signalAt = [&](const std::string& after, std::chrono::milliseconds wait, int sig,
+                              std::chrono::milliseconds* measure) {
+        SCOPED_TRACE(std::string(sig == SIGTERM ? "SIGTERM " : "SIGINT ") + std::to_string(wait.count()) +
+                     " ms after \"" + after + "\"");
+        ProgramHome home;
+        const std::string profiles = home.dir / "share/Pelleranthe/profiles";
+        fs::create_directories(profiles);
+        fs::create_symlink("/dev/zero", profiles + "/profile0.prf");
+        Program game(home, {}, x11);
+        ASSERT_TRUE(WaitClosely(game, after, kStartLimit)) << game.Output();
+        const auto seen = Clock::now();
+        if (measure) {
+            while (BoxChildOf(game.Pid()) < 0 && Clock::now() < seen + kStartLimit &&
+                   !game.WaitForEnd(std::chrono::milliseconds(0)))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            *measure = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - seen);
+        }
+        std::this_thread::sleep_until(seen + wait);
+        (BoxChildOf(game.Pid()) > 0 ? whileShown : beforeShown) += 1;
+        kill(game.Pid(), sig);
+        ASSERT_TRUE(game.WaitForEnd(std::chrono::seconds(10))) << "the signal waited for the box";
+        const int status = game.Status();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << Describe(status) << "\n" << game.Output();
+    };
+    std::chrono::milliseconds toBox{0};
+    signalAt(logOpened, std::chrono::milliseconds(0), SIGTERM, &toBox);
+    ASSERT_GT(toBox.count(), 0);
+    signalAt(windowMade, std::chrono::milliseconds(0), SIGINT, nullptr);
+    const int step = LightTestRun() ? 35 : 10;
+    for (int ms = -100; ms <= 40; ms += step)
+        signalAt(logOpened, toBox + std::chrono::milliseconds(ms), (ms / step) % 2 ? SIGINT : SIGTERM, nullptr);
+    std::printf("the box %lld ms after the log opened; signals before its process: %d, while it was there: %d\n",
+                static_cast<long long>(toBox.count()), beforeShown, whileShown);
 }
 
 // ---- A sound output that takes no samples
