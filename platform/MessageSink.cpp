@@ -235,4 +235,9 @@ void NotePlayerAction()
     GetMessageSink().NotePlayerAction();
 }
 
+void NoteExitBegun()
+{
+    GetMessageSink().NoteExitBegun();
+}
+
 } // namespace Quib

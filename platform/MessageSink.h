@@ -43,6 +43,9 @@ public:
     int ShowMessageBoxOnceW(std::u16string_view text, std::u16string_view caption, unsigned style);
     // The player pressed a key or a button: every box may be shown again.
     void NotePlayerAction();
+    // The program begins its orderly exit: a request to end it that came
+    // before (a signal) has its answer.
+    virtual void NoteExitBegun() {}
 
 private:
     // Whether the box is one to hold back; notes it as shown otherwise.
@@ -70,8 +73,9 @@ void OutputDebugString(std::string_view text);
 int ShowMessageBox(std::string_view text, std::string_view caption, unsigned style = MB_OK);
 int ShowMessageBoxW(std::u16string_view text, std::u16string_view caption, unsigned style = MB_OK);
 
-// MessageSink::NotePlayerAction of the installed sink.
+// MessageSink::NotePlayerAction and NoteExitBegun of the installed sink.
 void NotePlayerAction();
+void NoteExitBegun();
 
 // The first-button answer for a style: IDYES for yes/no boxes, else IDOK.
 int DefaultAnswer(unsigned style);

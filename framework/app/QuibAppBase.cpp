@@ -219,6 +219,8 @@ void QuibAppBase::RequestExit()
     }
     if (!lifecycle.BeginExit())
         return;
+    // This exit answers a request to end that came before it (a signal).
+    NoteExitBegun();
     OnExitHook();
     if (demo.Playing()) {
         SetMusicVolume(demo.SavedMusicVolume());

@@ -41,6 +41,14 @@ SdlAudioDevice::SdlAudioDevice(uint32_t outputRate, uint32_t deviceId) : AudioDe
 
 SdlAudioDevice::~SdlAudioDevice()
 {
+    CloseOutput();
+}
+
+void SdlAudioDevice::CloseOutput()
+{
+    if (closed)
+        return;
+    closed = true;
     if (deviceId != 0)
         SDL_CloseAudioDevice(deviceId);
     {

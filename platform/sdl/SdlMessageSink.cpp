@@ -27,6 +27,11 @@ namespace {
 
 // Boxes showing now, from any thread.
 std::atomic<int> gBoxesShowing{0};
+// The last SIGTERM or SIGINT that came while no box showed, until the game
+// begins its exit (0 for none).
+std::atomic<int> gUnansweredSignal{0};
+// The exit code a signal ends the process with at its end (-1 before).
+std::atomic<int> gExitCodeAtSignal{-1};
 // The game's process id, for its box children.
 std::atomic<pid_t> gGamePid{0};
 
@@ -101,6 +106,12 @@ void ActAsByDefault(int sig)
 
 void OnEndSignal(int sig, siginfo_t* info, void* context)
 {
+    if (const int exitCode = gExitCodeAtSignal.load(); exitCode >= 0)
+        _exit(exitCode);
+    // Noted before the boxes are counted, while a box counts itself before
+    // it looks for the note: of a box opening now, one of the two sees
+    // the other.
+    gUnansweredSignal.store(sig);
     if (gBoxesShowing.load() > 0) {
         // The main loop waits for the box: the game ends here, and the box
         // (its child) with it.
@@ -113,7 +124,7 @@ void OnEndSignal(int sig, siginfo_t* info, void* context)
             previous.sa_sigaction(sig, info, context);
     } else if (previous.sa_handler == SIG_DFL) {
         ActAsByDefault(sig);
-    } else if (previous.sa_handler != SIG_IGN) {
+    } else {
         previous.sa_handler(sig);
     }
     // SDL's handler puts itself back in place: ours comes first again.
@@ -123,7 +134,13 @@ void OnEndSignal(int sig, siginfo_t* info, void* context)
 // Counts a box as showing for as long as it lives.
 class ShowingBox {
 public:
-    ShowingBox() { gBoxesShowing.fetch_add(1); }
+    ShowingBox()
+    {
+        gBoxesShowing.fetch_add(1);
+        // A request to end that came just before would wait for the box.
+        if (const int sig = gUnansweredSignal.load())
+            ActAsByDefault(sig);
+    }
     ~ShowingBox() { gBoxesShowing.fetch_sub(1); }
     ShowingBox(const ShowingBox&) = delete;
     ShowingBox& operator=(const ShowingBox&) = delete;
@@ -144,8 +161,14 @@ SdlMessageSink::SdlMessageSink(SdlWindowSystem* windows) : windows(windows)
     gOurs.sa_sigaction = &OnEndSignal;
     gOurs.sa_flags = SA_SIGINFO | SA_RESTART;
     sigemptyset(&gOurs.sa_mask);
-    for (int sig : kEndSignals)
-        sigaction(sig, &gOurs, &PreviousFor(sig));
+    for (int sig : kEndSignals) {
+        struct sigaction& previous = PreviousFor(sig);
+        sigaction(sig, nullptr, &previous);
+        // One ignored when the game started (a job a shell put in the
+        // background) stays ignored.
+        if ((previous.sa_flags & SA_SIGINFO) || previous.sa_handler != SIG_IGN)
+            sigaction(sig, &gOurs, nullptr);
+    }
 }
 
 SdlMessageSink::~SdlMessageSink()
@@ -155,6 +178,16 @@ SdlMessageSink::~SdlMessageSink()
         return;
     for (int sig : kEndSignals)
         sigaction(sig, &PreviousFor(sig), nullptr);
+}
+
+void SdlMessageSink::NoteExitBegun()
+{
+    gUnansweredSignal.store(0);
+}
+
+void SdlMessageSink::EndAtSignalWith(int exitCode)
+{
+    gExitCodeAtSignal.store(exitCode & 0xFF);
 }
 
 std::vector<SdlMessageSink::Button> SdlMessageSink::ButtonsFor(unsigned style)

@@ -22,7 +22,9 @@ class SdlWindowSystem;
 // and SIGTERM or SIGINT arriving while a box shows ends the game at once
 // (the box with it) instead of waiting for the box to be closed. At other
 // times those signals go on to the handler that was there before (SDL's,
-// which asks for an orderly exit). A box's process draws its text in a
+// which asks for an orderly exit); a box that opens before the game has
+// begun the exit asked for so ends the game at once as well, since the
+// request would wait for the box. A box's process draws its text in a
 // UTF-8 locale (C.UTF-8 where the environment names another), so that
 // every character reaches the screen.
 class SdlMessageSink : public MessageSink {
@@ -35,6 +37,11 @@ public:
     void DebugOutput(std::string_view text) override { console.DebugOutput(text); }
     int ShowMessageBox(std::string_view text, std::string_view caption, unsigned style) override;
     int ShowMessageBoxW(std::u16string_view text, std::u16string_view caption, unsigned style) override;
+    void NoteExitBegun() override;
+
+    // The program's end, past its last write: from now on SIGTERM or
+    // SIGINT ends the process at once with this exit code.
+    static void EndAtSignalWith(int exitCode);
 
     // The buttons of a style, left to right: the answer, the label, and
     // whether Enter or Escape chooses it.

@@ -8,14 +8,20 @@
 //   - a pipe in place of a file the program opens is told as a missing
 //     file is, and never holds the start;
 //   - a log linked to /dev/null is written nowhere else;
+//   - a settings file that cannot be used is told in the log;
 //   - on a real X display (a virtual one), SIGTERM ends a game whose message
 //     box is up at once, the box (SDL shows it from a child process) goes
-//     with the game, and it holds no lock that would keep the next start out.
+//     with the game, and it holds no lock that would keep the next start out;
+//     so does SIGTERM or Ctrl+C at any moment around the box's opening;
+//   - a sound output that takes no samples holds no end: SIGTERM, the end
+//     of a demo file played back and a fatal error end the program within
+//     seconds, with its exit code and its files whole.
 // Without the offscreen video driver's window the boxes go to stderr as
 // "[caption] text".
 #include "tests/reliability/ReliabilitySupport.h"
 #include "tests/support/DeveloperProfile.h"
 #include "tests/support/GameProgram.h"
+#include "tests/support/LightRun.h"
 #include "tests/support/NotPlainFiles.h"
 #include "tests/support/VirtualDisplay.h"
 
@@ -31,7 +37,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -326,18 +334,25 @@ std::string ExecutableOf(pid_t pid)
     return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string();
 }
 
-// Waits until the program shows a box: SDL's box process, a child that
-// runs no program of its own, appears and stays.
+// SDL's box process, a child of the game that runs no program of its own;
+// -1 when there is none.
+pid_t BoxChildOf(pid_t game)
+{
+    const std::string program = fs::canonical(QUIB_GAME_PROGRAM).string();
+    pid_t box = -1;
+    for (pid_t child : ChildrenOf(game))
+        if (ExecutableOf(child) == program)
+            box = child;
+    return box;
+}
+
+// Waits until the program shows a box: its box process appears and stays.
 pid_t WaitForBoxChild(Program& program, std::chrono::milliseconds limit)
 {
     const auto until = Clock::now() + limit;
-    const std::string game = fs::canonical(QUIB_GAME_PROGRAM).string();
     pid_t seen = -1;
     while (Clock::now() < until) {
-        pid_t box = -1;
-        for (pid_t child : ChildrenOf(program.Pid()))
-            if (ExecutableOf(child) == game)
-                box = child;
+        const pid_t box = BoxChildOf(program.Pid());
         if (box > 0 && box == seen)
             return box;
         seen = box;
@@ -427,6 +442,187 @@ TEST(Program, AMessageBoxDiesWithItsGameAndSigtermEndsTheGameAtOnce)
         for (pid_t orphan : {box, nextBox})
             if (orphan > 0)
                 OrphanEnds(orphan, std::chrono::seconds(5));
+    }
+}
+
+// Steps until the output holds the text, the program ends or time is up,
+// looking every millisecond or two.
+bool WaitClosely(Program& program, const std::string& text, std::chrono::milliseconds limit)
+{
+    const auto until = Clock::now() + limit;
+    while (program.Output().find(text) == std::string::npos) {
+        if (Clock::now() > until || program.WaitForEnd(std::chrono::milliseconds(0)))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// SIGTERM or Ctrl+C at any moment around a box's opening ends the game as
+// one sent while the box is up does: a request to end that came before the
+// box (SDL queues it for the main loop, which then waits for the box) would
+// wait for the box to be closed. The box opens at the start (a profile
+// linked to /dev/zero cannot be read), some time after the log opens; a
+// first start measures that time, and the signals go at moments swept in
+// small steps across it, besides one long before and one with the box up.
+TEST(Program, SigtermOrCtrlCAroundABoxOpeningEndsTheGameAtOnce)
+{
+    VirtualDisplay display;
+    if (display.Display().empty())
+        GTEST_SKIP() << "no virtual X server (Xvfb, Debian package xvfb) to show a box on";
+    const std::vector<std::pair<std::string, std::string>> x11 = {{"SDL_VIDEODRIVER", "x11"},
+                                                                  {"DISPLAY", display.Display()}};
+    const std::string logOpened = "User=", windowMade = "Presenter: ";
+    // One start: the signal goes `wait` after the output shows `after`, and
+    // ends the game within seconds, by that signal, as it does with the box
+    // up. With `measure`, the time from the text to the box is measured first.
+    int beforeShown = 0, whileShown = 0;
+    const auto signalAt = [&](const std::string& after, std::chrono::milliseconds wait, int sig,
+                              std::chrono::milliseconds* measure) {
+        SCOPED_TRACE(std::string(sig == SIGTERM ? "SIGTERM " : "SIGINT ") + std::to_string(wait.count()) +
+                     " ms after \"" + after + "\"");
+        ProgramHome home;
+        const std::string profiles = home.dir / "share/Pelleranthe/profiles";
+        fs::create_directories(profiles);
+        fs::create_symlink("/dev/zero", profiles + "/profile0.prf");
+        Program game(home, {}, x11);
+        ASSERT_TRUE(WaitClosely(game, after, kStartLimit)) << game.Output();
+        const auto seen = Clock::now();
+        if (measure) {
+            while (BoxChildOf(game.Pid()) < 0 && Clock::now() < seen + kStartLimit &&
+                   !game.WaitForEnd(std::chrono::milliseconds(0)))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            *measure = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - seen);
+        }
+        std::this_thread::sleep_until(seen + wait);
+        (BoxChildOf(game.Pid()) > 0 ? whileShown : beforeShown) += 1;
+        kill(game.Pid(), sig);
+        ASSERT_TRUE(game.WaitForEnd(std::chrono::seconds(10))) << "the signal waited for the box";
+        const int status = game.Status();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << Describe(status) << "\n" << game.Output();
+    };
+    std::chrono::milliseconds toBox{0};
+    signalAt(logOpened, std::chrono::milliseconds(0), SIGTERM, &toBox);
+    ASSERT_GT(toBox.count(), 0);
+    signalAt(windowMade, std::chrono::milliseconds(0), SIGINT, nullptr);
+    const int step = LightTestRun() ? 35 : 10;
+    for (int ms = -100; ms <= 40; ms += step)
+        signalAt(logOpened, toBox + std::chrono::milliseconds(ms), (ms / step) % 2 ? SIGINT : SIGTERM, nullptr);
+    std::printf("the box %lld ms after the log opened; signals before its process: %d, while it was there: %d\n",
+                static_cast<long long>(toBox.count()), beforeShown, whileShown);
+}
+
+// ---- A sound output that takes no samples
+
+// A named pipe in place of the sound card (SDL's disk output writes into
+// it), held open here and never read: once it is full, SDL's audio thread
+// blocks in its write for good, as it does when an audio server stops
+// taking samples or a device goes away mid-write.
+class StalledSoundOutput {
+public:
+    explicit StalledSoundOutput(std::string path) : path(std::move(path))
+    {
+        if (mkfifo(this->path.c_str(), 0600) == 0)
+            fd = open(this->path.c_str(), O_RDWR | O_CLOEXEC);
+    }
+    ~StalledSoundOutput()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    StalledSoundOutput(const StalledSoundOutput&) = delete;
+    StalledSoundOutput& operator=(const StalledSoundOutput&) = delete;
+
+    bool Ready() const { return fd >= 0; }
+    std::vector<std::pair<std::string, std::string>> Environment() const
+    {
+        return {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", path}};
+    }
+    // Whether the pipe is full (SDL writes 4 KB at a time) within the time.
+    bool WaitUntilFull(std::chrono::milliseconds limit) const
+    {
+        const int capacity = fcntl(fd, F_GETPIPE_SZ);
+        const auto until = Clock::now() + limit;
+        for (;;) {
+            int queued = 0;
+            if (ioctl(fd, FIONREAD, &queued) == 0 && queued + 4096 > capacity)
+                return true;
+            if (Clock::now() > until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+private:
+    std::string path;
+    int fd = -1;
+};
+
+// The program's end waits a short time for a sound output that takes no
+// samples, then ends all the same, with the exit code it would have had
+// and everything written: at SIGTERM (on the title screen, recording a
+// demo file), at the end of that demo file played back, and at a fatal
+// error (no resource manifest). The runs go in turn in one home; the pipe
+// is full from the first run on, so the output stalls at once.
+TEST(Program, ASoundOutputThatTakesNoSamplesHoldsUpNoEnd)
+{
+    ProgramHome home;
+    Testing::StartWithADeveloperProfile(home.data);
+    StalledSoundOutput sound(home.dir / "sound");
+    ASSERT_TRUE(sound.Ready());
+    const std::string user = home.dir / "share/Pelleranthe";
+    // The orderly exit and the wait for the sound, on a loaded machine.
+    constexpr auto kEndLimit = std::chrono::seconds(20);
+    const char* const playerFiles[] = {"profiles/profile0.prf", "settings.ini"};
+    std::map<std::string, std::string> recorded;
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        const char* removed; // a data file removed first ("" for none)
+        bool sigterm;        // sent on the title screen, once the pipe is full
+        int exitCode;
+        bool playback; // its player files (in the playback folder) are the recording's
+    } cases[] = {
+        {"SIGTERM, recording", {"-record", "-demofile=stalled.dmo"}, "", true, 0, false},
+        {"the recording played back to its end", {"-play", "-demofile=stalled.dmo"}, "", false, 0, true},
+        {"a fatal error", {}, "data/properties/resources.xml", false, kFatalExitCode, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (*c.removed)
+            fs::remove(home.data + "/" + c.removed);
+        Program game(home, c.arguments, sound.Environment());
+        auto ending = Clock::now();
+        if (c.sigterm) {
+            ASSERT_TRUE(game.WaitForOutput("Presenter: ", kStartLimit)) << game.Output();
+            ASSERT_TRUE(sound.WaitUntilFull(std::chrono::seconds(30))) << "the sound output took every sample";
+            ending = Clock::now();
+            kill(game.Pid(), SIGTERM);
+        }
+        const bool ended = game.WaitForEnd(c.sigterm ? kEndLimit : kStartLimit + kEndLimit);
+        const double took = std::chrono::duration<double>(Clock::now() - ending).count();
+        ASSERT_TRUE(ended) << "still running " << took << " s later: " << game.Output();
+        std::printf("%s: ended %.1f s %s\n", c.what, took, c.sigterm ? "after SIGTERM" : "after the start");
+        const std::string output = game.Output();
+        EXPECT_TRUE(WIFEXITED(game.Status()) && WEXITSTATUS(game.Status()) == c.exitCode)
+            << Describe(game.Status()) << "\n"
+            << output;
+        // The log's last line and, at an ordinary end, the report on the console.
+        const std::string log = home.Log();
+        EXPECT_EQ(log.substr(log.size() - std::min<size_t>(log.size(), 7)), "</body>");
+        if (c.exitCode == 0) {
+            EXPECT_NE(output.find("Update Count  = "), std::string::npos) << output;
+        }
+        for (const char* file : playerFiles) {
+            const std::string bytes = TempDir::ReadFile(user + (c.playback ? "/_playback/" : "/") + file);
+            EXPECT_FALSE(bytes.empty()) << file;
+            if (c.sigterm) {
+                recorded[file] = bytes;
+            } else if (c.playback) {
+                EXPECT_EQ(bytes, recorded[file]) << file;
+            }
+        }
     }
 }
 

@@ -57,6 +57,9 @@ public:
             return;
         for (const auto& [name, value] : environment)
             setenv(name.c_str(), value.c_str(), 1);
+        // As from a terminal, whatever the test program was started with.
+        signal(SIGTERM, SIG_DFL);
+        signal(SIGINT, SIG_DFL);
         const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
         dup2(out, 2);
