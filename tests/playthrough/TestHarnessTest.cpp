@@ -8,6 +8,7 @@
 // Skipped without Xvfb (Debian package xvfb).
 #include "tests/playthrough/XKeyboard.h"
 #include "tests/support/GameProgram.h"
+#include "tests/support/Orphans.h"
 #include "tests/support/TiedChild.h"
 #include "tests/support/VirtualDisplay.h"
 #include "tests/support/XConnection.h"
@@ -21,7 +22,6 @@
 #include <csignal>
 #include <functional>
 #include <string>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -126,30 +126,12 @@ TEST(TestHarness, AnXServerThatGoesFailsTheTestAndTheProgramGoesOn)
     EXPECT_EQ(XGetWindowAttributes(x.Get(), DefaultRootWindow(x.Get()), &attributes), 0);
 }
 
-// Whether the process (an orphan that came to this one) ended within the
-// time; killed when not.
-bool Ends(pid_t pid, std::chrono::milliseconds limit)
-{
-    const auto until = Clock::now() + limit;
-    for (;;) {
-        const pid_t done = waitpid(pid, nullptr, WNOHANG);
-        if (done == pid || (done < 0 && errno == ECHILD && kill(pid, 0) != 0))
-            return true;
-        if (Clock::now() > until) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
 TEST(TestHarness, ATestProgramThatEndsAnyWayLeavesNoGameOrXServerBehind)
 {
     if (access("/usr/bin/Xvfb", X_OK) != 0)
         GTEST_SKIP() << kNoServer;
     // The orphans of the copies come here, where their end is seen.
-    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    Subreaper subreaper;
     ProgramHome home;
     struct Case {
         const char* how;
@@ -201,10 +183,9 @@ TEST(TestHarness, ATestProgramThatEndsAnyWayLeavesNoGameOrXServerBehind)
         ASSERT_EQ(waitpid(copy, &status, 0), copy);
         close(order[1]);
         // The game first: it would end with its server.
-        EXPECT_TRUE(Ends(started[1], std::chrono::seconds(5))) << "the game outlived the test program";
-        EXPECT_TRUE(Ends(started[0], std::chrono::seconds(5))) << "the X server outlived the test program";
+        EXPECT_TRUE(OrphanEnds(started[1], std::chrono::seconds(5))) << "the game outlived the test program";
+        EXPECT_TRUE(OrphanEnds(started[0], std::chrono::seconds(5))) << "the X server outlived the test program";
     }
-    prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "tests/support/GameProgram.h"
 #include "tests/support/LightRun.h"
 #include "tests/support/NotPlainFiles.h"
+#include "tests/support/Orphans.h"
 #include "tests/support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,6 @@
 #include <map>
 #include <optional>
 #include <sys/ioctl.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -361,35 +361,6 @@ pid_t WaitForBoxChild(Program& program, std::chrono::milliseconds limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     return -1;
-}
-
-// Orphans of this process's children come to it, so that it sees them end.
-class Subreaper {
-public:
-    Subreaper() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
-    ~Subreaper() { prctl(PR_SET_CHILD_SUBREAPER, 0); }
-    Subreaper(const Subreaper&) = delete;
-    Subreaper& operator=(const Subreaper&) = delete;
-};
-
-// Whether an orphaned box process ended within the time (it is this
-// process's now, being the subreaper); kills it when not, if asked to.
-bool OrphanEnds(pid_t pid, std::chrono::milliseconds limit, bool killWhenNot = true)
-{
-    const auto until = Clock::now() + limit;
-    for (;;) {
-        const pid_t done = waitpid(pid, nullptr, WNOHANG);
-        if (done == pid || (done < 0 && errno == ECHILD && kill(pid, 0) != 0))
-            return true;
-        if (Clock::now() > until) {
-            if (killWhenNot) {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-            }
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
 }
 
 TEST(Program, AMessageBoxDiesWithItsGameAndSigtermEndsTheGameAtOnce)
