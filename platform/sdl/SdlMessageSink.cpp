@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
