@@ -70,7 +70,7 @@ BoxLocale BoxLocaleFor()
     return IsUtf8Locale("C.UTF-8") ? BoxLocale::CUtf8 : BoxLocale::AsciiOnly;
 }
 
-std::string AsciiOnly(std::string utf8)
+std::string AsciiOnly(std::string_view utf8)
 {
     std::string out;
     for (size_t i = 0; i < utf8.size(); ++i) {
