@@ -759,7 +759,7 @@ bool SettingsFile::SaveLocked()
             const int kept = FreeKeptNumber(damaged);
             if (kept && link(damaged.c_str(), KeptName(damaged, kept).c_str()) == 0)
                 keepDamaged = false;
-            else
+            else if (!std::exchange(keepFailureTold, true))
                 Tell("Settings: the damaged " + damaged + " could not be kept");
         }
     }

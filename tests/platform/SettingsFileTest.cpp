@@ -314,6 +314,29 @@ TEST_F(SettingsFileTest, ProblemsReachTheReporterOnceEachRun)
     EXPECT_FALSE(std::filesystem::exists(path + ".damaged2"));
 }
 
+// A folder in the file's place can be neither kept aside nor replaced:
+// each is told once, however many saves follow, and the folder stays.
+TEST_F(SettingsFileTest, AFolderInItsPlaceIsToldOnceOverEverySave)
+{
+    std::filesystem::create_directories(path);
+    CapturingSink sink;
+    SettingsFile file(path);
+    std::vector<std::string> told;
+    file.SetProblemReporter([&](const std::string& problem) { told.push_back(problem); });
+    for (int volume = 0; volume < 4; ++volume)
+        EXPECT_FALSE(file.WriteDWord("MusicVolume", volume));
+    EXPECT_FALSE(file.Save());
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        "Settings: " + path +
+                            " cannot be read (a folder, not a file); the settings start from their defaults",
+                        "Settings: the damaged " + path + " could not be kept",
+                        "Settings: " + path + " could not be written; the old file is left as it was",
+                    }));
+    EXPECT_EQ(sink.debugLines.size(), 3u);
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    EXPECT_FALSE(std::filesystem::exists(path + ".damaged"));
+}
+
 TEST_F(SettingsFileTest, BatchesSaveOnceAtTheirEnd)
 {
     SettingsFile file(path);
