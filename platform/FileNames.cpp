@@ -574,6 +574,21 @@ bool RenameFile(std::string_view from, std::string_view to)
     return true;
 }
 
+std::string KeptName(std::string_view file, int n)
+{
+    return std::string(file) + ".damaged" + (n > 1 ? std::to_string(n) : std::string());
+}
+
+int FreeKeptNumber(std::string_view file)
+{
+    for (int n = 1; n <= kMaxKeptCopies; ++n) {
+        const std::string kept = KeptName(file, n);
+        if (!FileExists(kept) && !IsSymbolicLink(kept))
+            return n;
+    }
+    return 0;
+}
+
 void ClearDirectoryCache()
 {
     std::lock_guard lock(gMutex);

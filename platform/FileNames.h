@@ -64,6 +64,15 @@ bool IsSymbolicLink(std::string_view name);
 // Renames or moves a file, replacing the destination.
 bool RenameFile(std::string_view from, std::string_view to);
 
+// A damaged file is kept aside beside itself as "<file>.damaged", or as
+// "<file>.damaged2" .. "<file>.damaged99" when copies are kept already.
+constexpr int kMaxKeptCopies = 99;
+// The name of the nth of those copies (1: "<file>.damaged").
+std::string KeptName(std::string_view file, int n);
+// The number of the first of those names that nothing holds (no file,
+// folder or link); 0 when every one is taken.
+int FreeKeptNumber(std::string_view file);
+
 // Forgets the cached listing of every folder (a test that rewrites folders
 // behind the layer's back calls it; the layer itself checks folder times).
 void ClearDirectoryCache();

@@ -580,10 +580,10 @@ SettingsFile::SettingsFile(std::string filePath) : path(std::move(filePath))
         contents = std::move(parsed);
         return;
     }
+    const int kept = FreeKeptNumber(path);
     Tell("Settings: " + path + " is damaged (" + error +
-         "); the settings start from their defaults and the file is rewritten at the next save, the damaged one "
-         "kept as " +
-         path + ".damaged");
+         "); the settings start from their defaults and the file is rewritten at the next save" +
+         (kept ? ", the damaged one kept as " + KeptName(path, kept) : std::string()));
     damaged = keepDamaged = true;
 }
 
@@ -752,11 +752,14 @@ bool SettingsFile::SaveLocked()
     const std::string text = Format(contents);
     bool ok = writer.IsOpen() && writer.Write(text);
     if (ok && keepDamaged) {
-        // The damaged file stays readable under another name.
+        // The damaged file stays readable under a name of its own, beside
+        // the copies kept before; once kept, a failed save keeps no more.
         const std::string damaged = ResolveExistingPath(path);
         if (!damaged.empty()) {
-            unlink((damaged + ".damaged").c_str());
-            if (link(damaged.c_str(), (damaged + ".damaged").c_str()) != 0)
+            const int kept = FreeKeptNumber(damaged);
+            if (kept && link(damaged.c_str(), KeptName(damaged, kept).c_str()) == 0)
+                keepDamaged = false;
+            else if (!std::exchange(keepFailureTold, true))
                 Tell("Settings: the damaged " + damaged + " could not be kept");
         }
     }

@@ -72,8 +72,9 @@ struct SettingsContents {
 // A file that does not read as above (or is over 1 MiB) is damaged: none of
 // it is used (a log line says where it went wrong), and the next save
 // rewrites the whole file, keeping the damaged one beside it as
-// "<file>.damaged". Every save writes a temporary file and renames it over
-// the old one, so the file is never left half-written.
+// "<file>.damaged" (".damaged2" and on beside copies kept before; a
+// failure to keep it is told once). Every save writes a temporary file
+// and renames it over the old one, so the file is never left half-written.
 class SettingsFile {
 public:
     static constexpr size_t kMaxFileBytes = 1 << 20;
@@ -163,6 +164,7 @@ private:
     mutable bool indexed = false;
     bool damaged = false;
     bool keepDamaged = false;
+    bool keepFailureTold = false;
     int batchDepth = 0;
     bool dirty = false;
     bool saveFailing = false;

@@ -26,9 +26,6 @@ namespace {
 constexpr const char* kSettingsFile = "settings.ini";
 constexpr const char* kMain = "Main";
 constexpr const char* kCrc = "CRC";
-constexpr const char* kDamaged = ".damaged";
-// Copies kept aside of one file: ".damaged", ".damaged2" .. ".damaged99".
-constexpr int kMaxKeptCopies = 99;
 // The error of a file that cannot be kept aside as every name is taken.
 constexpr int kNoFreeName = -1;
 constexpr uint64_t kMaxSettingsBytes = Profiles::kMaxSettingsBytes;
@@ -42,11 +39,6 @@ bool HasPrfExtension(std::string_view name)
 std::string Narrow(const std::u16string& text)
 {
     return Utf16ToUtf8(text);
-}
-
-std::string KeptName(const std::string& fileName, int n)
-{
-    return fileName + kDamaged + (n > 1 ? std::to_string(n) : std::string());
 }
 
 // Why a file could not be kept aside, for a message: the system's reason,
@@ -63,13 +55,8 @@ std::string KeepAsideFailure(const std::string& fileName, int error)
 // every one is taken.
 std::string FreeKeptName(std::u16string_view folder, const std::string& fileName)
 {
-    for (int n = 1; n <= kMaxKeptCopies; ++n) {
-        const std::string kept = KeptName(fileName, n);
-        const std::string to = FileInFolder(folder, kept);
-        if (!FileExists(to) && !IsSymbolicLink(to))
-            return kept;
-    }
-    return std::string();
+    const int n = FreeKeptNumber(FileInFolder(folder, fileName));
+    return n ? KeptName(fileName, n) : std::string();
 }
 
 // Moves a file of a folder out of the way, to the first free name that

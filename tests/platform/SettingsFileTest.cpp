@@ -177,6 +177,7 @@ TEST_F(SettingsFileTest, DamagedFilesFallBackToDefaultsAndAreRewrittenWhole)
         "\"Sub\\Name\" = dword:1\n",                            // backslash in a value name
         "\"A\" = dword:1 2\n",                                  // text after the value
     };
+    int n = 0;
     for (const char* text : damaged) {
         dir.WriteFile("Quib Games/Pelleranthe.settings", text);
         CapturingSink sink;
@@ -189,13 +190,21 @@ TEST_F(SettingsFileTest, DamagedFilesFallBackToDefaultsAndAreRewrittenWhole)
         EXPECT_NE(sink.debugLines[0].find("damaged"), std::string::npos);
         EXPECT_NE(sink.debugLines[0].find(path), std::string::npos);
 
-        // The next write rewrites the whole file; the damaged one is kept.
+        // The next write rewrites the whole file; the damaged one is kept
+        // beside the copies kept before, under the name the line gave.
+        const std::string kept = path + ".damaged" + (++n > 1 ? std::to_string(n) : "");
+        EXPECT_TRUE(sink.debugLines[0].ends_with("kept as " + kept + "\n")) << sink.debugLines[0];
         EXPECT_TRUE(file.WriteDWord("InProgress", 1));
+        EXPECT_TRUE(file.WriteDWord("InProgress", 2)); // keeps no second copy
         SettingsFile again(path);
         EXPECT_FALSE(again.WasDamaged()) << text;
         EXPECT_TRUE(again.ReadDWord("InProgress", number));
-        EXPECT_EQ(TempDir::ReadFile(path + ".damaged"), text);
+        EXPECT_EQ(TempDir::ReadFile(kept), text);
     }
+    // Every copy is still whole, and there is no other.
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(TempDir::ReadFile(path + ".damaged" + (i ? std::to_string(i + 1) : "")), damaged[i]);
+    EXPECT_FALSE(std::filesystem::exists(path + ".damaged" + std::to_string(n + 1)));
 }
 
 TEST_F(SettingsFileTest, OversizedFilesAreDamagedWithoutBeingReadWhole)
@@ -300,6 +309,32 @@ TEST_F(SettingsFileTest, ProblemsReachTheReporterOnceEachRun)
     EXPECT_EQ(told, (std::vector<std::string>{told[0], failed, failed}));
     // Each also went to the debug output.
     EXPECT_EQ(sink.debugLines.size(), 3u);
+    // The damaged file was kept once, whatever the saves that failed.
+    EXPECT_EQ(TempDir::ReadFile(path + ".damaged"), "\"MusicVolume\" = dword:\n");
+    EXPECT_FALSE(std::filesystem::exists(path + ".damaged2"));
+}
+
+// A folder in the file's place can be neither kept aside nor replaced:
+// each is told once, however many saves follow, and the folder stays.
+TEST_F(SettingsFileTest, AFolderInItsPlaceIsToldOnceOverEverySave)
+{
+    std::filesystem::create_directories(path);
+    CapturingSink sink;
+    SettingsFile file(path);
+    std::vector<std::string> told;
+    file.SetProblemReporter([&](const std::string& problem) { told.push_back(problem); });
+    for (int volume = 0; volume < 4; ++volume)
+        EXPECT_FALSE(file.WriteDWord("MusicVolume", volume));
+    EXPECT_FALSE(file.Save());
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        "Settings: " + path +
+                            " cannot be read (a folder, not a file); the settings start from their defaults",
+                        "Settings: the damaged " + path + " could not be kept",
+                        "Settings: " + path + " could not be written; the old file is left as it was",
+                    }));
+    EXPECT_EQ(sink.debugLines.size(), 3u);
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    EXPECT_FALSE(std::filesystem::exists(path + ".damaged"));
 }
 
 TEST_F(SettingsFileTest, BatchesSaveOnceAtTheirEnd)

@@ -196,8 +196,9 @@ TEST(Program, APipeInPlaceOfAFileIsToldAsAMissingFileIs)
 
 // A settings file that cannot be used (damaged, or no file) is told in the
 // log, not only on the debug output: the player's volumes and screen mode
-// start from their defaults, and the log says why. It is kept aside at the
-// next save.
+// start from their defaults, and the log says why, once. It is kept aside
+// at the next save; a folder, which cannot be, is told once over the saves
+// of the start and the end.
 TEST(Program, ASettingsFileThatCannotBeUsedIsToldInTheLog)
 {
     struct Case {
@@ -212,6 +213,7 @@ TEST(Program, ASettingsFileThatCannotBeUsedIsToldInTheLog)
                                            "their defaults"},
         {"a link to a device", NotPlainFile::DeviceLink, "",
          "/Pelleranthe.settings cannot be read (not a file); the settings start from their defaults"},
+        {"a folder", NotPlainFile::Folder, "", "/Pelleranthe.settings could not be kept"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -225,7 +227,7 @@ TEST(Program, ASettingsFileThatCannotBeUsedIsToldInTheLog)
         Program program(home, {});
         if (!RunsToItsWindowAndEndsAtSigterm(program))
             continue;
-        EXPECT_NE(home.Log().find(c.logged), std::string::npos) << home.Log();
+        EXPECT_EQ(Count(home.Log(), c.logged), 1u) << home.Log();
     }
 }
 
