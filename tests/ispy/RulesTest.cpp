@@ -272,8 +272,13 @@ TEST_F(RulesTest, PicIniThatDoesNotMatchTheLayersIsToldByName)
     } cases[] = {
         {"whole", whole, {}},
         {"cut", whole.substr(0, whole.find("0,1.00\r\ntrash/net")),
-         {"data/hog/cut/pic.ini has no entry for 1 object (trash/net); they get default values",
-          "data/hog/cut/pic.ini has 1 entry short of their four values (trash/box); the file may be cut short"}},
+         {"data/hog/cut/pic.ini has no entry for 1 object (trash/net); it gets default values",
+          "data/hog/cut/pic.ini has 1 entry short of its four values (trash/box); the file may be cut short"}},
+        {"lacking", whole.substr(0, whole.find("trash/box")),
+         {"data/hog/lacking/pic.ini has no entry for 2 objects (trash/box, trash/net); they get default values"}},
+        {"short", "trash/key = key,1.00\r\ntrash/box = box,1.00,0\r\ntrash/net = net,1.00,0,1.00\r\n",
+         {"data/hog/short/pic.ini has 2 entries short of their four values (trash/key, trash/box); the file may "
+          "be cut short"}},
         {"extra", whole + "trash/old = old,1.00,0,1.00\r\ntrash/older = old,1.00,0,1.00\r\n",
          {"data/hog/extra/pic.ini has entries for 2 objects without layers (trash/old, trash/older)"}},
         // An entry stays when it and a layer agree as far as the shorter
@@ -281,7 +286,7 @@ TEST_F(RulesTest, PicIniThatDoesNotMatchTheLayersIsToldByName)
         {"prefixes",
          whole + "trash = t,1.00,0,1.00\r\ntrash/key/2 = k,1.00,0,1.00\r\ntrash/ne = n,1.00,0,1.00\r\n"
                  "trash/nex = x,1.00,0,1.00\r\n",
-         {"data/hog/prefixes/pic.ini has entries for 1 object without layers (trash/nex)"}},
+         {"data/hog/prefixes/pic.ini has an entry for 1 object without layers (trash/nex)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
@@ -455,6 +460,10 @@ TEST_F(RulesTest, ADamagedLevelFileIsToldByItsLineAndLeavesPicIniAsItIs)
                              "trash/box = 30 10 8 8 0 255 6\r\ntrash/net = 50 10 8 8 0 255 7\r\n";
     const char* const kLayers = "layers.ini";
     const char* const kPic = "pic.ini";
+    // The layers with the box at z 60, to be cut inside that number.
+    std::string tens = body;
+    tens.replace(tens.find("255 6\r\n"), 5, "255 60");
+    const std::string longLine = "trash/box = a box with a name as long as a sentence,1\xb0.00,0,1.00";
     struct Case {
         const char* level;
         std::string layers;  // "-": none; "": the whole one
@@ -478,15 +487,34 @@ TEST_F(RulesTest, ADamagedLevelFileIsToldByItsLineAndLeavesPicIniAsItIs)
          "trash/b\xefx = 30 1\xb0 8 8 0 255 6\r\ntrash/net \xc2 50 10 8 8 0 255 7\r\n",
          "", kLayers,
          "line 4 holds a damaged layer (\"trash/b\xefx = 30 1\xb0 8 8 0 255 6\"), and 1 more such line", 2},
+        // A last line without its line end is a cut however whole it reads:
+        // cut inside its last number (z 60 read as 6), or the file's last
+        // line end gone.
+        {"cutz", "[cutz]\r\n" + tens.substr(0, tens.find("255 60") + 5), "", kLayers,
+         "it ends inside line 4 (\"trash/box = 30 10 8 8 0 255 6\"), as if cut short; the layers before it are "
+         "kept, and that line is read as far as it goes, with default values for what it lacks",
+         2},
+        {"noend", "[noend]\r\n" + body.substr(0, body.size() - 2), "", kLayers,
+         "it ends inside line 5 (\"trash/net = 50 10 8 8 0 255 7\"), as if cut short; the layers before it are "
+         "kept, and that line is read as far as it goes, with default values for what it lacks",
+         3},
+        // Cut in line 1, nothing is before the cut.
+        {"cutline", "[cutl", "", kLayers,
+         "it ends inside line 1 (\"[cutl\"), as if cut short, and that line is left out", 0},
         {"renamed", "[renbmed]\r\n" + body, "", kLayers, "no section [renamed]", 0},
         {"missing", "-", "", kLayers, "not found", 0},
         {"atend", "[atend]\r\n" + body.substr(0, body.find("trash/net")), "", "", "", 2},
         {"picempty", "", "\r\n", kPic, "empty", 3},
         {"picheader", "", "[picheader]\r", kPic, "no entry in its section [picheader]", 3},
         {"piccut", "", "[piccut]\r\n" + pic.substr(0, pic.find("0\r\ntrash/net")), kPic,
-         "it ends inside line 3 (\"trash/box = box,1.00,0,1.0\"), as if cut short; the entries before it are kept, "
+         "it ends inside line 3 (\"trash/box = box,1.00,0,1.0\"), as if cut short; the entry before it is kept, "
          "and that line is read as far as it goes, with default values for what it lacks",
          3},
+        {"piccutline", "", "[piccut", kPic,
+         "it ends inside line 1 (\"[piccut\"), as if cut short, and that line is left out", 3},
+        // A long line is shown by its start, and that it goes on.
+        {"piclong", "", "[piclong]\r\ntrash/key = key,1.00,0,1.00\r\n" + longLine + "\r\n", kPic,
+         "line 3 holds a damaged entry (\"trash/box = a box with a name as long as a sentence,1\xb0.00,0,...\")", 3},
         {"picflipped", "",
          "[picflipped]\r\ntrash/key = key,1.00,0,1.00\r\ntrash/box = box,1\xb0.00,0,1.00\r\n"
          "trash/net \xc2 net,1.00,0,1.00\r\n",
