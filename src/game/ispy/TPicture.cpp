@@ -496,6 +496,14 @@ void TPicture::ReleaseElementsOfText(const std::u16string& itemText)
             e->SetTaken(false);
 }
 
+int32_t TPicture::CountObjectsOfText(const std::u16string& itemText) const
+{
+    if (itemText.empty())
+        return 0;
+    return int32_t(std::count_if(drawList.begin(), drawList.end(),
+                                 [&](const TPaintElement* e) { return e->text == itemText; }));
+}
+
 TPaintElement* TPicture::HitTest(int px, int py) const
 {
     if (blocked || drawList.empty())
