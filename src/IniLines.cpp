@@ -49,6 +49,14 @@ std::optional<IniLine> UnendedLastLine(std::string_view text)
     return IniLine{text.substr(start), LineAtOffset(text, start), false};
 }
 
+std::optional<IniLine> CutLastLine(std::string_view text)
+{
+    std::optional<IniLine> last = UnendedLastLine(text);
+    if (last && IsBlankText(last->text))
+        return std::nullopt;
+    return last;
+}
+
 int LineAtOffset(std::string_view text, size_t offset)
 {
     int lineNumber = 1;
@@ -61,7 +69,10 @@ int LineAtOffset(std::string_view text, size_t offset)
 
 std::string ShownLine(std::string_view line)
 {
-    std::string out(line.substr(0, 60));
+    // ASCII dots: the box may fall back to ASCII, and the log is in the
+    // code page.
+    constexpr size_t kShown = 60;
+    std::string out(line.substr(0, kShown));
     for (char& c : out) {
         // Control bytes, and the five bytes the code page leaves undefined.
         const auto byte = static_cast<unsigned char>(c);
@@ -69,7 +80,7 @@ std::string ShownLine(std::string_view line)
             byte == 0x9D)
             c = '?';
     }
-    return out;
+    return line.size() > kShown ? out + "..." : out;
 }
 
 bool IsIniSpace(char c)
@@ -101,27 +112,40 @@ std::string ZeroByteProblem(std::string_view text)
                : StrFormat("a zero byte in line %d, where the reading stops", LineAtOffset(text, zero));
 }
 
-std::string CutShortProblem(std::string_view text, const IniLine& last, std::string_view kept)
+std::string CutShortProblem(std::string_view text, const IniLine& last, std::string_view one,
+                            std::string_view many)
 {
     // Read as IniData reads it: a header, or a key after a header.
     const std::string_view before = text.substr(0, size_t(last.text.data() - text.data()));
     bool afterHeader = false;
+    size_t entries = 0;
     ForEachIniLine(before, [&](const IniLine& line) {
-        afterHeader = afterHeader || IniSectionName(line.text).has_value();
-        return !afterHeader;
+        if (IniSectionName(line.text))
+            afterHeader = true;
+        else if (afterHeader && line.text.find('=') != std::string_view::npos)
+            ++entries;
+        return true;
     });
     const bool header = IniSectionName(last.text).has_value();
     const bool entry = !header && afterHeader && last.text.find('=') != std::string_view::npos;
     const char* fate = entry    ? "is read as far as it goes, with default values for what it lacks"
                        : header ? "is read as far as it goes"
                                 : "is left out";
-    return StrFormat("it ends inside line %d (\"%s\"), as if cut short; the %s before it are kept, and that line %s",
-                     last.number, ShownLine(last.text), kept, fate);
+    const std::string kept = entries == 0 ? std::string(",")
+                                          : StrFormat("; the %s before it %s kept,", OneOrMany(entries, one, many),
+                                                      OneOrMany(entries, "is", "are"));
+    return StrFormat("it ends inside line %d (\"%s\"), as if cut short%s and that line %s", last.number,
+                     ShownLine(last.text), kept, fate);
 }
 
 std::string Counted(size_t count, std::string_view one, std::string_view many)
 {
-    return StrFormat("%d %s", int(count), count == 1 ? one : many);
+    return StrFormat("%d %s", int(count), OneOrMany(count, one, many));
+}
+
+std::string_view OneOrMany(size_t count, std::string_view one, std::string_view many)
+{
+    return count == 1 ? one : many;
 }
 
 } // namespace Quib

@@ -57,10 +57,15 @@ void ForEachIniLine(std::string_view text, Visit visit)
 
 // The last line of the text when no line end follows it.
 std::optional<IniLine> UnendedLastLine(std::string_view text);
+// The line a file written whole never ends with: its last line, not blank,
+// without a line end. A file that ends so was most likely cut short inside
+// that line, however whole the line reads.
+std::optional<IniLine> CutLastLine(std::string_view text);
 // The line where a byte offset lies, counted as ForEachIniLine counts.
 int LineAtOffset(std::string_view text, size_t offset);
-// A line as a message shows it: its first characters, bytes that are no
-// text (control bytes, the code page's undefined ones) as '?'.
+// A line as a message shows it: its first 60 characters, followed by "..."
+// when it goes on, bytes that are no text (control bytes, the code page's
+// undefined ones) as '?'.
 std::string ShownLine(std::string_view line);
 // White space as the C scanner reads it.
 bool IsIniSpace(char c);
@@ -118,12 +123,17 @@ void WalkIniLines(std::string_view text, std::string_view what, DamagedLines& da
 // holds none.
 std::string ZeroByteProblem(std::string_view text);
 // A file whose last line has no end, told by that line and what the reading
-// makes of it: "it ends inside line N ("..."), as if cut short; the <kept>
+// makes of it: "it ends inside line N ("..."), as if cut short; the entries
 // before it are kept, and that line is read as far as it goes, ..." (or "is
-// left out"). last is the text's UnendedLastLine.
-std::string CutShortProblem(std::string_view text, const IniLine& last, std::string_view kept);
+// left out"), with the entries read before that line named by one and many
+// ("entry", "entries"), and not at all when there is none. last is the
+// text's CutLastLine.
+std::string CutShortProblem(std::string_view text, const IniLine& last, std::string_view one,
+                            std::string_view many);
 
 // "1 object", "2 objects".
 std::string Counted(size_t count, std::string_view one, std::string_view many);
+// one for a count of 1, else many: the words that go with a count.
+std::string_view OneOrMany(size_t count, std::string_view one, std::string_view many);
 
 } // namespace Quib

@@ -68,7 +68,7 @@ struct LineCheck {
 // absurd numbers and too many keys per section, and notes the lines a
 // layer list written whole never holds (text that is neither a section
 // header nor a layer, a layer before the header, a value that is not
-// numbers). A last line without its end is left to EndsInsideALine.
+// numbers). A last line without its end is told as a cut.
 LineCheck CheckLayerLines(std::string_view text)
 {
     LineCheck check;
@@ -94,26 +94,6 @@ LineCheck CheckLayerLines(std::string_view text)
             return true;
         });
     return check;
-}
-
-// A layer list is written whole, every line ended and every layer with its
-// seven numbers. A file whose last line has no end and is not a whole layer
-// (a name without numbers, fewer than seven, a header without its bracket)
-// was most likely cut short: that line is returned.
-std::optional<IniLine> EndsInsideALine(std::string_view text)
-{
-    const std::optional<IniLine> last = UnendedLastLine(text.substr(0, text.find('\0')));
-    if (!last)
-        return std::nullopt;
-    const size_t equals = last->text.find('=');
-    if (last->text.find(']') != std::string_view::npos && equals == std::string_view::npos)
-        return std::nullopt; // a whole section header
-    if (equals != std::string_view::npos) {
-        int32_t numbers[kLayerNumbers];
-        if (ScanLayerNumbers(FirstValue(last->text.substr(equals + 1)), numbers) == kLayerNumbers)
-            return std::nullopt;
-    }
-    return last;
 }
 
 } // namespace
@@ -147,8 +127,8 @@ std::string PsdPicture::CheckLayersFile(const IniFileText& file, bool& refused)
         return zero;
     if (std::string damage = check.damaged.Told(); !damage.empty())
         return damage;
-    if (const std::optional<IniLine> last = EndsInsideALine(text))
-        return CutShortProblem(text, *last, "layers");
+    if (const std::optional<IniLine> last = CutLastLine(text.substr(0, text.find('\0'))))
+        return CutShortProblem(text, *last, "layer", "layers");
     if (IsBlankText(text))
         return "empty";
     return std::string();

@@ -2,6 +2,7 @@
 // at the objects' pixels (found from the level data), misses, hints, the
 // win and the hand-back to the scene, a visit saved half-done and finished
 // after a restart, and every thing found by a click wherever it shows.
+#include "framework/files/ProcessLog.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "src/GameControllerCommon.h"
@@ -14,6 +15,7 @@
 #include "src/game/ispy/TPicture.h"
 #include "src/ui/HintTimer.h"
 #include "src/ui/HintWidget.h"
+#include "platform/headless/CapturingSink.h"
 #include "tests/ispy/IspyTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -352,6 +355,80 @@ TEST_F(LevelPlayTest, HalfDoneLevelIsSavedRestoredAndFinished)
             visit.Frame();
     }
     EXPECT_TRUE(visit.board->won);
+    EXPECT_EQ(host.handedBack.size(), 1u);
+}
+
+// A visit saved half-done, and an object still to find then taken out of
+// the level's layers (as a data update does; no box): on the next run the
+// notepad no longer asks for it, the log names it, and clicking what is
+// left wins the level.
+TEST_F(LevelPlayTest, ASavedSearchWhoseObjectIsGoneIsWonWithWhatIsLeft)
+{
+    const SBackFromHOGData data = ReturnFor("market");
+    std::u16string goneText;
+    std::set<std::string> gone;
+    {
+        Visit visit("market", data);
+        EXPECT_EQ(ClickFindable(visit, 3), 3);
+        for (auto& line : visit.Picture().notepad.lines)
+            if (line->active && line->count > 0) {
+                goneText = line->keyText;
+                break;
+            }
+        for (TPaintElement* e : visit.Picture().drawList)
+            if (e->text == goneText)
+                gone.insert(e->name);
+        visit.board->OnMouseDown(10, 767, CLICK_LEFT);
+    }
+    ASSERT_FALSE(gone.empty());
+    GameControllerCommon::Instance().ReleaseActiveLevel();
+    GameControllerISpy::Instance().UnloadLevels();
+    ASSERT_TRUE(Profiles::Instance().SaveCurrent());
+
+    // Its layers go from the level.
+    const std::string layersPath = world.dir / "data/hog/market/layers.ini";
+    std::istringstream layers(Testing::TempDir::ReadFile(layersPath));
+    std::string kept, line;
+    while (std::getline(layers, line)) {
+        const std::string key = line.substr(0, line.find(" ="));
+        const bool ofGone = std::any_of(gone.begin(), gone.end(), [&](const std::string& name) {
+            return key == name || key.rfind(name + "/", 0) == 0;
+        });
+        if (!ofGone)
+            kept += line + "\n";
+    }
+    world.dir.WriteFile("data/hog/market/layers.ini", kept);
+
+    // A new run of the game.
+    GameControllerISpy::Instance().ClearLevels();
+    Profiles::Instance().Clear();
+    SingletoneBase::DestroyAll();
+    Profiles::Instance().SelectProfile(u"Tester");
+    ASSERT_TRUE(Profiles::Instance().LoadCurrent());
+    ProcessLog::GetInstance()->Open(world.dir / "log.html");
+    CapturingSink sink;
+    Visit visit("market", data);
+    TPicture& picture = visit.Picture();
+    for (const std::string& name : gone)
+        EXPECT_EQ(picture.FindItem(name), nullptr) << name;
+    const TNotepad::TRecord* record = picture.notepad.FindRecord(goneText);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->count, 0);
+    EXPECT_TRUE(record->struck);
+    EXPECT_TRUE(sink.boxes.empty());
+    std::string log;
+    for (const std::string& entry : sink.debugLines)
+        log += entry;
+    for (const std::string& name : gone)
+        EXPECT_NE(log.find(name), std::string::npos) << name << " is not named in the log:\n" << log;
+
+    for (int round = 0; round < 40 && !visit.board->won; ++round) {
+        ClickFindable(visit);
+        for (int i = 0; i < 25 && !visit.board->won; ++i)
+            visit.Frame();
+    }
+    EXPECT_TRUE(visit.board->won);
+    EXPECT_EQ(picture.level->CountRecordsLeft(), 0);
     EXPECT_EQ(host.handedBack.size(), 1u);
 }
 

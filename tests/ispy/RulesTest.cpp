@@ -12,6 +12,7 @@
 #include "src/game/ispy/TPaintElement.h"
 #include "src/game/ispy/TPicture.h"
 #include "src/PsdPicture.h"
+#include "platform/TextCodecs.h"
 #include "platform/headless/CapturingSink.h"
 #include "tests/ispy/IspyTestSupport.h"
 #include "tests/support/ImageFixtures.h"
@@ -272,8 +273,13 @@ TEST_F(RulesTest, PicIniThatDoesNotMatchTheLayersIsToldByName)
     } cases[] = {
         {"whole", whole, {}},
         {"cut", whole.substr(0, whole.find("0,1.00\r\ntrash/net")),
-         {"data/hog/cut/pic.ini has no entry for 1 object (trash/net); they get default values",
-          "data/hog/cut/pic.ini has 1 entry short of their four values (trash/box); the file may be cut short"}},
+         {"data/hog/cut/pic.ini has no entry for 1 object (trash/net); it gets default values",
+          "data/hog/cut/pic.ini has 1 entry short of its four values (trash/box); the file may be cut short"}},
+        {"lacking", whole.substr(0, whole.find("trash/box")),
+         {"data/hog/lacking/pic.ini has no entry for 2 objects (trash/box, trash/net); they get default values"}},
+        {"short", "trash/key = key,1.00\r\ntrash/box = box,1.00,0\r\ntrash/net = net,1.00,0,1.00\r\n",
+         {"data/hog/short/pic.ini has 2 entries short of their four values (trash/key, trash/box); the file may "
+          "be cut short"}},
         {"extra", whole + "trash/old = old,1.00,0,1.00\r\ntrash/older = old,1.00,0,1.00\r\n",
          {"data/hog/extra/pic.ini has entries for 2 objects without layers (trash/old, trash/older)"}},
         // An entry stays when it and a layer agree as far as the shorter
@@ -281,7 +287,7 @@ TEST_F(RulesTest, PicIniThatDoesNotMatchTheLayersIsToldByName)
         {"prefixes",
          whole + "trash = t,1.00,0,1.00\r\ntrash/key/2 = k,1.00,0,1.00\r\ntrash/ne = n,1.00,0,1.00\r\n"
                  "trash/nex = x,1.00,0,1.00\r\n",
-         {"data/hog/prefixes/pic.ini has entries for 1 object without layers (trash/nex)"}},
+         {"data/hog/prefixes/pic.ini has an entry for 1 object without layers (trash/nex)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
@@ -455,6 +461,10 @@ TEST_F(RulesTest, ADamagedLevelFileIsToldByItsLineAndLeavesPicIniAsItIs)
                              "trash/box = 30 10 8 8 0 255 6\r\ntrash/net = 50 10 8 8 0 255 7\r\n";
     const char* const kLayers = "layers.ini";
     const char* const kPic = "pic.ini";
+    // The layers with the box at z 60, to be cut inside that number.
+    std::string tens = body;
+    tens.replace(tens.find("255 6\r\n"), 5, "255 60");
+    const std::string longLine = "trash/box = a box with a name as long as a sentence,1\xb0.00,0,1.00";
     struct Case {
         const char* level;
         std::string layers;  // "-": none; "": the whole one
@@ -478,15 +488,34 @@ TEST_F(RulesTest, ADamagedLevelFileIsToldByItsLineAndLeavesPicIniAsItIs)
          "trash/b\xefx = 30 1\xb0 8 8 0 255 6\r\ntrash/net \xc2 50 10 8 8 0 255 7\r\n",
          "", kLayers,
          "line 4 holds a damaged layer (\"trash/b\xefx = 30 1\xb0 8 8 0 255 6\"), and 1 more such line", 2},
+        // A last line without its line end is a cut however whole it reads:
+        // cut inside its last number (z 60 read as 6), or the file's last
+        // line end gone.
+        {"cutz", "[cutz]\r\n" + tens.substr(0, tens.find("255 60") + 5), "", kLayers,
+         "it ends inside line 4 (\"trash/box = 30 10 8 8 0 255 6\"), as if cut short; the layers before it are "
+         "kept, and that line is read as far as it goes, with default values for what it lacks",
+         2},
+        {"noend", "[noend]\r\n" + body.substr(0, body.size() - 2), "", kLayers,
+         "it ends inside line 5 (\"trash/net = 50 10 8 8 0 255 7\"), as if cut short; the layers before it are "
+         "kept, and that line is read as far as it goes, with default values for what it lacks",
+         3},
+        // Cut in line 1, nothing is before the cut.
+        {"cutline", "[cutl", "", kLayers,
+         "it ends inside line 1 (\"[cutl\"), as if cut short, and that line is left out", 0},
         {"renamed", "[renbmed]\r\n" + body, "", kLayers, "no section [renamed]", 0},
         {"missing", "-", "", kLayers, "not found", 0},
         {"atend", "[atend]\r\n" + body.substr(0, body.find("trash/net")), "", "", "", 2},
         {"picempty", "", "\r\n", kPic, "empty", 3},
         {"picheader", "", "[picheader]\r", kPic, "no entry in its section [picheader]", 3},
         {"piccut", "", "[piccut]\r\n" + pic.substr(0, pic.find("0\r\ntrash/net")), kPic,
-         "it ends inside line 3 (\"trash/box = box,1.00,0,1.0\"), as if cut short; the entries before it are kept, "
+         "it ends inside line 3 (\"trash/box = box,1.00,0,1.0\"), as if cut short; the entry before it is kept, "
          "and that line is read as far as it goes, with default values for what it lacks",
          3},
+        {"piccutline", "", "[piccut", kPic,
+         "it ends inside line 1 (\"[piccut\"), as if cut short, and that line is left out", 3},
+        // A long line is shown by its start, and that it goes on.
+        {"piclong", "", "[piclong]\r\ntrash/key = key,1.00,0,1.00\r\n" + longLine + "\r\n", kPic,
+         "line 3 holds a damaged entry (\"trash/box = a box with a name as long as a sentence,1\xb0.00,0,...\")", 3},
         {"picflipped", "",
          "[picflipped]\r\ntrash/key = key,1.00,0,1.00\r\ntrash/box = box,1\xb0.00,0,1.00\r\n"
          "trash/net \xc2 net,1.00,0,1.00\r\n",
@@ -598,6 +627,95 @@ TEST_F(RulesTest, RestoredSearchCanFindItsLowestObject)
     EXPECT_EQ(picture->HitTest(10, 10), picture->FindItem("trash/key"));
     EXPECT_EQ(picture->HitTest(17, 17), picture->FindItem("trash/box"));
     EXPECT_EQ(picture->HitTest(40, 40), nullptr);
+}
+
+// A saved search restored on a level whose files have lost objects since
+// (no box: an object taken out of the layers is no damage): no line asks
+// for more objects than the picture still has of its text, a line with
+// none left is complete as one saved complete is, the log names what went,
+// and the level is won when what is left is found; with nothing left, as
+// soon as the board shows.
+TEST_F(RulesTest, ASavedSearchAsksOnlyForTheObjectsTheLevelStillHas)
+{
+    const std::vector<LayerSpec> all = {{"trash/key", 10, 10, 8, 5}, {"trash/coin1", 30, 10, 8, 6},
+                                        {"trash/coin2", 50, 10, 8, 7}, {"trash/box", 70, 10, 8, 8}};
+    const std::string pic = "trash/key = key,1,0,1\r\ntrash/coin1 = coin,1,0,1\r\ntrash/coin2 = coin,1,0,1\r\n"
+                            "trash/box = box,1,0,1\r\n";
+    const std::string key = EncodeHexKey(u"Key"), coin = EncodeHexKey(u"Coin||s|s");
+    // Key and two coins listed, the box left in the picture.
+    const std::string listed = ",trash/key|" + key + ",trash/coin1|" + coin + ",trash/coin2|" + coin + ",trash/box";
+    struct Case {
+        const char* level;
+        std::vector<std::string> gone; // objects without layers now
+        std::string list;
+        std::string notepad;
+        std::vector<std::string> lines; // as restored: shown text, count, struck
+        std::vector<std::string> told;
+    } cases[] = {
+        {"whole", {}, listed, key + "/1," + coin + "/2", {"Key 1", "Two Coins 2"}, {}},
+        // A coin found before the save is not asked for again.
+        {"found", {}, ",trash/key|" + key + ",trash/coin2|" + coin, key + "/1," + coin + "/1",
+         {"Key 1", "Coin 1"}, {}},
+        {"linegone", {"trash/key"}, listed, key + "/1," + coin + "/2",
+         {"Key 0 struck", "Two Coins 2"},
+         {"the saved search names elements the picture no longer has, left out of it: trash/key",
+          "saved notepad lines count only the objects the picture has left: Key 0 of 1"}},
+        {"partgone", {"trash/coin2"}, listed, key + "/1," + coin + "/2", {"Key 1", "Coin 1"},
+         {"the saved search names elements the picture no longer has, left out of it: trash/coin2",
+          "saved notepad lines count only the objects the picture has left: Coin 1 of 2"}},
+        {"allgone", {"trash/key", "trash/coin1", "trash/coin2"}, listed, key + "/1," + coin + "/2",
+         {"Key 0 struck", "Coin 0 struck"},
+         {"the saved search names elements the picture no longer has, left out of it: trash/key, trash/coin1, "
+          "trash/coin2",
+          "saved notepad lines count only the objects the picture has left: Key 0 of 1, Coin 0 of 2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        std::vector<LayerSpec> layers;
+        for (const LayerSpec& l : all)
+            if (std::find(c.gone.begin(), c.gone.end(), l.key) == c.gone.end())
+                layers.push_back(l);
+        WriteLevel(world, c.level, layers, pic);
+        const std::string section = std::string(c.level) + "_" + c.level;
+        Profiles::Instance().SetString(section, "CurrList", c.list);
+        Profiles::Instance().SetString(section, "Notepad", c.notepad);
+        ProcessLog::GetInstance()->Open(world.dir / "log.html");
+        CapturingSink sink;
+        TLevel* level = MakeLevel(c.level);
+        level->SetCurrentList("");
+        TPicture* picture = level->pictures[0].get();
+        std::vector<std::string> lines;
+        for (auto& line : picture->notepad.lines)
+            lines.push_back(Utf16ToUtf8(line->shownText) + " " + std::to_string(line->count) +
+                            (line->struck ? " struck" : ""));
+        EXPECT_EQ(lines, c.lines);
+        std::vector<std::string> told;
+        const std::string by = "Hidden-object picture \"" + std::string(c.level) + "\": ";
+        for (const std::string& line : sink.debugLines)
+            if (const size_t at = line.find(by); at != std::string::npos && line.find("saved") != std::string::npos)
+                told.push_back(line.substr(at + by.size(), line.find_last_not_of("\r\n") + 1 - at - by.size()));
+        EXPECT_EQ(told, c.told);
+        EXPECT_TRUE(sink.boxes.empty());
+
+        // The player clicks what is listed: the level is won, and only then.
+        RecordingHost host;
+        ISpy board;
+        board.SetBounds(0, 0, 1024, 768);
+        board.picture = picture;
+        Recorder complete({MSG_PICTURE_COMPLETE});
+        board.OnBecameCurrent();
+        for (const LayerSpec& l : layers) {
+            TPaintElement* e = picture->FindItem(l.key);
+            if (!e || e->taken ||
+                std::find(picture->drawList.begin(), picture->drawList.end(), e) == picture->drawList.end())
+                continue;
+            EXPECT_FALSE(board.won) << l.key;
+            board.OnMouseDown(l.x + 4, l.y + 4, CLICK_LEFT);
+        }
+        EXPECT_TRUE(board.won);
+        EXPECT_EQ(complete.seen, std::vector<int32_t>{MSG_PICTURE_COMPLETE});
+        EXPECT_EQ(host.handedBack.size(), 1u);
+    }
 }
 
 TEST_F(RulesTest, SaveAllWritesLevelsWhenNoneIsActive)

@@ -266,11 +266,24 @@ const DamageCase kDamageCases[] = {
      .box = "Error: The hidden-object picture \"data/hog/market/layers.ini\" cannot be read as it should: it ends "
             "inside line 18 (\"clutter21 = 625 453 \"), as if cut short; the layers before it are kept, "
             "and that line is read as far as it goes, with default values for what it lacks."},
-    // Cut inside its last line's number, or right after a line's end, it
-    // reads whole: the level goes on without the objects it lacks, whose
-    // entries pic.ini keeps, and the log names them.
-    LacksObjectsCase(1299),
-    LacksObjectsCase(1300),
+    // Ending without a line end, it is cut inside its last line, however
+    // whole that line reads: inside its last number, right after it, or
+    // with only the file's last line end gone.
+    MarketCase(kMarketLayers, Damage::CutAt,
+               "it ends inside line 37 (\"trash/onion = 536 146 46 50 0 255 7\"), as if cut short; the layers before "
+               "it are kept, and that line is read as far as it goes, with default values for what it lacks.",
+               1299),
+    MarketCase(kMarketLayers, Damage::CutAt,
+               "it ends inside line 37 (\"trash/onion = 536 146 46 50 0 255 73\"), as if cut short; the layers "
+               "before it are kept, and that line is read as far as it goes, with default values for what it lacks.",
+               1300),
+    MarketCase(kMarketLayers, Damage::CutAt,
+               "it ends inside line 50 (\"front0 = 0 0 944 109 0 255 90\"), as if cut short; the layers before it "
+               "are kept, and that line is read as far as it goes, with default values for what it lacks.",
+               -2),
+    // Cut right after a line's end, it reads whole: the level goes on
+    // without the objects it lacks, whose entries pic.ini keeps, and the log
+    // names them.
     LacksObjectsCase(1302),
     {.file = "data/hog/market/layers.ini",
      .damage = Damage::Flip,

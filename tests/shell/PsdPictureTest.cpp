@@ -332,11 +332,15 @@ TEST_F(PsdPictureTest, LayerListCutShortIsReportedWithItsLastLine)
     };
     const Case cases[] = {
         {whole, "", "back 0 0 1|front 5 6 2"},
-        {whole.substr(0, whole.size() - 2), "", "back 0 0 1|front 5 6 2"}, // last line whole, no end
+        // A last line without its end is a cut however whole it reads.
+        {whole.substr(0, whole.size() - 2), "line 3 (\"front = 5 6 10 10 255 0 2\"), as if cut short; the layer "
+                                             "before it is kept, and that line is read as far as it goes",
+         "back 0 0 1|front 5 6 2"},
+        {whole + "  ", "", "back 0 0 1|front 5 6 2"}, // blank after the last line end
         {whole.substr(0, whole.find("10 10 255 0 2")), "line 3 (\"front = 5 6 \")", "front 5 6 0|back 0 0 1"},
         {whole.substr(0, whole.find(" = 5")), "line 3 (\"front\")", "back 0 0 1"},
         {"[a]\nback = 0 0 1 1 1 1 1\r\n[b", "line 3 (\"[b\")", "back 0 0 1"},
-        {"[a]", "", ""},
+        {"[a]", "line 1 (\"[a]\"), as if cut short, and that line is read as far as it goes", ""},
     };
     for (const Case& c : cases) {
         LogCapture log;

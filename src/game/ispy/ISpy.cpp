@@ -539,6 +539,15 @@ void ISpy::Draw(Graphics& g)
                       -1, -1);
 }
 
+void ISpy::OnBecameCurrent()
+{
+    // Every line of a restored search may be complete when the objects it
+    // still asked for are gone from the level's files: the check that a
+    // find runs is run once here.
+    if (!won && picture && picture->level)
+        picture->level->IsComplete();
+}
+
 void ISpy::OnLeft()
 {
     FloatTransformerListener::DetachFrom(true);

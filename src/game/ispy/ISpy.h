@@ -57,6 +57,8 @@ public:
     int GetImagesToLoad() override;
     void LoadImages() override;
     void OnStart() override;
+    // A search restored with nothing left to find is won here.
+    void OnBecameCurrent() override;
     void OnLeft() override;
     void UpdateBoard(float seconds) override;
     void CreateInterface() override {}

@@ -165,6 +165,7 @@ void TLevel::LoadLists(TPicture* picture, const std::string& name)
         const int py = comma == std::string::npos ? 0 : std::atoi(at.c_str() + comma + 1);
         picture->RestoreSphereAt(Point(px, py));
     }
+    std::string gone;
     size_t start = 0;
     while (start <= list.size() && !list.empty()) {
         size_t comma = list.find(',', start);
@@ -173,13 +174,22 @@ void TLevel::LoadLists(TPicture* picture, const std::string& name)
         const std::string entry = list.substr(start, comma - start);
         start = comma + 1;
         const size_t bar = entry.find('|');
-        TPaintElement* e = picture->FindItem(entry.substr(0, bar));
-        if (!e)
+        const std::string elementName = entry.substr(0, bar);
+        TPaintElement* e = picture->FindItem(elementName);
+        if (!e) {
+            // The scenery is saved too, and put back whole above.
+            if (!elementName.empty() && !picture->FindScenery(elementName))
+                gone += (gone.empty() ? "" : ", ") + elementName;
             continue;
+        }
         picture->drawList.push_back(e);
         if (bar != std::string::npos)
             e->text = DecodeHexKey(std::string_view(entry).substr(bar + 1));
     }
+    if (!gone.empty())
+        QUIB_LOG_ERROR("Hidden-object picture \"%s\": the saved search names elements the picture no longer has, "
+                       "left out of it: %s",
+                       picture->name, gone);
     SortByZ(picture->drawList);
     for (TPaintElement* e : picture->drawList) {
         e->SetTaken(true);

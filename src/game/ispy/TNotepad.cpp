@@ -1,8 +1,11 @@
 // The notepad of a level picture.
+#include "framework/files/PrintfFormat.h"
+#include "framework/files/ProcessLog.h"
 #include "framework/files/Random.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
+#include "platform/TextCodecs.h"
 #include "src/GameResources.h"
 #include "src/GameSettings.h"
 #include "src/Lang.h"
@@ -92,6 +95,14 @@ void TNotepad::TRecord::SetText()
         shownText = word + u" " + k[0] + k[2];
     else
         shownText = word + u" " + k[0] + k[3];
+}
+
+void TNotepad::TRecord::ShowComplete()
+{
+    struck = true;
+    strikeProgress = 1.0f;
+    alpha = 0.5f;
+    fadingIn = false;
 }
 
 void TNotepad::TRecord::Draw(Graphics& g, int atX, int atY, int width)
@@ -205,12 +216,8 @@ void TNotepad::AddRecord(const std::u16string& text, int32_t count)
         lines.push_back(std::move(made));
     }
     lineCount = int32_t(lines.size());
-    if (count == 0) {
-        line->struck = true;
-        line->strikeProgress = 1.0f;
-        line->alpha = 0.5f;
-        line->fadingIn = false;
-    }
+    if (count == 0)
+        line->ShowComplete();
 }
 
 bool TNotepad::ItemFound(const std::u16string& text)
@@ -362,6 +369,25 @@ void TNotepad::LoadState(const std::string& section)
             AddRecord(DecodeHexKey(key), std::max(count, 0));
         }
     }
+    // A line never asks for more objects than the picture still has of its
+    // text: the level's files may have lost some since the save.
+    std::string cut;
+    for (const auto& line : lines) {
+        const int32_t left = picture ? picture->CountObjectsOfText(line->keyText) : line->count;
+        if (line->count <= left)
+            continue;
+        cut += StrFormat("%s%s %d of %d", cut.empty() ? "" : ", ",
+                         Utf16ToUtf8(line->keyText.substr(0, line->keyText.find(u'|'))), int(left),
+                         int(line->count));
+        line->count = left;
+        line->SetText();
+        if (left == 0)
+            line->ShowComplete();
+    }
+    if (!cut.empty())
+        QUIB_LOG_ERROR("Hidden-object picture \"%s\": saved notepad lines count only the objects the picture has "
+                       "left: %s",
+                       picture->name, cut);
     ActivateLines();
     Layout();
 }

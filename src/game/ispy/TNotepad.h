@@ -30,6 +30,8 @@ public:
         void OnMessage(int32_t id, TMessenger* sender, TMessageData* data) override;
 
         void SetText();
+        // Complete at once: struck and half transparent, without animating.
+        void ShowComplete();
         void Draw(Graphics& g, int atX, int atY, int width);
         void StartStrike();
         void StartFadeOut();

@@ -255,8 +255,8 @@ std::string PicFileProblem(const IniFileText& file, const std::string& section, 
         });
     if (std::string told = damaged.Told(); !told.empty())
         return told;
-    if (const std::optional<IniLine> last = UnendedLastLine(text); last && !IsBlankText(last->text))
-        return CutShortProblem(text, *last, "entries");
+    if (const std::optional<IniLine> last = CutLastLine(text))
+        return CutShortProblem(text, *last, "entry", "entries");
     if (IsBlankText(text))
         return "empty";
     if (hasObjects && !sectionSeen)
@@ -428,17 +428,20 @@ void TPicture::LoadLayers(bool loadImagesNow)
         return names.size() > 5 ? out + ", ..." : out;
     };
     if (!added.empty())
-        QUIB_LOG_ERROR("Hidden-object picture \"%s\": %s has no entry for %s (%s); they get default values", name,
-                       picPath, Counted(added.size(), "object", "objects"), some(added));
+        QUIB_LOG_ERROR("Hidden-object picture \"%s\": %s has no entry for %s (%s); %s default values", name,
+                       picPath, Counted(added.size(), "object", "objects"), some(added),
+                       OneOrMany(added.size(), "it gets", "they get"));
     // An entry whose object has no layers any more stays in the file; the
     // level goes on without it.
     if (!dropped.empty())
-        QUIB_LOG_ERROR("Hidden-object picture \"%s\": %s has entries for %s without layers (%s)", name, picPath,
-                       Counted(dropped.size(), "object", "objects"), some(dropped));
+        QUIB_LOG_ERROR("Hidden-object picture \"%s\": %s has %s for %s without layers (%s)", name, picPath,
+                       OneOrMany(dropped.size(), "an entry", "entries"), Counted(dropped.size(), "object", "objects"),
+                       some(dropped));
     if (!incomplete.empty())
-        QUIB_LOG_ERROR("Hidden-object picture \"%s\": %s has %s short of their four values (%s); the file may be "
+        QUIB_LOG_ERROR("Hidden-object picture \"%s\": %s has %s short of %s four values (%s); the file may be "
                        "cut short",
-                       name, picPath, Counted(incomplete.size(), "entry", "entries"), some(incomplete));
+                       name, picPath, Counted(incomplete.size(), "entry", "entries"), OneOrMany(incomplete.size(), "its", "their"),
+                       some(incomplete));
     const std::string picProblem = PicFileProblem(picFile, section, !items.empty());
     const auto tell = [this](const std::string& path, const std::string& told) {
         if (told.empty())
@@ -491,6 +494,14 @@ void TPicture::ReleaseElementsOfText(const std::u16string& itemText)
     for (TPaintElement* e : drawList)
         if (e->text == itemText)
             e->SetTaken(false);
+}
+
+int32_t TPicture::CountObjectsOfText(const std::u16string& itemText) const
+{
+    if (itemText.empty())
+        return 0;
+    return int32_t(std::count_if(drawList.begin(), drawList.end(),
+                                 [&](const TPaintElement* e) { return e->text == itemText; }));
 }
 
 TPaintElement* TPicture::HitTest(int px, int py) const

@@ -44,6 +44,9 @@ public:
     TPaintElement* FindScenery(const std::string& elementName) const;
     TPaintElement* FindElementByText(const std::u16string& itemText) const;
     void ReleaseElementsOfText(const std::u16string& itemText);
+    // The objects of the draw list that a notepad line of that text can
+    // still have found (none for an empty text).
+    int32_t CountObjectsOfText(const std::u16string& itemText) const;
     void WriteItemEntries(IniData& picIni) const;
     void PlaceSphere(TPaintElement* element);
     void RestoreSphereAt(const Point& point);
