@@ -126,7 +126,11 @@ TEST(HogNotepad, StateRoundTripsThroughTheProfile)
     EXPECT_EQ(restored.lines[0]->count, 2);
     EXPECT_TRUE(restored.lines[0]->active);
     EXPECT_EQ(restored.lines[1]->keyText, u"Box");
+    // A line restored complete shows struck and half transparent, as it
+    // showed before the save.
+    EXPECT_TRUE(restored.lines[1]->active);
     EXPECT_TRUE(restored.lines[1]->struck);
+    EXPECT_FLOAT_EQ(restored.lines[1]->alpha, 0.5f);
 }
 
 TEST(HogNotepad, LinesGoneWhileTheirTweensRunHarmNobody)

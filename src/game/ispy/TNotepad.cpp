@@ -254,12 +254,13 @@ void TNotepad::ActivateLines()
     const int shown = GetGameIniInt("NotepadLines", "Game", -1, 0);
     int k = 1;
     for (const auto& l : lines) {
-        // A complete line keeps its state and gives its place to the next.
-        if (l->count == 0)
-            continue;
         if (k >= shown)
             break;
         l->active = true;
+        // A complete line is shown where it stands but gives its place to
+        // the next.
+        if (l->count == 0)
+            continue;
         if (picture)
             picture->ReleaseElementsOfText(l->keyText);
         ++k;
