@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace Quib {
 namespace {
@@ -263,18 +264,49 @@ TEST(MainLoopSmooth, RefreshPacingThatRunsMoreThanTenPercentFastFallsBackToTheCl
     }
 }
 
+// The system clock, noting when the main loop waits for its next update.
+// It waits only when it owes the updates less than a period: at the clock
+// reading it waits on (its last before the sleep) the game has had all the
+// real time until then but for that part of a period and what the
+// catch-up's cap dropped.
+class WaitNotingClock : public SystemClock {
+public:
+    uint32_t Milliseconds() override
+    {
+        const uint32_t now = SystemClock::Milliseconds();
+        if (std::this_thread::get_id() == loop)
+            lastRead = now;
+        return now;
+    }
+    void Sleep(uint32_t ms) override
+    {
+        if (std::this_thread::get_id() == loop) {
+            waitedAt = lastRead;
+            ++waits;
+        }
+        SystemClock::Sleep(ms);
+    }
+    const std::thread::id loop = std::this_thread::get_id();
+    uint32_t lastRead = 0;
+    uint32_t waitedAt = 0;
+    int waits = 0;
+};
+
 // On the real clock, with a presenter that returns at once (it cannot wait
 // for a refresh), the game runs at its own speed in a window and in full
 // screen with smooth updates alike: 100 updates a second, within 2 % over
-// five seconds. Time the process did not get (a stall longer than the
-// catch-up allows) is measured and allowed for.
+// five seconds between two of the loop's waits for its next update. Time
+// the process did not get is allowed for where the catch-up's cap (200 ms)
+// may have dropped it: in a stretch between two waits, what goes beyond
+// the cap less the period owed at its start (under 20 ms). Before its
+// first wait the loop gives no more than the real time and the cap.
 TEST(MainLoopRealClock, GameTimeFollowsRealTimeInWindowAndFullScreen)
 {
     for (const bool fullScreen : {false, true}) {
         SCOPED_TRACE(fullScreen ? "full screen" : "window");
         HeadlessAppEnvironment env;
-        SystemClock system;
-        SetClock(&system);
+        WaitNotingClock clock;
+        SetClock(&clock);
         TestApp app;
         app.Timing().SetSmoothUpdates(true);
         app.Screen().SetWindowedWanted(!fullScreen);
@@ -294,26 +326,41 @@ TEST(MainLoopRealClock, GameTimeFollowsRealTimeInWindowAndFullScreen)
                 << "the presents cannot wait for the refresh: the clock paces";
         }
 
-        using Steady = std::chrono::steady_clock;
-        const auto ms = [](Steady::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
         for (int i = 0; i < 20; ++i)
             app.AppStep(nullptr); // the first accumulation
-        const int before = app.Timing().UpdateCount();
-        const auto start = Steady::now();
-        auto last = start;
-        double lost = 0;
-        while (ms(Steady::now() - start) < 5000) {
+        struct Moment {
+            uint32_t at;
+            int updates;
+        };
+        const Moment begun{clock.Milliseconds(), app.Timing().UpdateCount()};
+        std::vector<Moment> waits;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while ((waits.empty() || waits.back().at - waits.front().at < 5000) &&
+               std::chrono::steady_clock::now() < limit) {
+            const int before = clock.waits;
             app.AppStep(nullptr);
-            const auto now = Steady::now();
-            // What a gap beyond the catch-up's 200 ms cannot give back.
-            lost += std::max(0.0, ms(now - last) - 180.0);
-            last = now;
+            if (clock.waits != before)
+                waits.push_back({clock.waitedAt, app.Timing().UpdateCount()});
         }
-        const double real = ms(last - start);
-        const double game = double(app.Timing().UpdateCount() - before) * app.Timing().FramePeriodMs();
-        EXPECT_LE(game, real * 1.02) << "updates run fast";
-        EXPECT_GE(game, real * 0.98 - lost) << "updates run slow; " << lost << " ms not given to the process";
+        const Moment first = waits.empty() ? Moment{clock.Milliseconds(), app.Timing().UpdateCount()}
+                                           : waits.front();
         SetClock(&env.clock);
+        const int period = app.Timing().FramePeriodMs();
+        const auto real = [](const Moment& from, const Moment& to) { return double(to.at - from.at); };
+        const auto game = [&](const Moment& from, const Moment& to) {
+            return double(to.updates - from.updates) * period;
+        };
+        EXPECT_LE(game(begun, first), real(begun, first) + 200 + period)
+            << "updates run fast before the loop first waits";
+        ASSERT_GE(waits.size(), 2u) << "the loop did not wait for its updates";
+        ASSERT_GE(waits.back().at - waits.front().at, 5000u) << "the loop stopped waiting for its updates";
+        double lost = 0;
+        for (size_t i = 1; i < waits.size(); ++i)
+            lost += std::max(0.0, real(waits[i - 1], waits[i]) - 180.0);
+        const double realMs = real(waits.front(), waits.back()), gameMs = game(waits.front(), waits.back());
+        EXPECT_LE(gameMs, realMs * 1.02) << "updates run fast";
+        EXPECT_GE(gameMs, realMs * 0.98 - lost)
+            << "updates run slow; " << lost << " ms the process did not get may have gone beyond the cap";
     }
 }
 

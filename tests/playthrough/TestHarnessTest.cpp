@@ -1,6 +1,7 @@
 // What the replay tests stand on, on a virtual X server of their own:
 //   - windows that close while the keys look for the game's window are
-//     passed over, and the keys reach the game's window;
+//     passed over, and the keys reach the game's window, from a process
+//     where no other connection has set Xlib's handlers;
 //   - an X server that goes under a test fails that test, and the test
 //     program goes on to its verdict;
 //   - a test program that ends, however it ends, leaves no game or X
@@ -9,6 +10,7 @@
 #include "tests/playthrough/XKeyboard.h"
 #include "tests/support/GameProgram.h"
 #include "tests/support/Orphans.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TiedChild.h"
 #include "tests/support/VirtualDisplay.h"
 #include "tests/support/XConnection.h"
@@ -20,6 +22,8 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
 #include <functional>
 #include <string>
 #include <sys/wait.h>
@@ -44,6 +48,55 @@ constexpr char kNoServer[] = "no virtual X server (Xvfb, Debian package xvfb)";
     return XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, unsigned(width), unsigned(height), 0, 0, 0);
 }
 
+// The keys' case alone, in a fresh start of this program (below).
+constexpr char kKeysCase[] = "TestHarness.DISABLED_KeysAloneInTheirProcess";
+constexpr char kKeysDisplay[] = "QUIB_KEYS_DISPLAY";
+
+// This program started again for the keys' case alone, its output to a
+// file. Before any thread of the test starts.
+pid_t StartKeysAlone(const std::string& display, const std::string& output)
+{
+    std::cout.flush();
+    const pid_t pid = ForkTiedChild();
+    if (pid != 0)
+        return pid;
+    setenv(kKeysDisplay, display.c_str(), 1);
+    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    dup2(out, 2);
+    const std::string filter = std::string("--gtest_filter=") + kKeysCase;
+    execl("/proc/self/exe", "tests_replay", filter.c_str(), "--gtest_also_run_disabled_tests",
+          static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+// Whether a child ended within the time; its status in `status`. Killed
+// when not.
+bool EndsWithin(pid_t pid, std::chrono::milliseconds limit, int& status)
+{
+    const auto until = Clock::now() + limit;
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+        if (Clock::now() > until) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// The keys of the test below, in a process where no connection of the
+// tests has set Xlib's handlers: a window that closes under the keys'
+// questions ends this process unless their own connection stands between.
+TEST(TestHarness, DISABLED_KeysAloneInTheirProcess)
+{
+    const char* display = std::getenv(kKeysDisplay);
+    if (!display)
+        GTEST_SKIP() << "started by the test of windows that close while the keys look for the game";
+    EXPECT_TRUE(TypeIntoLargestWindow(display, "0m", std::chrono::seconds(20)));
+}
+
 TEST(TestHarness, WindowsThatCloseWhileTheKeysLookForTheGameAreSkippedAndTheGameGetsTheKeys)
 {
     VirtualDisplay display;
@@ -64,7 +117,11 @@ TEST(TestHarness, WindowsThatCloseWhileTheKeysLookForTheGameAreSkippedAndTheGame
 
     // Unshown windows come and go all the time, from a program of their
     // own, while the keys wait for a window to be shown; the game's shows
-    // after a second and a half.
+    // after a second and a half. The keys come from a process of their own.
+    TempDir dir;
+    const std::string keysOutput = dir / "keys.txt";
+    const pid_t keys = StartKeysAlone(display.Display(), keysOutput);
+    ASSERT_GT(keys, 0);
     std::atomic<bool> stop{false};
     std::thread churn([&] {
         XConnection x(display.Display());
@@ -89,11 +146,18 @@ TEST(TestHarness, WindowsThatCloseWhileTheKeysLookForTheGameAreSkippedAndTheGame
         XMapWindow(game.Get(), window);
         XSync(game.Get(), False);
     });
-    const bool typed = TypeIntoLargestWindow(display.Display(), "0m", std::chrono::seconds(20));
+    int status = 0;
+    const bool ended = EndsWithin(keys, std::chrono::seconds(60), status);
     show.join();
     stop = true;
     churn.join();
-    EXPECT_TRUE(typed);
+    const std::string output = TempDir::ReadFile(keysOutput);
+    EXPECT_TRUE(ended) << "the keys' process did not end:\n" << output;
+    const bool passed = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+                        output.find("[  PASSED  ] 1 test") != std::string::npos;
+    EXPECT_TRUE(passed) << "the keys' process reached no verdict of its own or failed (" << Describe(status)
+                        << "):\n"
+                        << output;
 
     std::string got;
     XSync(game.Get(), False);
@@ -149,17 +213,20 @@ TEST(TestHarness, ATestProgramThatEndsAnyWayLeavesNoGameOrXServerBehind)
         ASSERT_EQ(pipe(report), 0);
         ASSERT_EQ(pipe(order), 0);
         std::cout.flush();
-        // A copy of this program starts an X server and the game on it,
-        // tells their processes, then ends as it is told.
+        // A copy of this program starts an X server and the game, tells
+        // their processes once the game has its window, then ends as it is
+        // told. The game has no X server to lose (SDL's offscreen driver):
+        // nothing but the tie can end it.
         const pid_t copy = ForkTiedChild();
         ASSERT_GE(copy, 0);
         if (copy == 0) {
             close(report[0]);
             close(order[1]);
             VirtualDisplay display;
-            Program game(home, {}, {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", display.Display()}});
+            Program game(home, {}, {{"SDL_VIDEODRIVER", "offscreen"}});
             const pid_t started[2] = {display.Pid(), game.Pid()};
-            if (display.Display().empty() || write(report[1], started, sizeof started) != ssize_t(sizeof started))
+            if (display.Display().empty() || !game.WaitForOutput("Presenter: ", kStartLimit) ||
+                write(report[1], started, sizeof started) != ssize_t(sizeof started))
                 _exit(2);
             char byte = 0;
             _exit(read(order[0], &byte, 1) == 1 ? 1 : 3);
@@ -176,13 +243,10 @@ TEST(TestHarness, ATestProgramThatEndsAnyWayLeavesNoGameOrXServerBehind)
             close(order[1]);
             continue;
         }
-        // The game is under way on the server.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         c.end(copy, order[1]);
         int status = 0;
         ASSERT_EQ(waitpid(copy, &status, 0), copy);
         close(order[1]);
-        // The game first: it would end with its server.
         EXPECT_TRUE(OrphanEnds(started[1], std::chrono::seconds(5))) << "the game outlived the test program";
         EXPECT_TRUE(OrphanEnds(started[0], std::chrono::seconds(5))) << "the X server outlived the test program";
     }
