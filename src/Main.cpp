@@ -61,7 +61,7 @@ int main(int argc, char** argv)
 {
     auto system = SdlWindowSystem::Create();
     if (!system) {
-        std::fprintf(stderr, "pelleranthe: no window system could be opened\n");
+        ConsoleWriter::Stderr().Write("pelleranthe: no window system could be opened\n");
         return 1;
     }
     SetWindowSystem(system.get());

@@ -681,7 +681,7 @@ TEST(Program, AConsoleThatTakesNoMoreHoldsNothingUp)
         if (signalled[i] && !ended)
             ADD_FAILURE() << "SIGTERM held back";
         if (ended) {
-            std::printf("%s: ended %.1f s after SIGTERM\n", c.what,
+            std::printf("%s: ended within %.1f s of SIGTERM\n", c.what,
                         std::chrono::duration<double>(Clock::now() - *signalled[i]).count());
             EXPECT_TRUE(WIFEXITED(game.Status()) && WEXITSTATUS(game.Status()) == 0) << Describe(game.Status());
             const std::string log = start.home.Log();
