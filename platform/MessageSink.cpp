@@ -1,18 +1,17 @@
 #include "platform/MessageSink.h"
 
+#include "platform/ConsoleWriter.h"
 #include "platform/ServiceSlot.h"
 #include "platform/TextCodecs.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <mutex>
 
 namespace Quib {
 
 namespace {
 constinit ServiceSlot<MessageSink, StderrSink> gSink;
-std::mutex gStderrMutex;
 } // namespace
 
 int DefaultAnswer(unsigned style)
@@ -192,16 +191,20 @@ int MessageSink::ShowMessageBoxW(std::u16string_view text, std::u16string_view c
 
 void StderrSink::DebugOutput(std::string_view text)
 {
-    std::lock_guard lock(gStderrMutex);
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    if (text.empty() || text.back() != '\n')
-        std::fputc('\n', stderr);
+    std::string line(text);
+    if (line.empty() || line.back() != '\n')
+        line += '\n';
+    ConsoleWriter::Stderr().Write(line);
 }
 
 int StderrSink::ShowMessageBox(std::string_view text, std::string_view caption, unsigned style)
 {
-    std::lock_guard lock(gStderrMutex);
-    std::fprintf(stderr, "[%.*s] %.*s\n", int(caption.size()), caption.data(), int(text.size()), text.data());
+    std::string line = "[";
+    line.append(caption);
+    line += "] ";
+    line.append(text);
+    line += '\n';
+    ConsoleWriter::Stderr().Write(line);
     return DefaultAnswer(style);
 }
 

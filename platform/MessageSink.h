@@ -55,8 +55,9 @@ private:
     std::set<std::u16string> shownSinceAction;
 };
 
-// Without a window: both go to stderr; a box answers as if its first button
-// were pressed, so nothing ever waits for a user.
+// Without a window: both go to stderr (ConsoleWriter::Stderr, which never
+// holds the caller); a box answers as if its first button were pressed, so
+// nothing ever waits for a user.
 class StderrSink : public MessageSink {
 public:
     void DebugOutput(std::string_view text) override;

@@ -15,10 +15,13 @@
 //     so does SIGTERM or Ctrl+C at any moment around the box's opening;
 //   - a sound output that takes no samples holds no end: SIGTERM, the end
 //     of a demo file played back and a fatal error end the program within
-//     seconds, with its exit code and its files whole.
+//     seconds, with its exit code and its files whole;
+//   - a console that takes no more (a full pipe, one whose reader has gone)
+//     holds up neither the game nor its end.
 // Without the offscreen video driver's window the boxes go to stderr as
 // "[caption] text".
 #include "tests/reliability/ReliabilitySupport.h"
+#include "tests/support/ConsolePipe.h"
 #include "tests/support/DeveloperProfile.h"
 #include "tests/support/GameProgram.h"
 #include "tests/support/LightRun.h"
@@ -39,6 +42,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -595,6 +599,104 @@ TEST(Program, ASoundOutputThatTakesNoSamplesHoldsUpNoEnd)
             } else if (c.playback) {
                 EXPECT_EQ(bytes, recorded[file]) << file;
             }
+        }
+    }
+}
+
+// ---- A console that takes no more
+
+// The console copy of the debug output holds nothing up. With its stderr
+// (or its stdout and stderr, as `2>&1 |` makes them) a pipe that is full
+// and never read, or whose reader has gone, the game goes on to its main
+// menu (where the developer's profile is written) and ends at SIGTERM as
+// usual, with its exit code and its files whole; a reader that keeps up
+// gets the whole console text, the end's report too. The pipe's file
+// description keeps its mode. The starts run side by side.
+TEST(Program, AConsoleThatTakesNoMoreHoldsNothingUp)
+{
+    enum class Reader { None, Gone, KeepsUp };
+    struct Case {
+        const char* what;
+        bool stdoutToo;
+        Reader reader;
+    } cases[] = {
+        {"stderr a full pipe never read", false, Reader::None},
+        {"stdout and stderr one full pipe never read", true, Reader::None},
+        {"stderr a pipe whose reader has gone", false, Reader::Gone},
+        {"stderr a pipe read as it comes", false, Reader::KeepsUp},
+    };
+    struct Start {
+        ProgramHome home;
+        ConsolePipe console;
+        std::optional<Program> game;
+        std::string read;
+        std::thread reader;
+        ~Start()
+        {
+            game.reset();
+            console.CloseWrite();
+            if (reader.joinable())
+                reader.join();
+        }
+    };
+    std::vector<std::unique_ptr<Start>> starts;
+    for (const Case& c : cases) {
+        auto& start = *starts.emplace_back(std::make_unique<Start>());
+        ASSERT_GE(start.console.write, 0);
+        Testing::StartWithADeveloperProfile(start.home.data);
+        if (c.reader == Reader::None)
+            start.console.Fill();
+        else if (c.reader == Reader::Gone)
+            start.console.CloseRead();
+        start.game.emplace(start.home, std::vector<std::string>{}, std::vector<std::pair<std::string, std::string>>{},
+                           ConsoleEnds{c.stdoutToo ? start.console.write : -1, start.console.write});
+        if (c.reader == Reader::KeepsUp)
+            start.reader = std::thread([&start] { start.read = start.console.ReadAll(); });
+    }
+    // Each to its main menu, and SIGTERM there; then the ends, side by side too.
+    std::vector<std::optional<Clock::time_point>> signalled(starts.size());
+    const auto until = Clock::now() + kStartLimit;
+    for (size_t i = 0; i < starts.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        Program& game = *starts[i]->game;
+        const std::string profile = starts[i]->home.dir / "share/Pelleranthe/profiles/profile0.prf";
+        while (!fs::exists(profile) && Clock::now() < until && !game.WaitForEnd(std::chrono::milliseconds(0)))
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (game.WaitForEnd(std::chrono::milliseconds(0))) {
+            ADD_FAILURE() << "ended before its main menu: " << Describe(game.Status());
+        } else if (!fs::exists(profile)) {
+            ADD_FAILURE() << "held before its main menu";
+        } else {
+            kill(game.Pid(), SIGTERM);
+            signalled[i] = Clock::now();
+        }
+    }
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const Case& c = cases[i];
+        Start& start = *starts[i];
+        SCOPED_TRACE(c.what);
+        Program& game = *start.game;
+        const std::string user = start.home.dir / "share/Pelleranthe";
+        const bool ended = signalled[i] && game.WaitForEnd(std::chrono::seconds(20));
+        if (signalled[i] && !ended)
+            ADD_FAILURE() << "SIGTERM held back";
+        if (ended) {
+            std::printf("%s: ended within %.1f s of SIGTERM\n", c.what,
+                        std::chrono::duration<double>(Clock::now() - *signalled[i]).count());
+            EXPECT_TRUE(WIFEXITED(game.Status()) && WEXITSTATUS(game.Status()) == 0) << Describe(game.Status());
+            const std::string log = start.home.Log();
+            EXPECT_EQ(log.substr(log.size() - std::min<size_t>(log.size(), 7)), "</body>");
+            for (const char* file : {"/profiles/profile0.prf", "/settings.ini"})
+                EXPECT_FALSE(TempDir::ReadFile(user + file).empty()) << file;
+        }
+        EXPECT_FALSE(start.console.NonBlocking()) << "the console's mode changed";
+        start.console.CloseWrite();
+        start.game.reset();
+        if (start.reader.joinable()) {
+            start.reader.join();
+            for (const char* text : {"Presenter: ", "Update Count  = "})
+                EXPECT_NE(start.read.find(text), std::string::npos) << start.read;
+            EXPECT_EQ(start.read.find("left out"), std::string::npos) << start.read;
         }
     }
 }

@@ -37,12 +37,19 @@ struct ProgramHome {
     std::string Log() const { return TempDir::ReadFile(dir / "share/Pelleranthe/log.html"); }
 };
 
-// One start of the program; its stderr (and stdout) go to a file. It ends
-// with the test program, however that ends.
+// Descriptors of the test program's to stand as the program's stdout and
+// stderr; -1 for the output file.
+struct ConsoleEnds {
+    int out = -1;
+    int err = -1;
+};
+
+// One start of the program; its stderr (and stdout) go to a file, or where
+// `console` says. It ends with the test program, however that ends.
 class Program {
 public:
     Program(const ProgramHome& home, std::vector<std::string> arguments,
-            std::vector<std::pair<std::string, std::string>> environment = {})
+            std::vector<std::pair<std::string, std::string>> environment = {}, ConsoleEnds console = {})
         : output(home.dir / ("output" + std::to_string(++sStarts) + ".txt"))
     {
         arguments.insert(arguments.begin(), "-changedir=" + home.data);
@@ -61,8 +68,8 @@ public:
         signal(SIGTERM, SIG_DFL);
         signal(SIGINT, SIG_DFL);
         const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(out, 2);
+        dup2(console.out >= 0 ? console.out : out, 1);
+        dup2(console.err >= 0 ? console.err : out, 2);
         std::vector<char*> argv{const_cast<char*>(QUIB_GAME_PROGRAM)};
         for (std::string& argument : arguments)
             argv.push_back(argument.data());
