@@ -59,6 +59,8 @@ void EndOutputs(SdlAudioDevice* sound, int exitCode)
 
 int main(int argc, char** argv)
 {
+    // A signal that comes while the game starts finds its handlers.
+    SdlMessageSink::CatchEndSignals();
     auto system = SdlWindowSystem::Create();
     if (!system) {
         ConsoleWriter::Stderr().Write("pelleranthe: no window system could be opened\n");

@@ -36,9 +36,14 @@ std::atomic<pid_t> gGamePid{0};
 
 constexpr int kEndSignals[] = {SIGTERM, SIGINT};
 std::mutex gHandlersMutex;
-int gSinks = 0;
+// The sinks, and the program once it catches the signals for good.
+int gHolders = 0;
 struct sigaction gPrevious[2];
 struct sigaction gOurs;
+// Whether the handlers were in place before SDL started, which then put
+// none of its own: where no handler was there before, they ask for the
+// exit as SDL's would.
+std::atomic<bool> gInPlaceOfSdl{false};
 
 struct sigaction& PreviousFor(int sig)
 {
@@ -122,8 +127,12 @@ void OnEndSignal(int sig, siginfo_t* info, void* context)
         if (previous.sa_sigaction)
             previous.sa_sigaction(sig, info, context);
     } else if (previous.sa_handler == SIG_DFL) {
-        ActAsByDefault(sig);
-    } else {
+        if (gInPlaceOfSdl.load())
+            SdlWindowSystem::AskQuitFromSignal();
+        else
+            ActAsByDefault(sig); // raised again, it ends the process as this handler returns
+        return;
+    } else if (previous.sa_handler != SIG_IGN) {
         previous.sa_handler(sig);
     }
     // SDL's handler puts itself back in place: ours comes first again.
@@ -145,17 +154,13 @@ public:
     ShowingBox& operator=(const ShowingBox&) = delete;
 };
 
-} // namespace
-
-SdlMessageSink::SdlMessageSink(SdlWindowSystem* windows) : windows(windows)
+// Puts the game's handlers in place for one more holder; under gHandlersMutex.
+void HoldEndSignals()
 {
+    if (gHolders++ > 0)
+        return;
     static std::once_flag forkHandler;
     std::call_once(forkHandler, [] { pthread_atfork(nullptr, nullptr, &OnForkedChild); });
-    gGamePid.store(getpid());
-    gBoxLocale.store(BoxLocaleFor());
-    std::lock_guard lock(gHandlersMutex);
-    if (gSinks++ > 0)
-        return;
     gOurs = {};
     gOurs.sa_sigaction = &OnEndSignal;
     gOurs.sa_flags = SA_SIGINFO | SA_RESTART;
@@ -170,13 +175,31 @@ SdlMessageSink::SdlMessageSink(SdlWindowSystem* windows) : windows(windows)
     }
 }
 
+} // namespace
+
+SdlMessageSink::SdlMessageSink(SdlWindowSystem* windows) : windows(windows)
+{
+    gGamePid.store(getpid());
+    gBoxLocale.store(BoxLocaleFor());
+    std::lock_guard lock(gHandlersMutex);
+    HoldEndSignals();
+}
+
 SdlMessageSink::~SdlMessageSink()
 {
     std::lock_guard lock(gHandlersMutex);
-    if (--gSinks > 0)
+    if (--gHolders > 0)
         return;
     for (int sig : kEndSignals)
         sigaction(sig, &PreviousFor(sig), nullptr);
+}
+
+void SdlMessageSink::CatchEndSignals()
+{
+    std::lock_guard lock(gHandlersMutex);
+    if (gInPlaceOfSdl.exchange(true))
+        return;
+    HoldEndSignals();
 }
 
 void SdlMessageSink::NoteExitBegun()

@@ -22,11 +22,13 @@ class SdlWindowSystem;
 // and SIGTERM or SIGINT arriving while a box shows ends the game at once
 // (the box with it) instead of waiting for the box to be closed. At other
 // times those signals go on to the handler that was there before (SDL's,
-// which asks for an orderly exit); a box that opens before the game has
-// begun the exit asked for so ends the game at once as well, since the
-// request would wait for the box. A box's process draws its text in a
-// UTF-8 locale (C.UTF-8 where the environment names another), so that
-// every character reaches the screen.
+// which asks for an orderly exit), or, caught before SDL started, ask for
+// that exit as SDL's would; a box that opens before the game has begun the
+// exit asked for so ends the game at once as well, since the request would
+// wait for the box. The handlers are in place while a sink lives, and from
+// the program's start on once it catches the signals. A box's process
+// draws its text in a UTF-8 locale (C.UTF-8 where the environment names
+// another), so that every character reaches the screen.
 class SdlMessageSink : public MessageSink {
 public:
     explicit SdlMessageSink(SdlWindowSystem* windows);
@@ -38,6 +40,14 @@ public:
     int ShowMessageBox(std::string_view text, std::string_view caption, unsigned style) override;
     int ShowMessageBoxW(std::u16string_view text, std::u16string_view caption, unsigned style) override;
     void NoteExitBegun() override;
+
+    // The game's handlers in place from now on, for as long as the process
+    // runs. The program calls it first thing, before SDL starts: SDL then
+    // puts no handlers of its own (it does only where there are none), so no
+    // signal of the start reaches SDL's alone, which would only ask for an
+    // exit, and where no handler was there before, the game's ask for the
+    // exit as SDL's would (SdlWindowSystem::AskQuitFromSignal).
+    static void CatchEndSignals();
 
     // The program's end, past its last write: from now on SIGTERM or
     // SIGINT ends the process at once with this exit code.

@@ -5,6 +5,7 @@
 #include "platform/sdl/SdlEventTranslator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -446,9 +447,26 @@ void SdlWindowSystem::Convert(const SDL_Event& event)
         Deliver(input, target);
 }
 
+namespace {
+
+std::atomic<bool> gQuitAsked{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+} // namespace
+
+void SdlWindowSystem::AskQuitFromSignal()
+{
+    gQuitAsked.store(true);
+}
+
 void SdlWindowSystem::CollectInput()
 {
     SDL_PumpEvents();
+    if (gQuitAsked.exchange(false)) {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
         Convert(event);

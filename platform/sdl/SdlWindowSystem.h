@@ -130,6 +130,10 @@ public:
     // The latest main window made and still alive; null when none is.
     SdlWindow* MainWindow() const;
 
+    // Asks for the program's exit as SDL does at SIGTERM or SIGINT: a quit
+    // event at the next collection of input. Safe in a signal handler.
+    static void AskQuitFromSignal();
+
 protected:
     void CollectInput() override;
 

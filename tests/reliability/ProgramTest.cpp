@@ -12,7 +12,8 @@
 //   - on a real X display (a virtual one), SIGTERM ends a game whose message
 //     box is up at once, the box (SDL shows it from a child process) goes
 //     with the game, and it holds no lock that would keep the next start out;
-//     so does SIGTERM or Ctrl+C at any moment around the box's opening;
+//     so does SIGTERM or Ctrl+C at any moment of the start and around the
+//     box's opening;
 //   - a sound output that takes no samples holds no end: SIGTERM, the end
 //     of a demo file played back and a fatal error end the program within
 //     seconds, with its exit code and its files whole;
@@ -41,6 +42,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -422,12 +424,12 @@ TEST(Program, AMessageBoxDiesWithItsGameAndSigtermEndsTheGameAtOnce)
     }
 }
 
-// Steps until the output holds the text, the program ends or time is up,
-// looking every millisecond or two.
-bool WaitClosely(Program& program, const std::string& text, std::chrono::milliseconds limit)
+// Steps until `reached` holds, the program ends or time is up, looking
+// every millisecond or two.
+bool WaitClosely(Program& program, const std::function<bool()>& reached, std::chrono::milliseconds limit)
 {
     const auto until = Clock::now() + limit;
-    while (program.Output().find(text) == std::string::npos) {
+    while (!reached()) {
         if (Clock::now() > until || program.WaitForEnd(std::chrono::milliseconds(0)))
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -435,35 +437,71 @@ bool WaitClosely(Program& program, const std::string& text, std::chrono::millise
     return true;
 }
 
-// SIGTERM or Ctrl+C at any moment around a box's opening ends the game as
-// one sent while the box is up does: a request to end that came before the
-// box (SDL queues it for the main loop, which then waits for the box) would
-// wait for the box to be closed. The box opens at the start (a profile
-// linked to /dev/zero cannot be read), some time after the log opens; a
-// first start measures that time, and the signals go at moments swept in
-// small steps across it, besides one long before and one with the box up.
+// Whether the process has a handler of its own for the signal.
+bool Catches(pid_t pid, int sig)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::strtoull(line.c_str() + 7, nullptr, 16) >> (sig - 1)) & 1;
+    return false;
+}
+
+// SIGTERM or Ctrl+C at any moment from the program's start on, and around a
+// box's opening, ends the game as one sent while the box is up does: a
+// request to end that came before the box (queued for the main loop, which
+// then waits for the box) would wait for the box to be closed. The box
+// opens at the start (a profile linked to /dev/zero cannot be read), some
+// time after the log opens; a first start measures that time, and the
+// signals go at moments swept in small steps across it, besides one long
+// before (also with SDL's own handlers off) and one with the box up. Others
+// go in the first moments: as the program is executed, and in small steps
+// from when it first catches SIGTERM, as SDL's window system starts, until
+// before its window is made. Should the machine's pace make every signal
+// of a sweep miss its span, more go until one lands there.
 TEST(Program, SigtermOrCtrlCAroundABoxOpeningEndsTheGameAtOnce)
 {
     VirtualDisplay display;
     if (display.Display().empty())
         GTEST_SKIP() << "no virtual X server (Xvfb, Debian package xvfb) to show a box on";
-    const std::vector<std::pair<std::string, std::string>> x11 = {{"SDL_VIDEODRIVER", "x11"},
-                                                                  {"DISPLAY", display.Display()}};
-    const std::string logOpened = "User=", windowMade = "Presenter: ";
-    // One start: the signal goes `wait` after the output shows `after`, and
-    // ends the game within seconds, by that signal, as it does with the box
-    // up. With `measure`, the time from the text to the box is measured first.
-    int beforeShown = 0, whileShown = 0;
-    const auto signalAt = [&](const std::string& after, std::chrono::milliseconds wait, int sig,
-                              std::chrono::milliseconds* measure) {
+    using Environment = std::vector<std::pair<std::string, std::string>>;
+    const Environment x11 = {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", display.Display()}};
+    // The moments a signal is timed from.
+    struct Moment {
+        std::string name;
+        std::function<bool(Program&)> reached;
+    };
+    const auto shown = [](const std::string& text) {
+        return Moment{"\"" + text + "\"",
+                      [text](Program& game) { return game.Output().find(text) != std::string::npos; }};
+    };
+    const Moment logOpened = shown("User="), windowMade = shown("Presenter: ");
+    const std::string program = fs::canonical(QUIB_GAME_PROGRAM).string();
+    const Moment executed{"the exec", [&](Program& game) { return ExecutableOf(game.Pid()) == program; }};
+    const Moment catchesSigterm{"SIGTERM caught", [&](Program& game) {
+                                    return ExecutableOf(game.Pid()) == program && Catches(game.Pid(), SIGTERM);
+                                }};
+    // Where signals landed: before the program made its window; after that,
+    // before the box's process or with it.
+    struct Landed {
+        int inTheStart = 0, beforeBox = 0, withBox = 0;
+    };
+    // One start: the signal goes `wait` after the moment, and ends the game
+    // within seconds, by that signal, as it does with the box up. With
+    // `measure`, the time from the moment to the box is measured first.
+    const auto signalAt = [&](const Moment& after, std::chrono::milliseconds wait, int sig, Landed& landed,
+                              std::chrono::milliseconds* measure = nullptr, Environment more = {}) {
         SCOPED_TRACE(std::string(sig == SIGTERM ? "SIGTERM " : "SIGINT ") + std::to_string(wait.count()) +
-                     " ms after \"" + after + "\"");
+                     " ms after " + after.name + (more.empty() ? "" : ", with " + more.front().first));
+        Environment environment = x11;
+        environment.insert(environment.end(), more.begin(), more.end());
         ProgramHome home;
         const std::string profiles = home.dir / "share/Pelleranthe/profiles";
         fs::create_directories(profiles);
         fs::create_symlink("/dev/zero", profiles + "/profile0.prf");
-        Program game(home, {}, x11);
-        ASSERT_TRUE(WaitClosely(game, after, kStartLimit)) << game.Output();
+        Program game(home, {}, environment);
+        const auto reached = [&] { return after.reached(game); };
+        ASSERT_TRUE(WaitClosely(game, reached, kStartLimit)) << game.Output();
         const auto seen = Clock::now();
         if (measure) {
             while (BoxChildOf(game.Pid()) < 0 && Clock::now() < seen + kStartLimit &&
@@ -472,21 +510,55 @@ TEST(Program, SigtermOrCtrlCAroundABoxOpeningEndsTheGameAtOnce)
             *measure = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - seen);
         }
         std::this_thread::sleep_until(seen + wait);
-        (BoxChildOf(game.Pid()) > 0 ? whileShown : beforeShown) += 1;
+        if (!windowMade.reached(game))
+            landed.inTheStart += 1;
+        else
+            (BoxChildOf(game.Pid()) > 0 ? landed.withBox : landed.beforeBox) += 1;
         kill(game.Pid(), sig);
         ASSERT_TRUE(game.WaitForEnd(std::chrono::seconds(10))) << "the signal waited for the box";
         const int status = game.Status();
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << Describe(status) << "\n" << game.Output();
     };
+    // The sanitizer build's light run takes fewer starts, in longer steps.
+    const bool light = LightTestRun();
+    const int startStep = light ? 35 : 15, sweepStep = light ? 35 : 10, sweepStarts = light ? 5 : 11;
+    constexpr int kMoreStarts = 4;
+    const auto alternating = [](int i) { return i % 2 ? SIGINT : SIGTERM; };
+
+    Landed start, others, sweep;
+    signalAt(executed, std::chrono::milliseconds(0), SIGINT, others);
+    for (int i = 0; i * startStep < 40; ++i)
+        signalAt(catchesSigterm, std::chrono::milliseconds(i * startStep), alternating(i), start);
+    for (int more = 0; start.inTheStart == 0 && more < kMoreStarts; ++more)
+        signalAt(catchesSigterm, std::chrono::milliseconds(0), SIGTERM, start);
+
     std::chrono::milliseconds toBox{0};
-    signalAt(logOpened, std::chrono::milliseconds(0), SIGTERM, &toBox);
+    signalAt(logOpened, std::chrono::milliseconds(0), SIGTERM, others, &toBox);
     ASSERT_GT(toBox.count(), 0);
-    signalAt(windowMade, std::chrono::milliseconds(0), SIGINT, nullptr);
-    const int step = LightTestRun() ? 35 : 10;
-    for (int ms = -100; ms <= 40; ms += step)
-        signalAt(logOpened, toBox + std::chrono::milliseconds(ms), (ms / step) % 2 ? SIGINT : SIGTERM, nullptr);
-    std::printf("the box %lld ms after the log opened; signals before its process: %d, while it was there: %d\n",
-                static_cast<long long>(toBox.count()), beforeShown, whileShown);
+    signalAt(windowMade, std::chrono::milliseconds(0), SIGINT, others);
+    // SDL's own handlers off, as the environment can ask.
+    signalAt(windowMade, std::chrono::milliseconds(0), SIGTERM, others, nullptr, {{"SDL_NO_SIGNAL_HANDLERS", "1"}});
+    // The sweep follows the box's opening, which moves with the machine's
+    // pace: after a signal before the box's process the next goes later,
+    // after one with it earlier, by a step that doubles while the side
+    // stays the same, so that the signals go to and fro across the opening.
+    auto wait = toBox - std::chrono::milliseconds(100);
+    auto stride = std::chrono::milliseconds(sweepStep);
+    bool wasBefore = true;
+    for (int i = 0; i < sweepStarts + (sweep.beforeBox == 0 ? kMoreStarts : 0); ++i) {
+        const int beforeBox = sweep.beforeBox;
+        signalAt(logOpened, wait, alternating(i), sweep);
+        const bool before = sweep.beforeBox > beforeBox;
+        stride = i > 0 && before == wasBefore ? stride * 2 : std::chrono::milliseconds(sweepStep);
+        wasBefore = before;
+        wait = std::max(std::chrono::milliseconds(0), before ? wait + stride : wait - stride);
+    }
+
+    std::printf("signals in the start before the window: %d; the box %lld ms after the log opened, signals of "
+                "the sweep across it before its process: %d, with it: %d\n",
+                start.inTheStart, static_cast<long long>(toBox.count()), sweep.beforeBox, sweep.withBox);
+    EXPECT_GT(start.inTheStart, 0) << "no signal came after the program caught SIGTERM and before its window";
+    EXPECT_GT(sweep.beforeBox, 0) << "no signal of the sweep came before the box's process";
 }
 
 // ---- A sound output that takes no samples
