@@ -18,6 +18,14 @@ if(NOT quib_data_python_ok EQUAL 0 OR NOT QUIB_OGGENC)
                       "run scripts/setup.sh (it installs python3-pil, python3-numpy and vorbis-tools).")
 endif()
 
+# Another build tree whose data, when made from the same sources, is copied
+# rather than made again (scripts/setup.sh gives the sanitizer tree the test tree's).
+set(QUIB_GAME_DATA_REUSE "" CACHE PATH "A build tree whose data made from the same sources is copied")
+set(quib_data_reuse)
+if(QUIB_GAME_DATA_REUSE)
+  set(quib_data_reuse --reuse-from ${QUIB_GAME_DATA_REUSE})
+endif()
+
 set(QUIB_GAME_DATA_DIR ${CMAKE_BINARY_DIR}/data)
 set(quib_data_stamp ${CMAKE_BINARY_DIR}/data.stamp)
 file(GLOB_RECURSE quib_data_sources CONFIGURE_DEPENDS
@@ -25,7 +33,7 @@ file(GLOB_RECURSE quib_data_sources CONFIGURE_DEPENDS
 add_custom_command(OUTPUT ${quib_data_stamp}
   COMMAND ${CMAKE_COMMAND} -E env PYTHONDONTWRITEBYTECODE=1
           ${QUIB_DATA_PYTHON} ${CMAKE_SOURCE_DIR}/tools/gen_data.py --src ${CMAKE_SOURCE_DIR}/data-src
-          --out ${QUIB_GAME_DATA_DIR} --stamp ${quib_data_stamp} --jobs 3
+          --out ${QUIB_GAME_DATA_DIR} --stamp ${quib_data_stamp} --jobs 3 ${quib_data_reuse}
   DEPENDS ${quib_data_sources}
   COMMENT "Generating the game data into ${QUIB_GAME_DATA_DIR}"
   VERBATIM)

@@ -62,8 +62,9 @@ case "$kind" in
                   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG") ;;
   debug)   args+=(-DCMAKE_BUILD_TYPE=Debug) ;;
   release) args+=(-DCMAKE_BUILD_TYPE=Release -DQUIB_TESTS=OFF) ;;
+  # The test tree's data, when it is made from the same sources, is copied.
   asan|fuzz) args+=(-DCMAKE_BUILD_TYPE=Debug -DQUIB_SANITIZE=ON -DQUIB_FUZZ=ON -DQUIB_BENCH=ON
-                    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
+                    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "-DQUIB_GAME_DATA_REUSE=$root/build/test") ;;
   bench)   args+=(-DCMAKE_BUILD_TYPE=Release -DQUIB_BENCH=ON -DQUIB_TESTS=OFF) ;;
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac

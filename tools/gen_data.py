@@ -2,20 +2,26 @@
 """Writes the demo game's data tree from the readable sources in data-src/.
 
     gen_data.py --src data-src --out build/<kind>/data [--stamp FILE] [--jobs N]
+                [--reuse-from BUILD]
 
 The same sources give the same bytes. The tree is written beside the output
-folder and then put in its place, so a failed run leaves the old tree.
+folder and then put in its place, so a failed run leaves the old tree. The
+stamp names the sources' digest; with --reuse-from, the data of another build
+tree (BUILD/data, stamped BUILD/data.stamp) made from the same sources is
+copied instead of being made again.
 Needs Python 3.11, Pillow and numpy (python3-pil, python3-numpy), oggenc
 (vorbis-tools) and the DejaVu fonts (fonts-dejavu-core).
 """
 import argparse
 import concurrent.futures
+import hashlib
 import os
 import shutil
 import sys
 import tomllib
 
 import numpy as np
+import PIL
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from gendata.hog import levels as hog  # noqa: E402
@@ -248,23 +254,60 @@ def generate(src, out, jobs):
     shutil.rmtree(tmp)
 
 
+def digest(src):
+    """What the data is made from: the sources, the generator and the
+    libraries it draws with."""
+    h = hashlib.sha256(f"{sys.version} {PIL.__version__} {np.__version__}\n".encode())
+    here = os.path.dirname(os.path.abspath(__file__))
+    files = [("gen_data.py", os.path.join(here, "gen_data.py"))]
+    for label, top, suffix in (("src", src, ""), ("gendata", os.path.join(here, "gendata"), ".py")):
+        for folder, dirs, names in os.walk(top):
+            dirs.sort()
+            files += [(os.path.join(label, os.path.relpath(folder, top), n), os.path.join(folder, n))
+                      for n in sorted(names) if n.endswith(suffix)]
+    for name, path in files:
+        with open(path, "rb") as f:
+            h.update(name.encode() + b"\0" + hashlib.sha256(f.read()).digest())
+    return h.hexdigest()
+
+
+def stamp_line(sources):
+    return f"generated {sources}\n"
+
+
+def made_from(build, sources):
+    """Whether the data of another build tree is made from these sources."""
+    try:
+        with open(os.path.join(build, "data.stamp")) as f:
+            return f.read() == stamp_line(sources) and os.path.isdir(os.path.join(build, "data"))
+    except OSError:
+        return False
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--src", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--stamp")
     parser.add_argument("--jobs", type=int, default=min(4, os.cpu_count() or 1))
+    parser.add_argument("--reuse-from")
     args = parser.parse_args()
+    src = os.path.abspath(args.src)
     out = os.path.abspath(args.out)
+    sources = digest(src)
     staging = out + ".new"
     for stale in (staging, staging + ".work"):
         shutil.rmtree(stale, ignore_errors=True)
-    generate(os.path.abspath(args.src), staging, args.jobs)
+    if args.reuse_from and made_from(args.reuse_from, sources):
+        shutil.copytree(os.path.join(args.reuse_from, "data"), staging)
+        print(f"gen_data: the data of {args.reuse_from} is made from the same sources: copied")
+    else:
+        generate(src, staging, args.jobs)
     shutil.rmtree(out, ignore_errors=True)
     os.rename(staging, out)
     if args.stamp:
         with open(args.stamp, "w") as f:
-            f.write("generated\n")
+            f.write(stamp_line(sources))
 
 
 if __name__ == "__main__":
