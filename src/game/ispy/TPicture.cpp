@@ -435,13 +435,13 @@ void TPicture::LoadLayers(bool loadImagesNow)
     // level goes on without it.
     if (!dropped.empty())
         QUIB_LOG_ERROR("Hidden-object picture \"%s\": %s has %s for %s without layers (%s)", name, picPath,
-                       OneOrMany(dropped.size(), "an entry", "entries"), Counted(dropped.size(), "object", "objects"),
-                       some(dropped));
+                       OneOrMany(dropped.size(), "an entry", "entries"),
+                       Counted(dropped.size(), "object", "objects"), some(dropped));
     if (!incomplete.empty())
         QUIB_LOG_ERROR("Hidden-object picture \"%s\": %s has %s short of %s four values (%s); the file may be "
                        "cut short",
-                       name, picPath, Counted(incomplete.size(), "entry", "entries"), OneOrMany(incomplete.size(), "its", "their"),
-                       some(incomplete));
+                       name, picPath, Counted(incomplete.size(), "entry", "entries"),
+                       OneOrMany(incomplete.size(), "its", "their"), some(incomplete));
     const std::string picProblem = PicFileProblem(picFile, section, !items.empty());
     const auto tell = [this](const std::string& path, const std::string& told) {
         if (told.empty())
