@@ -22,7 +22,6 @@ struct ConsoleWriter::Queue {
     std::mutex mutex;
     std::condition_variable changed;
     std::string waiting;      // queued, not yet taken by the thread
-    size_t held = 0;          // taken by the thread, not yet written
     uint64_t queued = 0;      // bytes queued in all
     uint64_t finished = 0;    // of those, bytes written or dropped
     uint64_t dropped = 0;     // bytes dropped in all
@@ -34,6 +33,8 @@ struct ConsoleWriter::Queue {
     bool directIsSocket = false;
     size_t capacity = 0;
 
+    // Bytes queued and not yet written or dropped.
+    uint64_t Outstanding() const { return queued - finished; }
     void Run();
     // Writes the text out; false when the console can take nothing more.
     bool WriteOut(const std::string& text);
@@ -96,7 +97,6 @@ size_t ConsoleWriter::Queue::WriteNow(std::string_view text)
 void ConsoleWriter::Queue::Finished(size_t bytes, bool written)
 {
     std::lock_guard lock(mutex);
-    held -= bytes;
     finished += bytes;
     if (!written)
         Drop(bytes);
@@ -140,7 +140,6 @@ void ConsoleWriter::Queue::Run()
             if (waiting.empty())
                 break;
             text.swap(waiting);
-            held = text.size();
         }
         if (!WriteOut(text)) {
             std::lock_guard lock(mutex);
@@ -199,7 +198,7 @@ void ConsoleWriter::Write(std::string_view text)
         return;
     std::lock_guard lock(queue->mutex);
     Queue& q = *queue;
-    if (q.readerGone || q.waiting.size() + q.held + text.size() > q.capacity) {
+    if (q.readerGone || q.Outstanding() + text.size() > q.capacity) {
         q.Drop(text.size());
         return;
     }
@@ -213,7 +212,7 @@ void ConsoleWriter::Write(std::string_view text)
         text = withNote;
         q.untold = 0;
     }
-    if (q.direct >= 0 && q.waiting.empty() && q.held == 0)
+    if (q.direct >= 0 && q.Outstanding() == 0)
         text.remove_prefix(q.WriteNow(text));
     if (text.empty())
         return;

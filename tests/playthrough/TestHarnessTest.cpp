@@ -70,22 +70,6 @@ pid_t StartKeysAlone(const std::string& display, const std::string& output)
     _exit(127);
 }
 
-// Whether a child ended within the time; its status in `status`. Killed
-// when not.
-bool EndsWithin(pid_t pid, std::chrono::milliseconds limit, int& status)
-{
-    const auto until = Clock::now() + limit;
-    while (waitpid(pid, &status, WNOHANG) != pid) {
-        if (Clock::now() > until) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 // The keys of the test below, in a process where no connection of the
 // tests has set Xlib's handlers: a window that closes under the keys'
 // questions ends this process unless their own connection stands between.
@@ -147,7 +131,7 @@ TEST(TestHarness, WindowsThatCloseWhileTheKeysLookForTheGameAreSkippedAndTheGame
         XSync(game.Get(), False);
     });
     int status = 0;
-    const bool ended = EndsWithin(keys, std::chrono::seconds(60), status);
+    const bool ended = OrphanEnds(keys, std::chrono::seconds(60), true, &status);
     show.join();
     stop = true;
     churn.join();

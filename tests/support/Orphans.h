@@ -20,19 +20,20 @@ public:
     Subreaper& operator=(const Subreaper&) = delete;
 };
 
-// Whether an orphan that came to this process ended within the time; it is
-// killed when not, if asked to.
-inline bool OrphanEnds(pid_t pid, std::chrono::milliseconds limit, bool killWhenNot = true)
+// Whether a child, or an orphan that came to this process, ended within the
+// time; it is killed when not, if asked to. Its wait status goes to
+// `status` where one is given and this process reaped it.
+inline bool OrphanEnds(pid_t pid, std::chrono::milliseconds limit, bool killWhenNot = true, int* status = nullptr)
 {
     const auto until = std::chrono::steady_clock::now() + limit;
     for (;;) {
-        const pid_t done = waitpid(pid, nullptr, WNOHANG);
+        const pid_t done = waitpid(pid, status, WNOHANG);
         if (done == pid || (done < 0 && errno == ECHILD && kill(pid, 0) != 0))
             return true;
         if (std::chrono::steady_clock::now() > until) {
             if (killWhenNot) {
                 kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
+                waitpid(pid, status, 0);
             }
             return false;
         }
